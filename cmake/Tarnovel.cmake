@@ -1,0 +1,34 @@
+# Helpers shared by every module's CMakeLists.txt.
+
+# tarnovel_add_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A module library; headers are included by their path from the repository root.
+function(tarnovel_add_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_compile_definitions(${target} PRIVATE
+    TARNOVEL_RESOURCES_DIR="${TARNOVEL_RESOURCES_DIR}"
+    TARNOVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# tarnovel_add_tests(<module name> SOURCES ... DEPS ... [ENVIRONMENT ...])
+# One GoogleTest executable per module; test names are prefixed with the module
+# name so that `ctest -R <module>` selects them.
+function(tarnovel_add_tests module)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  string(REPLACE "/" "_" exe "${module}")
+  set(exe "${exe}Tests")
+  add_executable(${exe} ${ARG_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${exe} PRIVATE
+    TARNOVEL_RESOURCES_DIR="${TARNOVEL_RESOURCES_DIR}"
+    TARNOVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TARNOVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${exe}
+    TEST_PREFIX "${module}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+endfunction()

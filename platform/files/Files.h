@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/core/Data.h"
+#include "platform/core/Error.h"
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tarnovel::platform {
+
+// The application's folders. Each is created on first use.
+//   application support: $XDG_DATA_HOME/Tarnovel   (~/.local/share/Tarnovel)
+//   logs:                $XDG_STATE_HOME/Tarnovel  (~/.local/state/Tarnovel)
+//   configuration:       $XDG_CONFIG_HOME/Tarnovel (~/.config/Tarnovel)
+// With TARNOVEL_HOME=<dir> set they are <dir>/data/Tarnovel, <dir>/state/Tarnovel
+// and <dir>/config/Tarnovel, so tests never touch a real home folder.
+// The environment is read at every call, so a test may point it elsewhere.
+std::filesystem::path applicationSupportDirectory();
+std::filesystem::path logsDirectory();
+std::filesystem::path configurationDirectory();
+
+// The application's read-only resources (strings tables, gel table, gobos,
+// built-in fixture profiles): $TARNOVEL_RESOURCES when set, else the
+// resources folder of the source tree this program was built from.
+std::filesystem::path resourcesDirectory();
+
+// Reads a whole file. Files larger than maxBytes are refused rather than read.
+std::expected<Data, Error> readFile(const std::filesystem::path& path,
+                                    std::uintmax_t maxBytes = std::uintmax_t{1} << 31);
+
+// Writes a file so that readers see either the old or the complete new
+// contents: the bytes go to a temporary file in the same folder, are flushed
+// to disk, and the temporary file is renamed over the target.
+std::expected<void, Error> writeFileAtomically(const std::filesystem::path& path, const Data& data);
+std::expected<void, Error> writeFileAtomically(const std::filesystem::path& path, std::string_view text);
+
+// A file name that no entry of the folder has: the name itself when it is
+// free; else " (2)" goes before the extension, and a name that already ends in
+// a positive counter in parentheses has that counter raised ("a (2).txt" ->
+// "a (3).txt"). Only tests for existence; creates nothing.
+std::string findUnusedFilename(std::string_view name, const std::filesystem::path& directory);
+
+// The domain of the errors above; codes are errno values.
+inline constexpr const char* kFileErrorDomain = "FileErrorDomain";
+
+}  // namespace tarnovel::platform
