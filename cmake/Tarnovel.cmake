@@ -32,3 +32,21 @@ function(tarnovel_add_tests module)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
 endfunction()
+
+# tarnovel_add_module(<target> [TEST_NAME <module name>] DEPS ... [PRIVATE_DEPS ...] [TEST_DEPS ...])
+# A library made of every .cpp file of the calling folder, and its test
+# executable made of every .cpp file of its tests/ folder. Files are picked up
+# when they appear (CONFIGURE_DEPENDS), so adding a class needs no edit here.
+function(tarnovel_add_module target)
+  cmake_parse_arguments(ARG "" "TEST_NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_ENVIRONMENT" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  tarnovel_add_library(${target} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  if(test_sources)
+    if(NOT ARG_TEST_NAME)
+      set(ARG_TEST_NAME ${target})
+    endif()
+    tarnovel_add_tests(${ARG_TEST_NAME} SOURCES ${test_sources} DEPS ${target} ${ARG_TEST_DEPS}
+                       ENVIRONMENT ${ARG_TEST_ENVIRONMENT})
+  endif()
+endfunction()
