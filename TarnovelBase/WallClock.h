@@ -47,8 +47,8 @@ class WallClock {
   // The machine clock's current reading, in ticks of the timebase.
   static std::uint64_t machAbsoluteTime();
 
-  // For tests: use another timebase (neither part 0) or boot reference until
-  // reset. A program never calls these.
+  // For tests: use another timebase (numerator and denominator above 0) or
+  // boot reference until reset. A program never calls these.
   static void setTimebaseForTesting(MachTimebase timebase);
   static void setBootReferenceForTesting(double bootReference);
   static void resetForTesting();

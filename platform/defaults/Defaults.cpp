@@ -287,7 +287,7 @@ std::expected<DefaultsDictionary, std::string> decodeSettings(const Data& data) 
 
 Data encodeSettings(const DefaultsDictionary& settings) {
   PlistPtr root(nodeFromValue(DefaultsValue(settings)));
-  char* bytes = nullptr;
+  char* bytes = nullptr;  // must start null: libplist leaves a non-null pointer untouched and writes nothing
   std::uint32_t length = 0;
   plist_to_bin(static_cast<plist_t>(root.get()), &bytes, &length);
   Data data(reinterpret_cast<const std::uint8_t*>(bytes), reinterpret_cast<const std::uint8_t*>(bytes) + length);
