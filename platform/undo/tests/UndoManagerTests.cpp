@@ -35,13 +35,13 @@ TEST_F(UndoManagerTest, NestedGroupsUndoAsOneInReverseOrderAndRedoBack) {
   undo.setGroupsByEvent(false);
   undo.beginUndoGrouping();
   counter.set(1);
+  undo.setActionName("Outer");
   undo.beginUndoGrouping();
   EXPECT_EQ(undo.groupingLevel(), 2u);
   counter.set(2);
   counter.set(3);
-  undo.setActionName("Inner");
+  undo.setActionName("Inner");  // the outer group keeps its own name
   undo.endUndoGrouping();
-  undo.setActionName("Outer");
   undo.endUndoGrouping();
   EXPECT_EQ(undo.groupingLevel(), 0u);
   EXPECT_EQ(undo.undoCount(), 1u);
