@@ -171,7 +171,6 @@ struct PathObserver final : ObservationNode, std::enable_shared_from_this<PathOb
 
   Observation head;
   Observation tail;
-  std::weak_ptr<ObservableObject> tailObject;
 
   int depth = 0;
   PropertyValue oldValue;
@@ -187,18 +186,14 @@ struct PathObserver final : ObservationNode, std::enable_shared_from_this<PathOb
     if (auto notify = std::move(onTargetDeath)) notify();
   }
 
-  PropertyValue currentValue() const {
-    auto object = tailObject.lock();
-    if (!object) return {};
-    return object->valueForKeyPath(rest).value_or(PropertyValue());
-  }
+  // Read from the root, so that a class reading key paths its own way
+  // (valueForKeyPath overridden) is followed.
+  PropertyValue currentValue() const { return root->valueForKeyPath(keyPath).value_or(PropertyValue()); }
 
   void bindTail(const PropertyValue& headValue) {
     tail.invalidate();
-    tailObject.reset();
     const auto* object = headValue.objectRef();
     if (object == nullptr || !*object) return;
-    tailObject = *object;
     const auto tailOptions = static_cast<ObservingOptions>(static_cast<unsigned>(options) &
                                                            ~static_cast<unsigned>(ObservingOptions::initial));
     std::weak_ptr<PathObserver> weak = shared_from_this();

@@ -411,3 +411,47 @@ TEST(ObservableObject, TypedAccessByKeyRefusesValuesOfTheWrongType) {
             (std::vector<std::string>{"bold", "canvas", "channel", "channels", "displayTitle", "frame", "note",
                                       "panelName", "shape", "size", "tags", "title"}));
 }
+
+namespace {
+
+// Reads "parameters.<name>" key paths its own way, as effects do.
+class Effect : public ObservableObject {
+ public:
+  using Parameters = std::map<std::string, double>;
+  const Parameters& parameters() const { return parameters_; }
+  void setParameter(const std::string& name, double value) {
+    willChangeValueForKey("parameters");
+    parameters_[name] = value;
+    didChangeValueForKey("parameters");
+  }
+
+  std::expected<PropertyValue, Error> valueForKeyPath(std::string_view keyPath) const override {
+    if (keyPath.starts_with("parameters.")) {
+      auto it = parameters_.find(std::string(keyPath.substr(11)));
+      return it == parameters_.end() ? PropertyValue() : PropertyValue(it->second);
+    }
+    return ObservableObject::valueForKeyPath(keyPath);
+  }
+
+  static const ObservableClass& staticClass() {
+    static const ObservableClass description =
+        ObservableClass::describe<Effect>("Effect").readOnly("parameters", &Effect::parameters);
+    return description;
+  }
+  const ObservableClass& observableClass() const override { return staticClass(); }
+
+ private:
+  Parameters parameters_;
+};
+
+}  // namespace
+
+TEST(ObservableObject, KeyPathsOfClassesThatReadThemTheirOwnWay) {
+  auto effect = std::make_shared<Effect>();
+  Recorder speed;
+  auto token = effect->observe("parameters.speed", kOldNew, speed.handler());
+  effect->setParameter("speed", 2);
+  effect->setParameter("speed", 3);
+  EXPECT_EQ(speed.summary(), (std::vector<Row>{{false, {}, 2.0}, {false, 2.0, 3.0}}));
+  EXPECT_EQ(effect->value<Effect::Parameters>("parameters"), (Effect::Parameters{{"speed", 3.0}}));
+}
