@@ -14,8 +14,9 @@ namespace tarnovel::platform {
 
 class Group;
 
-// A key for queue-specific values. Keys are compared by identity: make one
-// static key per queue ("mixingQueueKey") and keep it for the whole run.
+// A key for queue-specific values. Keys are compared by address: make one key
+// per queue ("mixingQueueKey") as an `inline const` variable in a header, or
+// in one source file, so that every user sees the same object.
 struct QueueSpecificKey {
   std::string_view name;  // for messages only
 };
