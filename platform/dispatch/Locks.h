@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <source_location>
 #include <string>
@@ -62,14 +63,16 @@ class LockBase {
 };
 
 // A lock for very short critical sections (the "unfair lock" of the output
-// path). It is glibc's adaptive mutex: a locker that finds it taken spins a
-// short while and then sleeps on a futex, and a releasing thread does not
-// hand it to a waiter in turn (hence unfair). Not movable, so its address
-// never changes; put it in a std::unique_ptr where a movable owner needs one.
+// path), such as copying a boxed value in or out. One word: 0 unlocked, 1
+// locked, 2 locked with sleepers. An uncontended lock and unlock is one atomic
+// operation each; a contended lock spins briefly (the holder is expected to
+// leave within nanoseconds) and then sleeps on a futex, so a preempted holder
+// costs no CPU. A releasing thread does not hand it to a waiter in turn (hence
+// unfair). Not movable, so its address never changes; put it in a
+// std::unique_ptr where a movable owner needs one.
 class UnfairLock : public LockBase<UnfairLock> {
  public:
-  UnfairLock();
-  ~UnfairLock();
+  UnfairLock() = default;
   UnfairLock(const UnfairLock&) = delete;
   UnfairLock& operator=(const UnfairLock&) = delete;
 
@@ -77,10 +80,24 @@ class UnfairLock : public LockBase<UnfairLock> {
 
  private:
   friend class LockBase<UnfairLock>;
-  void lockRaw() { ::pthread_mutex_lock(&mutex_); }
-  bool tryLockRaw() { return ::pthread_mutex_trylock(&mutex_) == 0; }
-  void unlockRaw() { ::pthread_mutex_unlock(&mutex_); }
-  pthread_mutex_t mutex_;
+  void lockRaw() {
+    std::uint32_t expected = 0;
+    if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+      [[likely]] return;
+    lockContended();
+  }
+  bool tryLockRaw() {
+    std::uint32_t expected = 0;
+    return state_.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+  }
+  void unlockRaw() {
+    if (state_.exchange(0, std::memory_order_release) == 2) [[unlikely]]
+      wakeOne();
+  }
+  void lockContended();
+  void wakeOne();
+
+  std::atomic<std::uint32_t> state_{0};
 };
 
 // A plain mutex with a name (for example "FixtureItemGoboImageCache
