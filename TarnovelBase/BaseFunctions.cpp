@@ -1,5 +1,6 @@
 #include "TarnovelBase/BaseFunctions.h"
 
+#include "platform/defaults/Defaults.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/Scanner.h"
@@ -235,6 +236,14 @@ double ZQDisplayValueForRealValueInRange(std::string_view name, double x, double
 
 double ZQRealValueForDisplayValueInRange(std::string_view name, double x, double min, double max) {
   return ZQTranslationFunction::translationFunctionNamed(name).realValueForDisplayValue(x, min, max);
+}
+
+const ZQTranslationFunction& translationFunctionForSetting(std::string_view key) {
+  return translationFunctionForSetting(key, platform::Defaults::standard());
+}
+
+const ZQTranslationFunction& translationFunctionForSetting(std::string_view key, const platform::Defaults& defaults) {
+  return ZQTranslationFunction::translationFunctionNamed(defaults.stringForKey(key).value_or(""));
 }
 
 }  // namespace tarnovel

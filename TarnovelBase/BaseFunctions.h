@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace tarnovel::platform {
+class Defaults;
+}
+
 namespace tarnovel {
 
 // ---- Names and numbers
@@ -150,5 +154,11 @@ inline constexpr std::array<std::string_view, 12> all{
     intensity,         rainbowSpeed,    goboRotationSpeed, goboShakeSpeed, goboCycleSpeed, strobeSpeed,
     shutterPulseSpeed, prismRotationSpeed, frostPulseSpeed, cueIntensity,  sequenceSpeed,  cueSpeed};
 }  // namespace translation_function_keys
+
+// The translation function that a setting (one of the keys above) names, read
+// from the user's settings, or from `defaults`; a missing setting or an
+// unknown name gives the identity.
+const ZQTranslationFunction& translationFunctionForSetting(std::string_view key);
+const ZQTranslationFunction& translationFunctionForSetting(std::string_view key, const platform::Defaults& defaults);
 
 }  // namespace tarnovel

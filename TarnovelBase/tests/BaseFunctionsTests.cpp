@@ -1,11 +1,16 @@
 #include "TarnovelBase/BaseFunctions.h"
 
+#include "platform/defaults/Defaults.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 
 namespace tarnovel {
@@ -191,6 +196,47 @@ TEST(TranslationFunctions, EmptyRangeGivesTheClampedValueNotNaN) {
   EXPECT_DOUBLE_EQ(ZQDisplayValueForRealValueInRange("Log10", 5, 3, 3), 3);
   EXPECT_DOUBLE_EQ(ZQRealValueForDisplayValueInRange("Log50", 0, 3, 3), 3);
   EXPECT_FALSE(std::isnan(ZQDisplayValueForRealValueInRange("Log10", 5, 10, 0)));
+}
+
+class TranslationSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::temp_directory_path() /
+            ("tarnovel-translation-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(home_);
+    ::setenv("TARNOVEL_HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("TARNOVEL_HOME");
+    std::filesystem::remove_all(home_);
+  }
+  std::filesystem::path home_;
+};
+
+TEST_F(TranslationSettings, SettingsNameTheFunction) {
+  platform::Defaults defaults(home_ / "settings.plist");
+  defaults.setString(translation_function_keys::intensity, "Log10");
+  defaults.setString(translation_function_keys::cueSpeed, "Exp10");
+  defaults.setInteger(translation_function_keys::strobeSpeed, 3);
+  EXPECT_EQ(&translationFunctionForSetting(translation_function_keys::intensity, defaults),
+            &ZQTranslationFunction::translationFunctionNamed("Log10"));
+  EXPECT_EQ(&translationFunctionForSetting(translation_function_keys::cueSpeed, defaults),
+            &ZQTranslationFunction::translationFunctionNamed("Exp10"));
+  // Missing or meaningless settings give the identity.
+  const auto& identity = ZQTranslationFunction::translationFunctionNamed("");
+  EXPECT_EQ(&translationFunctionForSetting(translation_function_keys::rainbowSpeed, defaults), &identity);
+  EXPECT_EQ(&translationFunctionForSetting(translation_function_keys::strobeSpeed, defaults), &identity);
+}
+
+TEST_F(TranslationSettings, StandardSettingsAreRead) {
+  platform::Defaults::standard().setString(translation_function_keys::frostPulseSpeed, "Log50");
+  EXPECT_EQ(&translationFunctionForSetting(translation_function_keys::frostPulseSpeed),
+            &ZQTranslationFunction::translationFunctionNamed("Log50"));
+  EXPECT_EQ(&translationFunctionForSetting(translation_function_keys::sequenceSpeed),
+            &ZQTranslationFunction::translationFunctionNamed(""));
+  // Written now, so that nothing is left to write into the removed folder at exit.
+  EXPECT_TRUE(platform::Defaults::standard().synchronize());
 }
 
 }  // namespace
