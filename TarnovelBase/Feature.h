@@ -301,7 +301,8 @@ class SetBitIterator {
  public:
   using value_type = std::uint8_t;
   using difference_type = std::ptrdiff_t;
-  using iterator_category = std::forward_iterator_tag;
+  using iterator_concept = std::forward_iterator_tag;
+  using iterator_category = std::input_iterator_tag;  // slots are values, not references
 
   constexpr SetBitIterator() = default;
   constexpr explicit SetBitIterator(FeatureMask mask) : _mask(mask) { skipZeros(); }

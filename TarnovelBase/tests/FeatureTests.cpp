@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ranges>
 #include <set>
 #include <thread>
 #include <unordered_set>
@@ -260,6 +261,9 @@ TEST(FeatureMask, IterationVisitsSetBitsInOrder) {
     EXPECT_EQ(visited, expected) << mask;
   }
 }
+
+static_assert(std::forward_iterator<SetBitIterator>);
+static_assert(std::ranges::forward_range<SetBits>);
 
 TEST(FeatureMask, IterationStopsWhenAsked) {
   std::vector<std::uint8_t> visited;
