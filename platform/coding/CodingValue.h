@@ -93,6 +93,10 @@ class CodingValue {
   CodingValue(std::string value) : storage_(std::move(value)) {}
   CodingValue(std::string_view value) : storage_(std::string(value)) {}
   CodingValue(const char* value) : storage_(std::string(value)) {}
+  CodingValue(char* value) : storage_(std::string(value)) {}
+  // Any other pointer would silently become a boolean.
+  template <class T>
+  CodingValue(T*) = delete;
   CodingValue(Data value) : storage_(std::move(value)) {}
   CodingValue(Date value) : storage_(value) {}
   CodingValue(Array value) : storage_(std::move(value)) {}
