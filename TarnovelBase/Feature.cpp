@@ -2,6 +2,7 @@
 
 #include "TarnovelBase/BaseFunctions.h"
 #include "TarnovelBase/Property.h"
+#include "platform/coding/Coding.h"
 #include "platform/core/UUID.h"
 #include "platform/log/Assert.h"
 #include "platform/strings/LocalizedStrings.h"
@@ -240,6 +241,13 @@ std::strong_ordering operator<=>(const Feature& a, const Feature& b) {
 std::size_t Feature::customHashValue() const {
   // Mixed with a constant so that custom hashes stay apart from the raw values.
   return std::hash<std::string>{}(identifier_) ^ 0x9e3779b97f4a7c15ull;
+}
+
+void Feature::encode(platform::Encoder& encoder) const { platform::encodeRawValue(encoder, stringValue()); }
+
+Feature Feature::decode(platform::Decoder& decoder) {
+  return platform::decodeRawValue<Feature, std::string>(
+      decoder, [](const std::string& text) { return Feature::initFromString(text); });
 }
 
 std::ostream& operator<<(std::ostream& stream, const Feature& feature) { return stream << feature.stringValue(); }

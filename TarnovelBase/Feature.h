@@ -26,6 +26,8 @@
 
 namespace tarnovel::platform {
 class UUID;
+class Encoder;
+class Decoder;
 }
 
 namespace tarnovel {
@@ -225,6 +227,11 @@ class Feature {
   // Standard features first, by raw value; then custom ones by the standard
   // string comparison of their identifiers.
   friend std::strong_ordering operator<=>(const Feature& a, const Feature& b);
+
+  // Keyed serialised form: the single text stringValue(). Reading refuses a
+  // text that names no feature (dataCorrupted).
+  void encode(platform::Encoder& encoder) const;
+  static Feature decode(platform::Decoder& decoder);
 
   // A discriminator (standard or custom) with the raw value or the text.
   std::size_t hashValue() const {

@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tarnovel {
 
@@ -316,6 +318,19 @@ inline constexpr Property Property::commandIndex{StandardProperty::commandIndex}
 std::ostream& operator<<(std::ostream& stream, const Property& property);
 
 }  // namespace tarnovel
+
+// Maps keyed by property are written as keyed dictionaries: each key is the
+// property's coding key text ("panAngle", "custom--..."); reading refuses a
+// key that names no property (dataCorrupted). The definitions are in
+// TarnovelBase/PropertyCoding.h, which code that codes such maps includes.
+namespace tarnovel::platform {
+template <class T>
+struct CodingTraits;
+template <class V, class C, class A>
+struct CodingTraits<std::map<tarnovel::Property, V, C, A>>;
+template <class V, class H, class E, class A>
+struct CodingTraits<std::unordered_map<tarnovel::Property, V, H, E, A>>;
+}  // namespace tarnovel::platform
 
 template <>
 struct std::hash<tarnovel::Property> {

@@ -1,6 +1,7 @@
 #include "TarnovelBase/SharedEnumerations.h"
 
 #include "TarnovelBase/BaseFunctions.h"
+#include "platform/coding/Coding.h"
 #include "platform/strings/LocalizedStrings.h"
 
 namespace tarnovel {
@@ -69,3 +70,15 @@ bool isStrobe(ShutterState state) { return ZQShutterStateIsStrobe(rawValue(state
 bool isPulse(ShutterState state) { return ZQShutterStateIsPulse(rawValue(state)); }
 
 }  // namespace tarnovel
+
+namespace tarnovel::platform {
+
+namespace {
+using MergeModeCoding = RawValueCoding<MergeMode, MergeMode::standard, MergeMode::htp>;
+}
+
+void CodingTraits<MergeMode>::encode(Encoder& encoder, MergeMode mode) { MergeModeCoding::encode(encoder, mode); }
+
+MergeMode CodingTraits<MergeMode>::decode(Decoder& decoder) { return MergeModeCoding::decode(decoder); }
+
+}  // namespace tarnovel::platform

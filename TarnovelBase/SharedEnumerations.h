@@ -16,6 +16,13 @@
 #include <string>
 #include <string_view>
 
+namespace tarnovel::platform {
+class Encoder;
+class Decoder;
+template <class T>
+struct CodingTraits;
+}  // namespace tarnovel::platform
+
 namespace tarnovel {
 
 // ---- Plain enumerations
@@ -50,6 +57,18 @@ enum class IntentHandlingError { noProject };
 // The merge rule of a feature in the output: standard, or highest takes
 // precedence. Its keyed serialised form is the raw integer.
 enum class MergeMode : std::int64_t { standard = 0, htp = 1 };
+}  // namespace tarnovel
+
+// Any other integer than 0 or 1 fails to decode (dataCorrupted).
+namespace tarnovel::platform {
+template <>
+struct CodingTraits<MergeMode> {
+  static void encode(Encoder& encoder, MergeMode mode);
+  static MergeMode decode(Decoder& decoder);
+};
+}  // namespace tarnovel::platform
+
+namespace tarnovel {
 
 // The two sizes of fixture items on the stage plan; stored as the integer.
 enum class FixtureIconSize : std::int64_t { regular = 0, large = 1 };
