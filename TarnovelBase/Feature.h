@@ -218,7 +218,7 @@ class Feature {
   std::string description() const { return stringValue(); }
 
   // The display name of a standard feature ("Colour Wheel 2"); a custom
-  // feature's name comes with its spec, so this gives its identifier.
+  // feature is named by its fixture profile, so this gives its identifier.
   std::string localizedName() const;
 
   friend constexpr bool operator==(const Feature& a, const Feature& b) {
