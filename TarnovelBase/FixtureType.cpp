@@ -1,5 +1,6 @@
 #include "TarnovelBase/FixtureType.h"
 
+#include "platform/coding/Coding.h"
 #include "platform/strings/LocalizedStrings.h"
 
 
@@ -134,3 +135,19 @@ std::string localizedName(ZQBeamShape shape) {
 }
 
 }  // namespace tarnovel
+
+namespace tarnovel::platform {
+
+void CodingTraits<ZQFixtureType>::encode(Encoder& encoder, ZQFixtureType type) {
+  RawValueCoding<ZQFixtureType>::encode(encoder, type);
+}
+ZQFixtureType CodingTraits<ZQFixtureType>::decode(Decoder& decoder) {
+  return RawValueCoding<ZQFixtureType>::decode(decoder);
+}
+
+void CodingTraits<ZQBeamShape>::encode(Encoder& encoder, ZQBeamShape shape) {
+  RawValueCoding<ZQBeamShape>::encode(encoder, shape);
+}
+ZQBeamShape CodingTraits<ZQBeamShape>::decode(Decoder& decoder) { return RawValueCoding<ZQBeamShape>::decode(decoder); }
+
+}  // namespace tarnovel::platform

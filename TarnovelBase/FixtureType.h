@@ -10,6 +10,13 @@
 #include <string_view>
 #include <utility>
 
+namespace tarnovel::platform {
+class Encoder;
+class Decoder;
+template <class T>
+struct CodingTraits;
+}  // namespace tarnovel::platform
+
 namespace tarnovel {
 
 // Stored as its integer code. Any code may be held: codes without a case
@@ -116,3 +123,18 @@ enum class ZQBeamShape : std::int64_t { round = 0, flat = 1 };
 std::string localizedName(ZQBeamShape shape);
 
 }  // namespace tarnovel
+
+// Keyed serialised forms: the integer code as a single value. Any integer
+// reads back as it was stored (codes without a case behave as unknown).
+namespace tarnovel::platform {
+template <>
+struct CodingTraits<ZQFixtureType> {
+  static void encode(Encoder& encoder, ZQFixtureType type);
+  static ZQFixtureType decode(Decoder& decoder);
+};
+template <>
+struct CodingTraits<ZQBeamShape> {
+  static void encode(Encoder& encoder, ZQBeamShape shape);
+  static ZQBeamShape decode(Decoder& decoder);
+};
+}  // namespace tarnovel::platform

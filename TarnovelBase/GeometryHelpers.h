@@ -3,6 +3,7 @@
 // Angle arithmetic, rectangle helpers, hit tests and small vector and matrix
 // constructors for the stage plan, the canvases and the beam drawing.
 
+#include "TarnovelBase/SharedEnumerations.h"
 #include "platform/core/Geometry.h"
 
 #include <array>
@@ -81,6 +82,21 @@ double ZQAngleOfVector(double x, double y);
 double distanceTo(platform::Point from, platform::Point to);
 
 inline platform::Point center(const platform::Rect& rect) { return {rect.midX(), rect.midY()}; }
+
+// The coordinate (x or y) of a point and the length (width or height) of a
+// size along a dimension, for reading and writing.
+inline double& component(platform::Point& point, ZQDimension dimension) {
+  return dimension == ZQDimension::horizontal ? point.x : point.y;
+}
+inline double component(const platform::Point& point, ZQDimension dimension) {
+  return dimension == ZQDimension::horizontal ? point.x : point.y;
+}
+inline double& component(platform::Size& size, ZQDimension dimension) {
+  return dimension == ZQDimension::horizontal ? size.width : size.height;
+}
+inline double component(const platform::Size& size, ZQDimension dimension) {
+  return dimension == ZQDimension::horizontal ? size.width : size.height;
+}
 
 // The rectangle of the size centred on the point.
 platform::Rect rectWithCenter(platform::Point center, platform::Size size);

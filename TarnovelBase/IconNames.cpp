@@ -1,5 +1,8 @@
 #include "TarnovelBase/IconNames.h"
 
+#include "TarnovelBase/BaseFunctions.h"
+#include "TarnovelBase/Feature.h"
+
 #include <utility>
 
 namespace tarnovel {
@@ -15,6 +18,16 @@ std::string_view lookup(const std::pair<std::int64_t, std::string_view> (&table)
 }
 
 }  // namespace
+
+std::optional<std::string> capabilityIconName(const Feature& feature) {
+  if (feature.isCustom()) return "Capabilities/Custom";
+  if (feature == Feature::shutter) return "Capabilities/Strobe";
+  if (feature == Feature::color) return "Capabilities/ColorComponent";
+  std::string name;
+  ZQSplitTrailingNumber(feature.stringValue(), &name, nullptr);
+  if (name.empty()) return std::nullopt;
+  return "Capabilities/" + name;
+}
 
 std::string_view fixtureImageNameForType(std::int64_t fixtureType) {
   static constexpr std::pair<std::int64_t, std::string_view> kNames[] = {

@@ -5,9 +5,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tarnovel {
+
+class Feature;
+
+// The icon of a feature's capability: "Capabilities/Custom" for a custom
+// feature, "Capabilities/Strobe" for the shutter, "Capabilities/ColorComponent"
+// for the colour, otherwise "Capabilities/" and the feature's text form
+// without its wheel number (so the wheels of one kind share an icon).
+std::optional<std::string> capabilityIconName(const Feature& feature);
 
 // "Fixtures/PAR", "Fixtures/MovingHead", ...; "Fixtures/Unknown" for any
 // other raw fixture type.

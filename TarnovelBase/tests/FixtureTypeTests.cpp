@@ -1,5 +1,7 @@
 #include "TarnovelBase/FixtureType.h"
 
+#include "platform/coding/Coding.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,4 +119,23 @@ TEST(FixtureType, LocalizedNames) {
   EXPECT_EQ(localizedName(static_cast<ZQBeamShape>(2)), "");
   // Every type offered has a text of its own, not its key.
   for (ZQFixtureType type : kAllFixtureTypes) EXPECT_NE(localizedName(type), nameKey(type));
+}
+
+TEST(FixtureType, SerialisedFormIsTheIntegerCode) {
+  auto tree = platform::encodeToValue(ZQFixtureType::movingHeadArray);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(*tree, platform::CodingValue(std::int64_t{42}));
+  EXPECT_EQ(platform::decodeFromJSON<ZQFixtureType>("70"), ZQFixtureType::fogMachine);
+  // Unassigned codes are kept as stored and behave as unknown.
+  auto unassigned = platform::decodeFromJSON<ZQFixtureType>("10");
+  ASSERT_TRUE(unassigned);
+  EXPECT_EQ(static_cast<std::int64_t>(*unassigned), 10);
+  EXPECT_EQ(stageItemShape(*unassigned), 0);
+  EXPECT_FALSE(platform::decodeFromJSON<ZQFixtureType>(R"("PAR")"));
+
+  auto data = platform::encodeToPropertyList(std::vector<ZQBeamShape>{ZQBeamShape::flat, ZQBeamShape::round});
+  ASSERT_TRUE(data);
+  EXPECT_EQ(platform::decodeFromPropertyList<std::vector<ZQBeamShape>>(*data),
+            (std::vector<ZQBeamShape>{ZQBeamShape::flat, ZQBeamShape::round}));
+  EXPECT_EQ(platform::decodeFromJSON<ZQBeamShape>("1"), ZQBeamShape::flat);
 }

@@ -76,6 +76,22 @@ TEST(GeometryHelpers, PointsSizesAndRectangles) {
   EXPECT_EQ(xy(Vector4d{1, 2, 3, 4}), (Vector2d{1, 2}));
 }
 
+TEST(GeometryHelpers, ComponentsByDimension) {
+  Point p{1, 2};
+  Size s{3, 4};
+  EXPECT_EQ(component(p, ZQDimension::horizontal), 1);
+  EXPECT_EQ(component(std::as_const(s), ZQDimension::vertical), 4);
+  component(p, ZQDimension::vertical) = 7;
+  component(s, ZQDimension::horizontal) += 1;
+  EXPECT_EQ(p, (Point{1, 7}));
+  EXPECT_EQ(s, (Size{4, 4}));
+  for (ZQDimension d : allCases<ZQDimension>()) {
+    Point moved = p;
+    component(moved, other(d)) = 0;
+    EXPECT_EQ(component(moved, d), component(p, d));
+  }
+}
+
 TEST(GeometryHelpers, RectEdges) {
   const std::pair<RectEdge, RectEdge> opposites[] = {{RectEdge::minX, RectEdge::maxX},
                                                      {RectEdge::minY, RectEdge::maxY},

@@ -1,3 +1,4 @@
+#include "TarnovelBase/Feature.h"
 #include "TarnovelBase/IconNames.h"
 #include "TarnovelBase/ImageHelpers.h"
 
@@ -85,6 +86,17 @@ TEST(ImageHelpers, NormalizedSizeEmptyImageAndIconColours) {
   // Hue 0.7 at full saturation, brightness 0.7: (0.14, 0, 0.7).
   EXPECT_EQ(ultravioletIconColors()[0].rgb(), qRgb(36, 0, 179));
   EXPECT_EQ(ultravioletIconColors()[1].rgb(), qRgb(0, 0, 0));
+}
+
+TEST(IconNames, CapabilityIcons) {
+  EXPECT_EQ(capabilityIconName(Feature::goboWheel1), "Capabilities/GoboWheel");
+  EXPECT_EQ(capabilityIconName(Feature::goboWheel1), capabilityIconName(Feature::goboWheel0));
+  EXPECT_EQ(capabilityIconName(Feature::colorWheel2), "Capabilities/ColorWheel");
+  EXPECT_EQ(capabilityIconName(Feature::prismWheel0), "Capabilities/PrismWheel");
+  EXPECT_EQ(capabilityIconName(Feature::shutter), "Capabilities/Strobe");
+  EXPECT_EQ(capabilityIconName(Feature::color), "Capabilities/ColorComponent");
+  EXPECT_EQ(capabilityIconName(Feature::intensity), "Capabilities/" + Feature::intensity.stringValue());
+  EXPECT_EQ(capabilityIconName(Feature::custom("custom--a--b")), "Capabilities/Custom");
 }
 
 TEST(IconNames, Tables) {
