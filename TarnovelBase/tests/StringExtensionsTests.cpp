@@ -83,7 +83,7 @@ TEST(StringExtensions, RemovingCharacters) {
   EXPECT_EQ(singleLineString("no breaks"), "no breaks");
   EXPECT_EQ(singleLineString(""), "");
   EXPECT_EQ(singleLineString("a\r\nb\u2028c"), "abc");
-  // Breaks only after the one piece leave the text as it is, like breaks only before it.
+  // Line breaks only after a single piece leave the text unchanged, as breaks only before it do.
   EXPECT_EQ(singleLineString("a\n\n"), "a\n\n");
   EXPECT_EQ(singleLineString("a\nb\n"), "ab");
   // Pieces lose the white space at their start, not at their end.
