@@ -52,10 +52,16 @@ std::expected<void, Error> writeFileAtomically(const std::filesystem::path& path
 std::expected<void, Error> writeFileAtomically(const std::filesystem::path& path, std::string_view text);
 
 // A file name that no entry of the folder has: the name itself when it is
-// free; else " (2)" goes before the extension, and a name that already ends in
-// a positive counter in parentheses has that counter raised ("a (2).txt" ->
+// free; else its name without the extension is renumbered by
+// proposeNextFilename until a free name is found ("a.txt" -> "a (2).txt" ->
 // "a (3).txt"). Only tests for existence; creates nothing.
 std::string findUnusedFilename(std::string_view name, const std::filesystem::path& directory);
+
+// The next name of a series (a name without its extension): a name that ends
+// in "(", a positive decimal number and ")" gets that number raised by one
+// ("Show (2)" -> "Show (3)", "Show(9)" -> "Show(10)"); any other name gets
+// " (2)" appended ("Show (0)" -> "Show (0) (2)").
+std::string proposeNextFilename(std::string_view name);
 
 // The domain of the errors above; codes are errno values.
 inline constexpr const char* kFileErrorDomain = "FileErrorDomain";

@@ -93,3 +93,19 @@ TEST_F(FilesTest, FindResourceLooksInTheMainThenTheGeneratedFolder) {
   ::unsetenv("TARNOVEL_GENERATED_RESOURCES");
   EXPECT_EQ(generatedResourcesDirectory(), fs::path(TARNOVEL_GENERATED_RESOURCES_DIR));
 }
+
+TEST(Files, ProposeNextFilename) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Show", "Show (2)"},
+      {"Show (2)", "Show (3)"},
+      {"Show(9)", "Show(10)"},
+      {"Show (0)", "Show (0) (2)"},
+      {"Show (2) copy", "Show (2) copy (2)"},
+      {"Show (x)", "Show (x) (2)"},
+      {"(1) Show (4)", "(1) Show (5)"},
+      {"Show ()", "Show () (2)"},
+      {"Show (999999999999999999)", "Show (1000000000000000000)"},
+      {"Show (99999999999999999999)", "Show (99999999999999999999) (2)"},
+  };
+  for (const auto& [name, next] : cases) EXPECT_EQ(proposeNextFilename(name), next) << name;
+}
