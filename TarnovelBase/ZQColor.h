@@ -56,6 +56,7 @@
 #include <string_view>
 #include <vector>
 
+// The platform colour; callers of NSColor() and colorWithNSColor() include <QColor>.
 class QColor;
 
 namespace tarnovel {
