@@ -11,7 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <charconv>
+#include <system_error>
 #include <limits>
 
 namespace tarnovel {
@@ -51,6 +52,13 @@ QColor platformColorFromPropertyList(const CodingValue& propertyList, std::strin
 // ---- Reading numbers the lenient way pasted dictionaries need: numbers,
 // and texts that begin with one; anything else (or nothing) is 0.
 
+// The text after leading white space and a "+" sign.
+std::string_view leadingNumber(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n')) text.remove_prefix(1);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  return text;
+}
+
 std::int64_t integerValue(const CodingValue* value) {
   if (!value) return 0;
   if (auto integer = value->int64Value()) return *integer;
@@ -63,7 +71,13 @@ std::int64_t integerValue(const CodingValue* value) {
     return static_cast<std::int64_t>(*real);
   }
   if (const std::string* text = value->stringValue()) {
-    return std::strtoll(text->c_str(), nullptr, 10);  // clamps on overflow
+    std::string_view digits = leadingNumber(*text);
+    std::int64_t parsed = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+    if (error == std::errc::result_out_of_range)
+      return digits.starts_with('-') ? std::numeric_limits<std::int64_t>::min()
+                                     : std::numeric_limits<std::int64_t>::max();
+    return error == std::errc() ? parsed : 0;
   }
   return 0;
 }
@@ -74,7 +88,13 @@ double doubleValue(const CodingValue* value) {
   if (auto integer = value->int64Value()) return static_cast<double>(*integer);
   if (auto integer = value->uint64Value()) return static_cast<double>(*integer);
   if (auto flag = value->boolValue()) return *flag ? 1 : 0;
-  if (const std::string* text = value->stringValue()) return std::strtod(text->c_str(), nullptr);
+  if (const std::string* text = value->stringValue()) {
+    // Independent of the process's locale, unlike strtod.
+    std::string_view digits = leadingNumber(*text);
+    double parsed = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+    return error == std::errc() ? parsed : 0;
+  }
   return 0;
 }
 

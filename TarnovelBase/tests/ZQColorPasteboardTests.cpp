@@ -169,6 +169,11 @@ TEST(ZQColorPasteboard, LenientNumbersAndNamesOfFreshObjects) {
   ASSERT_NE(correction, nullptr);
   EXPECT_EQ(correction->type(), 0);
   EXPECT_EQ(correction->temperature(), 4100);
+  auto texts = std::dynamic_pointer_cast<const ZQCorrectionColor>(pasteColor(
+      CodingValue(CodingDictionary{{"ClassName", "ZQCorrectionColor"}, {"Type", " +1"}, {"Temperature", "3200.5K"}})));
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(texts->type(), 1);
+  EXPECT_EQ(texts->temperature(), 3200.5);
   // A name the factories do not know still makes an object here.
   auto strobe = std::dynamic_pointer_cast<const ZQSpecialColor>(
       pasteColor(CodingValue(CodingDictionary{{"ClassName", "ZQSpecialColor"}, {"Name", "Strobe"}})));
