@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TarnovelBase/OptionSet.h"
-#include "TarnovelBase/UnfairLock.h"
+#include "platform/dispatch/Locks.h"
 
 #include <atomic>
 #include <memory>
@@ -30,7 +30,7 @@ class Atomic {
   static_assert(std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>);
 
  public:
-  explicit Atomic(T initial = T{}) : value_(std::move(initial)), lock_(std::make_unique<UnfairLock>()) {}
+  explicit Atomic(T initial = T{}) : value_(std::move(initial)), lock_(std::make_unique<platform::UnfairLock>()) {}
   Atomic(const Atomic&) = delete;
   Atomic& operator=(const Atomic&) = delete;
 
@@ -58,7 +58,7 @@ class Atomic {
  private:
   T value_;
   // Its own heap cell, so that its address never moves.
-  std::unique_ptr<UnfairLock> lock_;
+  std::unique_ptr<platform::UnfairLock> lock_;
 };
 
 // A weak reference to a shared object, behind an unfair lock. Reads give a
@@ -67,7 +67,7 @@ template <typename T>
 class AtomicWeak {
  public:
   explicit AtomicWeak(const std::shared_ptr<T>& initial = nullptr)
-      : value_(initial), lock_(std::make_unique<UnfairLock>()) {}
+      : value_(initial), lock_(std::make_unique<platform::UnfairLock>()) {}
   AtomicWeak(const AtomicWeak&) = delete;
   AtomicWeak& operator=(const AtomicWeak&) = delete;
 
@@ -94,7 +94,7 @@ class AtomicWeak {
 
  private:
   std::weak_ptr<T> value_;
-  std::unique_ptr<UnfairLock> lock_;
+  std::unique_ptr<platform::UnfairLock> lock_;
 };
 
 // A boolean, integer, enumeration or option set read and written lock-free

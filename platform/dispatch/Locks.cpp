@@ -1,15 +1,28 @@
-#include "TarnovelBase/UnfairLock.h"
+#include "platform/dispatch/Locks.h"
 
+#include "platform/log/Assert.h"
+
+#include <fmt/core.h>
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace tarnovel::platform {
 
-namespace tarnovel {
+namespace detail {
+
+const void* currentThreadMarker() {
+  thread_local const char marker = 0;
+  return &marker;
+}
+
+void lockMisuse(std::string_view what, std::string_view name, std::source_location location) {
+  fatal(fmt::format("Lock \"{}\" {}", name, what), location);
+}
+
+}  // namespace detail
 
 namespace {
-
-static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 
 constexpr int kSpinCount = 100;
 
@@ -21,7 +34,10 @@ inline void cpuRelax() {
 #endif
 }
 
-std::uint32_t* word(std::atomic<std::uint32_t>& state) { return reinterpret_cast<std::uint32_t*>(&state); }
+std::uint32_t* futexWord(std::atomic<std::uint32_t>& state) {
+  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+  return reinterpret_cast<std::uint32_t*>(&state);
+}
 
 }  // namespace
 
@@ -39,10 +55,12 @@ void UnfairLock::lockContended() {
   // lock from here on keeps it at 2, so the holder's unlock always wakes
   // someone while sleepers may remain; an extra wake-up is harmless.
   while (state_.exchange(2, std::memory_order_acquire) != 0) {
-    ::syscall(SYS_futex, word(state_), FUTEX_WAIT_PRIVATE, 2u, nullptr, nullptr, 0);
+    ::syscall(SYS_futex, futexWord(state_), FUTEX_WAIT_PRIVATE, 2u, nullptr, nullptr, 0);
   }
 }
 
-void UnfairLock::wakeOne() { ::syscall(SYS_futex, word(state_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
+void UnfairLock::wakeOne() {
+  ::syscall(SYS_futex, futexWord(state_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
 
-}  // namespace tarnovel
+}  // namespace tarnovel::platform
