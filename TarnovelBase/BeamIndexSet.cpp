@@ -167,9 +167,13 @@ void BeamIndexSet::appendRange(BeamIndexRange range) {
   rangeSet_.push_back(range);
 }
 
+void BeamIndexSet::reportIndexOutOfRange(std::int64_t index) {
+  platform::softAssert(false, "Beam index", index, "cannot be a member of a beam index set");
+}
+
 void BeamIndexSet::insert(BeamIndex index) {
   if (index >= kNoMemberIndex) {
-    platform::softAssert(false, "Beam index", index, "cannot be a member of a beam index set");
+    reportIndexOutOfRange(index);
     return;
   }
   insertRange(makeRange(index, std::uint32_t(index) + 1));

@@ -109,14 +109,21 @@ class BeamIndexSet {
   static BeamIndexSet initEmpty() { return {}; }
   // The list form: `BeamIndexSet{0, 1, 5}`; order and repeats do not matter.
   BeamIndexSet(std::initializer_list<BeamIndex> indexes) { for (BeamIndex index : indexes) insert(index); }
+  // From any sequence of integers; values outside 0 ... 65534 are dropped
+  // with a soft assertion, never wrapped into beam indexes.
   template <typename Sequence>
     requires requires(const Sequence& s) {
       std::begin(s);
-      requires std::convertible_to<decltype(*std::begin(s)), BeamIndex>;
+      requires std::integral<std::remove_cvref_t<decltype(*std::begin(s))>>;
     }
   static BeamIndexSet initFromSequence(const Sequence& indexes) {
     BeamIndexSet set;
-    for (auto&& index : indexes) set.insert(static_cast<BeamIndex>(index));
+    for (auto&& index : indexes) {
+      if (std::in_range<BeamIndex>(index))
+        set.insert(static_cast<BeamIndex>(index));
+      else
+        reportIndexOutOfRange(static_cast<std::int64_t>(index));
+    }
     return set;
   }
   // Range by range; empty ranges are skipped, values beyond 65534 are dropped
@@ -173,6 +180,7 @@ class BeamIndexSet {
   // Appends a range that lies at or above the last stored one (merging when
   // they touch); the set operations build their results this way.
   void appendRange(BeamIndexRange range);
+  static void reportIndexOutOfRange(std::int64_t index);
 
   std::vector<BeamIndexRange> rangeSet_;
 };

@@ -116,6 +116,11 @@ TEST(BeamIndexSet, IndexSetConversion) {
   EXPECT_TRUE(log.contains("65535"));
   set2.remove(65535);
   EXPECT_EQ(set2, BeamIndexSet{1});
+
+  log.clear();
+  EXPECT_EQ(BeamIndexSet::initFromSequence(std::vector<int>{-1, 2, 65535, 65536 + 3}), BeamIndexSet{2});
+  EXPECT_TRUE(log.contains("-1"));
+  EXPECT_TRUE(log.contains("65539"));
 }
 
 TEST(BeamIndexSet, SetAlgebraMatchesMembers) {
