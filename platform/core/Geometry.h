@@ -10,12 +10,23 @@ struct Point {
   double x = 0;
   double y = 0;
   friend bool operator==(const Point&, const Point&) = default;
+
+  // Componentwise arithmetic, for offsets between points.
+  friend Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+  friend Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+  Point& operator+=(Point other) { return *this = *this + other; }
+  Point& operator-=(Point other) { return *this = *this - other; }
 };
 
 struct Size {
   double width = 0;
   double height = 0;
   friend bool operator==(const Size&, const Size&) = default;
+
+  friend Size operator+(Size a, Size b) { return {a.width + b.width, a.height + b.height}; }
+  friend Size operator-(Size a, Size b) { return {a.width - b.width, a.height - b.height}; }
+  Size& operator+=(Size other) { return *this = *this + other; }
+  Size& operator-=(Size other) { return *this = *this - other; }
 };
 
 struct Rect {

@@ -13,6 +13,9 @@
 #ifndef TARNOVEL_RESOURCES_DIR
 #define TARNOVEL_RESOURCES_DIR "resources"
 #endif
+#ifndef TARNOVEL_GENERATED_RESOURCES_DIR
+#define TARNOVEL_GENERATED_RESOURCES_DIR "generated-resources"
+#endif
 
 namespace tarnovel::platform {
 
@@ -74,6 +77,20 @@ fs::path resourcesDirectory() {
   return fs::path(TARNOVEL_RESOURCES_DIR);
 }
 
+fs::path generatedResourcesDirectory() {
+  if (std::string dir = environment("TARNOVEL_GENERATED_RESOURCES"); !dir.empty()) return fs::path(dir);
+  return fs::path(TARNOVEL_GENERATED_RESOURCES_DIR);
+}
+
+fs::path findResource(const fs::path& relativePath) {
+  std::error_code ec;
+  fs::path main = resourcesDirectory() / relativePath;
+  if (fs::exists(main, ec)) return main;
+  fs::path generated = generatedResourcesDirectory() / relativePath;
+  if (fs::exists(generated, ec)) return generated;
+  return main;
+}
+
 std::expected<Data, Error> readFile(const fs::path& path, std::uintmax_t maxBytes) {
   std::error_code ec;
   auto size = fs::file_size(path, ec);
@@ -116,6 +133,21 @@ std::expected<void, Error> writeFileAtomically(const fs::path& path, std::string
   return writeFileAtomically(path, Data(text.begin(), text.end()));
 }
 
+std::string proposeNextFilename(std::string_view name) {
+  std::size_t open = name.rfind('(');
+  if (open != std::string_view::npos && name.size() > open + 2 && name.back() == ')') {
+    std::string_view digits = name.substr(open + 1, name.size() - open - 2);
+    // Up to 18 digits always fit the counter; longer ones start a new series.
+    bool counted = !digits.empty() && digits.size() <= 18 &&
+                   digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (counted) {
+      long long n = std::stoll(std::string(digits));
+      if (n > 0) return std::string(name.substr(0, open)) + "(" + std::to_string(n + 1) + ")";
+    }
+  }
+  return std::string(name) + " (2)";
+}
+
 std::string findUnusedFilename(std::string_view name, const fs::path& directory) {
   fs::path asPath{std::string(name)};
   std::string extension = asPath.extension().string();  // with the dot, or empty
@@ -123,22 +155,7 @@ std::string findUnusedFilename(std::string_view name, const fs::path& directory)
   std::string candidate(name);
   std::error_code ec;
   while (fs::exists(directory / candidate, ec)) {
-    // A stem ending in "(N)" with N a positive integer gets N + 1.
-    std::size_t open = stem.rfind('(');
-    bool counted = false;
-    if (open != std::string::npos && stem.size() > open + 2 && stem.back() == ')') {
-      std::string digits = stem.substr(open + 1, stem.size() - open - 2);
-      bool allDigits = !digits.empty() && digits.size() < 18 &&
-                       digits.find_first_not_of("0123456789") == std::string::npos;
-      if (allDigits) {
-        long long n = std::stoll(digits);
-        if (n > 0) {
-          stem = stem.substr(0, open) + "(" + std::to_string(n + 1) + ")";
-          counted = true;
-        }
-      }
-    }
-    if (!counted) stem += " (2)";
+    stem = proposeNextFilename(stem);
     candidate = stem + extension;
   }
   return candidate;

@@ -14,6 +14,18 @@ TEST(Geometry, TextFormsRoundTrip) {
   EXPECT_FALSE(pointFromString("garbage"));
 }
 
+TEST(Geometry, ComponentwiseArithmetic) {
+  EXPECT_EQ((Point{1, 2} + Point{3, -4}), (Point{4, -2}));
+  EXPECT_EQ((Size{5, 6} - Size{1, 8}), (Size{4, -2}));
+  Point p{1, 1};
+  p += {2, 3};
+  p -= {1, 0};
+  EXPECT_EQ(p, (Point{2, 4}));
+  Size s{1, 1};
+  s += {1, 2};
+  EXPECT_EQ(s, (Size{2, 3}));
+}
+
 TEST(Error, DescriptionNamesDomainCodeAndCause) {
   Error error(kZQErrorDomain, 4005, "Could not read the file.");
   error.withUnderlying(Error("Inner", 3));

@@ -71,3 +71,41 @@ TEST_F(FilesTest, FindUnusedFilename) {
   touch(home_ / "noext");
   EXPECT_EQ(findUnusedFilename("noext", home_), "noext (2)");
 }
+
+TEST_F(FilesTest, FindResourceLooksInTheMainThenTheGeneratedFolder) {
+  fs::path main = home_ / "main";
+  fs::path generated = home_ / "generated";
+  fs::create_directories(main / "sub");
+  fs::create_directories(generated / "sub");
+  touch(main / "both.txt");
+  touch(generated / "both.txt");
+  touch(generated / "sub" / "made.bin");
+  ::setenv("TARNOVEL_RESOURCES", main.c_str(), 1);
+  ::setenv("TARNOVEL_GENERATED_RESOURCES", generated.c_str(), 1);
+
+  EXPECT_EQ(generatedResourcesDirectory(), generated);
+  EXPECT_EQ(findResource("both.txt"), main / "both.txt");
+  EXPECT_EQ(findResource("sub/made.bin"), generated / "sub" / "made.bin");
+  // Missing everywhere: the path in the main folder, so errors name it.
+  EXPECT_EQ(findResource("none.txt"), main / "none.txt");
+
+  ::unsetenv("TARNOVEL_RESOURCES");
+  ::unsetenv("TARNOVEL_GENERATED_RESOURCES");
+  EXPECT_EQ(generatedResourcesDirectory(), fs::path(TARNOVEL_GENERATED_RESOURCES_DIR));
+}
+
+TEST(Files, ProposeNextFilename) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Show", "Show (2)"},
+      {"Show (2)", "Show (3)"},
+      {"Show(9)", "Show(10)"},
+      {"Show (0)", "Show (0) (2)"},
+      {"Show (2) copy", "Show (2) copy (2)"},
+      {"Show (x)", "Show (x) (2)"},
+      {"(1) Show (4)", "(1) Show (5)"},
+      {"Show ()", "Show () (2)"},
+      {"Show (999999999999999999)", "Show (1000000000000000000)"},
+      {"Show (99999999999999999999)", "Show (99999999999999999999) (2)"},
+  };
+  for (const auto& [name, next] : cases) EXPECT_EQ(proposeNextFilename(name), next) << name;
+}
