@@ -8,6 +8,11 @@
 #include <optional>
 #include <string_view>
 
+namespace tarnovel::platform {
+class KeyedArchiver;
+class KeyedUnarchiver;
+}  // namespace tarnovel::platform
+
 namespace tarnovel {
 
 // The inclusive span min ... max of a valid DMX range.
@@ -49,6 +54,16 @@ inline constexpr std::string_view kDMXRangeObjCType = "{?=CC}";
 platform::PropertyValue valueWithDMXRange(DMXRange range);
 // The range held by a value object, or none when it holds something else.
 std::optional<DMXRange> DMXRangeValue(const platform::PropertyValue& value);
+
+// Archived form: the next key-less array of two unsigned bytes (min, max) of
+// the object being encoded. The key is not used; it names the field for the
+// reader of the code ("range"). Key-less values are read back in the order
+// they were written, so decodeDMXRangeForKey must be called at the same point
+// of an object's decoding as the matching encodeDMXRange.
+void encodeDMXRange(platform::KeyedArchiver& coder, DMXRange range, std::string_view key);
+// None when the object has no further key-less array; an array of another
+// type or length is refused as the unarchiver's refusal setting says.
+std::optional<DMXRange> decodeDMXRangeForKey(platform::KeyedUnarchiver& coder, std::string_view key);
 
 }  // namespace tarnovel
 

@@ -1,6 +1,9 @@
 #include "TarnovelBase/DMXRange.h"
 #include "TarnovelBase/ZQDMXRangeFormatter.h"
 
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -27,6 +30,50 @@ class FixedPrecedingRange : public ZQDMXRangeFormatterDelegate {
 
 // A delegate that does not offer the optional operation.
 class SilentDelegate : public ZQDMXRangeFormatterDelegate {};
+
+// An archived object with two ranges among keyed fields, as a fixture
+// profile's setting or a DMX trigger stores them.
+class TestRangeOwner : public platform::Archivable {
+ public:
+  std::string name;
+  DMXRange range = DMXRange::none();
+  std::int64_t channel = 0;
+  std::optional<DMXRange> secondRange;
+  bool sawKeyNamedRange = true;
+
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override {
+    coder.encodeString(name, "name");
+    encodeDMXRange(coder, range, "range");
+    coder.encodeInt64(channel, "channel");
+    if (secondRange) encodeDMXRange(coder, *secondRange, "secondRange");
+  }
+  bool initWithCoder(platform::KeyedUnarchiver& coder) override {
+    name = coder.decodeString("name").value_or("");
+    sawKeyNamedRange = coder.containsValueForKey("range");
+    std::optional<DMXRange> decoded = decodeDMXRangeForKey(coder, "range");
+    if (!decoded) return false;
+    range = *decoded;
+    channel = coder.decodeInt64("channel");
+    secondRange = decodeDMXRangeForKey(coder, "secondRange");
+    return true;
+  }
+};
+
+// The same object as an older writer stored it: its range as 16-bit numbers.
+class TestWideRangeOwner : public platform::Archivable {
+ public:
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override {
+    coder.encodeString("wide", "name");
+    const std::vector<std::int64_t> values{12, 40};
+    coder.encodeArrayOfIntegers(platform::ArchivedIntegerType::uint16, values);
+  }
+  bool initWithCoder(platform::KeyedUnarchiver&) override { return true; }
+};
+
+void registerTestClasses() {
+  platform::ClassRegistry::shared().registerClass<TestRangeOwner>("TestRangeOwner");
+  platform::ClassRegistry::shared().registerClass<TestWideRangeOwner>("TestWideRangeOwner");
+}
 
 }  // namespace
 
@@ -167,4 +214,52 @@ TEST(ZQDMXRangeFormatter, ObjectValuesAreBoxedRanges) {
   ASSERT_TRUE(object);
   EXPECT_EQ(DMXRangeValue(*object), (DMXRange{3, 9}));
   EXPECT_EQ(formatter.objectValueForString("9 - 3"), std::nullopt);
+}
+
+TEST(DMXRange, ArchivedInsideAnObjectAsKeylessBytes) {
+  registerTestClasses();
+  auto owner = std::make_shared<TestRangeOwner>();
+  owner->name = "Strobe";
+  owner->range = {12, 40};
+  owner->channel = 7;
+  owner->secondRange = DMXRange::none();
+  auto data = platform::KeyedArchiver::archivedData(owner);
+  ASSERT_TRUE(data) << data.error().debugDescription();
+
+  auto decoded = platform::KeyedUnarchiver::unarchivedObjectOfClass<TestRangeOwner>(*data);
+  ASSERT_TRUE(decoded) << decoded.error().debugDescription();
+  ASSERT_TRUE(*decoded);
+  EXPECT_EQ((*decoded)->name, "Strobe");
+  EXPECT_EQ((*decoded)->range, (DMXRange{12, 40}));
+  EXPECT_EQ((*decoded)->channel, 7);
+  EXPECT_EQ((*decoded)->secondRange, DMXRange::none());  // the marker survives as it is
+  EXPECT_FALSE((*decoded)->sawKeyNamedRange);             // the nominal key is not stored
+
+  // An object written with only one range reads none for the second.
+  owner->secondRange.reset();
+  auto single = platform::KeyedUnarchiver::unarchivedObjectOfClass<TestRangeOwner>(
+      *platform::KeyedArchiver::archivedData(owner));
+  ASSERT_TRUE(single && *single);
+  EXPECT_EQ((*single)->range, (DMXRange{12, 40}));
+  EXPECT_EQ((*single)->secondRange, std::nullopt);
+}
+
+TEST(DMXRange, ArchivedRangeOfAnotherTypeIsRefused) {
+  registerTestClasses();
+  auto data = platform::KeyedArchiver::archivedData(std::make_shared<TestWideRangeOwner>());
+  ASSERT_TRUE(data);
+  // Read the wide archive as if it were ours.
+  auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(*data);
+  ASSERT_TRUE(unarchiver);
+  unarchiver->setClass<TestRangeOwner>("TestWideRangeOwner");
+  auto strict = unarchiver->decodeTopLevelObjectOfClass<TestRangeOwner>("root");
+  EXPECT_FALSE(strict);
+
+  auto lenient = platform::KeyedUnarchiver::forReadingFrom(*data);
+  ASSERT_TRUE(lenient);
+  lenient->setClass<TestRangeOwner>("TestWideRangeOwner");
+  lenient->setDefaultRefusal(platform::OnRefusal::readAsMissing);
+  auto missing = lenient->decodeTopLevelObjectOfClass<TestRangeOwner>("root");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(*missing, nullptr);  // no range: the object is not made
 }
