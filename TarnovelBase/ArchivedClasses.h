@@ -3,8 +3,9 @@
 namespace tarnovel {
 
 // Registers every archived class of this module with the archive's class
-// registry. The application and the tests call it once at start, before
-// reading or writing archives; calling it again changes nothing.
+// registry. Called once at start-up by the application and by the tests
+// (static initialisers in libraries are not reliable); calling it again
+// changes nothing.
 void registerTarnovelBaseArchivedClasses();
 
 }  // namespace tarnovel
