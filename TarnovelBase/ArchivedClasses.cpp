@@ -5,6 +5,7 @@
 #include "TarnovelBase/FixturePosition.h"
 #include "TarnovelBase/PixelOrder.h"
 #include "TarnovelBase/WrappedCurve.h"
+#include "TarnovelBase/ZQColor.h"
 
 namespace tarnovel {
 
@@ -15,6 +16,7 @@ void registerTarnovelBaseArchivedClasses() {
   registerCurveArchivedClasses();
   registerEffectPixelRefArchivedClasses();
   registerPixelOrderArchivedClasses();
+  registerColorArchivedClasses();
 }
 
 }  // namespace tarnovel
