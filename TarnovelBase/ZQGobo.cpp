@@ -304,12 +304,10 @@ std::optional<fs::path> ZQGobo::goboImageURLForIdentifier(std::string_view ident
 // ---- Images
 
 ZQGoboArchive& ZQGobo::sharedArchive() {
-  static ZQGoboArchive* archive = [] {
-    auto* holder = new std::shared_ptr<ZQGoboArchive>(ZQGoboArchive::initWithArchiveURL(goboArchiveURL()));
-    if (!*holder) platform::fatal("No reader for the gobo archive " + goboArchiveURL().string());
-    return holder->get();
-  }();
-  return *archive;
+  static const std::shared_ptr<ZQGoboArchive>* archive =
+      new std::shared_ptr<ZQGoboArchive>(ZQGoboArchive::initWithArchiveURL(goboArchiveURL()));
+  if (!*archive) platform::fatal("No reader for the gobo archive " + goboArchiveURL().string());
+  return **archive;
 }
 
 const std::shared_ptr<platform::Queue>& ZQGobo::imageLoadingQueue() {
