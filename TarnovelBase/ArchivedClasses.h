@@ -2,8 +2,8 @@
 
 namespace tarnovel {
 
-// Registers every archived class of this module with the keyed archiver's
-// class registry. The application and the tests call it once at start-up
+// Registers every archived class of this module with the archive's class
+// registry. Called once at start-up by the application and by the tests
 // (static initialisers in libraries are not reliable); calling it again
 // changes nothing.
 void registerTarnovelBaseArchivedClasses();

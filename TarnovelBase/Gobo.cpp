@@ -1,6 +1,7 @@
 #include "TarnovelBase/Gobo.h"
 
 #include "TarnovelBase/GoboMapping.h"
+#include "TarnovelBase/Hashing.h"
 #include "TarnovelBase/TarnovelError.h"
 #include "TarnovelBase/ZQGobo.h"
 #include "platform/coding/Coding.h"
@@ -28,15 +29,6 @@ constexpr std::array<SpecialName, 7> kSpecialNames{{
     {SpecialGoboID::clockwiseCycle, "gobowheelrot"},
     {SpecialGoboID::counterclockwiseCycle, "gobowheelrotccw"},
 }};
-
-// Hash mixing of the 64-bit finaliser of splitmix64, so that neighbouring
-// numbers and wheels spread over the whole word.
-std::size_t mix(std::size_t seed, std::size_t value) {
-  std::uint64_t z = seed ^ (value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return static_cast<std::size_t>(z ^ (z >> 31));
-}
 
 }  // namespace
 
@@ -110,17 +102,21 @@ std::string GoboType::identifier() const {
 }
 
 std::size_t GoboType::hashValue() const {
-  std::size_t seed = mix(0, static_cast<std::size_t>(kind_));
+  std::size_t seed = static_cast<std::size_t>(kind_);
   switch (kind_) {
     case Kind::builtIn:
     case Kind::embedded:
-      return mix(seed, std::hash<GoboNameStorage>{}(payload_.name));
+      hashCombine(seed, std::hash<GoboNameStorage>{}(payload_.name));
+      break;
     case Kind::user:
-      return mix(seed, std::hash<platform::UUID>{}(platform::UUID(payload_.uuid)));
+      hashCombine(seed, std::hash<platform::UUID>{}(platform::UUID(payload_.uuid)));
+      break;
     case Kind::numeric:
-      return mix(seed, static_cast<std::size_t>(payload_.number));
+      hashCombine(seed, std::hash<std::int64_t>{}(payload_.number));
+      break;
     case Kind::special:
-      return mix(seed, static_cast<std::size_t>(payload_.special));
+      hashCombine(seed, static_cast<std::size_t>(payload_.special));
+      break;
   }
   return seed;
 }
@@ -179,7 +175,9 @@ Gobo Gobo::decode(platform::Decoder& decoder) {
 }
 
 std::size_t Gobo::hashValue() const {
-  return mix(type.hashValue(), static_cast<std::size_t>(static_cast<std::uint8_t>(wheelIndex)));
+  std::size_t seed = type.hashValue();
+  hashCombine(seed, static_cast<std::size_t>(static_cast<std::uint8_t>(wheelIndex)));
+  return seed;
 }
 
 }  // namespace tarnovel
