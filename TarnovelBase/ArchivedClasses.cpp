@@ -6,6 +6,7 @@
 #include "TarnovelBase/PixelOrder.h"
 #include "TarnovelBase/WrappedCurve.h"
 #include "TarnovelBase/ZQColor.h"
+#include "TarnovelBase/ZQGobo.h"
 
 namespace tarnovel {
 
@@ -17,6 +18,7 @@ void registerTarnovelBaseArchivedClasses() {
   registerEffectPixelRefArchivedClasses();
   registerPixelOrderArchivedClasses();
   registerColorArchivedClasses();
+  registerGoboArchivedClasses();
 }
 
 }  // namespace tarnovel

@@ -1,7 +1,7 @@
 #include "TestClasses.h"
 
 #include "platform/archive/ArchiveError.h"
-#include "platform/archive/PlistTree.h"
+#include "platform/plist/PropertyList.h"
 
 #include <gtest/gtest.h>
 

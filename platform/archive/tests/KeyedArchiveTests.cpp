@@ -1,7 +1,7 @@
 #include "TestClasses.h"
 
 #include "platform/archive/ArchiveError.h"
-#include "platform/archive/PlistTree.h"
+#include "platform/plist/PropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ class KeyedArchive : public ::testing::Test {
 
   // The archive's "$objects" as a property list, for checks of the stored form.
   static plist::Node tree(const Data& data) {
-    auto node = plist::parse(data);
+    auto node = plist::read(data, {.uids = true});
     EXPECT_TRUE(node);
     return node ? *node : plist::Node{};
   }
