@@ -5,15 +5,14 @@
 #include "HueOutput/values/HueGamutType.h"
 #include "HueOutput/values/HueReachability.h"
 #include "platform/coding/Coding.h"
+#include "platform/coding/Serialization.h"
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <limits>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,38 +32,23 @@ const HueGamut kGamutC = standardGamut(HueGamutType::gamutC);
 // The chromaticity of sRGB white (and of every grey).
 constexpr HueColorPoint kWhite{0.32272672086556803, 0.32902290955907926};
 
-struct PlistFree {
-  void operator()(plist_t plist) const { plist_free(plist); }
-};
-
-// What an independent property-list reader finds in our bytes, written out
-// with keys in stored order and every number with its type.
-std::string plistText(plist_t node) {
-  switch (plist_get_node_type(node)) {
-    case PLIST_DICT: {
+// The stored bytes read back, written out with keys in stored order and
+// every number with its kind.
+std::string treeText(const platform::CodingValue& node) {
+  switch (node.kind()) {
+    case platform::CodingValue::Kind::dictionary: {
       std::string text = "{";
-      plist_dict_iter iter = nullptr;
-      plist_dict_new_iter(node, &iter);
-      for (bool first = true;; first = false) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(node, iter, &key, &value);
-        if (!key) break;
-        text += (first ? "" : ", ") + std::string(key) + ": " + plistText(value);
-        std::free(key);
-      }
-      std::free(iter);
+      for (const auto& [key, value] : *node.dictionaryValue())
+        text += (text.size() > 1 ? ", " : "") + key + ": " + treeText(value);
       return text + "}";
     }
-    case PLIST_REAL: {
-      double value = 0;
-      plist_get_real_val(node, &value);
+    case platform::CodingValue::Kind::real: {
       char buffer[64];
-      std::snprintf(buffer, sizeof buffer, "real %.17g", value);
+      std::snprintf(buffer, sizeof buffer, "real %.17g", *node.realValue());
       return buffer;
     }
     default:
-      return "other";
+      return std::string(platform::codingValueKindName(node.kind()));
   }
 }
 
@@ -72,11 +56,11 @@ template <class T>
 std::string storedForm(const T& value) {
   auto data = platform::encodeToPropertyList(value);
   if (!data) return "encoding failed: " + data.error().description();
-  plist_t parsed = nullptr;
-  plist_from_bin(reinterpret_cast<const char*>(data->data()), static_cast<std::uint32_t>(data->size()), &parsed);
-  if (!parsed) return "unreadable";
-  std::unique_ptr<void, PlistFree> owner(parsed);
-  return plistText(parsed);
+  if (std::string(data->begin(), data->begin() + std::min<std::size_t>(8, data->size())) != "bplist00")
+    return "not a binary property list";
+  auto tree = platform::readPropertyList(*data);
+  if (!tree) return "unreadable: " + tree.error().description();
+  return treeText(*tree);
 }
 
 // Distance from p to the segment a-e by the textbook projection.
