@@ -9,6 +9,7 @@ function(tarnovel_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_definitions(${target} PRIVATE
     TARNOVEL_RESOURCES_DIR="${TARNOVEL_RESOURCES_DIR}"
+    TARNOVEL_GENERATED_RESOURCES_DIR="${TARNOVEL_GENERATED_RESOURCES_DIR}"
     TARNOVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
@@ -24,6 +25,7 @@ function(tarnovel_add_tests module)
   target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${exe} PRIVATE
     TARNOVEL_RESOURCES_DIR="${TARNOVEL_RESOURCES_DIR}"
+    TARNOVEL_GENERATED_RESOURCES_DIR="${TARNOVEL_GENERATED_RESOURCES_DIR}"
     TARNOVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TARNOVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${exe}

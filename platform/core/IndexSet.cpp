@@ -22,8 +22,25 @@ IndexSet::IndexSet(std::initializer_list<std::uint64_t> indexes) {
 IndexSet::IndexSet(IndexRange range) { insert(range); }
 
 IndexSet IndexSet::fromRanges(const std::vector<IndexRange>& ranges) {
+  // Sort and merge once rather than inserting range by range, which would be
+  // quadratic in the number of ranges (archives hand us many at once).
+  std::vector<IndexRange> sorted;
+  sorted.reserve(ranges.size());
+  for (const auto& range : ranges) {
+    auto r = clamped(range);
+    if (r.length != 0) sorted.push_back(r);
+  }
+  std::sort(sorted.begin(), sorted.end(),
+            [](const IndexRange& a, const IndexRange& b) { return a.location < b.location; });
   IndexSet set;
-  for (const auto& range : ranges) set.insert(range);
+  for (const auto& r : sorted) {
+    if (!set.ranges_.empty() && r.location <= set.ranges_.back().end()) {
+      auto& last = set.ranges_.back();
+      last.length = std::max(last.end(), r.end()) - last.location;
+    } else {
+      set.ranges_.push_back(r);
+    }
+  }
   return set;
 }
 

@@ -13,6 +13,9 @@
 #ifndef TARNOVEL_RESOURCES_DIR
 #define TARNOVEL_RESOURCES_DIR "resources"
 #endif
+#ifndef TARNOVEL_GENERATED_RESOURCES_DIR
+#define TARNOVEL_GENERATED_RESOURCES_DIR "generated-resources"
+#endif
 
 namespace tarnovel::platform {
 
@@ -72,6 +75,20 @@ fs::path configurationDirectory() { return applicationFolder("config", "XDG_CONF
 fs::path resourcesDirectory() {
   if (std::string dir = environment("TARNOVEL_RESOURCES"); !dir.empty()) return fs::path(dir);
   return fs::path(TARNOVEL_RESOURCES_DIR);
+}
+
+fs::path generatedResourcesDirectory() {
+  if (std::string dir = environment("TARNOVEL_GENERATED_RESOURCES"); !dir.empty()) return fs::path(dir);
+  return fs::path(TARNOVEL_GENERATED_RESOURCES_DIR);
+}
+
+fs::path findResource(const fs::path& relativePath) {
+  std::error_code ec;
+  fs::path main = resourcesDirectory() / relativePath;
+  if (fs::exists(main, ec)) return main;
+  fs::path generated = generatedResourcesDirectory() / relativePath;
+  if (fs::exists(generated, ec)) return generated;
+  return main;
 }
 
 std::expected<Data, Error> readFile(const fs::path& path, std::uintmax_t maxBytes) {

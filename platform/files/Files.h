@@ -26,6 +26,21 @@ std::filesystem::path configurationDirectory();
 // resources folder of the source tree this program was built from.
 std::filesystem::path resourcesDirectory();
 
+// Resources that small tools of ours make at build time (the built-in gobo
+// images and their archive "Gobos.data"): $TARNOVEL_GENERATED_RESOURCES when
+// set, else the "resources" folder of the build tree this program was built in.
+// An installed application keeps every resource in one folder and points
+// TARNOVEL_RESOURCES there; this folder is then simply not consulted because
+// the file is found first in resourcesDirectory().
+std::filesystem::path generatedResourcesDirectory();
+
+// Where a resource lives, by its path relative to the resource folders
+// ("Gobos.data", "en.lproj/Gobos.strings"): resourcesDirectory() when the
+// entry exists there, else generatedResourcesDirectory() when it exists there,
+// else the (missing) path in resourcesDirectory(), so that a caller's read
+// fails with a path that names the main folder.
+std::filesystem::path findResource(const std::filesystem::path& relativePath);
+
 // Reads a whole file. Files larger than maxBytes are refused rather than read.
 std::expected<Data, Error> readFile(const std::filesystem::path& path,
                                     std::uintmax_t maxBytes = std::uintmax_t{1} << 31);

@@ -59,3 +59,12 @@ TEST(IndexSet, HugeRangesDoNotOverflow) {
   EXPECT_EQ(set.count(), 2u);
   EXPECT_FALSE(set.indexGreaterThan(~0ULL));
 }
+
+TEST(IndexSet, FromRangesSortsAndMergesLikeInsert) {
+  std::vector<IndexRange> ranges{{20, 5}, {0, 2}, {2, 3}, {22, 10}, {40, 0}, {10, 1}};
+  IndexSet inserted;
+  for (const auto& r : ranges) inserted.insert(r);
+  auto built = IndexSet::fromRanges(ranges);
+  EXPECT_EQ(built, inserted);
+  EXPECT_EQ(built.ranges(), (std::vector<IndexRange>{{0, 5}, {10, 1}, {20, 12}}));
+}

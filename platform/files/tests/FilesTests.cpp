@@ -72,6 +72,28 @@ TEST_F(FilesTest, FindUnusedFilename) {
   EXPECT_EQ(findUnusedFilename("noext", home_), "noext (2)");
 }
 
+TEST_F(FilesTest, FindResourceLooksInTheMainThenTheGeneratedFolder) {
+  fs::path main = home_ / "main";
+  fs::path generated = home_ / "generated";
+  fs::create_directories(main / "sub");
+  fs::create_directories(generated / "sub");
+  touch(main / "both.txt");
+  touch(generated / "both.txt");
+  touch(generated / "sub" / "made.bin");
+  ::setenv("TARNOVEL_RESOURCES", main.c_str(), 1);
+  ::setenv("TARNOVEL_GENERATED_RESOURCES", generated.c_str(), 1);
+
+  EXPECT_EQ(generatedResourcesDirectory(), generated);
+  EXPECT_EQ(findResource("both.txt"), main / "both.txt");
+  EXPECT_EQ(findResource("sub/made.bin"), generated / "sub" / "made.bin");
+  // Missing everywhere: the path in the main folder, so errors name it.
+  EXPECT_EQ(findResource("none.txt"), main / "none.txt");
+
+  ::unsetenv("TARNOVEL_RESOURCES");
+  ::unsetenv("TARNOVEL_GENERATED_RESOURCES");
+  EXPECT_EQ(generatedResourcesDirectory(), fs::path(TARNOVEL_GENERATED_RESOURCES_DIR));
+}
+
 TEST(Files, ProposeNextFilename) {
   const std::pair<const char*, const char*> cases[] = {
       {"Show", "Show (2)"},
