@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <bit>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -273,6 +274,12 @@ struct KeyedArchiver::Impl {
         for (const auto& [key, element] : *value.dictionaryValue()) {
           if (auto* text = std::get_if<std::string>(&key))
             keys.push_back(plist::Node{plist::Uid{stringUid(*text)}});
+          else if (auto* real = std::get_if<double>(&key)) {
+            // A NaN key would make the reader's dictionary unordered.
+            if (std::isnan(*real))
+              fail(makeArchiveError(KeyedArchiveError::invalidValue, "A dictionary key is NaN."));
+            keys.push_back(plist::Node{plist::Uid{numberUid(plist::Node{*real})}});
+          }
           else
             keys.push_back(plist::Node{plist::Uid{numberUid(plist::Node{std::get<std::int64_t>(key)})}});
           items.push_back(plist::Node{plist::Uid{valueUid(archiver, element)}});

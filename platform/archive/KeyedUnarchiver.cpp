@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -395,8 +397,10 @@ struct KeyedUnarchiver::Impl {
             entryKey = *text;
           else if (key.kind() == ArchiveValue::Kind::integer)
             entryKey = *key.integerValue();
+          else if (key.kind() == ArchiveValue::Kind::real && !std::isnan(*key.doubleValue()))
+            entryKey = *key.doubleValue();
           else
-            throw Refused{KeyedArchiveError::wrongType, "holds a dictionary key that is neither a text nor an integer"};
+            throw Refused{KeyedArchiveError::wrongType, "holds a dictionary key that is not a text or a number"};
           entries.insert_or_assign(std::move(entryKey), reference(owner, values[i].get<plist::Uid>()->value, allowed));
         }
         return ArchiveValue(std::move(entries));

@@ -1,0 +1,52 @@
+#include "TarnovelBase/Formatter.h"
+
+#include <clocale>
+#include <cmath>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace tarnovel {
+
+std::optional<double> formatterNumberAsDouble(const platform::PropertyValue& object) {
+  if (const auto* number = object.getIf<double>()) return *number;
+  if (const auto* number = object.getIf<std::int64_t>()) return static_cast<double>(*number);
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> formatterNumberAsInteger(const platform::PropertyValue& object) {
+  if (const auto* number = object.getIf<std::int64_t>()) return *number;
+  if (const auto* number = object.getIf<double>()) {
+    double whole = std::trunc(*number);
+    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)) return std::nullopt;
+    return static_cast<std::int64_t>(whole);
+  }
+  return std::nullopt;
+}
+
+const std::string& localeDecimalSeparator() {
+  static const std::string separator = [] {
+    std::string found = ".";
+    if (locale_t locale = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
+      if (const char* radix = ::nl_langinfo_l(RADIXCHAR, locale); radix != nullptr && *radix != '\0')
+        found = radix;
+      ::freelocale(locale);
+    }
+    return found;
+  }();
+  return separator;
+}
+
+std::string withDecimalSeparator(std::string text, std::string_view separator) {
+  if (separator == ".") return text;
+  std::string result;
+  result.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '.')
+      result += separator;
+    else
+      result += c;
+  }
+  return result;
+}
+
+}  // namespace tarnovel
