@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@
 #include <variant>
 
 namespace tarnovel {
+
+class ZQColor;
+class ZQSpecialColor;
+class ZQNumericColor;
+class ZQSplitColor;
 
 // A colour that changes by itself, as a colour wheel produces it.
 enum class DynamicColor : std::uint8_t { random1, random2, random3, soundControlled, rainbowCW, rainbowCCW };
@@ -42,11 +48,18 @@ std::string_view description(DynamicColor color);
 std::string_view specialColorName(DynamicColor color);
 // The case of a special colour name, compared exactly; nothing for other names.
 std::optional<DynamicColor> dynamicColorFromSpecialColorName(std::string_view name);
+// The shared archived special colour of the case.
+std::shared_ptr<const ZQSpecialColor> makeZQSpecialColor(DynamicColor color);
+// The case of the object's name; nothing (and an error logged) for other names.
+std::optional<DynamicColor> dynamicColorFromZQSpecialColor(const ZQSpecialColor& object);
 
 // A colour known only by a number, such as a wheel slot whose colour the
 // profile does not give.
 struct NumericColor {
   std::int64_t number = 0;
+
+  std::shared_ptr<const ZQNumericColor> makeZQNumericColor() const;
+  static NumericColor initFromZQNumericColor(const ZQNumericColor& object);
 
   // The number in decimal.
   std::string description() const;
@@ -64,6 +77,12 @@ struct NumericColor {
 struct SplitColor {
   HomogeneousColor color0;
   HomogeneousColor color1;
+
+  // A new split object of both halves' objects (color0 as color 1);
+  // nothing when either half has none.
+  std::shared_ptr<const ZQSplitColor> makeZQSplitColor() const;
+  // Nothing when either half is missing or has no single colour.
+  static std::optional<SplitColor> initFromZQSplitColor(const ZQSplitColor& object);
 
   // "(CTO 3200.0K / Ultraviolet)".
   std::string description() const;
@@ -152,6 +171,17 @@ class Color {
   // For logs and debugging: "rgb(ff8000)", "CTO 3200.0K", "Lee Filters 106",
   // "Random3", "7", "(... / ...)", "Ultraviolet".
   std::string description() const;
+
+  // The equivalent archived colour object, or nothing (a gel the gel table
+  // does not know, or a split with such a half). Payload stores archive a
+  // colour as this object.
+  std::shared_ptr<const ZQColor> makeZQColor() const;
+  // The colour of an archived object, or nothing when the object has no
+  // counterpart (an unknown built-in or special name, gel maker or
+  // correction type, a split with such a half). Classes are tested in a
+  // fixed order: built-in, gel (before RGB, from which it derives),
+  // component, correction, special, numbered, split.
+  static std::optional<Color> initFromZQColor(const ZQColor& object);
 
   // The swatch to draw for this colour (ColorDisplayInfo.h).
   DisplayInfo displayInfo() const;

@@ -1,6 +1,7 @@
 #include "TarnovelBase/ComponentColor.h"
 
 #include "TarnovelBase/TarnovelError.h"
+#include "TarnovelBase/ZQColorConversions.h"
 #include "platform/coding/Coding.h"
 #include "platform/core/Version.h"
 #include "platform/log/Assert.h"
@@ -48,63 +49,15 @@ double clampUnit(double value) {
   return value > 1 ? 1 : value;
 }
 
-Triple hsbToRGB(double hue, double saturation, double brightness) {
-  double s = clampUnit(saturation);
-  double v = clampUnit(brightness);
-  if (s == 0) return {v, v, v};
-  double h = clampUnit(hue);
-  double h6 = h == 1 ? 0 : 6 * h;
-  double sector = std::floor(h6);
-  double f = h6 - sector;
-  double p = v * (1 - s);
-  double q = v * (1 - s * f);
-  double t = v * (1 - s * (1 - f));
-  switch (static_cast<int>(sector)) {
-    case 0:
-      return {v, t, p};
-    case 1:
-      return {q, v, p};
-    case 2:
-      return {p, v, t};
-    case 3:
-      return {p, q, v};
-    case 4:
-      return {t, p, v};
-    default:
-      return {v, p, q};
-  }
-}
-
-Triple rgbToHSB(double r, double g, double b) {
-  double v = std::max({r, g, b});
-  if (v == 0) return {0, 0, 0};
-  double d = v - std::min({r, g, b});
-  double s = d / v;
-  double h = 0;
-  if (d != 0) {
-    if (r == v)
-      h = (g - b) / d;
-    else if (g == v)
-      h = 2 + (b - r) / d;
-    else
-      h = 4 + (r - g) / d;
-    h /= 6;
-    if (h < 0) h += 1;
-  }
-  return {h, s, v};
-}
-
-Triple invert(const Triple& c) { return {1 - c[0], 1 - c[1], 1 - c[2]}; }
-
 Triple rgbComponents(const ComponentColor& color) {
   const Triple& c = color.components();
   switch (color.model()) {
     case ColorModel::rgb:
       return c;
     case ColorModel::hsb:
-      return hsbToRGB(c[0], c[1], c[2]);
+      return ZQHSBToRGB(c);
     case ColorModel::cmy:
-      return invert(c);
+      return ZQCMYToRGB(c);
   }
   return c;
 }
@@ -179,14 +132,13 @@ ComponentColor ComponentColor::convertedToRGB() const {
 
 ComponentColor ComponentColor::convertedToHSB() const {
   if (model_ == ColorModel::hsb) return *this;
-  Triple c = rgbComponents(*this);
-  Triple h = rgbToHSB(c[0], c[1], c[2]);
+  Triple h = ZQRGBToHSB(rgbComponents(*this));
   return hsb(h[0], h[1], h[2]);
 }
 
 ComponentColor ComponentColor::convertedToCMY() const {
   if (model_ == ColorModel::cmy) return *this;
-  Triple c = invert(rgbComponents(*this));
+  Triple c = ZQRGBToCMY(rgbComponents(*this));
   return cmy(c[0], c[1], c[2]);
 }
 

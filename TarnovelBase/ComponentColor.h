@@ -21,6 +21,7 @@
 #include <expected>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,11 @@ struct CodingTraits;
 }  // namespace tarnovel::platform
 
 namespace tarnovel {
+
+class ZQColor;
+class ZQComponentColor;
+class ZQCorrectionColor;
+class TarnovelError;
 
 namespace color_detail {
 // Mixes a value into a running hash (64-bit golden-ratio mixing).
@@ -152,6 +158,23 @@ class ComponentColor {
   static std::expected<ComponentColor, platform::CodingError> initFromPasteboardData(
       std::span<const std::uint8_t> data);
 
+  // The desktop's colour type (a plain colour that other applications
+  // exchange too), and this colour's data for it: the colour as RGB, without
+  // alpha. Reading fails with TarnovelError::notPossible when the data holds
+  // no usable colour.
+  std::expected<platform::Data, TarnovelError> systemColorPasteboardData() const;
+  static std::expected<ComponentColor, TarnovelError> initFromSystemColorPasteboardData(
+      std::span<const std::uint8_t> data);
+
+  // The archived colour object of the model (components clamped to 0...1).
+  std::shared_ptr<const ZQComponentColor> makeZQColor() const;
+  // RGB, HSB and CMY objects (a gel colour gives its RGB components);
+  // nothing for any other object.
+  static std::optional<ComponentColor> initFromZQColor(const ZQColor& object);
+  // A CMYK platform colour gives CMY with black folded in, any other valid
+  // colour RGB from its sRGB form; alpha is ignored. Nothing for an invalid colour.
+  static std::optional<ComponentColor> initFromNSColor(const QColor& color);
+
   // The colour for drawing, opaque: RGB as sRGB, HSB as a hue-saturation-
   // brightness colour, CMY converted to RGB; components clamped to 0...1
   // (NaN as 0).
@@ -176,6 +199,10 @@ struct CorrectionColor {
   Kind kind = Kind::cto;
   double temperature = 0;
 
+  // Type 0 is CTO, 1 CTB; nothing for any other type.
+  static std::optional<CorrectionColor> initFromZQColor(const ZQCorrectionColor& object);
+  std::shared_ptr<const ZQCorrectionColor> makeZQColor() const;
+
   // "CTO 3200.0K": the temperature in its shortest decimal form.
   std::string description() const;
 
@@ -194,6 +221,11 @@ struct EnumCases<CorrectionColor::Kind> {
 
 // "CTO" or "CTB".
 std::string_view description(CorrectionColor::Kind kind);
+
+// An opaque sRGB platform colour.
+QColor makeGenericRGBColor(double red, double green, double blue);
+// The pasteboard type of the desktop's own plain colours.
+std::string_view systemColorPasteboardType();
 std::ostream& operator<<(std::ostream& stream, const CorrectionColor& color);
 
 static_assert(std::is_trivially_copyable_v<ComponentColor>);

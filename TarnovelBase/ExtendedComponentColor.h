@@ -19,12 +19,16 @@
 #include <expected>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
 
 namespace tarnovel {
+
+class ZQExtendedColor;
+class ZQMutableExtendedColor;
 
 struct ExtendedComponentColor {
   ComponentColor componentColor;
@@ -94,6 +98,20 @@ struct ExtendedComponentColor {
   std::expected<platform::Data, platform::CodingError> pasteboardData() const;
   static std::expected<ExtendedComponentColor, platform::CodingError> initFromPasteboardData(
       std::span<const std::uint8_t> data);
+
+  // The component colour alone as the desktop's plain colour (RGB; the extra
+  // levels are not exported), and back: that colour with the default levels.
+  // Reading fails with TarnovelError::notPossible when the data holds no
+  // usable colour.
+  std::expected<platform::Data, TarnovelError> systemColorPasteboardData() const;
+  static std::expected<ExtendedComponentColor, TarnovelError> initFromSystemColorPasteboardData(
+      std::span<const std::uint8_t> data);
+
+  // Nothing when the object's colour is absent or not an RGB, HSB or CMY
+  // colour (a gel colour gives its RGB components).
+  static std::optional<ExtendedComponentColor> initFromZQExtendedColor(const ZQExtendedColor& object);
+  // A new mutable object with the component colour's object and the eight levels.
+  std::shared_ptr<ZQMutableExtendedColor> makeZQExtendedColor() const;
 
   friend bool operator==(const ExtendedComponentColor& a, const ExtendedComponentColor& b);
   std::size_t hashValue() const;

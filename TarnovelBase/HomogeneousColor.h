@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@
 namespace tarnovel {
 
 class Color;
+class ZQColor;
+class ZQHomogeneousColor;
+class ZQIndexedColor;
 
 // The colours the application knows by themselves; only ultraviolet.
 enum class BuiltInColor : std::uint8_t { ultraviolet };
@@ -47,6 +51,12 @@ struct IndexedColor {
   // The maker of a name string ("Lee Filters", "GamColor", "Roscolux"),
   // compared exactly; nothing for any other text.
   static std::optional<Manufacturer> manufacturerFromName(std::string_view name);
+
+  // The gel colour of the gel table; nothing (and an error logged) when the
+  // table has no such gel.
+  std::shared_ptr<const ZQIndexedColor> makeZQIndexedColor() const;
+  // Nothing (and an error logged) for a maker name other than the three.
+  static std::optional<IndexedColor> initFromZQIndexedColor(const ZQIndexedColor& object);
 
   // "Lee Filters 106".
   std::string description() const;
@@ -94,6 +104,13 @@ class HomogeneousColor {
   const ComponentColor* componentColor() const { return std::get_if<ComponentColor>(&storage_); }
   const CorrectionColor* correctionColor() const { return std::get_if<CorrectionColor>(&storage_); }
   const IndexedColor* indexedColor() const { return std::get_if<IndexedColor>(&storage_); }
+
+  // The archived object of the same colour, or nothing (a gel the gel table
+  // does not know).
+  std::shared_ptr<const ZQHomogeneousColor> makeZQColor() const;
+  // Built-in "Ultraviolet", gel, RGB, HSB, CMY and CTO/CTB objects; nothing
+  // for any other object, name, maker or correction type.
+  static std::optional<HomogeneousColor> initFromZQColor(const ZQColor& object);
 
   // A white component colour; a gel colour is never white here, whatever
   // its RGB value.
