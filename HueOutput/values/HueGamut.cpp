@@ -1,5 +1,7 @@
 #include "HueOutput/values/HueGamut.h"
 
+#include "TarnovelBase/ComponentColor.h"
+
 #include <cmath>
 #include <limits>
 
@@ -124,6 +126,10 @@ HueColorPoint HueGamut::colorPointFromRGB(double redComponent, double greenCompo
 
 HueColorPoint HueGamut::colorPointFromRGB(const ZQVector3& rgb) const {
   return colorPointFromRGB(rgb[0], rgb[1], rgb[2]);
+}
+
+HueColorPoint HueGamut::colorPointFromRGB(const ComponentColor& color) const {
+  return colorPointFromRGB(color.convertedToRGB().components());
 }
 
 ZQVector3 HueGamut::rgbFromColorPoint(HueColorPoint point) const {

@@ -28,6 +28,8 @@
 
 namespace tarnovel {
 
+class ComponentColor;
+
 struct HueGamut {
   HueColorPoint red{1, 0};
   HueColorPoint green{0, 1};
@@ -55,6 +57,8 @@ struct HueGamut {
   // before that step, as is any other coordinate that comes out as NaN.
   HueColorPoint colorPointFromRGB(double redComponent, double greenComponent, double blueComponent) const;
   HueColorPoint colorPointFromRGB(const ZQVector3& rgb) const;
+  // A colour of any model, converted to RGB first.
+  HueColorPoint colorPointFromRGB(const ComponentColor& color) const;
 
   // The xy point (moved into the triangle first) to sRGB components at full
   // brightness, scaled so that the largest is at most 1 where one stands out.

@@ -4,6 +4,7 @@
 #include "HueOutput/values/HueGamut.h"
 #include "HueOutput/values/HueGamutType.h"
 #include "HueOutput/values/HueReachability.h"
+#include "TarnovelBase/ComponentColor.h"
 #include "platform/coding/Coding.h"
 #include "platform/coding/Serialization.h"
 
@@ -290,6 +291,10 @@ TEST(HueGamut, ColorPointFromRGB) {
     EXPECT_TRUE(c.gamut.contains(point) || distanceToTriangle(point, c.gamut) < 1e-12) << c.name;
     EXPECT_EQ(c.gamut.colorPointFromRGB(ZQVector3{c.r, c.g, c.b}), point) << c.name;
   }
+  // Colour values of any model go through their RGB form.
+  EXPECT_EQ(kGamutA.colorPointFromRGB(ComponentColor::rgb(1, 0, 1)), kGamutA.colorPointFromRGB(1, 0, 1));
+  EXPECT_EQ(kGamutC.colorPointFromRGB(ComponentColor::hsb(0, 0, 1)), kWhite);
+  EXPECT_EQ(kGamutC.colorPointFromRGB(ComponentColor::cmy(0, 1, 1)), kGamutC.red);
   // Corners come back exactly, not within rounding.
   EXPECT_EQ(kGamutC.colorPointFromRGB(0, 0, 0), kGamutC.blue);
   EXPECT_EQ(kGamutA.colorPointFromRGB(0, 1, 0), kGamutA.green);
