@@ -354,7 +354,11 @@ HexagonsBeamLayoutCalculator::HexagonsBeamLayoutCalculator(const HexagonsBeamLay
     halfWidth = sides_[outermost] + 20;
     halfHeight = inradii_[outermost] + 20;
   } else {
-    halfWidth = double(outermost) * kFlatHexagonStep + kFlatHexagonStep / 2;
+    // One step per ring outward, unless the outermost ring is wider than
+    // that (a centre hexagon of 6 beams, a ring of more beams than its
+    // number allows): its corners must stay inside, and within reach of
+    // the hit test.
+    halfWidth = std::max(double(outermost) * kFlatHexagonStep, sides_[outermost]) + kFlatHexagonStep / 2;
     halfHeight = inradii_[outermost] + 30;
   }
   boundingRect_ = {{-halfWidth, -halfHeight}, {2 * halfWidth, 2 * halfHeight}};

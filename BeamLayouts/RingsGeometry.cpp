@@ -53,11 +53,15 @@ double outermostRadius(const SegmentsByRing& segments, const std::array<double, 
   return radii[0];
 }
 
-// The first ring whose reach (radius plus half a beam) holds the point.
+// The first ring whose reach (radius plus half a beam) holds the point. An
+// empty centre keeps the middle free of beams; empty outer rings are passed
+// over, as a flat layout gives them the band of the next ring, whose beams
+// would otherwise never be hit.
 std::optional<BeamIndex> ringBeamAtPoint(const SegmentsByRing& segments, const std::array<double, 4>& radii,
                                          double reach, Point point) {
   double distance = distanceTo(kOrigin, point);
   for (std::size_t ring = 0; ring < 4; ++ring) {
+    if (ring > 0 && segments[ring] <= 0) continue;
     if (distance > radii[ring] + reach) continue;
     if (segments[ring] <= 0) return std::nullopt;
     std::int64_t beam = beamsBeforeRing(segments, ring) + detail::angularIndex(point, segments[ring]);
