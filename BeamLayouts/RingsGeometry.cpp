@@ -53,17 +53,26 @@ double outermostRadius(const SegmentsByRing& segments, const std::array<double, 
   return radii[0];
 }
 
-// The first ring whose reach (radius plus half a beam) holds the point. An
-// empty centre keeps the middle free of beams; empty outer rings are passed
-// over, as a flat layout gives them the band of the next ring, whose beams
-// would otherwise never be hit.
+// The first ring whose reach (radius plus half a beam) holds the point.
+// An empty centre keeps the middle free of beams, but never the beams of
+// the first ring (one or two beams sit only 20 from the centre); empty outer
+// rings are passed over, as a flat layout gives them the band of the next
+// ring, whose beams would otherwise never be hit.
 std::optional<BeamIndex> ringBeamAtPoint(const SegmentsByRing& segments, const std::array<double, 4>& radii,
                                          double reach, Point point) {
   double distance = distanceTo(kOrigin, point);
+  if (segments[0] <= 0) {
+    double centre = radii[0] + reach;
+    for (std::size_t ring = 1; ring < 4; ++ring)
+      if (segments[ring] > 0) {
+        centre = std::min(centre, radii[ring] - reach);
+        break;
+      }
+    if (distance <= centre) return std::nullopt;
+  }
   for (std::size_t ring = 0; ring < 4; ++ring) {
-    if (ring > 0 && segments[ring] <= 0) continue;
+    if (segments[ring] <= 0) continue;
     if (distance > radii[ring] + reach) continue;
-    if (segments[ring] <= 0) return std::nullopt;
     std::int64_t beam = beamsBeforeRing(segments, ring) + detail::angularIndex(point, segments[ring]);
     if (beam >= kMaxNumberOfBeams) return std::nullopt;
     return static_cast<BeamIndex>(beam);

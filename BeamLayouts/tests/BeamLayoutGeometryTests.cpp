@@ -319,6 +319,8 @@ TEST(BeamLayoutGeometry, EveryBeamIsHitAtItsLocation) {
       CoronaBeamLayout(5, kFlat),
       rings({1, 8, 16, 24}),
       rings({0, 3, 0, 40}),
+      rings({0, 2, 0, 0}),  // beams 20 from an empty centre
+      rings({0, 0, 0, 1}),
       rings({6, 12, 0, 24}, kFlat),
       rings({1, 8, 16, 0}, kFlat),
       rings({1, 6, 12, 0}, kFlat),

@@ -583,6 +583,11 @@ TEST(BeamLayoutCoding, DamagedFormsAreRefused) {
       {"missing key", as(Kind::single, R"({})")},
       {"not a container", as(Kind::none, R"([])")},
   };
+  std::string manyCells = R"({"beamShape": 0, "locations": [)";
+  for (int i = 0; i <= 65535; ++i) manyCells += (i ? ", [" : "[") + std::to_string(i % 256) + ", " + std::to_string(i / 256) + "]";
+  manyCells += "]}";
+  auto tooMany = as(Kind::grid, manyCells.c_str())();
+  EXPECT_FALSE(tooMany) << "65536 grid cells";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto result = c.decode();
