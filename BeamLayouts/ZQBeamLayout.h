@@ -9,10 +9,9 @@
 // refuses what it cannot repair: such an object reads as none (its error is
 // logged on the main log), so the profile decoder gets either a valid layout
 // or no layout. Refused are: a missing list, more than four ring counts,
-// rows lists of unequal length, negative row heights or counts, grid points
-// that are not finite or lie beyond GridBeamLayout::kMaxGridCoordinate, and
-// layouts whose beams would number 0 (except the no-beam layout) or more
-// than 65535.
+// rows lists of unequal length, negative row heights or counts, rows that
+// hold no beam, grid points that are not finite or lie beyond
+// GridBeamLayout::kMaxGridCoordinate, and more than 65535 beams.
 
 #include "BeamLayouts/AnyBeamLayout.h"
 #include "platform/archive/Archivable.h"
