@@ -3,11 +3,13 @@
 // Private to platform/archive: limits shared by the archiver and the unarchiver.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/archive/ArchiveValue.h"
 #include "platform/core/Error.h"
+#include "platform/plist/PropertyList.h"
 
 namespace tarnovel::platform::archive {
 
@@ -16,6 +18,12 @@ namespace tarnovel::platform::archive {
 // that reaches a shared object by a longer path than the writer did.
 inline constexpr int kMaxDecodeNesting = 256;
 inline constexpr int kMaxEncodeNesting = 192;
+
+// Property-list containers nest at most this deep in an archive file; keyed
+// archives need five levels (objects refer to one another by UID instead).
+inline constexpr std::size_t kMaxPlistDepth = 64;
+// Larger files are not archives of ours.
+inline constexpr std::size_t kMaxPlistBytes = std::size_t{1} << 30;
 
 inline constexpr std::int64_t kArchiveVersion = 100000;
 inline constexpr std::string_view kArchiverName = "NSKeyedArchiver";
@@ -31,6 +39,14 @@ struct ArchiveFailure {
 inline std::string escapedKey(std::string_view key) {
   if (!key.empty() && key.front() == '$') return "$" + std::string(key);
   return std::string(key);
+}
+
+// A property-list integer as archives hold it: 64 bits, where an unsigned
+// value above INT64_MAX keeps its bit pattern.
+inline std::optional<std::int64_t> integerOf(const plist::Node& node) {
+  if (const auto* integer = node.get<std::int64_t>()) return *integer;
+  if (const auto* large = node.get<std::uint64_t>()) return static_cast<std::int64_t>(*large);
+  return std::nullopt;
 }
 
 inline std::string genericKey(std::uint64_t index) { return "$" + std::to_string(index); }

@@ -170,6 +170,7 @@ namespace {
 
 std::string describeKey(const ArchiveValue::Key& key) {
   if (auto* integer = std::get_if<std::int64_t>(&key)) return std::to_string(*integer);
+  if (auto* real = std::get_if<double>(&key)) return fmt::format("{}", *real);
   return fmt::format("\"{}\"", std::get<std::string>(key));
 }
 

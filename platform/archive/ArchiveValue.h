@@ -40,8 +40,10 @@ class ArchiveValue {
   };
 
   using Array = std::vector<ArchiveValue>;
-  // Dictionary keys are integers or texts; integers order before texts.
-  using Key = std::variant<std::int64_t, std::string>;
+  // Dictionary keys are integers, texts or reals (never NaN); integers order
+  // before texts, texts before reals. An integer key and a real key of the
+  // same number are different keys.
+  using Key = std::variant<std::int64_t, std::string, double>;
   using Dictionary = std::map<Key, ArchiveValue>;
   using Object = std::shared_ptr<Archivable>;
 

@@ -3,12 +3,13 @@
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/ArchiveLimits.h"
 #include "platform/archive/BuiltinClasses.h"
-#include "platform/archive/PlistTree.h"
+#include "platform/core/UTF8.h"
 #include "platform/log/Assert.h"
 
 #include <fmt/format.h>
 
 #include <bit>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -66,7 +67,7 @@ struct KeyedArchiver::Impl {
   Frame& frame() { return frames.back(); }
 
   void setEntry(Frame& target, std::string key, plist::Node node) {
-    if (key.find('\0') != std::string::npos || !plist::isValidUTF8(key))
+    if (key.find('\0') != std::string::npos || !isValidUTF8(key))
       fail(makeArchiveError(KeyedArchiveError::invalidValue, "A key is not valid UTF-8 or holds a NUL character."));
     if (auto found = target.positions.find(key); found != target.positions.end()) {
       target.entries[found->second].second = std::move(node);
@@ -96,7 +97,7 @@ struct KeyedArchiver::Impl {
 
   std::uint64_t stringUid(const std::string& text) {
     if (auto found = stringUids.find(text); found != stringUids.end()) return found->second;
-    if (text.find('\0') != std::string::npos || !plist::isValidUTF8(text))
+    if (text.find('\0') != std::string::npos || !isValidUTF8(text))
       fail(makeArchiveError(KeyedArchiveError::invalidValue, "A text is not valid UTF-8 or holds a NUL character."));
     std::uint64_t uid = append(plist::Node{text});
     stringUids.emplace(text, uid);
@@ -273,6 +274,12 @@ struct KeyedArchiver::Impl {
         for (const auto& [key, element] : *value.dictionaryValue()) {
           if (auto* text = std::get_if<std::string>(&key))
             keys.push_back(plist::Node{plist::Uid{stringUid(*text)}});
+          else if (auto* real = std::get_if<double>(&key)) {
+            // A NaN key would make the reader's dictionary unordered.
+            if (std::isnan(*real))
+              fail(makeArchiveError(KeyedArchiveError::invalidValue, "A dictionary key is NaN."));
+            keys.push_back(plist::Node{plist::Uid{numberUid(plist::Node{*real})}});
+          }
           else
             keys.push_back(plist::Node{plist::Uid{numberUid(plist::Node{std::get<std::int64_t>(key)})}});
           items.push_back(plist::Node{plist::Uid{valueUid(archiver, element)}});
@@ -300,11 +307,11 @@ struct KeyedArchiver::Impl {
   void resolveConditionals() {
     for (const auto& conditional : conditionals) {
       plist::Dict* dict = conditional.ownerUid == 0 ? &frames.front().entries
-                                                    : std::get_if<plist::Dict>(&objects[conditional.ownerUid].value);
+                                                    : objects[conditional.ownerUid].get<plist::Dict>();
       if (!dict) continue;
       for (auto& [key, node] : *dict) {
         if (key != conditional.key) continue;
-        auto* uid = std::get_if<plist::Uid>(&node.value);
+        auto* uid = node.get<plist::Uid>();
         // The key may have been written again since; then it holds something else.
         if (!uid || uid->value != conditional.marker) break;
         auto found = objectUids.find(conditional.target);
@@ -468,9 +475,13 @@ std::expected<Data, Error> KeyedArchiver::finishEncoding() {
   root.emplace_back("$archiver", plist::Node{std::string(archive::kArchiverName)});
   root.emplace_back("$top", plist::Node{std::move(impl_->frames.front().entries)});
   root.emplace_back("$objects", plist::Node{std::move(impl_->objects)});
-  auto data = plist::writeBinary(plist::Node{std::move(root)});
-  if (!data) impl_->error = data.error();
-  impl_->result = std::move(data);
+  auto data = plist::writeBinary(plist::Node{std::move(root)}, {.maxDepth = archive::kMaxPlistDepth});
+  if (!data) {
+    impl_->error = makeArchiveError(KeyedArchiveError::invalidValue, data.error().localizedDescription);
+    impl_->result = std::unexpected(*impl_->error);
+  } else {
+    impl_->result = std::move(*data);
+  }
   impl_->retained.clear();
   return *impl_->result;
 }

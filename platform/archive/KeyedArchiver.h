@@ -41,7 +41,7 @@ namespace tarnovel::platform {
 //   text: a property-list string, shared by value; data: property-list data
 //   array / set: "NSArray" / "NSSet" with "NS.objects" (references)
 //   dictionary: "NSDictionary" with "NS.keys" and "NS.objects" (references;
-//     keys are texts or integers)
+//     keys are texts, integers or reals)
 //   UUID: "NSUUID" with "NS.uuidbytes" (16 bytes)
 //   date: "NSDate" with "NS.time" (seconds since 2001-01-01 UTC)
 //   index set: "NSIndexSet" with "NSRangeCount"; one range as "NSLocation"

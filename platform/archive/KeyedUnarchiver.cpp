@@ -4,11 +4,12 @@
 #include "platform/archive/ArchiveLimits.h"
 #include "platform/archive/BuiltinClasses.h"
 #include "platform/archive/DecodingContext.h"
-#include "platform/archive/PlistTree.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
 
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include <unordered_map>
 #include <unordered_set>
@@ -37,6 +38,19 @@ Error corrupt(std::string description) {
 }
 
 const Logger& archiveLog() { return Logger::named("archive"); }
+
+// The property list of an archive file, binary or XML, with its references
+// and its dictionaries' keys in order for lookups.
+std::expected<plist::Node, Error> readPropertyList(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return std::unexpected(corrupt("The data is empty."));
+  if (bytes.size() > archive::kMaxPlistBytes) return std::unexpected(corrupt("The data is too large for an archive."));
+  auto tree = plist::read(bytes, {.maxDepth = archive::kMaxPlistDepth, .uids = true, .sortKeys = true});
+  if (!tree) {
+    return std::unexpected(
+        corrupt(fmt::format("The data is not a readable property list ({}).", tree.error().localizedDescription)));
+  }
+  return std::move(*tree);
+}
 
 std::string_view kindName(const ArchiveValue& value) {
   using Kind = ArchiveValue::Kind;
@@ -140,7 +154,7 @@ struct KeyedUnarchiver::Impl {
   };
 
   const plist::Node* lookup(std::string_view key) const {
-    return frames.back().dict->find(archive::escapedKey(key));
+    return frames.back().dict->findSorted(archive::escapedKey(key));
   }
 
   void refuse(std::string_view key, const Refused& refused, OnRefusal onRefusal) {
@@ -211,7 +225,7 @@ struct KeyedUnarchiver::Impl {
   // Numbers, texts, data and dates stored as themselves; null for anything else.
   static ArchiveValue plainValue(const plist::Node& node) {
     if (auto* flag = node.get<bool>()) return ArchiveValue(*flag);
-    if (auto* integer = node.get<std::int64_t>()) return ArchiveValue(*integer);
+    if (auto integer = archive::integerOf(node)) return ArchiveValue(*integer);
     if (auto* real = node.get<double>()) return ArchiveValue(*real);
     if (auto* text = node.get<std::string>()) return ArchiveValue(*text);
     if (auto* data = node.get<Data>()) return ArchiveValue(*data);
@@ -250,11 +264,11 @@ struct KeyedUnarchiver::Impl {
   }
 
   std::string_view classNameOf(const plist::Node& node, std::uint64_t uid) {
-    const plist::Node* classRef = node.find("$class");
+    const plist::Node* classRef = node.findSorted("$class");
     const auto* classUid = classRef ? classRef->get<plist::Uid>() : nullptr;
     if (!classUid || classUid->value == 0)
       fail(corrupt(fmt::format("Object {} of the archive has no class.", uid)));
-    const plist::Node* name = objectNode(classUid->value).find("$classname");
+    const plist::Node* name = objectNode(classUid->value).findSorted("$classname");
     const auto* text = name ? name->get<std::string>() : nullptr;
     if (!text) fail(corrupt(fmt::format("The class of object {} of the archive has no name.", uid)));
     return *text;
@@ -306,7 +320,7 @@ struct KeyedUnarchiver::Impl {
   }
 
   const plist::Array& uidArray(const plist::Node& node, std::string_view key, std::uint64_t uid) {
-    const plist::Node* entry = node.find(key);
+    const plist::Node* entry = node.findSorted(key);
     const auto* items = entry ? entry->get<plist::Array>() : nullptr;
     if (!items) fail(corrupt(fmt::format("Collection {} of the archive has no \"{}\".", uid, key)));
     for (const auto& item : *items)
@@ -316,15 +330,15 @@ struct KeyedUnarchiver::Impl {
   }
 
   std::int64_t integerEntry(const plist::Node& node, std::string_view key, std::uint64_t uid) {
-    const plist::Node* entry = node.find(key);
-    const auto* integer = entry ? entry->get<std::int64_t>() : nullptr;
+    const plist::Node* entry = node.findSorted(key);
+    const auto integer = entry ? archive::integerOf(*entry) : std::nullopt;
     if (!integer) fail(corrupt(fmt::format("Object {} of the archive has no integer \"{}\".", uid, key)));
     return *integer;
   }
 
   // A text stored inline or by reference, for the archive's own value classes.
   const std::string& textEntry(const plist::Node& node, std::string_view key, std::uint64_t uid) {
-    const plist::Node* entry = node.find(key);
+    const plist::Node* entry = node.findSorted(key);
     if (entry) {
       if (auto* text = entry->get<std::string>()) return *text;
       if (auto* ref = entry->get<plist::Uid>()) {
@@ -343,7 +357,7 @@ struct KeyedUnarchiver::Impl {
       if (location < 0 || length < 0) fail(corrupt(fmt::format("Index set {} of the archive is damaged.", uid)));
       return IndexSet(IndexRange{static_cast<std::uint64_t>(location), static_cast<std::uint64_t>(length)});
     }
-    const plist::Node* entry = node.find("NSRangeData");
+    const plist::Node* entry = node.findSorted("NSRangeData");
     const Data* bytes = entry ? entry->get<Data>() : nullptr;
     // Every range takes at least two bytes, which bounds the count.
     if (!bytes || count < 0 || static_cast<std::uint64_t>(count) > bytes->size() / 2)
@@ -395,21 +409,23 @@ struct KeyedUnarchiver::Impl {
             entryKey = *text;
           else if (key.kind() == ArchiveValue::Kind::integer)
             entryKey = *key.integerValue();
+          else if (key.kind() == ArchiveValue::Kind::real && !std::isnan(*key.doubleValue()))
+            entryKey = *key.doubleValue();
           else
-            throw Refused{KeyedArchiveError::wrongType, "holds a dictionary key that is neither a text nor an integer"};
+            throw Refused{KeyedArchiveError::wrongType, "holds a dictionary key that is not a text or a number"};
           entries.insert_or_assign(std::move(entryKey), reference(owner, values[i].get<plist::Uid>()->value, allowed));
         }
         return ArchiveValue(std::move(entries));
       }
       case Builtin::string: return ArchiveValue(textEntry(node, "NS.string", uid));
       case Builtin::data: {
-        const plist::Node* entry = node.find("NS.data");
+        const plist::Node* entry = node.findSorted("NS.data");
         const Data* bytes = entry ? entry->get<Data>() : nullptr;
         if (!bytes) fail(corrupt(fmt::format("Data object {} of the archive has no bytes.", uid)));
         return ArchiveValue(*bytes);
       }
       case Builtin::uuid: {
-        const plist::Node* entry = node.find("NS.uuidbytes");
+        const plist::Node* entry = node.findSorted("NS.uuidbytes");
         const Data* bytes = entry ? entry->get<Data>() : nullptr;
         if (!bytes || bytes->size() != 16) fail(corrupt(fmt::format("UUID {} of the archive is damaged.", uid)));
         UUID::Bytes raw{};
@@ -417,10 +433,10 @@ struct KeyedUnarchiver::Impl {
         return ArchiveValue(UUID(raw));
       }
       case Builtin::date: {
-        const plist::Node* entry = node.find("NS.time");
+        const plist::Node* entry = node.findSorted("NS.time");
         if (entry) {
           if (auto* real = entry->get<double>()) return ArchiveValue(Date{*real});
-          if (auto* integer = entry->get<std::int64_t>()) return ArchiveValue(Date{static_cast<double>(*integer)});
+          if (auto integer = archive::integerOf(*entry)) return ArchiveValue(Date{static_cast<double>(*integer)});
         }
         fail(corrupt(fmt::format("Date {} of the archive has no time.", uid)));
       }
@@ -519,8 +535,8 @@ struct KeyedUnarchiver::Impl {
     std::vector<std::int64_t> values;
     values.reserve(std::min(count, dict->size()));
     for (std::size_t i = 0; i < count; ++i) {
-      const plist::Node* element = node.find(archive::genericKey(i));
-      const auto* integer = element ? element->get<std::int64_t>() : nullptr;
+      const plist::Node* element = node.findSorted(archive::genericKey(i));
+      const auto integer = element ? archive::integerOf(*element) : std::nullopt;
       if (!integer || !archive::integerFitsType(*integer, code))
         throw Refused{KeyedArchiveError::wrongType, fmt::format("holds a damaged element {}", i)};
       values.push_back(*integer);
@@ -568,20 +584,20 @@ R guardedRead(KeyedUnarchiver::Impl& impl, R missing, Body&& body) {
 }  // namespace
 
 std::expected<KeyedUnarchiver, Error> KeyedUnarchiver::forReadingFrom(std::span<const std::uint8_t> data) {
-  auto tree = plist::parse(data);
+  auto tree = readPropertyList(data);
   if (!tree) return std::unexpected(std::move(tree.error()));
   auto impl = std::make_unique<Impl>();
   impl->root = std::move(*tree);
   const plist::Node& root = impl->root;
-  const plist::Node* archiver = root.find("$archiver");
-  const plist::Node* version = root.find("$version");
-  const plist::Node* top = root.find("$top");
-  const plist::Node* objects = root.find("$objects");
+  const plist::Node* archiver = root.findSorted("$archiver");
+  const plist::Node* version = root.findSorted("$version");
+  const plist::Node* top = root.findSorted("$top");
+  const plist::Node* objects = root.findSorted("$objects");
   const auto* archiverName = archiver ? archiver->get<std::string>() : nullptr;
   if (!archiverName || *archiverName != archive::kArchiverName || !top || !top->get<plist::Dict>() || !objects ||
       !objects->get<plist::Array>())
     return std::unexpected(corrupt("The data is not a keyed archive."));
-  const auto* versionNumber = version ? version->get<std::int64_t>() : nullptr;
+  const auto versionNumber = version ? archive::integerOf(*version) : std::nullopt;
   if (!versionNumber || *versionNumber != archive::kArchiveVersion)
     return std::unexpected(corrupt("The keyed archive has an unsupported version."));
   const auto& objectList = *objects->get<plist::Array>();
@@ -759,7 +775,7 @@ ArchiveValue KeyedUnarchiver::decodeValueWithoutKey(const AllowedClasses& allowe
   return guardedRead(*impl_, ArchiveValue(), [&] {
     auto& frame = impl_->frames.back();
     const std::string key = archive::genericKey(frame.nextGenericKey++);
-    const plist::Node* node = frame.dict->find(key);
+    const plist::Node* node = frame.dict->findSorted(key);
     if (!node) return ArchiveValue();
     try {
       return impl_->valueAt(*this, *node, allowed);
@@ -777,7 +793,7 @@ std::optional<std::vector<std::int64_t>> KeyedUnarchiver::decodeArrayOfIntegers(
   return guardedRead(*impl_, Result(), [&]() -> Result {
     auto& frame = impl_->frames.back();
     const std::string key = archive::genericKey(frame.nextGenericKey++);
-    const plist::Node* node = frame.dict->find(key);
+    const plist::Node* node = frame.dict->findSorted(key);
     if (!node) return std::nullopt;
     try {
       return impl_->integerArray(*node, type, count);

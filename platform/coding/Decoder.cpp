@@ -1,5 +1,5 @@
-#include "platform/coding/Base64.h"
 #include "platform/coding/Coding.h"
+#include "platform/core/Base64.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "platform/coding/Base64.h"
 #include "platform/coding/Serialization.h"
-#include "platform/coding/Unicode.h"
+#include "platform/core/Base64.h"
+#include "platform/core/UTF8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -76,7 +76,7 @@ class JSONBuilder {
   }
 
   const std::string& text(const std::string& value) const {
-    if (!detail::isValidUTF8(value)) fail("A string is not valid UTF-8.");
+    if (!isValidUTF8(value)) fail("A string is not valid UTF-8.");
     return value;
   }
 

@@ -1,12 +1,13 @@
 #include "platform/defaults/Defaults.h"
 
+#include "platform/core/UTF8.h"
 #include "platform/core/Version.h"
 #include "platform/files/Files.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
+#include "platform/plist/PropertyList.h"
 
 #include <fmt/core.h>
-#include <plist/plist.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,267 +33,122 @@ namespace {
 
 // A settings file beyond this is not ours to load.
 constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
-// Deeper nesting is refused before the property-list parser sees it: the
-// parser recurses once per level and would run out of stack.
-constexpr int kMaxDepth = 256;
+// Arrays and dictionaries nest at most this deep in the settings file; the
+// same bound holds for writing, so that what is written can be read again.
+constexpr std::size_t kMaxDepth = 256;
 // Changes within this span after the first one share one write.
 constexpr auto kWriteDelay = std::chrono::milliseconds(500);
 
-// ---- The shape of a binary property list, checked without recursion ----
+// ---- Property-list nodes to and from values ----
 
-std::uint64_t readBigEndian(const std::uint8_t* bytes, unsigned size) {
-  std::uint64_t value = 0;
-  for (unsigned i = 0; i < size; ++i) value = (value << 8) | bytes[i];
-  return value;
+struct TooDeep {};
+
+// The file holds UTF-8 only. A text that is not (a file name in another
+// encoding, say) is stored with U+FFFD for each bad byte rather than keeping
+// every other setting from being saved; `replaced` tells the caller.
+std::string storableText(const std::string& text, bool& replaced) {
+  if (isValidUTF8(text)) return text;
+  replaced = true;
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) appendUTF8(out, decodeUTF8(text, i));
+  return out;
 }
 
-// Checks that the bytes are a binary property list whose object graph has no
-// cycles, nests at most kMaxDepth containers deep and refers only to objects
-// that exist. Only the containers are looked into; libplist checks the rest.
-std::optional<std::string> binaryPropertyListShapeError(const Data& data) {
-  constexpr std::size_t kHeader = 8, kTrailer = 32;
-  if (data.size() < kHeader + kTrailer + 1) return "it is too short to be a property list";
-  if (std::string_view(reinterpret_cast<const char*>(data.data()), 7) != "bplist0")
-    return "it is not a binary property list";
-  const std::uint8_t* trailer = data.data() + data.size() - kTrailer;
-  const unsigned offsetSize = trailer[6];
-  const unsigned refSize = trailer[7];
-  const std::uint64_t objectCount = readBigEndian(trailer + 8, 8);
-  const std::uint64_t topObject = readBigEndian(trailer + 16, 8);
-  const std::uint64_t tableOffset = readBigEndian(trailer + 24, 8);
-  const std::uint64_t tableEnd = data.size() - kTrailer;
-  if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objectCount == 0 ||
-      topObject >= objectCount || tableOffset < kHeader || tableOffset > tableEnd ||
-      objectCount > (tableEnd - tableOffset) / offsetSize)
-    return "its trailer is damaged";
-
-  struct Container {
-    std::uint64_t refsStart = 0;  // byte offset of the first reference
-    std::uint64_t refCount = 0;   // 0 for anything that is not a container
-  };
-  // Where the object's references are, or an error.
-  auto containerAt = [&](std::uint64_t object, Container& out) -> bool {
-    std::uint64_t offset = readBigEndian(data.data() + tableOffset + object * offsetSize, offsetSize);
-    if (offset < kHeader || offset >= tableOffset) return false;
-    const std::uint8_t marker = data[offset];
-    const unsigned kind = marker >> 4;
-    out = Container{};
-    if (kind != 0xA && kind != 0xC && kind != 0xD) return true;
-    std::uint64_t count = marker & 0x0F;
-    std::uint64_t position = offset + 1;
-    if (count == 0x0F) {
-      if (position >= tableOffset || (data[position] >> 4) != 0x1) return false;
-      unsigned size = 1u << (data[position] & 0x0F);
-      if (size > 8 || position + 1 + size > tableOffset) return false;
-      count = readBigEndian(data.data() + position + 1, size);
-      position += 1 + size;
-    }
-    const std::uint64_t refCount = kind == 0xD ? count * 2 : count;
-    if (count > tableOffset || refCount > (tableOffset - position) / refSize) return false;
-    out = Container{position, refCount};
-    return true;
-  };
-
-  // Depth-first walk with an explicit stack. Objects already walked are not
-  // walked again, so shared objects cost nothing extra.
-  enum : std::uint8_t { unseen, onPath, done };
-  std::vector<std::uint8_t> state(objectCount, unseen);
-  struct Frame {
-    Container container;
-    std::uint64_t next = 0;
-    std::uint64_t object = 0;
-  };
-  std::vector<Frame> path;
-  auto enter = [&](std::uint64_t object) -> std::optional<std::string> {
-    Container container;
-    if (!containerAt(object, container)) return "an object is damaged";
-    if (container.refCount == 0) {
-      state[object] = done;
-      return std::nullopt;
-    }
-    if (path.size() >= static_cast<std::size_t>(kMaxDepth)) return "it nests too deeply";
-    state[object] = onPath;
-    path.push_back(Frame{container, 0, object});
-    return std::nullopt;
-  };
-  if (auto error = enter(topObject)) return error;
-  while (!path.empty()) {
-    Frame& frame = path.back();
-    if (frame.next == frame.container.refCount) {
-      state[frame.object] = done;
-      path.pop_back();
-      continue;
-    }
-    std::uint64_t child = readBigEndian(data.data() + frame.container.refsStart + frame.next * refSize, refSize);
-    ++frame.next;
-    if (child >= objectCount) return "an object refers to nothing";
-    if (state[child] == onPath) return "an object contains itself";
-    if (state[child] == done) continue;
-    if (auto error = enter(child)) return error;
-  }
-  return std::nullopt;
-}
-
-// ---- libplist nodes to and from values ----
-
-struct PlistDeleter {
-  void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
-// libplist keeps a date as seconds since 2001 in a double and hands it out as
-// whole seconds cut towards zero plus the magnitude of the rest in
-// microseconds; dates are stored to the microsecond within ±68 years of 2001
-// (beyond, they are clamped). The sign of a date less than a second before
-// 2001 is lost in that hand-out, so such a date comes back after 2001.
-constexpr double kLatestStorableDate = 2147483647.0;
-
-plist_t newDateNode(Date date) {
-  double seconds = date.timeIntervalSinceReferenceDate;
-  if (std::isnan(seconds)) seconds = 0;
-  seconds = std::clamp(seconds, -kLatestStorableDate, kLatestStorableDate);
-  double whole = std::trunc(seconds);
-  auto micro = static_cast<std::int32_t>(std::round((seconds - whole) * 1e6));
-  return plist_new_date(static_cast<std::int32_t>(whole), micro);
-}
-
-Date dateFromNode(plist_t node) {
-  std::int32_t seconds = 0, micro = 0;
-  plist_get_date_val(node, &seconds, &micro);
-  double fraction = std::abs(static_cast<double>(micro)) / 1e6;
-  return Date{seconds < 0 ? seconds - fraction : seconds + fraction};
-}
-
-plist_t nodeFromValue(const DefaultsValue& value) {
+plist::Node nodeFrom(const DefaultsValue& value, std::size_t level, bool& replaced) {
   return std::visit(
-      [](const auto& v) -> plist_t {
+      [level, &replaced](const auto& v) -> plist::Node {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, bool>) {
-          return plist_new_bool(v ? 1 : 0);
-        } else if constexpr (std::is_same_v<T, std::int64_t>) {
-          return plist_new_uint(static_cast<std::uint64_t>(v));
-        } else if constexpr (std::is_same_v<T, double>) {
-          return plist_new_real(v);
+        if constexpr (std::is_same_v<T, DefaultsArray>) {
+          if (level > kMaxDepth) throw TooDeep{};
+          plist::Array array;
+          array.reserve(v.size());
+          for (const DefaultsValue& item : v) array.push_back(nodeFrom(item, level + 1, replaced));
+          return plist::Node(std::move(array));
+        } else if constexpr (std::is_same_v<T, DefaultsDictionary>) {
+          if (level > kMaxDepth) throw TooDeep{};
+          plist::Dict entries;
+          entries.reserve(v.size());
+          for (const auto& [key, item] : v)
+            entries.emplace_back(storableText(key, replaced), nodeFrom(item, level + 1, replaced));
+          return plist::Node(std::move(entries));
         } else if constexpr (std::is_same_v<T, std::string>) {
-          return plist_new_string(v.c_str());
-        } else if constexpr (std::is_same_v<T, Data>) {
-          return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
-        } else if constexpr (std::is_same_v<T, Date>) {
-          return newDateNode(v);
-        } else if constexpr (std::is_same_v<T, DefaultsArray>) {
-          plist_t array = plist_new_array();
-          for (const DefaultsValue& item : v) plist_array_append_item(array, nodeFromValue(item));
-          return array;
+          return plist::Node(storableText(v, replaced));
         } else {
-          plist_t dict = plist_new_dict();
-          for (const auto& [key, item] : v) plist_dict_set_item(dict, key.c_str(), nodeFromValue(item));
-          return dict;
+          return plist::Node(v);
         }
       },
       value.storage());
 }
 
-std::optional<DefaultsDictionary> dictionaryFromNode(plist_t node);
+std::optional<DefaultsDictionary> dictionaryFrom(plist::Dict&& entries);
 
-// Nesting is bounded by the shape check above.
-std::optional<DefaultsValue> valueFromNode(plist_t node) {
-  switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-      std::uint8_t value = 0;
-      plist_get_bool_val(node, &value);
-      return DefaultsValue(value != 0);
-    }
-    case PLIST_UINT: {
-      std::uint64_t value = 0;
-      plist_get_uint_val(node, &value);
-      return DefaultsValue(static_cast<std::int64_t>(value));
-    }
-    case PLIST_REAL: {
-      double value = 0;
-      plist_get_real_val(node, &value);
-      return DefaultsValue(value);
-    }
-    case PLIST_STRING: {
-      char* text = nullptr;
-      plist_get_string_val(node, &text);
-      std::string value = text ? text : "";
-      std::free(text);
-      return DefaultsValue(std::move(value));
-    }
-    case PLIST_DATA: {
-      std::uint64_t length = 0;
-      const char* bytes = plist_get_data_ptr(node, &length);
-      const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes);
-      return DefaultsValue(bytes ? Data(begin, begin + length) : Data());
-    }
-    case PLIST_DATE: return DefaultsValue(dateFromNode(node));
-    case PLIST_ARRAY: {
+// Nothing for the kinds a settings file never holds (null).
+std::optional<DefaultsValue> valueFrom(plist::Node&& node) {
+  switch (node.kind()) {
+    case plist::Node::Kind::boolean: return DefaultsValue(*node.get<bool>());
+    case plist::Node::Kind::integer:
+      // An unsigned value above INT64_MAX keeps its bits.
+      if (const auto* integer = node.get<std::int64_t>()) return DefaultsValue(*integer);
+      return DefaultsValue(static_cast<std::int64_t>(*node.get<std::uint64_t>()));
+    case plist::Node::Kind::real: return DefaultsValue(*node.get<double>());
+    case plist::Node::Kind::string: return DefaultsValue(std::move(*node.get<std::string>()));
+    case plist::Node::Kind::data: return DefaultsValue(std::move(*node.get<Data>()));
+    case plist::Node::Kind::date: return DefaultsValue(*node.get<Date>());
+    case plist::Node::Kind::array: {
       DefaultsArray array;
-      const std::uint32_t count = plist_array_get_size(node);
-      array.reserve(count);
-      for (std::uint32_t i = 0; i < count; ++i) {
-        auto item = valueFromNode(plist_array_get_item(node, i));
-        if (!item) return std::nullopt;
-        array.push_back(std::move(*item));
+      array.reserve(node.get<plist::Array>()->size());
+      for (plist::Node& item : *node.get<plist::Array>()) {
+        auto value = valueFrom(std::move(item));
+        if (!value) return std::nullopt;
+        array.push_back(std::move(*value));
       }
       return DefaultsValue(std::move(array));
     }
-    case PLIST_DICT: {
-      auto dict = dictionaryFromNode(node);
+    case plist::Node::Kind::dictionary: {
+      auto dict = dictionaryFrom(std::move(*node.get<plist::Dict>()));
       if (!dict) return std::nullopt;
       return DefaultsValue(std::move(*dict));
     }
-    default: return std::nullopt;  // references and other kinds a settings file never holds
+    case plist::Node::Kind::null:
+    case plist::Node::Kind::uid: return std::nullopt;
   }
+  return std::nullopt;
 }
 
-std::optional<DefaultsDictionary> dictionaryFromNode(plist_t node) {
+std::optional<DefaultsDictionary> dictionaryFrom(plist::Dict&& entries) {
   DefaultsDictionary dict;
-  plist_dict_iter iter = nullptr;
-  plist_dict_new_iter(node, &iter);
-  bool ok = true;
-  while (ok) {
-    char* key = nullptr;
-    plist_t item = nullptr;
-    plist_dict_next_item(node, iter, &key, &item);
-    if (!item) {
-      std::free(key);
-      break;
-    }
-    auto value = valueFromNode(item);
-    if (value && key)
-      dict.insert_or_assign(std::string(key), std::move(*value));
-    else
-      ok = false;
-    std::free(key);
+  for (auto& [key, item] : entries) {
+    auto value = valueFrom(std::move(item));
+    if (!value) return std::nullopt;
+    dict.insert_or_assign(std::move(key), std::move(*value));
   }
-  std::free(iter);
-  if (!ok) return std::nullopt;
   return dict;
 }
 
 // The stored settings in a file's bytes, or why they cannot be read.
 std::expected<DefaultsDictionary, std::string> decodeSettings(const Data& data) {
-  if (auto error = binaryPropertyListShapeError(data)) return std::unexpected(*error);
-  if (data.size() > std::numeric_limits<std::uint32_t>::max()) return std::unexpected("it is too large");
-  plist_t parsed = nullptr;
-  plist_from_bin(reinterpret_cast<const char*>(data.data()), static_cast<std::uint32_t>(data.size()), &parsed);
-  PlistPtr root(parsed);
-  if (!root) return std::unexpected("it is not a valid property list");
-  if (plist_get_node_type(parsed) != PLIST_DICT) return std::unexpected("its top level is not a dictionary");
-  auto settings = dictionaryFromNode(parsed);
+  if (!plist::isBinary(data)) return std::unexpected("it is not a binary property list");
+  auto root = plist::read(data, {.maxDepth = kMaxDepth});
+  if (!root) return std::unexpected(root.error().localizedDescription);
+  auto* entries = root->get<plist::Dict>();
+  if (!entries) return std::unexpected("its top level is not a dictionary");
+  auto settings = dictionaryFrom(std::move(*entries));
   if (!settings) return std::unexpected("it holds values that are not settings");
   return std::move(*settings);
 }
 
-Data encodeSettings(const DefaultsDictionary& settings) {
-  PlistPtr root(nodeFromValue(DefaultsValue(settings)));
-  char* bytes = nullptr;  // must start null: libplist leaves a non-null pointer untouched and writes nothing
-  std::uint32_t length = 0;
-  plist_to_bin(static_cast<plist_t>(root.get()), &bytes, &length);
-  Data data(reinterpret_cast<const std::uint8_t*>(bytes), reinterpret_cast<const std::uint8_t*>(bytes) + length);
-  plist_to_bin_free(bytes);
-  return data;
+// The file's bytes, or why the settings cannot be written (nesting beyond
+// what a later run would read).
+std::expected<Data, std::string> encodeSettings(const DefaultsDictionary& settings, bool& replaced) {
+  plist::Node root;
+  try {
+    root = nodeFrom(DefaultsValue(settings), 1, replaced);
+  } catch (const TooDeep&) {
+    return std::unexpected(fmt::format("a value nests deeper than {} levels", kMaxDepth));
+  }
+  auto data = plist::writeBinary(root, {.maxDepth = kMaxDepth});
+  if (!data) return std::unexpected(data.error().localizedDescription);
+  return std::move(*data);
 }
 
 // ---- Lenient conversions ----
@@ -413,6 +269,7 @@ struct Defaults::State {
   std::mutex writeMutex;  // one write at a time; guards the fields below
   std::uint64_t savedChangeCount = 0;
   bool lastWriteFailed = false;
+  bool warnedAboutText = false;
 
   std::mutex pendingMutex;  // guards pending and stopping
   std::condition_variable pendingChanged;
@@ -473,7 +330,19 @@ struct Defaults::State {
       if (count == savedChangeCount) return true;
       snapshot = stored;
     }
-    auto written = writeFileAtomically(file, encodeSettings(snapshot));
+    bool replaced = false;
+    auto bytes = encodeSettings(snapshot, replaced);
+    if (replaced && !warnedAboutText) {
+      Logger::main().notice("*** WARNING: The user defaults hold texts that are not UTF-8; they are saved with "
+                            "U+FFFD in place of each bad byte");
+      warnedAboutText = true;
+    }
+    if (!bytes) {
+      if (!lastWriteFailed) Logger::main().error("*** ERROR: Cannot save the user defaults: {}", bytes.error());
+      lastWriteFailed = true;
+      return false;
+    }
+    auto written = writeFileAtomically(file, *bytes);
     if (!written) {
       if (!lastWriteFailed)
         Logger::main().error("*** ERROR: Cannot save the user defaults: {}", written.error().debugDescription());

@@ -156,4 +156,25 @@ std::string formatDate(Date date, std::string_view pattern) {
   return out;
 }
 
+std::string doubleDescription(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  std::string sign = std::signbit(value) ? "-" : "";
+  if (value == 0) return sign + "0.0";
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+  std::string_view text(buffer, result.ptr);  // d[.ddd]e±xx
+  std::size_t e = text.find('e');
+  int exponent = 0;
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+  if (exponent < -4 || exponent >= 16) {
+    std::string exponentDigits = std::to_string(exponent < 0 ? -exponent : exponent);
+    if (exponentDigits.size() < 2) exponentDigits.insert(0, "0");
+    return sign + std::string(text.substr(0, e)) + (exponent < 0 ? "e-" : "e+") + exponentDigits;
+  }
+  std::string integerDigits, fractionDigits;
+  shortestDigits(std::fabs(value), integerDigits, fractionDigits);
+  return sign + integerDigits + "." + (fractionDigits.empty() ? "0" : fractionDigits);
+}
+
 }  // namespace tarnovel::platform

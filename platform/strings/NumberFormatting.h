@@ -43,4 +43,10 @@ std::string decimalString(double value, int fractionDigits);
 // "yyyy-MM-dd HH:mm:ss.SSS".
 std::string formatDate(Date date, std::string_view pattern);
 
+// The text form that the model's descriptions give a double: the shortest
+// digits that read back as the same double, always with a fraction part
+// ("3200.0", "0.5", "-0.0"), in exponent form below 1e-4 and from 1e16 on
+// ("1e-05", "1.5e+16"); "nan", "inf" and "-inf" for the special values.
+std::string doubleDescription(double value);
+
 }  // namespace tarnovel::platform

@@ -4,8 +4,6 @@ namespace tarnovel::platform {
 
 namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // Base letters of U+0100 ... U+017F, one per code point; the two-letter
 // ligatures (U+0132/3 "ij", U+0152/3 "oe") are handled before this table.
 constexpr std::string_view kLatinExtendedABase =
@@ -64,54 +62,6 @@ bool appendBaseLetters(std::u32string& out, char32_t c) {
 }
 
 }  // namespace
-
-char32_t decodeUTF8(std::string_view text, std::size_t& index) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char first = byte(index);
-  if (first < 0x80) {
-    ++index;
-    return first;
-  }
-  std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
-  if (length == 0 || first > 0xF4 || index + length > text.size()) {
-    ++index;
-    return kReplacementCharacter;
-  }
-  char32_t value = first & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!isContinuation(byte(index + i))) {
-      ++index;
-      return kReplacementCharacter;
-    }
-    value = (value << 6) | (byte(index + i) & 0x3F);
-  }
-  constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    ++index;
-    return kReplacementCharacter;
-  }
-  index += length;
-  return value;
-}
-
-void appendUTF8(std::string& out, char32_t c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacementCharacter;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::size_t countCodePoints(std::string_view text) {
   std::size_t count = 0;

@@ -1,24 +1,15 @@
 #pragma once
 
+#include "platform/core/UTF8.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tarnovel::platform {
 
-// Small UTF-8 helpers for the engine's texts. They never fail: a byte that
-// does not start a well-formed UTF-8 sequence (overlong forms and encoded
-// surrogates included) reads as U+FFFD and counts as one byte, so callers can
-// walk any bytes without looping forever.
-
-inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
-
-// The code point at `index`; moves `index` past it. `index` must be below text.size().
-char32_t decodeUTF8(std::string_view text, std::size_t& index);
-
-// Appends the UTF-8 form of a code point (surrogates and values beyond
-// U+10FFFF are written as U+FFFD).
-void appendUTF8(std::string& out, char32_t codePoint);
+// Text helpers for the engine's texts, on the UTF-8 reading and writing of
+// platform/core (decodeUTF8, appendUTF8, kReplacementCharacter).
 
 // The number of code points (malformed bytes count one each).
 std::size_t countCodePoints(std::string_view text);

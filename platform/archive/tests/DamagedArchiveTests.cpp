@@ -1,10 +1,11 @@
 #include "TestClasses.h"
 
 #include "platform/archive/ArchiveError.h"
-#include "platform/archive/PlistTree.h"
+#include "platform/plist/PropertyList.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace archive_tests {
@@ -175,6 +176,12 @@ std::vector<DamagedCase> damagedCases() {
                                         {"NS.objects", array({uid(3)})}}),
                                   text("k")})),
        E::corruptArchive},
+      {"dictionary with a NaN key",
+       bytesOf(keyedArchive(top, {text("$null"), classNamed("NSDictionary"),
+                                  dict({{"$class", uid(1)}, {"NS.keys", array({uid(3)})},
+                                        {"NS.objects", array({uid(3)})}}),
+                                  Node{std::numeric_limits<double>::quiet_NaN()}})),
+       E::wrongType},
       {"index set with an absurd range count",
        bytesOf(keyedArchive(top, {text("$null"), classNamed("NSIndexSet"),
                                   dict({{"$class", uid(1)}, {"NSRangeCount", integer(1'000'000'000'000)},

@@ -1,7 +1,7 @@
 #include "TestClasses.h"
 
 #include "platform/archive/ArchiveError.h"
-#include "platform/archive/PlistTree.h"
+#include "platform/plist/PropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ class KeyedArchive : public ::testing::Test {
 
   // The archive's "$objects" as a property list, for checks of the stored form.
   static plist::Node tree(const Data& data) {
-    auto node = plist::parse(data);
+    auto node = plist::read(data, {.uids = true});
     EXPECT_TRUE(node);
     return node ? *node : plist::Node{};
   }
@@ -67,7 +67,9 @@ TEST_F(KeyedArchive, RoundTripsEveryValueKindUnderKeysAndInCollections) {
   const double infinity = std::numeric_limits<double>::infinity();
 
   ArchiveValue::Dictionary byName{{"a", 1}, {"b", ArchiveValue::Array{1.5, "x", uuid}}};
-  ArchiveValue::Dictionary byNumber{{std::int64_t{3}, "three"}, {std::int64_t{-1}, Point{1, 2}}};
+  // Real keys are kept apart from integer keys of the same number.
+  ArchiveValue::Dictionary byNumber{{std::int64_t{3}, "three"}, {std::int64_t{-1}, Point{1, 2}},
+                                    {3.0, "three as a real"}, {-0.25, "a quarter below"}};
   const ArchiveValue nested(ArchiveValue::Array{
       byName, byNumber, ArchiveValue::set({1, 2, "two"}), ArchiveValue(), true, false, std::int64_t{-7}, nan,
       Size{1, 2}, Rect{{1, 2}, {3, 4}}, Date{-5.25}, Data{9, 8}, manyRanges, ArchiveValue::Array{}});
@@ -565,6 +567,11 @@ TEST_F(KeyedArchive, FailuresAbortTheReadOrTheWriteWithTheirError) {
   auto invalidText = text.finishEncoding();
   ASSERT_FALSE(invalidText);
   EXPECT_EQ(invalidText.error().code, code(KeyedArchiveError::invalidValue));
+  KeyedArchiver nanKey;
+  nanKey.encodeValue(ArchiveValue::Dictionary{{std::numeric_limits<double>::quiet_NaN(), 1}}, "positions");
+  auto unordered = nanKey.finishEncoding();
+  ASSERT_FALSE(unordered);
+  EXPECT_EQ(unordered.error().code, code(KeyedArchiveError::invalidValue));
 }
 
 TEST_F(KeyedArchive, NestingIsBoundedTheSameWayWhenWrittenAndRead) {

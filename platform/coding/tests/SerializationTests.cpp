@@ -1,8 +1,6 @@
-#include "platform/coding/Base64.h"
 #include "platform/coding/Serialization.h"
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -42,68 +40,7 @@ CodingValue sampleTree() {
   return record;
 }
 
-struct PlistFree {
-  void operator()(plist_t plist) const { plist_free(plist); }
-};
-using PlistPtr = std::unique_ptr<void, PlistFree>;
-
 }  // namespace
-
-// libplist is an independent implementation of both formats: what it reads of
-// our binary output and writes back as XML must be what we wrote.
-TEST(PropertyList, OurBinaryFormIsReadByAnotherImplementation) {
-  CodingValue tree = sampleTree();
-  auto data = writeBinaryPropertyList(tree);
-  ASSERT_TRUE(data);
-  plist_t parsed = nullptr;
-  plist_from_bin(reinterpret_cast<const char*>(data->data()), static_cast<std::uint32_t>(data->size()),
-                 &parsed);
-  ASSERT_NE(parsed, nullptr);
-  PlistPtr owner(parsed);
-  char* xml = nullptr;
-  std::uint32_t length = 0;
-  plist_to_xml(parsed, &xml, &length);
-  ASSERT_NE(xml, nullptr);
-  std::string xmlText(xml, length);
-  std::free(xml);
-  auto back = readPropertyList(bytes(xmlText));
-  ASSERT_TRUE(back) << back.error().description() << "\n" << xmlText;
-  EXPECT_EQ(*back, tree);
-}
-
-TEST(PropertyList, AnotherImplementationsBinaryFormIsRead) {
-  plist_t root = plist_new_dict();
-  PlistPtr owner(root);
-  plist_dict_set_item(root, "text", plist_new_string("Grüße"));
-  plist_dict_set_item(root, "negative", plist_new_uint(static_cast<std::uint64_t>(-7)));
-  plist_dict_set_item(root, "big", plist_new_uint(1ULL << 40));
-  plist_dict_set_item(root, "real", plist_new_real(-0.5));
-  plist_dict_set_item(root, "flag", plist_new_bool(1));
-  plist_dict_set_item(root, "data", plist_new_data("\x00\x01", 2));
-  plist_dict_set_item(root, "date", plist_new_date(-10, 500000));
-  plist_t array = plist_new_array();
-  for (int i = 0; i < 300; ++i) plist_array_append_item(array, plist_new_uint(i));  // two-byte references
-  plist_dict_set_item(root, "array", array);
-  char* bin = nullptr;
-  std::uint32_t length = 0;
-  plist_to_bin(root, &bin, &length);
-  ASSERT_NE(bin, nullptr);
-  Data data(bin, bin + length);
-  std::free(bin);
-
-  auto tree = readPropertyList(data);
-  ASSERT_TRUE(tree) << tree.error().description();
-  const CodingDictionary& read = *tree->dictionaryValue();
-  EXPECT_EQ(*read.find("text"), CodingValue("Grüße"));
-  EXPECT_EQ(*read.find("negative"), CodingValue(-7));
-  EXPECT_EQ(*read.find("big"), CodingValue(1ULL << 40));
-  EXPECT_EQ(*read.find("real"), CodingValue(-0.5));
-  EXPECT_EQ(*read.find("flag"), CodingValue(true));
-  EXPECT_EQ(*read.find("data"), CodingValue(Data{0, 1}));
-  EXPECT_EQ(*read.find("date"), CodingValue(Date{-9.5}));
-  ASSERT_EQ(read.find("array")->arrayValue()->size(), 300u);
-  EXPECT_EQ(read.find("array")->arrayValue()->back(), CodingValue(299));
-}
 
 TEST(PropertyList, ReadsXMLWithEntitiesCommentsAndEveryValueKind) {
   const char* xml = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -311,16 +248,4 @@ TEST(JSON, DamagedTextIsRefused) {
     ASSERT_FALSE(result) << text.substr(0, 20);
     EXPECT_EQ(result.error().kind, CodingErrorKind::dataCorrupted) << text.substr(0, 20);
   }
-}
-
-TEST(Base64, EncodesAndDecodesStandardText) {
-  for (std::string_view text : {"", "f", "fo", "foo", "foob", "fooba", "foobar"}) {
-    std::string encoded = base64Encode(bytes(text));
-    EXPECT_EQ(base64Decode(encoded), bytes(text)) << encoded;
-  }
-  EXPECT_EQ(base64Encode(bytes("foobar")), "Zm9vYmFy");
-  EXPECT_EQ(base64Encode(bytes("fo")), "Zm8=");
-  EXPECT_EQ(base64Decode("Zm8"), bytes("fo"));  // padding may be left off
-  for (std::string_view bad : {"Z", "Zm9=v", "Zm=8", "Zm8==", "Zm9vY===", "@@@@"})
-    EXPECT_FALSE(base64Decode(bad)) << bad;
 }

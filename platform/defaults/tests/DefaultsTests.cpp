@@ -392,3 +392,45 @@ TEST_F(DefaultsTest, ApplicationDefaultsRegisterOnceAndASecondTimeIsFatal) {
   EXPECT_DEATH(defaults.registerApplicationDefaults({{"EnableOSC", false}}),
                "_performOneTimeInitialization\\(\\) called more than once!");
 }
+
+// What the file format can hold is kept whole: texts with NUL characters,
+// dates far from 2001, every 64-bit pattern. A text that is not UTF-8 is
+// stored with U+FFFD in place of each bad byte, and a value nested deeper than
+// a later run would read is refused at saving, keeping the file as it was.
+TEST_F(DefaultsTest, ValuesAreStoredWholeAndWhatCannotBeReadBackIsNotWritten) {
+  const std::string withNul("a\0b", 3);
+  {
+    LogCapture capture;  // before any change: the background write may come first
+    Defaults first(file_);
+    first.setString("Text", withNul);
+    first.setObject(withNul, true);
+    first.setObject("Early", Date{-1e12});
+    first.setObject("Late", Date{4e12 + 0.25});
+    first.setInteger("Bits", std::numeric_limits<std::int64_t>::min());
+    first.setString("Latin1", "caf\xE9");
+    EXPECT_TRUE(first.synchronize());
+    EXPECT_TRUE(capture.contains("*** WARNING: The user defaults hold texts that are not UTF-8"));
+  }
+  {
+    Defaults second(file_);
+    EXPECT_EQ(second.stringForKey("Text"), withNul);
+    EXPECT_TRUE(second.boolForKey(withNul));
+    EXPECT_EQ(second.dateForKey("Early"), Date{-1e12});
+    EXPECT_EQ(second.dateForKey("Late"), Date{4e12 + 0.25});
+    EXPECT_EQ(second.integerForKey("Bits"), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(second.stringForKey("Latin1"), "caf\xEF\xBF\xBD");
+
+    DefaultsValue deep = DefaultsArray{};
+    for (int i = 0; i < 300; ++i) deep = DefaultsArray{deep};
+    LogCapture capture;
+    second.setObject("Deep", deep);
+    EXPECT_FALSE(second.synchronize());
+    EXPECT_TRUE(capture.contains("*** ERROR: Cannot save the user defaults"));
+    second.removeObjectForKey("Deep");
+    EXPECT_TRUE(second.synchronize());
+  }
+  Defaults third(file_);
+  EXPECT_EQ(third.stringForKey("Text"), withNul);
+  EXPECT_FALSE(third.objectForKey("Deep"));
+  EXPECT_TRUE(setAsideFiles().empty());
+}

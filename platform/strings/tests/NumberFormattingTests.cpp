@@ -80,3 +80,18 @@ TEST(FormatDate, PatternsInTheLocalTimeZone) {
   else ::unsetenv("TZ");
   ::tzset();
 }
+
+TEST(DoubleDescription, ShortestRoundTripWithAFractionPart) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (const Case& c : {Case{3200, "3200.0"}, Case{0.5, "0.5"}, Case{-2.25, "-2.25"}, Case{0.1, "0.1"},
+                        Case{3200.0000001, "3200.0000001"}, Case{0, "0.0"}, Case{-0.0, "-0.0"},
+                        Case{0.0001, "0.0001"}, Case{0.00001, "1e-05"}, Case{1.5e-7, "1.5e-07"},
+                        Case{1e15, "1000000000000000.0"}, Case{1e16, "1e+16"}, Case{1.5e300, "1.5e+300"},
+                        Case{1.0 / 3, "0.3333333333333333"}, Case{infinity, "inf"}, Case{-infinity, "-inf"},
+                        Case{std::nan(""), "nan"}})
+    EXPECT_EQ(doubleDescription(c.value), c.text) << c.text;
+}

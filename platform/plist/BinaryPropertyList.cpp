@@ -2,15 +2,15 @@
 // table of object offsets and a 32-byte trailer (offset size, reference size,
 // object count, top object, offset-table position; big-endian throughout).
 
-#include "platform/coding/PropertyListFormats.h"
-#include "platform/coding/Unicode.h"
+#include "platform/core/UTF8.h"
+#include "platform/plist/PropertyListFormats.h"
 
 #include <bit>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
 
-namespace tarnovel::platform::detail {
+namespace tarnovel::platform::plist::detail {
 
 namespace {
 
@@ -18,22 +18,62 @@ constexpr std::string_view kMagic = "bplist00";
 constexpr std::size_t kTrailerSize = 32;
 
 [[noreturn]] void failWriting(std::string description) {
-  throw CodingException(CodingError{CodingErrorKind::invalidValue, {}, std::move(description)});
+  throw Failure{PropertyListError::invalidValue, std::move(description)};
 }
 
 [[noreturn]] void failReading(std::string_view reason) {
-  throw CodingException(
-      CodingError{CodingErrorKind::dataCorrupted,
-                  {},
-                  "The data is not a valid binary property list: " + std::string(reason) + "."});
+  throw Failure{PropertyListError::corrupt,
+                "The data is not a valid binary property list: " + std::string(reason) + "."};
+}
+
+// Nothing when the text is not well-formed UTF-8.
+std::optional<std::u16string> utf16FromUTF8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t start = at;
+    char32_t scalar = decodeUTF8(text, at);
+    // U+FFFD from a single byte is a malformed byte; a real U+FFFD takes three.
+    if (scalar == kReplacementCharacter && at - start == 1) return std::nullopt;
+    if (scalar >= 0x10000) {
+      char32_t offset = scalar - 0x10000;
+      out += static_cast<char16_t>(0xD800 + (offset >> 10));
+      out += static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(scalar);
+    }
+  }
+  return out;
+}
+
+// From big-endian UTF-16 code units; nothing on an unpaired surrogate.
+std::optional<std::string> utf8FromUTF16BE(const std::uint8_t* bytes, std::size_t units) {
+  std::string out;
+  out.reserve(units);
+  for (std::size_t i = 0; i < units; ++i) {
+    char32_t unit = (char32_t{bytes[2 * i]} << 8) | bytes[2 * i + 1];
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 >= units) return std::nullopt;
+      char32_t low = (char32_t{bytes[2 * i + 2]} << 8) | bytes[2 * i + 3];
+      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      ++i;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return std::nullopt;
+    }
+    appendUTF8(out, unit);
+  }
+  return out;
 }
 
 // ---- Writing ----
 
 class BinaryWriter {
  public:
-  Data write(const CodingValue& root) {
-    add(root, 0);
+  explicit BinaryWriter(const WriteOptions& options) : options_(options) {}
+
+  Data write(const Node& root) {
+    add(root, 1);
     std::size_t count = objects_.size();
     refSize_ = byteCountFor(count - 1);
 
@@ -59,7 +99,7 @@ class BinaryWriter {
 
  private:
   struct Object {
-    const CodingValue* value = nullptr;  // null for a string (a dictionary key or a shared text)
+    const Node* node = nullptr;  // null for a string (a dictionary key or a shared text)
     const std::string* text = nullptr;
     std::vector<std::uint64_t> refs;  // array elements; dictionary keys then values
   };
@@ -78,50 +118,49 @@ class BinaryWriter {
     return found->second;
   }
 
-  // Equal numbers, booleans and dates are written once too; lighting data
-  // repeats 0, 1 and 0.5 endlessly. Keyed by kind and bit pattern.
-  std::optional<std::uint64_t> addScalar(const CodingValue& value) {
+  // Equal numbers, booleans, dates and references are written once too;
+  // lighting data repeats 0, 1 and 0.5 endlessly. Keyed by kind and bit pattern.
+  std::optional<std::uint64_t> addScalar(const Node& node) {
     std::pair<int, std::uint64_t> key;
-    switch (value.kind()) {
-      case CodingValue::Kind::boolean:
-        key = {0, *value.boolValue()};
-        break;
-      case CodingValue::Kind::integer:
-        key = value.isNegativeInteger() ? std::pair{1, static_cast<std::uint64_t>(*value.int64Value())}
-                                        : std::pair{2, *value.uint64Value()};
-        break;
-      case CodingValue::Kind::real:
-        key = {3, std::bit_cast<std::uint64_t>(*value.realValue())};
-        break;
-      case CodingValue::Kind::date:
-        key = {4, std::bit_cast<std::uint64_t>(value.dateValue()->timeIntervalSinceReferenceDate)};
-        break;
-      default:
-        return std::nullopt;
+    if (const bool* flag = node.get<bool>()) {
+      key = {0, *flag};
+    } else if (const std::int64_t* integer = node.get<std::int64_t>()) {
+      key = {*integer < 0 ? 1 : 2, static_cast<std::uint64_t>(*integer)};
+    } else if (const std::uint64_t* big = node.get<std::uint64_t>()) {
+      key = {2, *big};
+    } else if (const double* real = node.get<double>()) {
+      key = {3, std::bit_cast<std::uint64_t>(*real)};
+    } else if (const Date* date = node.get<Date>()) {
+      key = {4, std::bit_cast<std::uint64_t>(date->timeIntervalSinceReferenceDate)};
+    } else if (const Uid* uid = node.get<Uid>()) {
+      key = {5, uid->value};
+    } else {
+      return std::nullopt;
     }
     auto [found, inserted] = scalars_.try_emplace(key, objects_.size());
-    if (inserted) objects_.push_back(Object{&value, nullptr, {}});
+    if (inserted) objects_.push_back(Object{&node, nullptr, {}});
     return found->second;
   }
 
-  std::uint64_t add(const CodingValue& value, std::size_t depth) {
-    if (const std::string* text = value.stringValue()) return addText(*text);
-    if (auto scalar = addScalar(value)) return *scalar;
+  // `level` counts the containers down to this node, itself included.
+  std::uint64_t add(const Node& node, std::size_t level) {
+    if (const std::string* text = node.get<std::string>()) return addText(*text);
+    if (auto scalar = addScalar(node)) return *scalar;
     std::uint64_t index = objects_.size();
-    objects_.push_back(Object{&value, nullptr, {}});
-    if (const CodingValue::Array* array = value.arrayValue()) {
-      checkDepth(depth);
+    objects_.push_back(Object{&node, nullptr, {}});
+    if (const Array* array = node.get<Array>()) {
+      checkLevel(level);
       std::vector<std::uint64_t> refs;
       refs.reserve(array->size());
-      for (const CodingValue& element : *array) refs.push_back(add(element, depth + 1));
+      for (const Node& element : *array) refs.push_back(add(element, level + 1));
       objects_[index].refs = std::move(refs);
-    } else if (const CodingDictionary* dictionary = value.dictionaryValue()) {
-      checkDepth(depth);
+    } else if (const Dict* dictionary = node.get<Dict>()) {
+      checkLevel(level);
       std::vector<std::uint64_t> refs(dictionary->size() * 2);
       std::size_t position = 0;
       for (const auto& [key, element] : *dictionary) {
         refs[position] = addText(key);
-        refs[dictionary->size() + position] = add(element, depth + 1);
+        refs[dictionary->size() + position] = add(element, level + 1);
         ++position;
       }
       objects_[index].refs = std::move(refs);
@@ -129,8 +168,8 @@ class BinaryWriter {
     return index;
   }
 
-  static void checkDepth(std::size_t depth) {
-    if (depth > kCodingMaxDepth) failWriting("The value is nested too deeply to be written.");
+  void checkLevel(std::size_t level) const {
+    if (level > options_.maxDepth) failWriting("The value is nested too deeply to be written.");
   }
 
   void appendBigEndian(std::uint64_t value, std::size_t bytes) {
@@ -179,48 +218,56 @@ class BinaryWriter {
 
   void writeObject(const Object& object) {
     if (object.text) return writeText(*object.text);
-    const CodingValue& value = *object.value;
-    switch (value.kind()) {
-      case CodingValue::Kind::null:
+    const Node& node = *object.node;
+    switch (node.kind()) {
+      case Node::Kind::null:
         out_.push_back(0x00);
         break;
-      case CodingValue::Kind::boolean:
-        out_.push_back(*value.boolValue() ? 0x09 : 0x08);
+      case Node::Kind::boolean:
+        out_.push_back(*node.get<bool>() ? 0x09 : 0x08);
         break;
-      case CodingValue::Kind::integer:
-        if (value.isNegativeInteger()) {
+      case Node::Kind::integer:
+        if (const std::int64_t* integer = node.get<std::int64_t>(); integer && *integer < 0) {
           out_.push_back(0x13);
-          appendBigEndian(static_cast<std::uint64_t>(*value.int64Value()), 8);
+          appendBigEndian(static_cast<std::uint64_t>(*integer), 8);
         } else {
-          appendUnsigned(*value.uint64Value());
+          appendUnsigned(integer ? static_cast<std::uint64_t>(*integer) : *node.get<std::uint64_t>());
         }
         break;
-      case CodingValue::Kind::real:
-        appendDouble(0x23, *value.realValue());
+      case Node::Kind::real:
+        appendDouble(0x23, *node.get<double>());
         break;
-      case CodingValue::Kind::date:
-        appendDouble(0x33, value.dateValue()->timeIntervalSinceReferenceDate);
+      case Node::Kind::date:
+        appendDouble(0x33, node.get<Date>()->timeIntervalSinceReferenceDate);
         break;
-      case CodingValue::Kind::data: {
-        const Data& data = *value.dataValue();
+      case Node::Kind::uid: {
+        std::uint64_t value = node.get<Uid>()->value;
+        std::uint8_t size = byteCountFor(value);
+        out_.push_back(static_cast<std::uint8_t>(0x80 | (size - 1)));
+        appendBigEndian(value, size);
+        break;
+      }
+      case Node::Kind::data: {
+        const Data& data = *node.get<Data>();
         appendMarker(0x4, data.size());
         out_.insert(out_.end(), data.begin(), data.end());
         break;
       }
-      case CodingValue::Kind::string:
-        writeText(*value.stringValue());
+      case Node::Kind::string:
+        writeText(*node.get<std::string>());
         break;
-      case CodingValue::Kind::array:
+      case Node::Kind::array:
         appendMarker(0xA, object.refs.size());
         for (std::uint64_t ref : object.refs) appendBigEndian(ref, refSize_);
         break;
-      case CodingValue::Kind::dictionary:
+      case Node::Kind::dictionary:
         appendMarker(0xD, object.refs.size() / 2);
         for (std::uint64_t ref : object.refs) appendBigEndian(ref, refSize_);
         break;
     }
   }
 
+  const WriteOptions& options_;
   std::vector<Object> objects_;
   std::unordered_map<std::string_view, std::uint64_t> texts_;
   struct ScalarHash {
@@ -238,9 +285,10 @@ class BinaryWriter {
 
 class BinaryReader {
  public:
-  explicit BinaryReader(std::span<const std::uint8_t> data) : data_(data) {}
+  BinaryReader(std::span<const std::uint8_t> data, const ReadOptions& options)
+      : data_(data), options_(options) {}
 
-  CodingValue read() {
+  Node read() {
     if (data_.size() < kMagic.size() + 1 + kTrailerSize) failReading("it is too short");
     if (std::memcmp(data_.data(), kMagic.data(), kMagic.size()) != 0) failReading("the header is wrong");
     limit_ = data_.size() - kTrailerSize;
@@ -264,7 +312,7 @@ class BinaryReader {
     nodeBudget_ = 4 * static_cast<std::uint64_t>(data_.size()) + 64;
     byteBudget_ = 32 * static_cast<std::uint64_t>(data_.size()) + (std::uint64_t{128} << 20);
     onPath_.assign(objectCount_, false);
-    return parse(top, 0);
+    return parse(top, 1);
   }
 
  private:
@@ -310,7 +358,8 @@ class BinaryReader {
     return ref;
   }
 
-  CodingValue parse(std::uint64_t index, std::size_t depth) {
+  // `level` counts the containers down to this object, itself included if it is one.
+  Node parse(std::uint64_t index, std::size_t level) {
     if (nodeBudget_ == 0) failReading("its references multiply its contents beyond reason");
     --nodeBudget_;
     std::uint64_t offset = objectOffset(index);
@@ -318,34 +367,34 @@ class BinaryReader {
     std::uint8_t info = marker & 0x0F;
     switch (marker >> 4) {
       case 0x0:
-        if (info == 0x0) return CodingValue();
-        if (info == 0x8) return CodingValue(false);
-        if (info == 0x9) return CodingValue(true);
+        if (info == 0x0) return Node();
+        if (info == 0x8) return Node(false);
+        if (info == 0x9) return Node(true);
         break;
       case 0x1:
         return parseInteger(offset, info);
       case 0x2:
         if (info == 2) {
           need(offset + 1, 4);
-          return CodingValue(static_cast<double>(
+          return Node(static_cast<double>(
               std::bit_cast<float>(static_cast<std::uint32_t>(bigEndian(offset + 1, 4)))));
         }
         if (info == 3) {
           need(offset + 1, 8);
-          return CodingValue(std::bit_cast<double>(bigEndian(offset + 1, 8)));
+          return Node(std::bit_cast<double>(bigEndian(offset + 1, 8)));
         }
         break;
       case 0x3:
         if (info == 3) {
           need(offset + 1, 8);
-          return CodingValue(Date{std::bit_cast<double>(bigEndian(offset + 1, 8))});
+          return Node(Date{std::bit_cast<double>(bigEndian(offset + 1, 8))});
         }
         break;
       case 0x4: {
         auto [count, start] = countAndStart(offset, info);
         need(start, count);
         spendBytes(count);
-        return CodingValue(Data(data_.begin() + start, data_.begin() + start + count));
+        return Node(Data(data_.begin() + start, data_.begin() + start + count));
       }
       case 0x5: {
         auto [count, start] = countAndStart(offset, info);
@@ -353,7 +402,7 @@ class BinaryReader {
         spendBytes(count);
         std::string text(reinterpret_cast<const char*>(data_.data() + start), count);
         if (!isValidUTF8(text)) failReading("a string is not valid text");
-        return CodingValue(std::move(text));
+        return Node(std::move(text));
       }
       case 0x6: {
         auto [count, start] = countAndStart(offset, info);
@@ -362,74 +411,80 @@ class BinaryReader {
         spendBytes(count * 2);
         auto text = utf8FromUTF16BE(data_.data() + start, count);
         if (!text) failReading("a string is not valid UTF-16");
-        return CodingValue(std::move(*text));
+        return Node(std::move(*text));
       }
+      case 0x8:
+        // A keyed-archive reference: one to eight bytes of object number.
+        if (!options_.uids || info > 7) break;
+        need(offset + 1, info + 1u);
+        return Node(Uid{bigEndian(offset + 1, info + 1u)});
       case 0xA:
       case 0xC:  // a set is read as an array
-        return parseArray(index, offset, info, depth);
+        return parseArray(index, offset, info, level);
       case 0xD:
-        return parseDictionary(index, offset, info, depth);
+        return parseDictionary(index, offset, info, level);
       default:
         break;
     }
     failReading("it holds an object of an unsupported kind");
   }
 
-  CodingValue parseInteger(std::uint64_t offset, std::uint8_t info) {
+  Node parseInteger(std::uint64_t offset, std::uint8_t info) {
     if (info > 4) failReading("an integer has an unsupported size");
     std::size_t size = std::size_t{1} << info;
     need(offset + 1, size);
-    if (size < 8) return CodingValue(bigEndian(offset + 1, size));
-    if (size == 8) return CodingValue(static_cast<std::int64_t>(bigEndian(offset + 1, 8)));
+    if (size < 8) return Node(bigEndian(offset + 1, size));
+    if (size == 8) return Node(static_cast<std::int64_t>(bigEndian(offset + 1, 8)));
     std::uint64_t high = bigEndian(offset + 1, 8);
     std::uint64_t low = bigEndian(offset + 9, 8);
-    if (high == 0) return CodingValue(low);
-    if (high == ~std::uint64_t{0} && (low >> 63) != 0) return CodingValue(static_cast<std::int64_t>(low));
+    if (high == 0) return Node(low);
+    if (high == ~std::uint64_t{0} && (low >> 63) != 0) return Node(static_cast<std::int64_t>(low));
     failReading("an integer does not fit in 64 bits");
   }
 
-  void enter(std::uint64_t index, std::size_t depth) {
-    if (depth > kCodingMaxDepth) failReading("it is nested too deeply");
+  void enter(std::uint64_t index, std::size_t level) {
+    if (level > options_.maxDepth) failReading("it is nested too deeply");
     if (onPath_[index]) failReading("it contains a cycle");
     onPath_[index] = true;
   }
 
-  std::uint64_t refsStart(std::uint64_t count, std::uint64_t start, std::uint64_t refsPerElement) const {
+  void checkRefs(std::uint64_t count, std::uint64_t start, std::uint64_t refsPerElement) const {
     if (count > limit_ / refSize_ / refsPerElement) failReading("an object extends beyond the data");
     need(start, count * refSize_ * refsPerElement);
-    return start;
   }
 
-  CodingValue parseArray(std::uint64_t index, std::uint64_t offset, std::uint8_t info, std::size_t depth) {
+  Node parseArray(std::uint64_t index, std::uint64_t offset, std::uint8_t info, std::size_t level) {
     auto [count, start] = countAndStart(offset, info);
-    refsStart(count, start, 1);
-    enter(index, depth);
-    CodingValue::Array array;
+    checkRefs(count, start, 1);
+    enter(index, level);
+    Array array;
     array.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i)
-      array.push_back(parse(readRef(start + i * refSize_), depth + 1));
+      array.push_back(parse(readRef(start + i * refSize_), level + 1));
     onPath_[index] = false;
-    return CodingValue(std::move(array));
+    return Node(std::move(array));
   }
 
-  CodingValue parseDictionary(std::uint64_t index, std::uint64_t offset, std::uint8_t info,
-                              std::size_t depth) {
+  Node parseDictionary(std::uint64_t index, std::uint64_t offset, std::uint8_t info, std::size_t level) {
     auto [count, start] = countAndStart(offset, info);
-    refsStart(count, start, 2);
-    enter(index, depth);
-    CodingDictionary dictionary;
+    checkRefs(count, start, 2);
+    enter(index, level);
+    Dict entries;
+    entries.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) {
-      CodingValue key = parse(readRef(start + i * refSize_), depth + 1);
-      const std::string* text = key.stringValue();
+      Node key = parse(readRef(start + i * refSize_), level + 1);
+      std::string* text = key.get<std::string>();
       if (!text) failReading("a dictionary key is not a string");
-      CodingValue value = parse(readRef(start + (count + i) * refSize_), depth + 1);
-      dictionary.set(*text, std::move(value));
+      Node value = parse(readRef(start + (count + i) * refSize_), level + 1);
+      entries.emplace_back(std::move(*text), std::move(value));
     }
     onPath_[index] = false;
-    return CodingValue(std::move(dictionary));
+    finishDictionary(entries, options_.sortKeys);
+    return Node(std::move(entries));
   }
 
   std::span<const std::uint8_t> data_;
+  const ReadOptions& options_;
   std::uint64_t limit_ = 0;  // where the trailer starts
   std::uint8_t offsetSize_ = 0;
   std::uint8_t refSize_ = 0;
@@ -442,16 +497,12 @@ class BinaryReader {
 
 }  // namespace
 
-Data writeBinaryPropertyListData(const CodingValue& value) {
-  return BinaryWriter().write(value);
+Data writeBinaryData(const Node& root, const WriteOptions& options) {
+  return BinaryWriter(options).write(root);
 }
 
-bool isBinaryPropertyList(std::span<const std::uint8_t> data) {
-  return data.size() >= kMagic.size() && std::memcmp(data.data(), kMagic.data(), kMagic.size()) == 0;
+Node readBinaryData(std::span<const std::uint8_t> bytes, const ReadOptions& options) {
+  return BinaryReader(bytes, options).read();
 }
 
-CodingValue readBinaryPropertyListData(std::span<const std::uint8_t> data) {
-  return BinaryReader(data).read();
-}
-
-}  // namespace tarnovel::platform::detail
+}  // namespace tarnovel::platform::plist::detail

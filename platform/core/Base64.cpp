@@ -1,4 +1,4 @@
-#include "platform/coding/Base64.h"
+#include "platform/core/Base64.h"
 
 #include <array>
 

@@ -1,24 +1,23 @@
 // Reading XML property lists: <plist> around one value of <dict>, <array>,
 // <string>, <integer>, <real>, <true/>, <false/>, <date> or <data>; comments,
-// processing instructions and the document type are passed over.
+// processing instructions and the document type are passed over. A keyed
+// archive's reference is written as a dictionary of one "CF$UID" integer.
 
-#include "platform/coding/Base64.h"
-#include "platform/coding/PropertyListFormats.h"
-#include "platform/coding/Unicode.h"
+#include "platform/core/Base64.h"
+#include "platform/core/UTF8.h"
+#include "platform/plist/PropertyListFormats.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace tarnovel::platform::detail {
+namespace tarnovel::platform::plist::detail {
 
 namespace {
 
 [[noreturn]] void fail(std::string_view reason) {
-  throw CodingException(
-      CodingError{CodingErrorKind::dataCorrupted,
-                  {},
-                  "The data is not a valid XML property list: " + std::string(reason) + "."});
+  throw Failure{PropertyListError::corrupt,
+                "The data is not a valid XML property list: " + std::string(reason) + "."};
 }
 
 bool isSpace(char c) {
@@ -40,7 +39,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-CodingValue parseInteger(std::string_view text) {
+Node parseInteger(std::string_view text) {
   text = trimmed(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
@@ -56,12 +55,12 @@ CodingValue parseInteger(std::string_view text) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
   if (text.empty() || end != text.data() + text.size()) fail("an integer is malformed");
   if (error == std::errc::result_out_of_range) fail("an integer does not fit in 64 bits");
-  if (!negative) return CodingValue(magnitude);
+  if (!negative) return Node(magnitude);
   if (magnitude > std::uint64_t{1} << 63) fail("an integer does not fit in 64 bits");
-  return CodingValue(magnitude == 0 ? std::int64_t{0} : static_cast<std::int64_t>(0 - magnitude));
+  return Node(magnitude == 0 ? std::int64_t{0} : static_cast<std::int64_t>(0 - magnitude));
 }
 
-CodingValue parseReal(std::string_view text) {
+Node parseReal(std::string_view text) {
   text = trimmed(text);
   bool negative = false;
   std::string_view unsignedText = text;
@@ -69,9 +68,9 @@ CodingValue parseReal(std::string_view text) {
     negative = unsignedText.front() == '-';
     unsignedText.remove_prefix(1);
   }
-  if (equalsIgnoringCase(unsignedText, "nan")) return CodingValue(std::numeric_limits<double>::quiet_NaN());
+  if (equalsIgnoringCase(unsignedText, "nan")) return Node(std::numeric_limits<double>::quiet_NaN());
   if (equalsIgnoringCase(unsignedText, "inf") || equalsIgnoringCase(unsignedText, "infinity"))
-    return CodingValue(negative ? -HUGE_VAL : HUGE_VAL);
+    return Node(negative ? -HUGE_VAL : HUGE_VAL);
   // from_chars takes no leading plus sign.
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double value = 0;
@@ -79,7 +78,7 @@ CodingValue parseReal(std::string_view text) {
   if (text.empty() || end != text.data() + text.size() || error == std::errc::invalid_argument)
     fail("a real is malformed");
   if (error == std::errc::result_out_of_range) fail("a real is out of range");
-  return CodingValue(value);
+  return Node(value);
 }
 
 // Days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
@@ -93,7 +92,7 @@ std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
 }
 
 // "2001-01-01T00:00:00Z", optionally with fractional seconds.
-CodingValue parseDate(std::string_view text) {
+Node parseDate(std::string_view text) {
   text = trimmed(text);
   auto number = [&](std::size_t at, std::size_t digits) -> int {
     if (at + digits > text.size()) fail("a date is malformed");
@@ -136,14 +135,14 @@ CodingValue parseDate(std::string_view text) {
     fail("a date is out of range");
   double unixSeconds =
       static_cast<double>(daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second);
-  return CodingValue(Date::fromUnixTime(unixSeconds + fraction));
+  return Node(Date::fromUnixTime(unixSeconds + fraction));
 }
 
 class XMLReader {
  public:
-  explicit XMLReader(std::string_view text) : text_(text) {}
+  XMLReader(std::string_view text, const ReadOptions& options) : text_(text), options_(options) {}
 
-  CodingValue read() {
+  Node read() {
     if (!isValidUTF8(text_)) fail("it is not UTF-8 text");
     if (text_.starts_with("\xEF\xBB\xBF")) at_ = 3;
     skipMisc();
@@ -151,7 +150,7 @@ class XMLReader {
     if (plist.closing || plist.name != "plist") fail("the <plist> element is missing");
     if (plist.selfClosing) fail("the <plist> element is empty");
     skipMisc();
-    CodingValue value = parseValue(readTag(), 0);
+    Node value = parseValue(readTag(), 1);
     skipMisc();
     Tag end = readTag();
     if (!end.closing || end.name != "plist") fail("the <plist> element holds more than one value");
@@ -283,69 +282,80 @@ class XMLReader {
     }
   }
 
-  CodingValue parseValue(const Tag& tag, std::size_t depth) {
+  // `level` counts the containers down to this value, itself included if it is one.
+  Node parseValue(const Tag& tag, std::size_t level) {
     if (tag.closing) fail("a value was expected");
     std::string_view name = tag.name;
     if (name == "dict" || name == "array") {
-      if (depth > kCodingMaxDepth) fail("it is nested too deeply");
-      return name == "dict" ? parseDictionary(tag, depth) : parseArray(tag, depth);
+      if (level > options_.maxDepth) fail("it is nested too deeply");
+      return name == "dict" ? parseDictionary(tag, level) : parseArray(tag, level);
     }
     std::string text = tag.selfClosing ? std::string() : readText(name);
-    if (name == "string") return CodingValue(std::move(text));
+    if (name == "string") return Node(std::move(text));
     if (name == "integer") return parseInteger(text);
     if (name == "real") return parseReal(text);
     if (name == "true" || name == "false") {
       if (!trimmed(text).empty()) fail("a boolean holds text");
-      return CodingValue(name == "true");
+      return Node(name == "true");
     }
     if (name == "date") return parseDate(text);
     if (name == "data") {
       auto data = base64Decode(text);
       if (!data) fail("data is not valid Base64");
-      return CodingValue(std::move(*data));
+      return Node(std::move(*data));
     }
     fail("it holds an unknown element");
   }
 
-  CodingValue parseDictionary(const Tag& tag, std::size_t depth) {
-    CodingDictionary dictionary;
-    if (tag.selfClosing) return dictionary;
+  Node parseDictionary(const Tag& tag, std::size_t level) {
+    Dict entries;
+    if (tag.selfClosing) return Node(std::move(entries));
     for (;;) {
       skipMisc();
       Tag keyTag = readTag();
       if (keyTag.closing) {
         if (keyTag.name != "dict") fail("a dictionary is not closed");
-        return dictionary;
+        break;
       }
       if (keyTag.name != "key") fail("a dictionary entry does not start with a key");
       std::string key = keyTag.selfClosing ? std::string() : readText("key");
       skipMisc();
-      dictionary.set(std::move(key), parseValue(readTag(), depth + 1));
+      Node value = parseValue(readTag(), level + 1);
+      entries.emplace_back(std::move(key), std::move(value));
     }
+    finishDictionary(entries, options_.sortKeys);
+    if (options_.uids && entries.size() == 1 && entries[0].first == "CF$UID") {
+      const Node& number = entries[0].second;
+      if (const std::int64_t* small = number.get<std::int64_t>(); small && *small >= 0)
+        return Node(Uid{static_cast<std::uint64_t>(*small)});
+      if (const std::uint64_t* large = number.get<std::uint64_t>()) return Node(Uid{*large});
+    }
+    return Node(std::move(entries));
   }
 
-  CodingValue parseArray(const Tag& tag, std::size_t depth) {
-    CodingValue::Array array;
-    if (tag.selfClosing) return array;
+  Node parseArray(const Tag& tag, std::size_t level) {
+    Array array;
+    if (tag.selfClosing) return Node(std::move(array));
     for (;;) {
       skipMisc();
       Tag element = readTag();
       if (element.closing) {
         if (element.name != "array") fail("an array is not closed");
-        return array;
+        return Node(std::move(array));
       }
-      array.push_back(parseValue(element, depth + 1));
+      array.push_back(parseValue(element, level + 1));
     }
   }
 
   std::string_view text_;
+  const ReadOptions& options_;
   std::size_t at_ = 0;
 };
 
 }  // namespace
 
-CodingValue readXMLPropertyListData(std::string_view text) {
-  return XMLReader(text).read();
+Node readXMLData(std::string_view text, const ReadOptions& options) {
+  return XMLReader(text, options).read();
 }
 
-}  // namespace tarnovel::platform::detail
+}  // namespace tarnovel::platform::plist::detail
