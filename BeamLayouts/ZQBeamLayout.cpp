@@ -386,7 +386,7 @@ std::shared_ptr<ZQBeamLayout> ZQBeamLayout::initWithDecodedObject(const std::sha
 
 // ---- Registration
 
-void registerBeamLayoutsArchivedClasses() {
+void registerBeamLayoutArchivedClasses() {
   auto& registry = platform::ClassRegistry::shared();
   registry.registerClass<ZQBeamLayoutCommonSuperclassForDecodedObjects>("ZQBeamLayoutCommonSuperclassForDecodedObjects");
   BeamLayoutArchiveClassAccess::registerClass<ZQSingleBeamLayout>("ZQSingleBeamLayout");

@@ -147,7 +147,7 @@ class ZQBeamLayout : public std::enable_shared_from_this<ZQBeamLayout> {
   AnyBeamLayout wrappedBeamLayout_;
 };
 
-// Registers the archive classes (once at start-up; main and the tests call it).
-void registerBeamLayoutsArchivedClasses();
+// Registers the layout archive classes (through registerBeamLayoutsArchivedClasses).
+void registerBeamLayoutArchivedClasses();
 
 }  // namespace tarnovel

@@ -1,3 +1,4 @@
+#include "BeamLayouts/ArchivedClasses.h"
 #include "BeamLayouts/BeamLayoutCalculators.h"
 #include "BeamLayouts/ZQBeamLayout.h"
 #include "BeamLayouts/ZQBeamsConfiguration.h"
