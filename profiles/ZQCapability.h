@@ -293,6 +293,10 @@ class ZQCapability : public platform::ObservableObject, public platform::Archiva
   // The range a new setting at the index gets; the empty range {255, 0}
   // when there is no room.
   virtual DMXRange defaultRangeForSettingAtIndex(std::size_t index) const;
+  // A name ending in digits with the number raised by one ("Colour 9" ->
+  // "Colour 10"), as copied slots are renamed; other names (and numbers that
+  // cannot grow) unchanged.
+  static std::string incrementedName(std::string_view name);
 
   // For mutable capabilities: observes a setting's range to announce
   // "unionRange" and "usedValues" (setSettings does it).
@@ -368,9 +372,7 @@ class ZQCapability : public platform::ObservableObject, public platform::Archiva
   std::shared_ptr<ZQMutableSetting> mutableSettingAtIndex(std::size_t index) const;
   // Whether some setting has the parameter with an equal value.
   bool hasSettingWithParameter(std::string_view name, const ZQParameterValue& value) const;
-  // A name ending in digits with the number raised by one ("Colour 9" ->
-  // "Colour 10"); other names (and numbers that cannot grow) unchanged.
-  static std::string incrementedName(std::string_view name);
+
   // Direct stores for decoding and copying (no report, no notification).
   void storeBeamIndexes(std::optional<platform::IndexSet> beamIndexes) { beamIndexes_ = std::move(beamIndexes); }
   void storeCustomName(std::optional<std::string> customName) { customName_ = std::move(customName); }
