@@ -64,8 +64,8 @@ namespace tarnovel {
 class ZQCapability;
 using ZQCapabilityPtr = std::shared_ptr<ZQCapability>;
 
-// The class traits the fixture editor, the validation and the spec builders
-// consult.
+// The class traits the fixture editor, the validation and the builders of
+// fixture specs consult.
 struct ZQCapabilityTraits {
   bool allowsMultipleCapabilities = false;
   bool allowsMultipleSettings = false;

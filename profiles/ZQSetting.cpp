@@ -211,7 +211,7 @@ std::shared_ptr<ZQSetting> ZQSetting::setting() { return ZQSettingAccess::makeIm
 std::shared_ptr<ZQSetting> ZQSetting::settingWithRange(DMXRange range, ZQSettingParameters parameters) {
   auto setting = ZQSettingAccess::makeImmutable();
   setting->range_.store(range);
-  setting->parameters_ = std::make_shared<const ZQSettingParameters>(std::move(parameters));
+  setting->setParameters(std::move(parameters));  // nobody observes it yet
   return setting;
 }
 

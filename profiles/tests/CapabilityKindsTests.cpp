@@ -43,7 +43,7 @@ std::shared_ptr<Kind> preparedWithSettings(const std::shared_ptr<FakePersonality
 }  // namespace
 
 TEST_F(CapabilityKindsTest, TraitsOfTheKindsTable) {
-  // MC MS CN BS FC OV, as the fixture editor and the spec builders read them.
+  // MC MS CN BS FC OV, as the fixture editor and the fixture spec builders read them.
   const std::map<std::string, std::string> expected{
       {"ColorComponent", "Y..YY."}, {"ColorWheel", "YY...."},      {"ColorFilter", "YY.Y.."},
       {"ColorFilterFine", "Y..YY."}, {"GreenSaturation", "YY.Y.."}, {"GreenSaturationFine", "Y..YY."},

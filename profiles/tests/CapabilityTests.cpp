@@ -35,10 +35,12 @@ TEST_F(CapabilityTest, KindsNameThemselvesAndFindTheirFineAndCoarseKinds) {
     EXPECT_EQ(ZQCapabilityClass::classNamed(kind->className()), kind);
     // Every kind has a name of its own in the strings table.
     EXPECT_FALSE(kind->localizedName().empty()) << kind->className();
-    if (!kind->identifier().ends_with("Fine"))
+    if (!kind->identifier().ends_with("Fine")) {
       EXPECT_EQ(kind->findMatchingCoarseCapabilityClass(), nullptr) << kind->className();
-    if (auto* fineKind = kind->findMatchingFineCapabilityClass())
+    }
+    if (auto* fineKind = kind->findMatchingFineCapabilityClass()) {
       EXPECT_EQ(fineKind->findMatchingCoarseCapabilityClass(), kind);
+    }
   }
   EXPECT_TRUE(ZQModeCapability::staticCapabilityClass().isSubclassOf(ZQCustomCapability::staticCapabilityClass()));
 
@@ -409,13 +411,18 @@ TEST_F(CapabilityTest, CanonicalOrderIsAStrictWeakOrderThatKeepsTheDescribedOrde
       EXPECT_EQ(ab, -b->compareInCanonicalOrder(*a)) << describe(*a) << "\n" << describe(*b);
       // Where the described comparison answers the same both ways, it holds.
       const int described = describedCompare(*a, *b);
-      if (described != 0 && described == -describedCompare(*b, *a))
+      if (described != 0 && described == -describedCompare(*b, *a)) {
         EXPECT_EQ(ab, described) << describe(*a) << "\n" << describe(*b);
+      }
       for (const auto& c : list) {
-        if (less(a, b) && less(b, c)) EXPECT_TRUE(less(a, c));
+        if (less(a, b) && less(b, c)) {
+          EXPECT_TRUE(less(a, c));
+        }
         const bool abEqual = !less(a, b) && !less(b, a);
         const bool bcEqual = !less(b, c) && !less(c, b);
-        if (abEqual && bcEqual) EXPECT_TRUE(!less(a, c) && !less(c, a));
+        if (abEqual && bcEqual) {
+          EXPECT_TRUE(!less(a, c) && !less(c, a));
+        }
       }
     }
   }

@@ -54,8 +54,11 @@ TEST_F(SettingColorsAndGobosTest, ColoursOfSettingsBothWays) {
   EXPECT_TRUE(picker[0]->isWhite());
   EXPECT_EQ(picker[9], nullptr);
   EXPECT_TRUE(ZQColorsEqual(picker[17], ZQColor::colorNamed("light-pink")));
-  for (std::size_t i = 0; i < picker.size(); ++i)
-    if (i != 9) EXPECT_NE(picker[i], nullptr) << i;
+  for (std::size_t i = 0; i < picker.size(); ++i) {
+    if (i != 9) {
+      EXPECT_NE(picker[i], nullptr) << i;
+    }
+  }
 }
 
 TEST_F(SettingColorsAndGobosTest, GobosOfSettingsBothWays) {
