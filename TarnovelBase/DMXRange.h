@@ -47,6 +47,15 @@ struct DMXRange {
   friend constexpr bool operator==(const DMXRange&, const DMXRange&) = default;
 };
 
+// The smallest range covering both: the smaller min and the larger max. An
+// invalid operand (max below min) is ignored, so the union of an invalid
+// range with another is that other range.
+constexpr DMXRange DMXRangeUnion(DMXRange a, DMXRange b) {
+  if (!a.isValid()) return b;
+  if (!b.isValid()) return a;
+  return {a.min < b.min ? a.min : b.min, a.max > b.max ? a.max : b.max};
+}
+
 // The type encoding of a boxed range: an anonymous structure of two unsigned chars.
 inline constexpr std::string_view kDMXRangeObjCType = "{?=CC}";
 

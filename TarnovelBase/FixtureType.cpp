@@ -134,6 +134,18 @@ std::string localizedName(ZQBeamShape shape) {
   return {};
 }
 
+std::string localizedName(ZQBeamType type) {
+  switch (type) {
+    case ZQBeamType::spot:
+      return platform::localizedString("BeamType-Spot");
+    case ZQBeamType::wash:
+      return platform::localizedString("BeamType-Wash");
+    case ZQBeamType::beam:
+      return platform::localizedString("BeamType-Beam");
+  }
+  return {};
+}
+
 }  // namespace tarnovel
 
 namespace tarnovel::platform {

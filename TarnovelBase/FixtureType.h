@@ -111,6 +111,19 @@ PixelGridSize defaultPixelGrid(ZQFixtureType type);
 // strobe, panel, LED bar; 0 otherwise).
 std::int64_t defaultBeamType(ZQFixtureType type);
 
+// The optical character of a profile's beam; stored as its integer code.
+enum class ZQBeamType : std::int64_t { spot = 0, wash = 1, beam = 2 };
+
+// "BeamType-Spot", "BeamType-Wash", "BeamType-Beam" from the default strings
+// table; a code without a case (only possible from damaged data) gives an
+// empty text.
+std::string localizedName(ZQBeamType type);
+
+// The beam type a new profile of the fixture type gets (defaultBeamType).
+inline ZQBeamType ZQDefaultBeamTypeForFixtureType(ZQFixtureType type) {
+  return static_cast<ZQBeamType>(defaultBeamType(type));
+}
+
 // The type of a Hue light by its archetype text (exact, case-sensitive);
 // archetypes we do not know give `unknown`.
 ZQFixtureType initFromHueArchetype(std::string_view archetype);

@@ -57,6 +57,9 @@ enum class IntentHandlingError { noProject };
 // The merge rule of a feature in the output: standard, or highest takes
 // precedence. Its keyed serialised form is the raw integer.
 enum class MergeMode : std::int64_t { standard = 0, htp = 1 };
+// The name under which fixture profiles store their intensity and colour
+// merge modes (0, standard, for a new profile).
+using ZQMergeMode = MergeMode;
 }  // namespace tarnovel
 
 // Any other integer than 0 or 1 fails to decode (dataCorrupted).

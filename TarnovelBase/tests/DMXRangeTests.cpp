@@ -94,6 +94,14 @@ TEST(DMXRange, ValueOperations) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
+TEST(DMXRange, UnionIgnoresAnInvalidOperand) {
+  EXPECT_EQ(DMXRangeUnion({20, 40}, {0, 10}), (DMXRange{0, 40}));
+  EXPECT_EQ(DMXRangeUnion({0, 10}, {5, 7}), (DMXRange{0, 10}));
+  EXPECT_EQ(DMXRangeUnion(DMXRange::none(), {5, 7}), (DMXRange{5, 7}));
+  EXPECT_EQ(DMXRangeUnion({5, 7}, DMXRange::none()), (DMXRange{5, 7}));
+  EXPECT_EQ(DMXRangeUnion(DMXRange{9, 3}, DMXRange::none()), DMXRange::none());
+}
+
 TEST(DMXRange, BoxingKeepsBothBytes) {
   for (DMXRange range : {DMXRange{12, 40}, DMXRange::none(), DMXRange::full(), DMXRange{0, 0}}) {
     platform::PropertyValue boxed = valueWithDMXRange(range);

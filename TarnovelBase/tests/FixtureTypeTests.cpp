@@ -117,6 +117,12 @@ TEST(FixtureType, LocalizedNames) {
   EXPECT_EQ(localizedName(ZQBeamShape::round), "Round");
   EXPECT_EQ(localizedName(ZQBeamShape::flat), "Flat");
   EXPECT_EQ(localizedName(static_cast<ZQBeamShape>(2)), "");
+  EXPECT_EQ(localizedName(ZQBeamType::spot), "Spot");
+  EXPECT_EQ(localizedName(ZQBeamType::beam), "Beam");
+  EXPECT_EQ(localizedName(static_cast<ZQBeamType>(7)), "");
+  EXPECT_EQ(ZQDefaultBeamTypeForFixtureType(ZQFixtureType::scanner), ZQBeamType::beam);
+  EXPECT_EQ(ZQDefaultBeamTypeForFixtureType(ZQFixtureType::panel), ZQBeamType::wash);
+  EXPECT_EQ(ZQDefaultBeamTypeForFixtureType(ZQFixtureType::movingHead), ZQBeamType::spot);
   // Every type offered has a text of its own, not its key.
   for (ZQFixtureType type : kAllFixtureTypes) EXPECT_NE(localizedName(type), nameKey(type));
 }
