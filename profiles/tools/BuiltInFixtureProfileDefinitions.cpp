@@ -75,11 +75,18 @@ std::shared_ptr<ZQMutableFixtureProfile> makeProfile(const Identity& identity) {
   profile->setUUID(*platform::UUID::fromString(identity.uuid));
   profile->setManufacturer(std::string(Files::kManufacturer));
   profile->setName(std::string(identity.name));
-  // Setting the type gives the profile the type's beam layout.
   profile->setType(identity.type);
+  // The beams a new profile of the type has (a single beam, or for fixtures
+  // without a layout one additional beam); pixel fixtures set their own.
+  profile->setBeamsConfiguration(ZQBeamsConfiguration::initialBeamsConfigurationForFixtureType(identity.type, 1));
   profile->setBeamType(identity.beamType);
   profile->setBeamSpread(identity.beamSpread);
   return profile;
+}
+
+// Exactly the layout's beams, no additional regions.
+void setBeamLayout(ZQMutableFixtureProfile& profile, const std::shared_ptr<ZQBeamLayout>& layout) {
+  profile.setBeamsConfiguration(std::make_shared<ZQBeamsConfiguration>(*layout));
 }
 
 std::shared_ptr<ZQFixtureProfile> freeze(const std::shared_ptr<ZQMutableFixtureProfile>& profile,
@@ -343,7 +350,7 @@ std::shared_ptr<ZQFixtureProfile> makePixelBar() {
   constexpr std::uint64_t kPixels = 8;
   auto profile = makeProfile({"EDBF7A69-1113-4141-9BEB-E8C4A2873C94", "Pixel Bar 8", ZQFixtureType::LEDBar,
                               ZQBeamType::wash, 30});
-  profile->setBeamLayout(*ZQBeamLayout::stripBeamLayoutWithLength(kPixels, ZQBeamShape::round));
+  setBeamLayout(*profile, ZQBeamLayout::stripBeamLayoutWithLength(kPixels, ZQBeamShape::round));
 
   Mode whole("3 Channel");
   whole.addComponent(0, "Red");
@@ -368,7 +375,7 @@ std::shared_ptr<ZQFixtureProfile> makeFlexibleStrip() {
   auto profile = makeProfile({"C88D45F1-6472-4272-8D33-0D548DB6D500", "Flexible RGB Strip", ZQFixtureType::LEDStrip,
                               ZQBeamType::wash, 120});
   profile->setFlexible(true);
-  profile->setBeamLayout(*ZQBeamLayout::stripBeamLayoutWithLength(1, ZQBeamShape::round));
+  setBeamLayout(*profile, ZQBeamLayout::stripBeamLayoutWithLength(1, ZQBeamShape::round));
 
   Mode pixel("RGB per Pixel");
   pixel.addComponent(0, "Red");
