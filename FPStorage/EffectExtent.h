@@ -140,7 +140,7 @@ class EffectExtent {
   void encode(platform::Encoder& encoder) const;
   static EffectExtent decode(platform::Decoder& decoder);
 
-  // Same fixtures with equal beams each; the order of insertion plays no part.
+  // Same fixtures with equal beams each, whatever the order of insertion.
   friend bool operator==(const EffectExtent& a, const EffectExtent& b);
 
  private:

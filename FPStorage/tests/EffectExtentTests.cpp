@@ -407,7 +407,7 @@ TEST(EffectExtentForm, DamagedFormsFailWithAnErrorWhereTheDamageIs) {
     std::string form;
     CodingErrorKind kind;
     platform::CodingPath path;
-    std::string_view description;  // when the Part fixes the text
+    std::string_view description;  // the fixed text of the error, where there is one
   };
   const std::string keyCountError = "Invalid number of keys found, expected one.";
   const Case cases[] = {
