@@ -76,6 +76,14 @@ inline constexpr ZQPixelOrderOptions ZQPixelOrderOptionFromCenter = 0x100;
 // The order runs from both ends towards the centre.
 inline constexpr ZQPixelOrderOptions ZQPixelOrderOptionToCenter = 0x200;
 
+// Whether an effect's pixels are whole fixtures or beam groups; effects keep
+// it as this unsigned integer code.
+using ZQPixelOrderGranularity = std::uint64_t;
+// One pixel per fixture; what a new effect starts with.
+inline constexpr ZQPixelOrderGranularity ZQPixelOrderGranularityFixture = 0;
+// One pixel per beam group.
+inline constexpr ZQPixelOrderGranularity ZQPixelOrderGranularitySegment = 1;
+
 using PixelRefSet = std::set<EffectPixelRef>;
 // Step positions (never NaN) to the pixels that share that step; steps
 // follow the positions' numeric order.

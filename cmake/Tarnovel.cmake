@@ -58,3 +58,16 @@ function(tarnovel_add_module target)
                        ENVIRONMENT ${ARG_TEST_ENVIRONMENT})
   endif()
 endfunction()
+
+# tarnovel_add_benchmark(<name> SOURCES ... DEPS ...)
+# A Google Benchmark executable of bench/, also registered as the CTest test
+# "bench.<name>", which runs every benchmark once (--benchmark_min_time=0) as
+# a smoke run; timings are read from the executable's own output.
+function(tarnovel_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0)
+endfunction()
