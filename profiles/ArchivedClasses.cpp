@@ -3,7 +3,10 @@
 #include "BeamLayouts/ArchivedClasses.h"
 #include "TarnovelBase/ArchivedClasses.h"
 #include "profiles/ZQCapability.h"
+#include "profiles/ZQBeam.h"
 #include "profiles/ZQCapabilityCondition.h"
+#include "profiles/ZQFixtureProfile.h"
+#include "profiles/ZQPersonality.h"
 #include "profiles/ZQSetting.h"
 
 namespace tarnovel {
@@ -16,6 +19,9 @@ void registerProfilesArchivedClasses() {
   registerSettingArchivedClasses();
   registerCapabilityConditionArchivedClasses();
   registerCapabilityArchivedClasses();
+  registerPersonalityArchivedClasses();
+  registerBeamArchivedClasses();
+  registerFixtureProfileArchivedClasses();
 }
 
 }  // namespace tarnovel

@@ -1,6 +1,7 @@
 #include "ProfilesTestSupport.h"
 
 #include "TarnovelBase/ZQColor.h"
+#include "platform/coding/Coding.h"
 
 #include <fmt/format.h>
 
@@ -42,6 +43,12 @@ struct TestResources {
   }
 };
 const TestResources testResources;
+
+// A layout's keyed serialised form, to show every field of it.
+struct LayoutText {
+  const AnyBeamLayout* layout;
+  void encode(platform::Encoder& encoder) const { encodeBeamLayout(encoder, *layout); }
+};
 
 std::string text(const std::optional<platform::IndexSet>& set) {
   if (!set) return "all";
@@ -141,6 +148,36 @@ std::string describe(const ZQCapability& capability) {
   if (const auto* prism = dynamic_cast<const ZQPrismWheelMovementCapability*>(&capability))
     result += fmt::format(" prism wheel {}", prism->prismWheelIndex());
   for (const auto& setting : capability.settings()) result += "\n  " + describe(*setting);
+  return result;
+}
+
+std::string describe(const ZQPersonality& personality) {
+  std::string result = fmt::format("footprint {} name {} mutable {}", personality.footprint(),
+                                   personality.customName().value_or("(none)"), personality.isMutable());
+  for (const auto& capability : personality.orderedCapabilities()) result += "\n" + describe(*capability);
+  return result;
+}
+
+std::string describe(const ZQFixtureProfile& profile) {
+  std::string result = fmt::format(
+      "{} / {} / {} type {} flexible {} source {} beamType {} spread {} pan {} {} tilt {} {} {} comments {} "
+      "merge {} {}",
+      profile.UUID().uuidString(), profile.manufacturer(), profile.name(), static_cast<int>(profile.type()),
+      profile.isFlexible(), profile.sourceFilename().value_or("(none)"), static_cast<int>(profile.beamType()),
+      profile.beamSpread(), profile.panRange(), profile.panTime(), profile.tiltRange(), profile.tiltCenter(),
+      profile.tiltTime(), profile.comments().value_or("(none)"), static_cast<int>(profile.intensityMergeMode()),
+      static_cast<int>(profile.colorMergeMode()));
+  if (auto info = profile.additionalInfo())
+    for (const auto& [key, value] : *info) result += fmt::format("\ninfo {} = {}", key, value);
+  const auto& configuration = profile.beamsConfiguration()->wrappedConfiguration();
+  result += fmt::format("\nlayout {} beams {}", typeName(configuration.beamLayout), profile.numberOfBeams());
+  if (auto json = platform::JSONEncoder{}.encode(LayoutText{&configuration.beamLayout}))
+    result += " " + std::string(json->begin(), json->end());
+  for (const auto& region : configuration.additionalBeamsRegions)
+    result += fmt::format("\nregion {} {}", region.name, region.numberOfBeams);
+  for (const auto& [identifier, gobo] : profile.embeddedGobos())
+    result += fmt::format("\ngobo {} -> {}", identifier, gobo ? gobo->identifier() : "(none)");
+  for (const auto& personality : profile.personalities()) result += "\nmode " + describe(*personality);
   return result;
 }
 

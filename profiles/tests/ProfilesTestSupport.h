@@ -7,6 +7,8 @@
 
 #include "profiles/ArchivedClasses.h"
 #include "profiles/ZQCapabilityKinds.h"
+#include "profiles/ZQFixtureProfile.h"
+#include "profiles/ZQPersonality.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -87,6 +89,22 @@ class FakePersonality : public ZQCapabilityOwner, public std::enable_shared_from
 // Everything a capability holds, as one text (kind fields included).
 std::string describe(const ZQCapability& capability);
 std::string describe(const ZQSetting& setting);
+// Everything a personality holds: footprint, custom name, capabilities in
+// canonical order.
+std::string describe(const ZQPersonality& personality);
+// Everything a profile archives, but for the revision (new at every save).
+std::string describe(const ZQFixtureProfile& profile);
+
+// The document of an edited profile, with its own undo manager whose groups
+// close explicitly (step()).
+class FakeDocument : public ZQFixtureProfileDocument {
+ public:
+  FakeDocument() { undo.setGroupsByEvent(true); }
+  platform::UndoManager* undoManager() const override { return &undo; }
+  void step() { undo.eventLoopTurnDidEnd(); }
+  platform::NotificationCenter center;
+  mutable platform::UndoManager undo{center};
+};
 
 // A keyed archive of the object under "root".
 platform::Data archive(const std::shared_ptr<const platform::Archivable>& object);

@@ -1,0 +1,17 @@
+#include "profiles/ZQBuiltInFixtureProfiles.h"
+
+#include "profiles/ZQFixtureProfileFileAccessor.h"
+#include "platform/files/Files.h"
+
+namespace tarnovel {
+
+std::filesystem::path ZQBuiltInFixtureProfileURL(std::string_view fileName) {
+  return platform::findResource(std::filesystem::path(BuiltInFixtureProfiles::kFolder) / fileName);
+}
+
+std::expected<std::shared_ptr<ZQFixtureProfile>, platform::Error> ZQReadBuiltInFixtureProfile(
+    std::string_view fileName) {
+  return ZQFixtureProfileFileAccessor::readFixtureProfileFromURL(ZQBuiltInFixtureProfileURL(fileName));
+}
+
+}  // namespace tarnovel
