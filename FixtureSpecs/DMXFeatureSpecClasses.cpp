@@ -8,11 +8,19 @@
 //   table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
 
 #include "FixtureSpecs/DMXFeatureSpec.h"
+#include "FixtureSpecs/DMXFocusSpec.h"
+#include "FixtureSpecs/DMXFogSpec.h"
+#include "FixtureSpecs/DMXIrisSpec.h"
+#include "FixtureSpecs/DMXZoomSpec.h"
 
 namespace tarnovel {
 
 void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   (void)table;
+  table.add(StandardFeature::focus, dmxFeatureSpecClass<DMXFocusSpec>());
+  table.add(StandardFeature::zoom, dmxFeatureSpecClass<DMXZoomSpec>());
+  table.add(StandardFeature::iris, dmxFeatureSpecClass<DMXIrisSpec>());
+  table.add(StandardFeature::fog, dmxFeatureSpecClass<DMXFogSpec>());
 }
 
 }  // namespace tarnovel
