@@ -11,12 +11,14 @@
 #include "FixtureSpecs/DMXFocusSpec.h"
 #include "FixtureSpecs/DMXFogSpec.h"
 #include "FixtureSpecs/DMXIrisSpec.h"
+#include "FixtureSpecs/DMXSpeedSpec.h"
 #include "FixtureSpecs/DMXZoomSpec.h"
 
 namespace tarnovel {
 
 void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   (void)table;
+  table.add(StandardFeature::speed, dmxFeatureSpecClass<DMXSpeedSpec>());
   table.add(StandardFeature::focus, dmxFeatureSpecClass<DMXFocusSpec>());
   table.add(StandardFeature::zoom, dmxFeatureSpecClass<DMXZoomSpec>());
   table.add(StandardFeature::iris, dmxFeatureSpecClass<DMXIrisSpec>());
