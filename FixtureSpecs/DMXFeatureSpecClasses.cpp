@@ -10,6 +10,7 @@
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXFocusSpec.h"
 #include "FixtureSpecs/DMXFogSpec.h"
+#include "FixtureSpecs/DMXFrostSpec.h"
 #include "FixtureSpecs/DMXIrisSpec.h"
 #include "FixtureSpecs/DMXSpeedSpec.h"
 #include "FixtureSpecs/DMXZoomSpec.h"
@@ -22,6 +23,7 @@ void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   table.add(StandardFeature::focus, dmxFeatureSpecClass<DMXFocusSpec>());
   table.add(StandardFeature::zoom, dmxFeatureSpecClass<DMXZoomSpec>());
   table.add(StandardFeature::iris, dmxFeatureSpecClass<DMXIrisSpec>());
+  table.add(StandardFeature::frost, dmxFeatureSpecClass<DMXFrostSpec>());
   table.add(StandardFeature::fog, dmxFeatureSpecClass<DMXFogSpec>());
 }
 
