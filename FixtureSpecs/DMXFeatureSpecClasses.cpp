@@ -8,6 +8,7 @@
 //   table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
 
 #include "FixtureSpecs/DMXFeatureSpec.h"
+#include "FixtureSpecs/DMXCommandSpec.h"
 #include "FixtureSpecs/DMXFocusSpec.h"
 #include "FixtureSpecs/DMXFogSpec.h"
 #include "FixtureSpecs/DMXFrostSpec.h"
@@ -25,6 +26,7 @@ void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   table.add(StandardFeature::iris, dmxFeatureSpecClass<DMXIrisSpec>());
   table.add(StandardFeature::frost, dmxFeatureSpecClass<DMXFrostSpec>());
   table.add(StandardFeature::fog, dmxFeatureSpecClass<DMXFogSpec>());
+  table.add(StandardFeature::command, dmxFeatureSpecClass<DMXCommandSpec>());
 }
 
 }  // namespace tarnovel
