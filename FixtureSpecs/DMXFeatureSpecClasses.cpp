@@ -13,6 +13,7 @@
 #include "FixtureSpecs/DMXFogSpec.h"
 #include "FixtureSpecs/DMXFrostSpec.h"
 #include "FixtureSpecs/DMXIrisSpec.h"
+#include "FixtureSpecs/DMXPanTiltSpec.h"
 #include "FixtureSpecs/DMXSpeedSpec.h"
 #include "FixtureSpecs/DMXZoomSpec.h"
 
@@ -20,6 +21,7 @@ namespace tarnovel {
 
 void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   (void)table;
+  table.add(StandardFeature::panTilt, dmxFeatureSpecClass<DMXPanTiltSpec>());
   table.add(StandardFeature::speed, dmxFeatureSpecClass<DMXSpeedSpec>());
   table.add(StandardFeature::focus, dmxFeatureSpecClass<DMXFocusSpec>());
   table.add(StandardFeature::zoom, dmxFeatureSpecClass<DMXZoomSpec>());
