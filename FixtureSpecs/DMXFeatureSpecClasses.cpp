@@ -12,6 +12,7 @@
 #include "FixtureSpecs/DMXFocusSpec.h"
 #include "FixtureSpecs/DMXFogSpec.h"
 #include "FixtureSpecs/DMXFrostSpec.h"
+#include "FixtureSpecs/DMXGoboWheelSpec.h"
 #include "FixtureSpecs/DMXIrisSpec.h"
 #include "FixtureSpecs/DMXPanTiltSpec.h"
 #include "FixtureSpecs/DMXSpeedSpec.h"
@@ -23,6 +24,8 @@ void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   (void)table;
   table.add(StandardFeature::panTilt, dmxFeatureSpecClass<DMXPanTiltSpec>());
   table.add(StandardFeature::speed, dmxFeatureSpecClass<DMXSpeedSpec>());
+  table.add({StandardFeature::goboWheel0, StandardFeature::goboWheel1, StandardFeature::goboWheel2},
+            dmxFeatureSpecClass<DMXGoboWheelSpec>());
   table.add(StandardFeature::focus, dmxFeatureSpecClass<DMXFocusSpec>());
   table.add(StandardFeature::zoom, dmxFeatureSpecClass<DMXZoomSpec>());
   table.add(StandardFeature::iris, dmxFeatureSpecClass<DMXIrisSpec>());
