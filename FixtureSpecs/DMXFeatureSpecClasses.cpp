@@ -15,6 +15,7 @@
 #include "FixtureSpecs/DMXGoboWheelSpec.h"
 #include "FixtureSpecs/DMXIrisSpec.h"
 #include "FixtureSpecs/DMXPanTiltSpec.h"
+#include "FixtureSpecs/DMXPrismWheelSpec.h"
 #include "FixtureSpecs/DMXSpeedSpec.h"
 #include "FixtureSpecs/DMXZoomSpec.h"
 
@@ -26,6 +27,7 @@ void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   table.add(StandardFeature::speed, dmxFeatureSpecClass<DMXSpeedSpec>());
   table.add({StandardFeature::goboWheel0, StandardFeature::goboWheel1, StandardFeature::goboWheel2},
             dmxFeatureSpecClass<DMXGoboWheelSpec>());
+  table.add({StandardFeature::prismWheel0, StandardFeature::prismWheel1}, dmxFeatureSpecClass<DMXPrismWheelSpec>());
   table.add(StandardFeature::focus, dmxFeatureSpecClass<DMXFocusSpec>());
   table.add(StandardFeature::zoom, dmxFeatureSpecClass<DMXZoomSpec>());
   table.add(StandardFeature::iris, dmxFeatureSpecClass<DMXIrisSpec>());
