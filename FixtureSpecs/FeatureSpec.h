@@ -23,6 +23,7 @@
 //   allocates or throws on the output path.
 
 #include "FixtureSpecs/ClosedRange.h"
+#include "FixtureSpecs/ZQCustomOptionSpec.h"
 #include "TarnovelBase/Feature.h"
 #include "TarnovelBase/FeaturePayload.h"
 #include "TarnovelBase/TarnovelError.h"
@@ -41,7 +42,9 @@ class BeamGroup;
 class FPCNode;
 class FixtureSpec;
 class FixtureStateInterface;
+class ZQColor;
 class ZQCustomOptionSpec;
+class ZQGobo;
 
 // A family's spec class, as a value: its static operations.
 class FeatureSpecType {
@@ -104,11 +107,17 @@ class FeatureSpec {
 
 // ---- The interface of each standard feature's spec
 //
-// Those that the payload engine and the stores read are declared in full;
-// the others get their requirements with their spec classes.
+// The requirements that the engine reads through the fixture spec are
+// declared here; a spec class may offer more on its own class.
 
 class OnOffSpec : public virtual FeatureSpec {};
-class IntensitySpec : public virtual FeatureSpec {};
+
+class IntensitySpec : public virtual FeatureSpec {
+ public:
+  // The fixture has no dimmer of its own and dims through its colour
+  // channels (a Hue intensity spec answers false).
+  virtual bool simulatesIntensityViaColor() const = 0;
+};
 
 // The colour of one beam group: which ways of mixing and which additional
 // emitters it has.
@@ -146,15 +155,107 @@ class ColorSpec : public virtual FeatureSpec {
   virtual const ColorBeamGroupSpec& beamGroupSpec(std::uint16_t groupIndex) const = 0;
 };
 
-class ColorWheelSpec : public virtual FeatureSpec {};
-class PanTiltSpec : public virtual FeatureSpec {};
-class SpeedSpec : public virtual FeatureSpec {};
-class GoboWheelSpec : public virtual FeatureSpec {};
-class ShutterSpec : public virtual FeatureSpec {};
-class PrismWheelSpec : public virtual FeatureSpec {};
+class ColorWheelSpec : public virtual FeatureSpec {
+ public:
+  // 0 ... 2.
+  virtual int wheelIndex() const = 0;
+  // One colour per slot, in slot order.
+  virtual const std::vector<std::shared_ptr<const ZQColor>>& colors() const = 0;
+  virtual const std::vector<std::string>& colorNames() const = 0;
+  // The slot of the wheel's neutral (white) colour; a position in colors().
+  virtual std::size_t neutralSlotIndex() const = 0;
+  virtual bool supportsRainbowCW() const = 0;
+  virtual bool supportsRainbowCCW() const = 0;
+  virtual ClosedRange<double> rainbowSpeedRange() const = 0;
+};
+
+class PanTiltSpec : public virtual FeatureSpec {
+ public:
+  // Radians.
+  virtual ClosedRange<double> physicalPanRange() const = 0;
+  virtual ClosedRange<double> allowedPanRange() const = 0;
+  virtual ClosedRange<double> physicalTiltRange() const = 0;
+  virtual ClosedRange<double> allowedTiltRange() const = 0;
+  virtual bool supportsInfinitePan() const = 0;
+  virtual bool supportsInfinitePanCW() const = 0;
+  virtual bool supportsInfinitePanCCW() const = 0;
+  virtual ClosedRange<double> infinitePanSpeedRange() const = 0;
+  virtual bool supportsInfiniteTilt() const = 0;
+  virtual bool supportsInfiniteTiltCW() const = 0;
+  virtual bool supportsInfiniteTiltCCW() const = 0;
+  virtual ClosedRange<double> infiniteTiltSpeedRange() const = 0;
+};
+
+class SpeedSpec : public virtual FeatureSpec {
+ public:
+  virtual bool supportsTracking() const = 0;
+  virtual bool supportsTrackingSlow() const = 0;
+  virtual bool supportsTrackingMedium() const = 0;
+  virtual bool supportsTrackingFast() const = 0;
+  virtual bool supportsVector() const = 0;
+  virtual bool supportsBlackoutPanTilt() const = 0;
+  virtual bool supportsBlackoutWheel() const = 0;
+  virtual bool supportsBlackoutAny() const = 0;
+  // For any SpeedMode raw value; false for other values.
+  virtual bool supports(std::int8_t speedMode) const = 0;
+};
+
+class GoboWheelSpec : public virtual FeatureSpec {
+ public:
+  // 0 ... 2.
+  virtual int wheelIndex() const = 0;
+  // One entry per slot, in slot order; null for a slot without a gobo.
+  virtual const std::vector<std::shared_ptr<const ZQGobo>>& gobos() const = 0;
+  // The slot of the open gobo; a position in gobos().
+  virtual std::size_t openSlotIndex() const = 0;
+  virtual bool supportsRotationSpeed() const = 0;
+  virtual ClosedRange<double> rotationSpeedRange() const = 0;
+  virtual bool supportsShakeSpeed() const = 0;
+  virtual ClosedRange<double> shakeSpeedRange() const = 0;
+};
+
+class ShutterSpec : public virtual FeatureSpec {
+ public:
+  virtual bool supportsOpen() const = 0;
+  virtual bool supportsClosed() const = 0;
+  virtual bool supportsSteadyStrobe() const = 0;
+  virtual bool supportsSyncStrobe() const = 0;
+  virtual bool supportsSoundActiveStrobe() const = 0;
+  virtual ClosedRange<double> strobeSpeedRange() const = 0;
+  virtual bool supportsRandomStrobe() const = 0;
+  virtual bool supportsRandomSyncStrobe() const = 0;
+  virtual bool supportsLightningStrobe() const = 0;
+  virtual bool supportsPulseOpening() const = 0;
+  virtual bool supportsPulseClosing() const = 0;
+  virtual bool supportsPulseAlternating() const = 0;
+  virtual bool supportsBurstPulse() const = 0;
+  virtual ClosedRange<double> pulseSpeedRange() const = 0;
+  virtual bool supportsRandomPulseOpening() const = 0;
+  virtual bool supportsRandomPulseClosing() const = 0;
+  virtual bool supportsRandomPulseAlternating() const = 0;
+  virtual bool supportsRandomBurstPulse() const = 0;
+  // Whether some beam group supports the state (a ShutterState code); the
+  // variant 2 turns the plain strobe into the sound-active strobe. Unknown
+  // states: false.
+  virtual bool supportsShutterState(std::int8_t shutterState, int variant) const = 0;
+};
+
+class PrismWheelSpec : public virtual FeatureSpec {
+ public:
+  // 0 or 1.
+  virtual int wheelIndex() const = 0;
+  virtual ClosedRange<double> rotationSpeedRange() const = 0;
+};
+
 class FocusSpec : public virtual FeatureSpec {};
 class ZoomSpec : public virtual FeatureSpec {};
-class IrisSpec : public virtual FeatureSpec {};
+
+class IrisSpec : public virtual FeatureSpec {
+ public:
+  // The smallest to the largest iris.
+  virtual ClosedRange<double> sizeRange() const = 0;
+};
+
 class FrostSpec : public virtual FeatureSpec {};
 class FogSpec : public virtual FeatureSpec {};
 
@@ -182,10 +283,17 @@ class CustomSpec : public virtual FeatureSpec {
   virtual const std::string& cfIdentifier() const = 0;
   // The position in the fixture spec's custom specs, 0 ... 39.
   virtual std::size_t cfIndex() const = 0;
-  // The custom feature selects the fixture's operating mode.
-  virtual bool isModeFeature() const = 0;
+  // The feature's display name.
+  virtual const std::string& name() const = 0;
   // The options, in option-index order.
   virtual const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const = 0;
+  virtual std::int64_t defaultOptionIndex() const = 0;
+  // Values are shown as DMX values rather than percentages.
+  virtual bool showsDMXValues() const = 0;
+  // One continuous option: values can be mixed.
+  virtual bool supportsMixing() const = 0;
+  // The custom feature selects the fixture's operating mode.
+  virtual bool isModeFeature() const = 0;
 };
 
 }  // namespace tarnovel

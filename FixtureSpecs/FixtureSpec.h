@@ -41,12 +41,16 @@
 // - Segments (BeamSegmentsMap.h): a value, built once per spec.
 
 #include "FixtureSpecs/BeamSegmentsMap.h"
+#include "FixtureSpecs/FPCNode.h"
+#include "FixtureSpecs/FPCNodeSelector.h"
+#include "FixtureSpecs/FPLevel.h"
 #include "FixtureSpecs/FeatureSpec.h"
 #include "TarnovelBase/Feature.h"
 #include "platform/core/UUID.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -136,9 +140,32 @@ class FixtureSpec {
   std::int64_t numberOfBeams() const { return segments().numberOfBeams(); }
   std::size_t numberOfSegments() const { return segments().numberOfSegments(); }
 
-  // The colour wheel spec of wheel 0 ... 2, or none; any other wheel number
-  // stops the program ("Bad wheel index <n>!").
+  // The wheel spec of colour and gobo wheel 0 ... 2 and prism wheel 0 ... 1,
+  // or none; any other wheel number stops the program ("Unexpected wheel
+  // index <n>!").
   const ColorWheelSpec* colorWheelSpec(int wheel) const;
+  const GoboWheelSpec* goboWheelSpec(int wheel) const;
+  const PrismWheelSpec* prismWheelSpec(int wheel) const;
+
+  // The features of this fixture stored at a level: at the segment level
+  // those of intensity, colour, pan/tilt and shutter it has; at the fixture
+  // level its other standard features (StandardFeature order), then its
+  // custom features.
+  std::vector<Feature> featuresAtLevel(FPLevel level) const;
+
+  // Puts the fixture into a plain visible state: on, full intensity, its
+  // default colour, neutral wheels, shutter open where it can be, iris at its
+  // largest. Each feature the spec has is defined in the container, then its
+  // default payload is written at the fixture level; other features are left
+  // alone. `Container` is an FPContainer with a node(FPCNodeSelector) lookup.
+  template <class Container>
+  void fillDefaultPayloads(Container& container) const;
+  // Puts the fixture into a dark state: on/off off, intensity 0, shutter
+  // closed (or its first of open, strobe, sync strobe), iris at its
+  // smallest, and black colour only for a fixture that has neither
+  // intensity nor shutter.
+  template <class Container>
+  void fillDarkPayloads(Container& container) const;
 
   // Calls visit(feature, featureBit, stop) for the supported standard
   // features in ascending feature bit, then for the custom specs in list
@@ -158,6 +185,34 @@ class FixtureSpec {
   FixtureSpec(const FixtureSpec&) = delete;
   FixtureSpec& operator=(const FixtureSpec&) = delete;
 };
+
+namespace fixture_spec_detail {
+// Calls define(feature, write) for each row of the default (or dark)
+// payloads, in order; define marks the feature defined and calls write with
+// the fixture-level node.
+using WritePayload = std::function<void(FPCNode& node)>;
+using DefineFeature = std::function<void(const Feature& feature, const WritePayload& write)>;
+void fillDefaultPayloads(const FixtureSpec& fixtureSpec, const DefineFeature& define);
+void fillDarkPayloads(const FixtureSpec& fixtureSpec, const DefineFeature& define);
+}  // namespace fixture_spec_detail
+
+template <class Container>
+void FixtureSpec::fillDefaultPayloads(Container& container) const {
+  fixture_spec_detail::fillDefaultPayloads(*this, [&](const Feature& feature, const fixture_spec_detail::WritePayload& write) {
+    container.setDefined(true, feature, *this);
+    auto&& node = container.node(FPCNodeSelector::fixture);
+    write(node);
+  });
+}
+
+template <class Container>
+void FixtureSpec::fillDarkPayloads(Container& container) const {
+  fixture_spec_detail::fillDarkPayloads(*this, [&](const Feature& feature, const fixture_spec_detail::WritePayload& write) {
+    container.setDefined(true, feature, *this);
+    auto&& node = container.node(FPCNodeSelector::fixture);
+    write(node);
+  });
+}
 
 template <class Visit>
 void FixtureSpec::enumerateSupportedFeatures(Visit&& visit) const {

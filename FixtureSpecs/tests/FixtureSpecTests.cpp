@@ -64,7 +64,7 @@ TEST(FixtureSpecDeathTest, ACustomIndexBeyondTheLastFeatureBitStopsTheEnumeratio
 
 TEST(FixtureSpecDeathTest, AColourWheelNumberBeyondTwoStopsTheProgram) {
   TestFixtureSpec spec = makeSpec();
-  EXPECT_DEATH(spec.colorWheelSpec(3), "Bad wheel index 3!");
+  EXPECT_DEATH(spec.colorWheelSpec(3), "Unexpected wheel index 3!");
 }
 
 TEST(FixtureSpec, SegmentCountsAndColourWheelsByNumber) {

@@ -42,11 +42,125 @@ class StubFeatureSpec : public virtual FeatureSpec {
   Feature feature_;
 };
 
-// A stub of a standard feature whose interface adds no requirement.
+// A stub of a standard feature: its interface's requirements answer
+// nothing (false, empty, 0).
 template <class Interface>
 class StubSpec final : public StubFeatureSpec, public Interface {
  public:
   using StubFeatureSpec::StubFeatureSpec;
+};
+
+template <>
+class StubSpec<IntensitySpec> final : public StubFeatureSpec, public IntensitySpec {
+ public:
+  using StubFeatureSpec::StubFeatureSpec;
+  bool simulatesIntensityViaColor() const override { return false; }
+};
+
+template <>
+class StubSpec<ColorWheelSpec> final : public StubFeatureSpec, public ColorWheelSpec {
+ public:
+  using StubFeatureSpec::StubFeatureSpec;
+  int wheelIndex() const override { return feature().wheelIndex(); }
+  const std::vector<std::shared_ptr<const ZQColor>>& colors() const override { return colors_; }
+  const std::vector<std::string>& colorNames() const override { return names_; }
+  std::size_t neutralSlotIndex() const override { return 0; }
+  bool supportsRainbowCW() const override { return false; }
+  bool supportsRainbowCCW() const override { return false; }
+  ClosedRange<double> rainbowSpeedRange() const override { return {}; }
+
+ private:
+  std::vector<std::shared_ptr<const ZQColor>> colors_;
+  std::vector<std::string> names_;
+};
+
+template <>
+class StubSpec<PanTiltSpec> final : public StubFeatureSpec, public PanTiltSpec {
+ public:
+  using StubFeatureSpec::StubFeatureSpec;
+  ClosedRange<double> physicalPanRange() const override { return {}; }
+  ClosedRange<double> allowedPanRange() const override { return {}; }
+  ClosedRange<double> physicalTiltRange() const override { return {}; }
+  ClosedRange<double> allowedTiltRange() const override { return {}; }
+  bool supportsInfinitePan() const override { return false; }
+  bool supportsInfinitePanCW() const override { return false; }
+  bool supportsInfinitePanCCW() const override { return false; }
+  ClosedRange<double> infinitePanSpeedRange() const override { return {}; }
+  bool supportsInfiniteTilt() const override { return false; }
+  bool supportsInfiniteTiltCW() const override { return false; }
+  bool supportsInfiniteTiltCCW() const override { return false; }
+  ClosedRange<double> infiniteTiltSpeedRange() const override { return {}; }
+};
+
+template <>
+class StubSpec<SpeedSpec> final : public StubFeatureSpec, public SpeedSpec {
+ public:
+  using StubFeatureSpec::StubFeatureSpec;
+  bool supportsTracking() const override { return false; }
+  bool supportsTrackingSlow() const override { return false; }
+  bool supportsTrackingMedium() const override { return false; }
+  bool supportsTrackingFast() const override { return false; }
+  bool supportsVector() const override { return false; }
+  bool supportsBlackoutPanTilt() const override { return false; }
+  bool supportsBlackoutWheel() const override { return false; }
+  bool supportsBlackoutAny() const override { return false; }
+  bool supports(std::int8_t) const override { return false; }
+};
+
+template <>
+class StubSpec<GoboWheelSpec> final : public StubFeatureSpec, public GoboWheelSpec {
+ public:
+  using StubFeatureSpec::StubFeatureSpec;
+  int wheelIndex() const override { return feature().wheelIndex(); }
+  const std::vector<std::shared_ptr<const ZQGobo>>& gobos() const override { return gobos_; }
+  std::size_t openSlotIndex() const override { return 0; }
+  bool supportsRotationSpeed() const override { return false; }
+  ClosedRange<double> rotationSpeedRange() const override { return {}; }
+  bool supportsShakeSpeed() const override { return false; }
+  ClosedRange<double> shakeSpeedRange() const override { return {}; }
+
+ private:
+  std::vector<std::shared_ptr<const ZQGobo>> gobos_;
+};
+
+template <>
+class StubSpec<ShutterSpec> final : public StubFeatureSpec, public ShutterSpec {
+ public:
+  using StubFeatureSpec::StubFeatureSpec;
+  bool supportsOpen() const override { return false; }
+  bool supportsClosed() const override { return false; }
+  bool supportsSteadyStrobe() const override { return false; }
+  bool supportsSyncStrobe() const override { return false; }
+  bool supportsSoundActiveStrobe() const override { return false; }
+  ClosedRange<double> strobeSpeedRange() const override { return {}; }
+  bool supportsRandomStrobe() const override { return false; }
+  bool supportsRandomSyncStrobe() const override { return false; }
+  bool supportsLightningStrobe() const override { return false; }
+  bool supportsPulseOpening() const override { return false; }
+  bool supportsPulseClosing() const override { return false; }
+  bool supportsPulseAlternating() const override { return false; }
+  bool supportsBurstPulse() const override { return false; }
+  ClosedRange<double> pulseSpeedRange() const override { return {}; }
+  bool supportsRandomPulseOpening() const override { return false; }
+  bool supportsRandomPulseClosing() const override { return false; }
+  bool supportsRandomPulseAlternating() const override { return false; }
+  bool supportsRandomBurstPulse() const override { return false; }
+  bool supportsShutterState(std::int8_t, int) const override { return false; }
+};
+
+template <>
+class StubSpec<PrismWheelSpec> final : public StubFeatureSpec, public PrismWheelSpec {
+ public:
+  using StubFeatureSpec::StubFeatureSpec;
+  int wheelIndex() const override { return feature().wheelIndex(); }
+  ClosedRange<double> rotationSpeedRange() const override { return {}; }
+};
+
+template <>
+class StubSpec<IrisSpec> final : public StubFeatureSpec, public IrisSpec {
+ public:
+  using StubFeatureSpec::StubFeatureSpec;
+  ClosedRange<double> sizeRange() const override { return {}; }
 };
 
 class StubCustomSpec final : public StubFeatureSpec, public CustomSpec {
@@ -57,8 +171,12 @@ class StubCustomSpec final : public StubFeatureSpec, public CustomSpec {
   std::uint8_t featureMaskBit() const override { return customFeatureSlot(cfIndex_); }
   const std::string& cfIdentifier() const override { return identifier_; }
   std::size_t cfIndex() const override { return cfIndex_; }
-  bool isModeFeature() const override { return false; }
+  const std::string& name() const override { return identifier_; }
   const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const override { return options_; }
+  std::int64_t defaultOptionIndex() const override { return 0; }
+  bool showsDMXValues() const override { return false; }
+  bool supportsMixing() const override { return false; }
+  bool isModeFeature() const override { return false; }
 
  private:
   std::string identifier_;

@@ -1,0 +1,18 @@
+// The DMX feature spec class of each feature. One line per spec class; the
+// table is built once, on first use. A standard feature without a line has
+// no class (DMXFeatureSpec::specClass answers none).
+//
+//   table.add(StandardFeature::focus, dmxFeatureSpecClass<DMXFocusSpec>());
+//   table.add({StandardFeature::colorWheel0, StandardFeature::colorWheel1, StandardFeature::colorWheel2},
+//             dmxFeatureSpecClass<DMXColorWheelSpec>());
+//   table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
+
+#include "FixtureSpecs/DMXFeatureSpec.h"
+
+namespace tarnovel {
+
+void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
+  (void)table;
+}
+
+}  // namespace tarnovel
