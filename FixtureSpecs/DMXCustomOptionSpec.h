@@ -51,12 +51,12 @@ class DMXCustomOptionSpec final : public ZQCustomOptionSpec {
   DMXCustomOptionSpec(std::string name, DMXRange range, bool isContinuous, bool showsDMXValues,
                       double defaultValue);
 
-  const std::string& name() const override { return name_; }
+  std::string name() const override { return name_; }
   DMXRange range() const override { return range_; }
   bool isContinuous() const override { return isContinuous_; }
   double defaultValue() const override { return defaultValue_; }
-  const std::string& primaryName() const override { return primaryName_; }
-  const std::string& secondaryName() const override { return secondaryName_; }
+  std::string primaryName() const override { return primaryName_; }
+  std::string secondaryName() const override { return secondaryName_; }
   double normalStride() const override { return normalStride_; }
   double fineStride() const override { return fineStride_; }
   double coarseStride() const override { return coarseStride_; }

@@ -28,13 +28,13 @@ class HueCustomOptionSpec final : public ZQCustomOptionSpec {
 
   const std::string& effectName() const { return effectName_; }
 
-  const std::string& name() const override { return name_; }
+  std::string name() const override { return name_; }
   // The "no range" marker 255 ... 0.
   DMXRange range() const override { return DMXRange::none(); }
   bool isContinuous() const override { return false; }
   double defaultValue() const override { return 0; }
-  const std::string& primaryName() const override { return name_; }
-  const std::string& secondaryName() const override { return secondaryName_; }
+  std::string primaryName() const override { return name_; }
+  std::string secondaryName() const override { return secondaryName_; }
   double normalStride() const override { return 0; }
   double fineStride() const override { return 0; }
   double coarseStride() const override { return 0; }

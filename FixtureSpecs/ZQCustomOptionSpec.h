@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 namespace tarnovel {
 
@@ -22,20 +21,20 @@ class ZQCustomOptionSpec {
   using DisplayValueFormatter = std::function<std::string(double)>;
   // Typed text to a normalised value, or -1 when the text is not accepted
   // (the caller then keeps its value).
-  using UserInputTranslation = std::function<double(std::string_view)>;
+  using UserInputTranslation = std::function<double(const std::string&)>;
 
   virtual ~ZQCustomOptionSpec() = default;
 
   // The option's name as the profile gives it; also its description.
-  virtual const std::string& name() const = 0;
+  virtual std::string name() const = 0;
   virtual DMXRange range() const = 0;
   // The option takes a value between 0 and 1 (else it is one fixed value).
   virtual bool isContinuous() const = 0;
   // The value within the option that default payloads use.
   virtual double defaultValue() const = 0;
   // The two lines of the option's label; the second may be empty.
-  virtual const std::string& primaryName() const = 0;
-  virtual const std::string& secondaryName() const = 0;
+  virtual std::string primaryName() const = 0;
+  virtual std::string secondaryName() const = 0;
   // Editing steps in the 0 ... 1 scale.
   virtual double normalStride() const = 0;
   virtual double fineStride() const = 0;
