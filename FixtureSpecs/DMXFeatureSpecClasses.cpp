@@ -7,12 +7,13 @@
 //             dmxFeatureSpecClass<DMXColorWheelSpec>());
 //   table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
 
+#include "FixtureSpecs/DMXCustomSpec.h"
 #include "FixtureSpecs/DMXFeatureSpec.h"
 
 namespace tarnovel {
 
 void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
-  (void)table;
+  table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
 }
 
 }  // namespace tarnovel
