@@ -7,6 +7,7 @@
 //             dmxFeatureSpecClass<DMXColorWheelSpec>());
 //   table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
 
+#include "FixtureSpecs/DMXCustomSpec.h"
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXCommandSpec.h"
 #include "FixtureSpecs/DMXFocusSpec.h"
@@ -22,7 +23,6 @@
 namespace tarnovel {
 
 void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
-  (void)table;
   table.add(StandardFeature::panTilt, dmxFeatureSpecClass<DMXPanTiltSpec>());
   table.add(StandardFeature::speed, dmxFeatureSpecClass<DMXSpeedSpec>());
   table.add({StandardFeature::goboWheel0, StandardFeature::goboWheel1, StandardFeature::goboWheel2},
@@ -34,6 +34,7 @@ void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   table.add(StandardFeature::frost, dmxFeatureSpecClass<DMXFrostSpec>());
   table.add(StandardFeature::fog, dmxFeatureSpecClass<DMXFogSpec>());
   table.add(StandardFeature::command, dmxFeatureSpecClass<DMXCommandSpec>());
+  table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
 }
 
 }  // namespace tarnovel
