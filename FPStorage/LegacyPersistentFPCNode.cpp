@@ -1,6 +1,7 @@
 #include "FPStorage/LegacyPersistentFPCNode.h"
 
 #include "FPStorage/DataTypes.h"
+#include "FPStorage/NodeTreeFill.h"
 #include "TarnovelBase/Property.h"
 #include "TarnovelBase/TarnovelError.h"
 #include "platform/coding/Coding.h"
@@ -180,6 +181,21 @@ LegacyPersistentFPCNode& LegacyPersistentFPCNode::container(std::int64_t index) 
     }
   }
   return *subnodes[static_cast<std::size_t>(index)];
+}
+
+// ---- Into persistent containers
+
+std::expected<void, PersistentFPContainer::FillError> fillFromLegacyNode(std::span<const Feature> features,
+                                                                         const LegacyPersistentFPCNode& node,
+                                                                         PersistentFPContainer& container) {
+  return node_tree_fill_detail::fill(features, node, container);
+}
+
+std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError> makePersistentFPContainer(
+    const LegacyPersistentFPCNode& node, std::span<const Feature> storableFeatures, bool isMutable) {
+  return PersistentFPContainer::makeFromNodeTree(
+      node.level(), storableFeatures, isMutable,
+      [&](PersistentFPContainer& container) { return fillFromLegacyNode(storableFeatures, node, container); });
 }
 
 }  // namespace tarnovel

@@ -42,13 +42,16 @@
 
 #include "FPStorage/BaseFPCNode.h"
 #include "FPStorage/PconSingleLevelStorage.h"
+#include "FPStorage/PersistentFPContainer.h"
 #include "FixtureSpecs/FPLevel.h"
 #include "TarnovelBase/Feature.h"
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace tarnovel::platform {
@@ -130,5 +133,21 @@ static_assert(BaseFPCNode<LegacyPersistentFPCNode>);
 // ("Invalid property: <key>"), the storage's PconError, or the decoder's
 // errors. Keys are taken in the container's order.
 void decodeNodeProperties(const platform::KeyedDecodingContainer& container, PconSingleLevelStorage<Feature>& storage);
+
+// Fills a new persistent container from a fixture-level tree: the given
+// features that the tree defines are defined in the container, then the
+// fixture level and each subnode's segment are copied over, each level taking
+// only its own features (so segment values in the fixture's content are not
+// used; NodeTreeFill.h says the details). The first storage failure ends the
+// fill and is returned.
+std::expected<void, PersistentFPContainer::FillError> fillFromLegacyNode(std::span<const Feature> features,
+                                                                         const LegacyPersistentFPCNode& node,
+                                                                         PersistentFPContainer& container);
+
+// The persistent container of a fixture-level tree: laid out for the storable
+// features, filled from the tree, then given the mutability; a failed fill
+// builds nothing.
+std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError> makePersistentFPContainer(
+    const LegacyPersistentFPCNode& node, std::span<const Feature> storableFeatures, bool isMutable);
 
 }  // namespace tarnovel

@@ -1,6 +1,7 @@
 #include "FPStorage/TemporaryFPStore.h"
 
 #include "FPStorage/DataTypes.h"
+#include "FPStorage/NodeTreeFill.h"
 #include "platform/log/Assert.h"
 
 #include <fmt/format.h>
@@ -68,6 +69,8 @@ TemporaryFPCNode::Subnodes TemporaryFPCNode::existingSubnodes() const {
 void TemporaryFPCNode::setExistingSubnodes(Subnodes subnodes) {
   if (!subnodes_) platform::fatal("existingSubnodes invoked on a dummy instance.");
   if (subnodes.empty()) platform::fatal("A fixture-level node needs at least one subnode.");
+  if (subnodes.size() > static_cast<std::size_t>(kMaxSubnodeIndex) + 1)
+    platform::fatal(fmt::format("{} subnodes are more than segment indexes can address.", subnodes.size()));
   for (const auto& subnode : subnodes)
     if (!subnode || subnode->level() != FPLevel::segment)
       platform::fatal("The subnodes of a fixture-level node are segment-level nodes.");
@@ -133,6 +136,21 @@ std::shared_ptr<TemporaryFPCNode> TemporaryFPStore::container(const platform::UU
 
 bool TemporaryFPStore::isEmpty() const {
   return std::ranges::all_of(fpContainersDict_, [](const auto& entry) { return !entry.second || entry.second->isEmpty(); });
+}
+
+// ---- Into persistent containers
+
+std::expected<void, PersistentFPContainer::FillError> fillFromTemporaryNode(std::span<const Feature> features,
+                                                                            const TemporaryFPCNode& node,
+                                                                            PersistentFPContainer& container) {
+  return node_tree_fill_detail::fill(features, node, container);
+}
+
+std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError> makePersistentFPContainer(
+    const TemporaryFPCNode& node, std::span<const Feature> storableFeatures, bool isMutable) {
+  return PersistentFPContainer::makeFromNodeTree(
+      node.level(), storableFeatures, isMutable,
+      [&](PersistentFPContainer& container) { return fillFromTemporaryNode(storableFeatures, node, container); });
 }
 
 }  // namespace tarnovel

@@ -46,6 +46,7 @@
 #include "FPStorage/Effect.h"
 #include "FPStorage/PconError.h"
 #include "FPStorage/PconSingleLevelStorage.h"
+#include "FPStorage/PersistentFPContainer.h"
 #include "FixtureSpecs/FPLevel.h"
 #include "TarnovelBase/Feature.h"
 #include "platform/core/Error.h"
@@ -66,8 +67,6 @@ class KeyedUnarchiver;
 }  // namespace tarnovel::platform
 
 namespace tarnovel {
-
-class PersistentFPContainer;
 
 class TemporaryFPCNode final : public TreeFPCNodeAccessors<TemporaryFPCNode> {
   struct Token {
@@ -116,7 +115,7 @@ class TemporaryFPCNode final : public TreeFPCNodeAccessors<TemporaryFPCNode> {
   Subnodes existingSubnodes() const;
   // Replaces the subnodes by these very nodes. A segment-level node stops the
   // program ("existingSubnodes invoked on a dummy instance."), and so does an
-  // empty list or a null node.
+  // empty list, a null node or more than 0xFFFF nodes.
   void setExistingSubnodes(Subnodes subnodes);
   // Subnode `index`, growing the list up to it (see the top of this file).
   TemporaryFPCNode& subcontainerAt(std::int64_t index);
@@ -171,5 +170,20 @@ class TemporaryFPStore {
   ContainersDict fpContainersDict_;
   std::vector<std::shared_ptr<Effect>> effects_;
 };
+
+// Fills a new persistent container from a fixture-level scratch node: the
+// given features that the node defines are defined in the container, then
+// the fixture level and each subnode's segment are copied over, each level
+// taking only its own features (NodeTreeFill.h says the details). The first
+// storage failure ends the fill and is returned.
+std::expected<void, PersistentFPContainer::FillError> fillFromTemporaryNode(std::span<const Feature> features,
+                                                                            const TemporaryFPCNode& node,
+                                                                            PersistentFPContainer& container);
+
+// The persistent container of a fixture-level scratch node: laid out for the
+// storable features, filled from the node, then given the mutability; a
+// failed fill builds nothing.
+std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError> makePersistentFPContainer(
+    const TemporaryFPCNode& node, std::span<const Feature> storableFeatures, bool isMutable);
 
 }  // namespace tarnovel

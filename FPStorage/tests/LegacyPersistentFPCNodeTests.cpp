@@ -245,5 +245,54 @@ TEST(LegacyPersistentFPCNodeTest, TooManySubcontainersAreRefused) {
   EXPECT_NE(std::any_cast<TarnovelError>(&node.error().customError), nullptr);
 }
 
+// ---- Into persistent containers
+
+TEST(LegacyPersistentFPCNodeTest, ATreeBecomesAContainerFromItsSubnodes) {
+  const auto record = json(R"({"content": {"intensity": 0.9, "zoomAngle": 0.4, "panAngle": 2},
+                               "subcontainers": [{"content": {"intensity": 0.2, "panAngle": 1}},
+                                                 {"content": {"intensity": 0.6, "panAngle": -1}}]})");
+  for (const bool isMutable : {false, true}) {
+    SCOPED_TRACE(isMutable ? "mutable" : "read-only");
+    auto tree = decodeTree(record, isMutable);
+    ASSERT_TRUE(tree) << tree.error().description();
+    const std::vector<Feature> storable((*tree)->definedFeatures().begin(), (*tree)->definedFeatures().end());
+    auto container = makePersistentFPContainer(**tree, storable, isMutable);
+    ASSERT_TRUE(container);
+    EXPECT_EQ((*container)->isMutable(), isMutable);
+    EXPECT_EQ((*container)->definedFeatures(),
+              (std::set<Feature>{Feature::intensity, Feature::zoom, Feature::panTilt}));
+    ASSERT_EQ((*container)->numberOfSegments(), 2);
+    // The subnodes' values; the fixture node's intensity and pan are not used.
+    EXPECT_EQ((*container)->node(FPCNodeSelector::segment(0)).intensityPayload().intensity, 0.2);
+    EXPECT_EQ((*container)->node(FPCNodeSelector::segment(1)).intensityPayload().intensity, 0.6);
+    EXPECT_EQ((*container)->node(FPCNodeSelector::segment(1)).panTiltPayload().panAngle, -1);
+    EXPECT_EQ((*container)->node(FPCNodeSelector::fixture).zoomPayload().zoomAngle, 0.4);
+  }
+}
+
+TEST(LegacyPersistentFPCNodeTest, AFillTakesOnlyTheFeaturesAskedFor) {
+  auto tree = decodeTree(json(R"({"content": {"panAngle": 1, "zoomAngle": 0.5},
+                                  "subcontainers": [{"content": {}}, {"content": {}}]})"), true);
+  ASSERT_TRUE(tree);
+  auto container = makePersistentFPContainer(**tree, std::vector<Feature>{Feature::zoom}, true);
+  ASSERT_TRUE(container);
+  EXPECT_EQ((*container)->definedFeatures(), std::set<Feature>{Feature::zoom});
+  EXPECT_EQ((*container)->node(FPCNodeSelector::fixture).zoomPayload().zoomAngle, 0.5);
+  EXPECT_EQ((*container)->numberOfSegments(), 2);
+}
+
+TEST(LegacyPersistentFPCNodeTest, AFillThatCannotReadAPayloadFailsAndBuildsNothing) {
+  // Read-only: the second subnode has no intensity slot, though the fixture
+  // defines intensity through its first.
+  auto tree = decodeTree(json(R"({"content": {}, "subcontainers": [{"content": {"intensity": 1}},
+                                                                   {"content": {"panAngle": 1}}]})"), false);
+  ASSERT_TRUE(tree);
+  auto container = makePersistentFPContainer(**tree, std::vector<Feature>{Feature::intensity}, false);
+  ASSERT_FALSE(container);
+  const auto* error = std::get_if<PconError>(&container.error());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), PconError::Code::unexpectedFeature);
+}
+
 }  // namespace
 }  // namespace tarnovel

@@ -2,6 +2,7 @@
 
 #include "FPStorage/ArchivedClasses.h"
 #include "TestFixtureSpecs.h"
+#include "platform/archive/Archivable.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "TarnovelBase/ZQGobo.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -297,6 +299,257 @@ TEST_F(TemporaryFPStoreTest, AStoreIsEmptyWhenNoNodeDefinesAFeature) {
   EXPECT_EQ(store.container(platform::UUID::random()), nullptr);
   EXPECT_EQ(store.allContainers().size(), 2u);
   EXPECT_TRUE(TemporaryFPStore({}, {}).isEmpty());
+}
+
+// ---- Into persistent containers
+
+TEST_F(TemporaryFPStoreTest, FillingAContainerTakesTheDefinedFeaturesLevelByLevel) {
+  auto node = fixtureNode({Feature::intensity, Feature::focus, Feature::zoom, kCustom});
+  node->setDefined(true, Feature::intensity);
+  node->setDefined(true, Feature::focus);
+  node->setDefined(true, kCustom);
+  node->setFocusPayload(FocusPayload{0.3});
+  node->setZoomPayload(ZoomPayload{0.9});  // stored, but not defined
+  node->setCustomPayload(CustomPayload{CustomValue{1, 0.5}}, kCustom.customIdentifier(), spec);
+  for (std::int64_t index = 0; index < 3; ++index)
+    node->subcontainerAt(index).setIntensityPayload(IntensityPayload{0.1 * static_cast<double>(index + 1)});
+
+  const std::vector<Feature> storable{Feature::intensity, Feature::focus, Feature::zoom, kCustom};
+  for (const bool isMutable : {true, false}) {
+    SCOPED_TRACE(isMutable ? "mutable" : "immutable");
+    auto container = makePersistentFPContainer(*node, storable, isMutable);
+    ASSERT_TRUE(container);
+    EXPECT_EQ((*container)->isMutable(), isMutable);
+    EXPECT_EQ((*container)->definedFeatures(),
+              (std::set<Feature>{Feature::intensity, Feature::focus, kCustom}));
+    ASSERT_EQ((*container)->numberOfSegments(), 3);
+    for (std::uint16_t index = 0; index < 3; ++index)
+      EXPECT_DOUBLE_EQ((*container)->node(FPCNodeSelector::segment(index)).intensityPayload().intensity,
+                       0.1 * (index + 1));
+    auto fixture = (*container)->node(FPCNodeSelector::fixture);
+    EXPECT_EQ(fixture.focusPayload().focus, 0.3);
+    EXPECT_EQ(fixture.zoomPayload(), ZoomPayload::zero);
+    EXPECT_EQ(fixture.customPayload(kCustom.customIdentifier(), spec), (CustomPayload{CustomValue{1, 0.5}}));
+  }
+
+  // Only the features asked for are taken.
+  auto onlyFocus = makePersistentFPContainer(*node, std::vector<Feature>{Feature::focus}, true);
+  ASSERT_TRUE(onlyFocus);
+  EXPECT_EQ((*onlyFocus)->definedFeatures(), std::set<Feature>{Feature::focus});
+  EXPECT_EQ((*onlyFocus)->numberOfSegments(), 3);
+  // A node that defines none of them fills nothing: one segment, nothing defined.
+  auto none = makePersistentFPContainer(*fixtureNode(), storable, true);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE((*none)->isEmpty());
+  EXPECT_EQ((*none)->numberOfSegments(), 1);
+}
+
+TEST_F(TemporaryFPStoreTest, AFillThatCannotReadAPayloadFailsAndBuildsNothing) {
+  auto node = fixtureNode({Feature::intensity});
+  node->setDefined(true, Feature::intensity);
+  // A subnode laid out without intensity (as a damaged old archive can make).
+  node->setExistingSubnodes({node->subcontainer(0), TemporaryFPCNode::make(FPLevel::segment, {Feature::color})});
+  auto container = makePersistentFPContainer(*node, std::vector<Feature>{Feature::intensity}, true);
+  ASSERT_FALSE(container);
+  const auto* error = std::get_if<PconError>(&container.error());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), PconError::Code::unexpectedFeature);
+}
+
+// ---- The old archived form, end to end
+
+// Stand-ins for the archive wrappers of the old form: a fixture container
+// with its defined features and fixture-level properties and one beam
+// container per segment with its own.
+class OldBeamContainer : public platform::Archivable {
+ public:
+  std::shared_ptr<TemporaryFPCNode> node;
+
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override {
+    std::vector<std::string> names;
+    for (const Feature& feature : node->definedFeatures()) names.push_back(feature.stringValue());
+    coder.encodeValue(platform::ArchiveValue::arrayOf(names), "features");
+    for (const Feature& feature : node->definedFeatures())
+      if (auto encoded = node->encodeProperties(feature, coder); !encoded)
+        coder.failWithError(encoded.error().toError());
+  }
+  bool initWithCoder(platform::KeyedUnarchiver& coder) override {
+    auto names = coder.decodeArrayOfStrings("features");
+    if (!names) return false;
+    std::vector<Feature> features;
+    for (const auto& name : *names) {
+      auto feature = Feature::initFromString(name);
+      if (!feature) return false;
+      features.push_back(*feature);
+    }
+    node = TemporaryFPCNode::make(FPLevel::segment, features);
+    for (const Feature& feature : features) {
+      node->setDefined(true, feature);
+      if (auto decoded = node->decodeProperties(feature, coder); !decoded)
+        coder.failWithError(decoded.error().toError());
+    }
+    return true;
+  }
+};
+
+class OldFixtureContainer : public platform::Archivable {
+ public:
+  std::shared_ptr<TemporaryFPCNode> node;
+
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override {
+    std::vector<std::string> names;
+    for (const Feature& feature : node->definedFeatures()) names.push_back(feature.stringValue());
+    coder.encodeValue(platform::ArchiveValue::arrayOf(names), "features");
+    for (const Feature& feature : node->definedFeatures())
+      if (level(feature) == FPLevel::fixture) {
+        if (auto encoded = node->encodeProperties(feature, coder); !encoded)
+          coder.failWithError(encoded.error().toError());
+      }
+    std::vector<std::shared_ptr<OldBeamContainer>> beams;
+    for (const auto& subnode : node->existingSubnodes()) {
+      beams.push_back(std::make_shared<OldBeamContainer>());
+      beams.back()->node = subnode;
+    }
+    coder.encodeArrayOfObjects(beams, "beamContainers");
+  }
+  bool initWithCoder(platform::KeyedUnarchiver& coder) override {
+    auto names = coder.decodeArrayOfStrings("features");
+    auto beams = coder.decodeArrayOfObjectsOfClass<OldBeamContainer>("beamContainers");
+    if (!names || !beams || beams->empty()) return false;
+    std::vector<Feature> features;
+    for (const auto& name : *names) {
+      auto feature = Feature::initFromString(name);
+      if (!feature) return false;
+      features.push_back(*feature);
+    }
+    node = TemporaryFPCNode::make(FPLevel::fixture, features);
+    for (const Feature& feature : features) {
+      node->setDefined(true, feature);
+      if (level(feature) != FPLevel::fixture) continue;
+      if (auto decoded = node->decodeProperties(feature, coder); !decoded)
+        coder.failWithError(decoded.error().toError());
+    }
+    TemporaryFPCNode::Subnodes subnodes;
+    for (const auto& beam : *beams) subnodes.push_back(beam->node);
+    node->setExistingSubnodes(std::move(subnodes));
+    return true;
+  }
+};
+
+void registerOldFormClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    platform::ClassRegistry::shared().registerClass<OldBeamContainer>("TestOldBeamContainer");
+    platform::ClassRegistry::shared().registerClass<OldFixtureContainer>("TestOldFixtureContainer");
+  });
+}
+
+// Fixture A: focus and a gobo at the fixture level, intensity and pan/tilt
+// on two beams; fixture B: nothing defined. One effect.
+platform::Data oldStoreArchive(const platform::UUID& a, const platform::UUID& b) {
+  auto nodeA = TemporaryFPCNode::make(FPLevel::fixture, {Feature::focus, Feature::goboWheel(0), Feature::intensity,
+                                                         Feature::panTilt});
+  for (const Feature& feature : {Feature::focus, Feature::goboWheel(0), Feature::intensity, Feature::panTilt})
+    nodeA->setDefined(true, feature);
+  nodeA->setFocusPayload(FocusPayload{0.35});
+  nodeA->setGoboWheel0Payload(GoboWheelPayload{.gobo = Gobo{Gobo::open.type, 2}, .goboAngle = 1.5});
+  for (std::int64_t beam = 0; beam < 2; ++beam) {
+    TemporaryFPCNode& segment = nodeA->subcontainerAt(beam);
+    segment.setDefined(true, Feature::intensity);
+    segment.setDefined(true, Feature::panTilt);
+    segment.setIntensityPayload(IntensityPayload{beam == 0 ? 0.25 : 0.75});
+    segment.setPanTiltPayload(PanTiltPayload{.panAngle = -1.0 * static_cast<double>(beam), .tiltAngle = 0.5});
+  }
+  auto containerA = std::make_shared<OldFixtureContainer>();
+  containerA->node = nodeA;
+  auto containerB = std::make_shared<OldFixtureContainer>();
+  containerB->node = TemporaryFPCNode::make(FPLevel::fixture, {Feature::intensity});
+
+  auto effect = MutableEffect::make(EffectClass::pattern, Feature::intensity, {{"duration", platform::ArchiveValue(2.0)}});
+  effect->setExtent(EffectExtent::allBeamsOfFixtures({a}));
+
+  platform::KeyedArchiver archiver;
+  archiver.encodeValue(platform::ArchiveValue::arrayOf(std::vector<platform::UUID>{a, b}), "fixtureIDs");
+  archiver.encodeArrayOfObjects(std::vector<std::shared_ptr<OldFixtureContainer>>{containerA, containerB},
+                                "containers");
+  archiver.encodeArrayOfObjects(std::vector<std::shared_ptr<Effect>>{effect}, "effects");
+  auto data = archiver.finishEncoding();
+  EXPECT_TRUE(data) << data.error().debugDescription();
+  return data ? *data : platform::Data{};
+}
+
+std::expected<TemporaryFPStore, platform::Error> readOldStore(const platform::Data& archive) {
+  auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(archive);
+  if (!unarchiver) return std::unexpected(unarchiver.error());
+  auto store = unarchiver->read([](platform::KeyedUnarchiver& coder) -> std::optional<TemporaryFPStore> {
+    auto ids = coder.decodeValue("fixtureIDs", {platform::ValueClass::array, platform::ValueClass::uuid});
+    auto containers = coder.decodeArrayOfObjectsOfClass<OldFixtureContainer>("containers");
+    auto effects = coder.decodeArrayOfObjectsOfClass<Effect>("effects");
+    if (!ids.arrayValue() || !containers || !effects || ids.arrayValue()->size() != containers->size())
+      return std::nullopt;
+    TemporaryFPStore::ContainersDict nodes;
+    for (std::size_t index = 0; index < containers->size(); ++index)
+      nodes.emplace(*(*ids.arrayValue())[index].uuidValue(), (*containers)[index]->node);
+    return TemporaryFPStore(std::move(nodes), *effects);
+  });
+  unarchiver->finishDecoding();
+  if (!store) return std::unexpected(store.error());
+  if (!*store) return std::unexpected(platform::Error{});
+  return std::move(**store);
+}
+
+TEST_F(TemporaryFPStoreTest, AnOldArchivedStoreBecomesPersistentContainers) {
+  registerOldFormClasses();
+  const platform::UUID a = platform::UUID::random();
+  const platform::UUID b = platform::UUID::random();
+  auto store = readOldStore(oldStoreArchive(a, b));
+  ASSERT_TRUE(store) << store.error().debugDescription();
+  EXPECT_FALSE(store->isEmpty());
+  ASSERT_EQ(store->effects().size(), 1u);
+  EXPECT_EQ(store->effects()[0]->extent(), EffectExtent::allBeamsOfFixtures({a}));
+  ASSERT_TRUE(store->container(b));
+  EXPECT_TRUE(store->container(b)->isEmpty());
+
+  auto tree = store->container(a);
+  ASSERT_TRUE(tree);
+  std::vector<Feature> storable(tree->definedFeatures().begin(), tree->definedFeatures().end());
+  auto container = makePersistentFPContainer(*tree, storable, false);
+  ASSERT_TRUE(container);
+  EXPECT_EQ((*container)->definedFeatures(),
+            (std::set<Feature>{Feature::intensity, Feature::panTilt, Feature::goboWheel(0), Feature::focus}));
+  ASSERT_EQ((*container)->numberOfSegments(), 2);
+  auto fixture = (*container)->node(FPCNodeSelector::fixture);
+  EXPECT_EQ(fixture.focusPayload().focus, 0.35);
+  EXPECT_EQ(fixture.goboWheel0Payload(), (GoboWheelPayload{.gobo = Gobo{Gobo::open.type, 2}, .goboAngle = 1.5}));
+  for (std::uint16_t beam = 0; beam < 2; ++beam) {
+    auto segment = (*container)->node(FPCNodeSelector::segment(beam));
+    EXPECT_EQ(segment.intensityPayload().intensity, beam == 0 ? 0.25 : 0.75);
+    EXPECT_EQ(segment.panTiltPayload(), (PanTiltPayload{.panAngle = -1.0 * beam, .tiltAngle = 0.5}));
+  }
+}
+
+// Damaged bytes of the old form: every truncation is an error, and every
+// flipped byte an error or a store whose trees convert or fail cleanly.
+TEST_F(TemporaryFPStoreTest, DamagedOldArchivesNeverCrash) {
+  registerOldFormClasses();
+  platform::LogCapture quiet;
+  const platform::Data archive = oldStoreArchive(platform::UUID::random(), platform::UUID::random());
+  const auto convert = [](const TemporaryFPStore& store) {
+    for (const auto& [fixtureID, tree] : store.fpContainersDict()) {
+      if (!tree) continue;
+      const std::vector<Feature> storable(tree->definedFeatures().begin(), tree->definedFeatures().end());
+      auto container = makePersistentFPContainer(*tree, storable, true);
+      if (container) EXPECT_EQ((*container)->definedFeatures(), tree->definedFeatures());
+    }
+  };
+  for (std::size_t length = 0; length < archive.size(); ++length)
+    EXPECT_FALSE(readOldStore(platform::Data(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(length))))
+        << length;
+  for (std::size_t index = 0; index < archive.size(); ++index) {
+    platform::Data damaged = archive;
+    damaged[index] ^= 0xFF;
+    if (auto store = readOldStore(damaged)) convert(*store);
+  }
 }
 
 }  // namespace
