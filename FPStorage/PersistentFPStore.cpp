@@ -1,5 +1,6 @@
 #include "FPStorage/PersistentFPStore.h"
 
+#include "FPStorage/TemporaryFPStore.h"
 #include "FixtureSpecs/FixtureSpec.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
@@ -64,6 +65,20 @@ MutableEffect::GetUndoManager PersistentFPStore::effectUndoFunction() {
     std::shared_ptr<PersistentFPStore> store = weak.lock();
     return store ? store->enabledUndoManager() : nullptr;
   };
+}
+
+std::expected<std::shared_ptr<PersistentFPStore>, PersistentFPContainer::FillError> PersistentFPStore::make(
+    const TemporaryFPStore& temporary, bool isMutable) {
+  Containers containers;
+  for (const auto& [fixtureID, node] : temporary.fpContainersDict()) {
+    auto container = makePersistentFPContainer(*node, withAllStandardFeatures(node->definedFeatures(), isMutable),
+                                               isMutable);
+    if (!container) return std::unexpected(std::move(container.error()));
+    containers.emplace(fixtureID, std::move(*container));
+  }
+  Effects effects;
+  for (const std::shared_ptr<Effect>& effect : temporary.effects()) effects.push_back(effect->effectWith(isMutable, true));
+  return make(std::move(containers), std::move(effects), isMutable);
 }
 
 std::shared_ptr<PersistentFPStore> PersistentFPStore::makeFromFixtureStates(

@@ -63,6 +63,8 @@ namespace tarnovel::platform {
 class UndoManager;
 class Encoder;
 class Decoder;
+template <class T>
+struct CodingTraits;
 }  // namespace tarnovel::platform
 
 namespace tarnovel {
@@ -214,3 +216,14 @@ class PersistentFPStore final : public PersistentFPContainerOwner,
 };
 
 }  // namespace tarnovel
+
+// A store held by std::shared_ptr codes as its record.
+template <>
+struct tarnovel::platform::CodingTraits<std::shared_ptr<tarnovel::PersistentFPStore>> {
+  static void encode(Encoder& encoder, const std::shared_ptr<tarnovel::PersistentFPStore>& store) {
+    store->encode(encoder);
+  }
+  static std::shared_ptr<tarnovel::PersistentFPStore> decode(Decoder& decoder) {
+    return tarnovel::PersistentFPStore::decode(decoder);
+  }
+};
