@@ -295,7 +295,8 @@ void PersistentFPContainer::storageDidChange(const Feature& feature, const Chang
 
 void PersistentFPContainer::reportChangedFeature(const Feature& feature,
                                                  const std::shared_ptr<PersistentFPContainerOwner>& store) {
-  if (changedFeaturesDuringBatchChange_ && isMainThread()) {
+  // The batch set belongs to the main thread: other threads never look at it.
+  if (isMainThread() && changedFeaturesDuringBatchChange_) {
     changedFeaturesDuringBatchChange_->insert(feature);
     return;
   }

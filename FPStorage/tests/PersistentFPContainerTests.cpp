@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace tarnovel {
@@ -208,6 +209,19 @@ TEST(PersistentFPContainerTests, ABatchOnTheMainThreadReportsEachChangedFeatureO
   EXPECT_EQ(owned.owner->reports, (Reports{{Feature::focus}, {Feature::intensity}, {Feature::color}}));
   container.endBatchChange();  // no batch open: nothing
   EXPECT_EQ(owned.owner->reports.size(), 3u);
+}
+
+TEST(PersistentFPContainerTests, ChangesOnOtherThreadsAreReportedAtOnceDuringABatch) {
+  Owned owned({Feature::focus});
+  owned.owner->undo = nullptr;  // the undo manager belongs to the main thread
+  owned.container->beginBatchChange();
+  std::thread writer([&] {
+    owned.container->node(FPCNodeSelector::fixture).setFocusPayload(FocusPayload{0.5});
+  });
+  writer.join();
+  EXPECT_EQ(owned.owner->reports, (Reports{{Feature::focus}}));
+  owned.container->endBatchChange();
+  EXPECT_EQ(owned.owner->reports.size(), 1u);
 }
 
 TEST(PersistentFPContainerTests, AFixtureLevelWriteOfASegmentFeatureGoesToEverySegmentEachChecked) {
