@@ -179,13 +179,14 @@ TEST(PersistentFPContainerTests, WithoutUndoChangesAreStillReported) {
   for (bool disablesUndo : {true, false}) {
     Owned owned({Feature::intensity, kCustom});
     owned.owner->disables = disablesUndo;
-    owned.undo.disableUndoRegistration();  // registration off also registers nothing
+    // Either the owner disables undo or the manager's registration is off.
+    if (!disablesUndo) owned.undo.disableUndoRegistration();
     const testing::TestFixtureSpec spec({}, {{"customGobo", 0}}, testing::makeSegmentsMap(1, {{0}}));
     owned.edit([&] {
       owned.container->node(FPCNodeSelector::segment(0)).setIntensityPayload(IntensityPayload{0.5});
       owned.container->node(FPCNodeSelector::fixture).setCustomPayload(CustomPayload{{2, 0.5}}, "customGobo", spec);
     });
-    owned.undo.enableUndoRegistration();
+    if (!disablesUndo) owned.undo.enableUndoRegistration();
     EXPECT_EQ(owned.undo.undoCount(), 0u);
     EXPECT_EQ(owned.owner->reports, (Reports{{Feature::intensity}, {kCustom}}));
   }
