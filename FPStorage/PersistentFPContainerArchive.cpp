@@ -150,6 +150,12 @@ std::shared_ptr<PersistentFPContainer> PersistentFPContainer::decode(platform::D
 }
 
 void PersistentFPContainer::doMigrateBeamContainersToSegments(const BeamSegmentsMap& segmentsMap) {
+  // Other threads read an immutable container without locking: never
+  // replace its storage.
+  if (!isMutable()) {
+    platform::Logger::main().fault("*** Cannot migrate the beam containers of an immutable payload container.");
+    return;
+  }
   storage_.withStorage([&](Storage& storage) {
     const std::int64_t oldCount = storage.numberOfSegments();
     if (oldCount < 2) return;

@@ -227,6 +227,12 @@ TEST(PersistentFPContainerArchiveTests, MigrationTakesEachBeamGroupsFirstBeam) {
     EXPECT_DOUBLE_EQ(intensityAt(*container, 0), 0.1);
     EXPECT_EQ(intensityAt(*container, 1), 0.0);  // its first beam, 2, is not below 2
   }
+  {
+    // An immutable container is read without locks: it is left as it is.
+    auto frozen = PersistentFPContainer::makeCopy(*perBeamContainer(4), false);
+    frozen->doMigrateBeamContainersToSegments(twoGroups);
+    EXPECT_EQ(frozen->numberOfSegments(), 4);
+  }
   for (const BeamSegmentsMap& map : {twoGroups, BeamSegmentsMap()}) {
     // One segment needs nothing; a map without segments leaves the container as it is.
     auto container = perBeamContainer(map.numberOfSegments() == 0 ? 3 : 1);
