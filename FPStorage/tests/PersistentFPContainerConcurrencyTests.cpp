@@ -5,6 +5,7 @@
 // preset as well.
 
 #include "FPStorage/PersistentFPContainer.h"
+#include "FPStorage/PersistentFPStore.h"
 #include "PersistentTestSupport.h"
 #include "platform/undo/UndoManager.h"
 
@@ -77,6 +78,51 @@ TEST(PersistentFPContainerConcurrencyTests, ReadersSeeWholePayloadsWhileTheMainT
   EXPECT_EQ(changedCopies.load(), 0);
   EXPECT_EQ(container->numberOfSegments(), 6);
   EXPECT_GT(owner->reports.size(), static_cast<std::size_t>(kWrites / 2));
+}
+
+// The store's collections are read on other threads while the main thread
+// matches fixtures, edits effects and writes payloads.
+TEST(PersistentFPContainerConcurrencyTests, StoreReadersWhileTheMainThreadEdits) {
+  const platform::UUID a = *platform::UUID::fromString("0F8FAD5B-D9CB-469F-A165-70867728950E");
+  const platform::UUID b = *platform::UUID::fromString("7C9E6679-7425-40DE-944B-E07FC1F90AE7");
+  auto store = PersistentFPStore::make(true);
+  platform::UndoManager undo;
+  store->setGetUndoManager([&] { return &undo; });
+  std::atomic<int> reports{0};
+  store->setChangeNotifier([&](const PersistentFPStore::Change&) { reports.fetch_add(1); });
+  store->matchFixtures({a, b});
+  auto effect = MutableEffect::make(EffectClass::pattern, Feature::color, {});
+  store->addEffect(effect);
+
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::latch started(kReaders + 1);
+  std::vector<std::thread> readers;
+  for (int index = 0; index < kReaders; ++index)
+    readers.emplace_back([&] {
+      started.arrive_and_wait();
+      do {
+        for (const auto& [fixtureID, container] : store->allContainers())
+          if (!isUniform(container->node(FPCNodeSelector::segment(0)).colorPayload())) torn.fetch_add(1);
+        for (const std::shared_ptr<Effect>& each : store->effects()) (void)each->extent().fixtureCount();
+        (void)store->isEmpty();
+        (void)store->estimatedMemoryFootprint();
+      } while (!done.load(std::memory_order_acquire));
+    });
+  started.arrive_and_wait();
+  for (int index = 1; index <= kWrites / 5; ++index) {
+    const platform::UUID& fixture = index % 2 ? a : b;
+    if (index % 10 == 0) store->matchFixtures(index % 20 ? PersistentFPStore::FixtureIDs{a} : PersistentFPStore::FixtureIDs{a, b});
+    if (auto container = store->container(fixture))
+      container->node(FPCNodeSelector::segment(0)).setColorPayload(uniformColor((index % 100) / 100.0));
+    store->setExtent(EffectExtent::allBeamsOfFixtures({fixture}), effect);
+    undo.eventLoopTurnDidEnd();
+    store->breakUndoCoalescing();
+  }
+  done.store(true, std::memory_order_release);
+  for (std::thread& thread : readers) thread.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_GT(reports.load(), kWrites / 5);
 }
 
 }  // namespace
