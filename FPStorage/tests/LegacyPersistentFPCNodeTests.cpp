@@ -43,7 +43,9 @@ std::shared_ptr<Node> segmentNode(bool isMutable, double intensity, std::vector<
   auto layout = PconNodeLayout<Feature>::init(std::span<const Feature>(features));
   Node::Storage storage(isMutable, PconSingleLevelStorageBuffer<Feature>::make(*layout, true),
                         isMutable ? AnyPconLock(OSAllocatedUnfairLock()) : AnyPconLock(PconNoLock()));
-  if (isMutable) EXPECT_TRUE(storage.setPayload(IntensityPayload{intensity}, Feature::intensity));
+  if (isMutable) {
+    EXPECT_TRUE(storage.setPayload(IntensityPayload{intensity}, Feature::intensity));
+  }
   return Node::make(FPLevel::segment, std::move(storage), std::set<Feature>(features.begin(), features.end()), {});
 }
 

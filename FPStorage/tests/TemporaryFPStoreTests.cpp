@@ -539,7 +539,9 @@ TEST_F(TemporaryFPStoreTest, DamagedOldArchivesNeverCrash) {
       if (!tree) continue;
       const std::vector<Feature> storable(tree->definedFeatures().begin(), tree->definedFeatures().end());
       auto container = makePersistentFPContainer(*tree, storable, true);
-      if (container) EXPECT_EQ((*container)->definedFeatures(), tree->definedFeatures());
+      if (container) {
+        EXPECT_EQ((*container)->definedFeatures(), tree->definedFeatures());
+      }
     }
   };
   for (std::size_t length = 0; length < archive.size(); ++length)
