@@ -208,6 +208,10 @@ FixtureStateNode FixtureState::retainedNode(FPCNodeSelector selector) {
   return FixtureStateNode(*this, node(selector).selector(), shared_from_this());
 }
 
+PconMultiLevelStorageBuffer<SessionFeature> FixtureState::snapshotBuffer() const {
+  return storage_.withStorage([](const Storage& storage) { return storage.buffer(); });
+}
+
 bool FixtureState::featureIsDefined(const Feature& feature, const FixtureSpec& fixtureSpec) const {
   return sessionFeatureIsDefined(definedFeatures(), feature, fixtureSpec);
 }

@@ -12,6 +12,7 @@
 //   FeatureMask due = state.takeFeaturesNeedingUpdate();       // DMX output
 //   state.node(FPCNodeSelector::segment(1)).intensityPayload(); // any thread
 //   state.activateLamp();                                      // main thread
+//   PersistentFPContainer::makeSnapshot(state, true);           // the live look, stored
 //
 // Rules (callers rely on them):
 // - Payloads sit in one multi-level storage behind the state's unfair lock;
@@ -44,6 +45,7 @@
 #include "FPStorage/PconError.h"
 #include "FPStorage/PconLock.h"
 #include "FPStorage/PconMultiLevelStorage.h"
+#include "FPStorage/PersistentFPContainer.h"
 #include "FPStorage/SessionFeature.h"
 #include "FixtureSpecs/FPCNode.h"
 #include "FixtureSpecs/FPCNodeSelector.h"
@@ -113,7 +115,9 @@ class FixtureStateNode final : public CentralizedFPCNodeAccessors<FixtureStateNo
 
 // ---- States
 
-class FixtureState final : public FixtureStateInterface, public std::enable_shared_from_this<FixtureState> {
+class FixtureState final : public FixtureStateInterface,
+                           public PersistentFPSnapshotSource,
+                           public std::enable_shared_from_this<FixtureState> {
   struct PassKey {};
 
  public:
@@ -174,6 +178,12 @@ class FixtureState final : public FixtureStateInterface, public std::enable_shar
   PconResult<void> writePayload(const P& payload, const SessionFeature& feature, FPCNodeSelector selector) {
     return storage_.writePayload(payload, feature, selector);
   }
+
+  // ---- Snapshots (storing the live look as a preset)
+
+  const FixtureSpec& snapshotFixtureSpec() const override { return *fixtureSpec_; }
+  // The payload buffer, shared: the state's next write copies it first.
+  PconMultiLevelStorageBuffer<SessionFeature> snapshotBuffer() const override;
 
   // ---- Defined features (FPContainer, SessionFPContainer)
 

@@ -1,5 +1,6 @@
 #include "FPStorage/MixingSessionStore.h"
 
+#include "FPStorage/PersistentFPContainer.h"
 #include "FixtureSpecs/FeatureSpec.h"
 #include "FixtureSpecs/FixtureSpec.h"
 #include "platform/log/Assert.h"
@@ -79,6 +80,21 @@ std::shared_ptr<IntermediateFPContainer> IntermediateFPContainer::makeForFixture
 
 std::shared_ptr<IntermediateFPContainer> IntermediateFPContainer::makeFromStoredPayloads(
     const PconMultiLevelStorageBuffer<Feature>& storedBuffer, std::span<const Feature> storedDefinedFeatures,
+    const FixtureSpec& fixtureSpec) {
+  return makeFromStored(storedBuffer, storedDefinedFeatures, fixtureSpec);
+}
+
+std::shared_ptr<IntermediateFPContainer> IntermediateFPContainer::makeFromPersistentContainer(
+    const PersistentFPContainer& persistentContainer, const FixtureSpec& fixtureSpec) {
+  return persistentContainer.readContents(
+      [&](const PconMultiLevelStorageBuffer<Feature>& buffer, const std::set<Feature>& definedFeatures) {
+        return makeFromStored(buffer, definedFeatures, fixtureSpec);
+      });
+}
+
+template <class Features>
+std::shared_ptr<IntermediateFPContainer> IntermediateFPContainer::makeFromStored(
+    const PconMultiLevelStorageBuffer<Feature>& storedBuffer, const Features& storedDefinedFeatures,
     const FixtureSpec& fixtureSpec) {
   const PconFixtureLayout<Feature>& stored = storedBuffer.layout();
   const auto numberOfSegments = checkedSegmentCount(static_cast<std::int64_t>(fixtureSpec.numberOfSegments()));

@@ -50,6 +50,7 @@ namespace tarnovel {
 
 class FixtureSpec;
 class IntermediateFPContainer;
+class PersistentFPContainer;
 
 // ---- Grouping a feature mask by level
 
@@ -124,6 +125,9 @@ class IntermediateFPContainer final : public SessionFPContainer,
   static std::shared_ptr<IntermediateFPContainer> makeFromStoredPayloads(
       const PconMultiLevelStorageBuffer<Feature>& storedBuffer, std::span<const Feature> storedDefinedFeatures,
       const FixtureSpec& fixtureSpec);
+  // The same from a persistent container (a preset's), read under its lock.
+  static std::shared_ptr<IntermediateFPContainer> makeFromPersistentContainer(
+      const PersistentFPContainer& persistentContainer, const FixtureSpec& fixtureSpec);
 
   IntermediateFPContainer(const IntermediateFPContainer&) = delete;
   IntermediateFPContainer& operator=(const IntermediateFPContainer&) = delete;
@@ -173,6 +177,10 @@ class IntermediateFPContainer final : public SessionFPContainer,
 
  private:
   IntermediateFPContainer(Storage storage, FeatureMask definedFeatures, std::int64_t numberOfSegments);
+  template <class Features>
+  static std::shared_ptr<IntermediateFPContainer> makeFromStored(
+      const PconMultiLevelStorageBuffer<Feature>& storedBuffer, const Features& storedDefinedFeatures,
+      const FixtureSpec& fixtureSpec);
 
   FeatureMask definedFeatures_ = 0;
   Storage storage_;

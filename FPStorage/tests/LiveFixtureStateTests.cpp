@@ -219,6 +219,17 @@ TEST(LiveFixtureStateTests, AdoptionTakesOverPayloadsAndDefinedFeaturesWithoutMa
   EXPECT_EQ(grown->node(kFixture).payload(2), CustomPayload::zero);
 }
 
+// Storing the live look: the snapshot shares the buffer until the state writes.
+TEST(LiveFixtureStateTests, ASnapshotKeepsTheLookOfItsMoment) {
+  const auto state = makeState(standardOptions(2));
+  state->node(segment(1)).setIntensityPayload(IntensityPayload{0.9});
+  const auto stored = PersistentFPContainer::makeSnapshot(*state, true);
+  state->node(segment(1)).setIntensityPayload(IntensityPayload{0.1});
+  EXPECT_EQ(stored->node(segment(1)).intensityPayload().intensity, 0.9);
+  EXPECT_EQ(stored->node(kFixture).focusPayload().focus, 0.5);
+  EXPECT_EQ(state->node(segment(1)).intensityPayload().intensity, 0.1);
+}
+
 // ---- Resulting colour
 
 struct ColorCase {

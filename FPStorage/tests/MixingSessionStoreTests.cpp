@@ -1,5 +1,6 @@
 #include "FPStorage/MixingSessionStore.h"
 
+#include "FPStorage/PersistentFPContainer.h"
 #include "SessionTestFixtureSpec.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,27 @@ TEST(MixingSessionStoreTests, StoredPayloadsConvertForTheCurrentSpec) {
   auto single = IntermediateFPContainer::makeFromStoredPayloads(stored.buffer(), defined, *makeSpec(1));
   EXPECT_EQ(single->numberOfSegments(), 1);
   EXPECT_EQ(single->node(kFixture).intensityPayload().intensity, 0.1);
+}
+
+// A preset's container taken over: the same conversion, read under its lock.
+TEST(MixingSessionStoreTests, APersistentContainerConvertsForTheCurrentSpec) {
+  const std::vector<Feature> storable{Feature::intensity, Feature::focus, Feature::custom("custom--macro")};
+  const auto persistent = PersistentFPContainer::make(storable, true);
+  persistent->setDefined(true, Feature::intensity);
+  persistent->setDefined(true, Feature::custom("custom--macro"));
+  persistent->node(segment(0)).setIntensityPayload(IntensityPayload{0.3});
+  persistent->node(segment(1)).setIntensityPayload(IntensityPayload{0.8});
+  persistent->node(kFixture).setFocusPayload(FocusPayload{0.6});  // stored, not defined
+
+  auto container = IntermediateFPContainer::makeFromPersistentContainer(*persistent, *makeSpec(3));
+  EXPECT_EQ(container->definedFeatures(), (FeatureMask{1} << 2) | (FeatureMask{1} << 25));
+  EXPECT_EQ(container->node(segment(0)).intensityPayload().intensity, 0.3);
+  EXPECT_EQ(container->node(segment(2)).intensityPayload().intensity, 0.8);
+  EXPECT_EQ(container->node(kFixture).focusPayload().focus, 0.6);
+
+  // The mixing container is its own: writing it leaves the preset alone.
+  container->node(kFixture).setIntensityPayload(IntensityPayload{1});
+  EXPECT_EQ(persistent->node(segment(1)).intensityPayload().intensity, 0.8);
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 // queue fills its containers and hands them to the live fixture states while
 // the main thread writes lamp and stage values into the same states and the
 // DMX output and the stage read them; and a mixing container is taken over
-// from a stored container that the editor keeps writing. Meant to run under
+// from a preset's container that the editor keeps writing. Meant to run under
 // the ThreadSanitizer preset as well.
 
 #include "FPStorage/LiveFixtureState.h"
-#include "FPStorage/LockedMultiLevelStorage.h"
 #include "FPStorage/MixingSessionStore.h"
+#include "FPStorage/PersistentFPContainer.h"
 #include "SessionTestFixtureSpec.h"
 
 #include <gtest/gtest.h>
@@ -128,39 +128,34 @@ TEST(SessionStoreConcurrencyTests, MixingFramesReachAStateThatOtherThreadsWriteA
   EXPECT_EQ(state->node(kFixture).focusPayload().focus, step(kFrames));
 }
 
-// The stored container (keyed by Feature, behind its lock) is written by the
-// editor while the mixing queue takes it over, under the same lock, into a
-// new mixing container per frame.
-TEST(SessionStoreConcurrencyTests, MixingContainersTakeOverAStoredContainerWhileTheEditorWrites) {
+// A preset's container is written by the editor (the main thread) while
+// mixing sessions take it over, under its lock, into new mixing containers.
+TEST(SessionStoreConcurrencyTests, MixingContainersTakeOverAPersistentContainerWhileTheEditorWrites) {
   const auto spec = makeSpec();
-  PconFixtureLayout<Feature>::FeaturesByLevel byLevel;
-  byLevel[FPLevel::segment] = {Feature::color, Feature::intensity};
-  byLevel[FPLevel::fixture] = {Feature::focus};
-  LockedMultiLevelStorage<Feature, AnyPconLock> stored(
-      PconMultiLevelStorage<Feature>(
-          PconMultiLevelStorageBuffer<Feature>::make(*PconFixtureLayout<Feature>::init(byLevel, 2), true)),
-      OSAllocatedUnfairLock());
-  const std::vector<Feature> defined{Feature::color, Feature::focus};
+  const std::vector<Feature> storable{Feature::color, Feature::intensity, Feature::focus};
+  const auto persistent = PersistentFPContainer::make(storable, true);
+  persistent->setDefined(true, Feature::color);
+  persistent->node(FPCNodeSelector::segment(1)).setColorPayload(uniformColor(0));
 
   std::atomic<int> torn{0};
   runConcurrently(
       {[&] {
-        for (int frame = 1; frame <= kFrames; ++frame)
-          ASSERT_TRUE(stored.writePayload(uniformColor(step(frame)), Feature::color,
-                                          FPCNodeSelector::segment(static_cast<std::uint16_t>(frame % 2))));
+        for (int frame = 1; frame <= kFrames; ++frame) {
+          persistent->node(FPCNodeSelector::segment(static_cast<std::uint16_t>(frame % 2)))
+              .setColorPayload(uniformColor(step(frame)));
+          persistent->setDefined(frame % 3 != 0, Feature::focus);
+        }
       }},
       [&] {
-        auto container = stored.withStorage([&](const PconMultiLevelStorage<Feature>& storage) {
-          return IntermediateFPContainer::makeFromStoredPayloads(storage.buffer(), defined, *spec);
-        });
+        auto container = IntermediateFPContainer::makeFromPersistentContainer(*persistent, *spec);
         for (std::uint16_t segment = 0; segment < kSegments; ++segment)
           if (!isUniform(container->node(FPCNodeSelector::segment(segment)).colorPayload())) torn.fetch_add(1);
-        // The taken-over container is the reader's own: writing it leaves the stored one alone.
+        if (!containsBit(container->definedFeatures(), 3)) torn.fetch_add(1);
+        // The taken-over container is the reader's own: writing it leaves the preset alone.
         container->node(kFixture).setColorPayload(uniformColor(5));
       });
   EXPECT_EQ(torn.load(), 0);
-  EXPECT_EQ(stored.readPayload<ColorPayload>(Feature::color, FPCNodeSelector::segment(0)).value(),
-            uniformColor(step(kFrames)));
+  EXPECT_EQ(persistent->node(FPCNodeSelector::segment(0)).colorPayload(), uniformColor(step(kFrames)));
 }
 
 }  // namespace
