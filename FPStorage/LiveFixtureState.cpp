@@ -63,9 +63,10 @@ std::optional<bool> slotsAreEqual(const Buffer& target, const Buffer& source,
       for (std::int64_t segment = 0; segment < count; ++segment) {
         const std::int64_t targetOffset =
             to.fixtureFeaturesLayout().totalBytes() + segment * to.segmentFeaturesLayout().totalBytes() + *a;
-        const std::int64_t sourceOffset =
-            from.fixtureFeaturesLayout().totalBytes() + segment * from.segmentFeaturesLayout().totalBytes() + *b;
-        if (std::memcmp(target.bytes() + targetOffset, source.bytes() + sourceOffset, size) != 0) return false;
+        const std::int64_t sourceOffset = from.fixtureFeaturesLayout().totalBytes() +
+                                          segment * from.segmentFeaturesLayout().totalBytes() + *b;
+        if (std::memcmp(target.bytes() + targetOffset, source.bytes() + sourceOffset, size) != 0)
+          return false;
       }
     }
   }
@@ -77,7 +78,8 @@ std::string_view designationName(OutputDesignation designation) {
 }
 
 PconMultiLevelStorage<SessionFeature> storageForState(const FixtureSpec& fixtureSpec) {
-  const PconFixtureLayout<SessionFeature> layout = PconFixtureLayout<SessionFeature>::makeLayout(fixtureSpec, true);
+  const PconFixtureLayout<SessionFeature> layout =
+      PconFixtureLayout<SessionFeature>::makeLayout(fixtureSpec, true);
   if (layout.numberOfSegments() < 1) platform::fatal("A fixture state needs at least one segment.");
   return PconMultiLevelStorage<SessionFeature>(Buffer::make(layout, true));
 }
@@ -100,13 +102,17 @@ Color FixtureStateNode::resultingColor() const {
     if (!group) return Color::white();
     const ColorBeamGroupSpec& groupSpec = colorSpec->beamGroupSpec(*group);
     const ColorPayload payload = colorPayload();
-    const auto level = [](bool present, double value) { return present ? std::optional<double>(value) : std::nullopt; };
-    const std::optional<ComponentColor> base =
-        groupSpec.supportsRGB() || groupSpec.supportsCMY() ? std::optional<ComponentColor>(payload.color) : std::nullopt;
+    const auto level = [](bool present, double value) {
+      return present ? std::optional<double>(value) : std::nullopt;
+    };
+    const std::optional<ComponentColor> base = groupSpec.supportsRGB() || groupSpec.supportsCMY()
+                                                   ? std::optional<ComponentColor>(payload.color)
+                                                   : std::nullopt;
     return Color(ExtendedComponentColor::approximateRGB(
         base, level(groupSpec.supportsCoolWhite(), payload.coolWhite),
-        level(groupSpec.supportsWarmWhite(), payload.warmWhite), level(groupSpec.supportsAmber(), payload.amber),
-        level(groupSpec.supportsLime(), payload.lime), level(groupSpec.supportsUltraviolet(), payload.ultraviolet),
+        level(groupSpec.supportsWarmWhite(), payload.warmWhite),
+        level(groupSpec.supportsAmber(), payload.amber), level(groupSpec.supportsLime(), payload.lime),
+        level(groupSpec.supportsUltraviolet(), payload.ultraviolet),
         level(colorSpec->supportsXfadeToColor(), payload.xfadeToColor)));
   }
 
@@ -153,8 +159,8 @@ std::shared_ptr<FixtureState> FixtureState::make(OutputDesignation designation,
   return make(designation, std::move(fixtureSpec), platform::Scheduler::real());
 }
 
-FixtureState::FixtureState(PassKey, OutputDesignation designation, std::shared_ptr<const FixtureSpec> fixtureSpec,
-                           platform::Scheduler& scheduler)
+FixtureState::FixtureState(PassKey, OutputDesignation designation,
+                           std::shared_ptr<const FixtureSpec> fixtureSpec, platform::Scheduler& scheduler)
     : designation_(designation),
       fixtureSpec_(std::move(fixtureSpec)),
       scheduler_(scheduler),
@@ -217,15 +223,19 @@ bool FixtureState::featureIsDefined(const Feature& feature, const FixtureSpec& f
 }
 
 void FixtureState::setDefined(bool defined, const Feature& feature, const FixtureSpec& fixtureSpec) {
-  FeatureMask features = definedFeatures();
-  setSessionFeatureDefined(features, defined, feature, fixtureSpec);
-  setDefinedFeatures(features);
+  // One atomic step, so that the mixing queue's additions are never lost.
+  FeatureMask bit = 0;
+  setSessionFeatureDefined(bit, true, feature, fixtureSpec);
+  if (defined)
+    definedFeatures_.fetch_or(bit, std::memory_order_relaxed);
+  else
+    definedFeatures_.fetch_and(~bit, std::memory_order_relaxed);
 }
 
 // ---- Taking payloads over
 
-std::expected<void, TarnovelError> FixtureState::updateFromContainer(FeatureMask changedFeatures,
-                                                                     const IntermediateFPContainer& container) {
+std::expected<void, TarnovelError> FixtureState::updateFromContainer(
+    FeatureMask changedFeatures, const IntermediateFPContainer& container) {
   const FeatureMask changed = changedFeatures & container.definedFeatures();
   if (changed == 0) return {};
   definedFeatures_.fetch_or(container.definedFeatures(), std::memory_order_relaxed);
@@ -234,7 +244,8 @@ std::expected<void, TarnovelError> FixtureState::updateFromContainer(FeatureMask
   const bool compareFirst = fixtureSpec_->isHueFixture();
   enum class Outcome { unchanged, copied, failed };
   const Outcome outcome = storage_.withStorage([&](Storage& storage) {
-    if (compareFirst && slotsAreEqual(storage.buffer(), source, grouped).value_or(false)) return Outcome::unchanged;
+    if (compareFirst && slotsAreEqual(storage.buffer(), source, grouped).value_or(false))
+      return Outcome::unchanged;
     return Buffer::copyPayloads(storage.mutableBuffer(), source, grouped) ? Outcome::copied : Outcome::failed;
   });
   if (outcome == Outcome::failed) return std::unexpected(TarnovelError::internalInconsistency());
@@ -320,7 +331,8 @@ void FixtureState::setLampIsActive(bool active) {
 }
 
 void FixtureState::setCommandIsActive(bool active) {
-  if (commandIsActive_.exchange(active, std::memory_order_acq_rel) != active) markFeatureChanged(commandFeatureBit);
+  if (commandIsActive_.exchange(active, std::memory_order_acq_rel) != active)
+    markFeatureChanged(commandFeatureBit);
 }
 
 std::shared_ptr<platform::TimerSource> FixtureState::startActivityTimer(double seconds,
@@ -353,7 +365,8 @@ void FixtureState::activateCommand(const CommandPayload& payload) {
   nodes_[0].setCommandPayload(payload);
   setCommandIsActive(true);
   const CommandSpec* command = fixtureSpec_->command();
-  const double duration = command != nullptr ? command->holdTime() + commandHoldExtra : defaultCommandActivityDuration;
+  const double duration =
+      command != nullptr ? command->holdTime() + commandHoldExtra : defaultCommandActivityDuration;
   auto timer = startActivityTimer(duration, &FixtureState::commandTimerFired);
   if (commandTimer_) commandTimer_->cancel();
   commandTimer_ = std::move(timer);
@@ -406,8 +419,8 @@ std::shared_ptr<FixtureState> FixtureStatesStore::stateForFixtureID(const platfo
   return found == statesByID_.end() ? nullptr : found->second;
 }
 
-void FixtureStatesStore::setFixtureFadeDuration(std::span<const platform::UUID> fixtureIDs, std::string_view label,
-                                                double seconds) {
+void FixtureStatesStore::setFixtureFadeDuration(std::span<const platform::UUID> fixtureIDs,
+                                                std::string_view label, double seconds) {
   std::string affected;
   for (const platform::UUID& fixtureID : fixtureIDs) {
     const std::shared_ptr<FixtureState> state = stateForFixtureID(fixtureID);
@@ -416,7 +429,8 @@ void FixtureStatesStore::setFixtureFadeDuration(std::span<const platform::UUID> 
     affected += (affected.empty() ? "" : ", ") + state->fixtureSpec().description();
   }
   if (affected.empty()) return;
-  platform::Logger::main().debug("{} -- Fade dur: {}s -- Affected Hue fixtures: [{}]", label, seconds, affected);
+  platform::Logger::main().debug("{} -- Fade dur: {}s -- Affected Hue fixtures: [{}]", label, seconds,
+                                 affected);
 }
 
 }  // namespace tarnovel

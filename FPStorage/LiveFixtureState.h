@@ -86,9 +86,11 @@ class IntermediateFPContainer;
 // The fixture level or one segment of a live fixture state. A value; it
 // either borrows the state (the nodes the state keeps and hands out) or
 // keeps it alive (retainedNode()).
-class FixtureStateNode final : public CentralizedFPCNodeAccessors<FixtureStateNode, FixtureStateNodeInterface> {
+class FixtureStateNode final
+    : public CentralizedFPCNodeAccessors<FixtureStateNode, FixtureStateNodeInterface> {
  public:
-  FixtureStateNode(FixtureState& state, FPCNodeSelector selector, std::shared_ptr<FixtureState> owner = nullptr)
+  FixtureStateNode(FixtureState& state, FPCNodeSelector selector,
+                   std::shared_ptr<FixtureState> owner = nullptr)
       : owner_(std::move(owner)), state_(&state), selector_(selector) {}
 
   FPCNodeSelector selector() const { return selector_; }
@@ -207,7 +209,8 @@ class FixtureState final : public FixtureStateInterface,
   // such slot already holds the same bytes. A feature missing from either
   // layout fails with internalInconsistency: nothing is marked, slots copied
   // before it keep their new values.
-  std::expected<void, TarnovelError> updateFromContainer(FeatureMask changed, const IntermediateFPContainer& container);
+  std::expected<void, TarnovelError> updateFromContainer(FeatureMask changed,
+                                                         const IntermediateFPContainer& container);
 
   // Takes over the payloads and defined bits of the features this fixture
   // has from the fixture's state of the previous session; marks nothing. A
@@ -324,7 +327,8 @@ class FixtureStatesStore {
 
   // Sets the fade duration of the listed fixtures that fade by themselves
   // (Hue lights); `label` names the cause in the debug log.
-  void setFixtureFadeDuration(std::span<const platform::UUID> fixtureIDs, std::string_view label, double seconds);
+  void setFixtureFadeDuration(std::span<const platform::UUID> fixtureIDs, std::string_view label,
+                              double seconds);
 
  private:
   OutputDesignation designation_;

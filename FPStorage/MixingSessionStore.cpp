@@ -13,7 +13,8 @@ namespace tarnovel {
 
 namespace {
 
-constexpr FeatureMask kNoFeatureBits = (FeatureMask{1} << 0) | (FeatureMask{1} << 22) | (FeatureMask{1} << 23);
+constexpr FeatureMask kNoFeatureBits =
+    (FeatureMask{1} << 0) | (FeatureMask{1} << 22) | (FeatureMask{1} << 23);
 
 std::int64_t checkedSegmentCount(std::int64_t count) {
   if (count < 1) platform::fatal("A mixing container needs at least one segment.");
@@ -21,7 +22,8 @@ std::int64_t checkedSegmentCount(std::int64_t count) {
 }
 
 IntermediateFPContainer::Storage storageForSpec(const FixtureSpec& fixtureSpec) {
-  const PconFixtureLayout<SessionFeature> layout = PconFixtureLayout<SessionFeature>::makeLayout(fixtureSpec, false);
+  const PconFixtureLayout<SessionFeature> layout =
+      PconFixtureLayout<SessionFeature>::makeLayout(fixtureSpec, false);
   checkedSegmentCount(layout.numberOfSegments());
   return IntermediateFPContainer::Storage(PconMultiLevelStorageBuffer<SessionFeature>::make(layout, true));
 }
@@ -47,7 +49,8 @@ PconFixtureLayout<SessionFeature>::FeaturesByLevel collectFeaturesFromChangeMask
 
 // ---- Defined features
 
-bool sessionFeatureIsDefined(FeatureMask definedFeatures, const Feature& feature, const FixtureSpec& fixtureSpec) {
+bool sessionFeatureIsDefined(FeatureMask definedFeatures, const Feature& feature,
+                             const FixtureSpec& fixtureSpec) {
   const FeatureSpec* spec = fixtureSpec.featureSpecForFeature(feature);
   return spec != nullptr && containsBit(definedFeatures, spec->featureMaskBit());
 }
@@ -74,7 +77,8 @@ IntermediateFPContainer::IntermediateFPContainer(const FixtureSpec& fixtureSpec)
     : IntermediateFPContainer(storageForSpec(fixtureSpec), 0,
                               static_cast<std::int64_t>(fixtureSpec.numberOfSegments())) {}
 
-std::shared_ptr<IntermediateFPContainer> IntermediateFPContainer::makeForFixtureSpec(const FixtureSpec& fixtureSpec) {
+std::shared_ptr<IntermediateFPContainer> IntermediateFPContainer::makeForFixtureSpec(
+    const FixtureSpec& fixtureSpec) {
   return std::make_shared<IntermediateFPContainer>(fixtureSpec);
 }
 
@@ -97,27 +101,30 @@ std::shared_ptr<IntermediateFPContainer> IntermediateFPContainer::makeFromStored
     const PconMultiLevelStorageBuffer<Feature>& storedBuffer, const Features& storedDefinedFeatures,
     const FixtureSpec& fixtureSpec) {
   const PconFixtureLayout<Feature>& stored = storedBuffer.layout();
-  const auto numberOfSegments = checkedSegmentCount(static_cast<std::int64_t>(fixtureSpec.numberOfSegments()));
-  const PconFixtureLayout<SessionFeature> layout(convertedForSession(stored.fixtureFeaturesLayout(), fixtureSpec),
-                                                 convertedForSession(stored.segmentFeaturesLayout(), fixtureSpec),
-                                                 numberOfSegments);
+  const auto numberOfSegments =
+      checkedSegmentCount(static_cast<std::int64_t>(fixtureSpec.numberOfSegments()));
+  const PconFixtureLayout<SessionFeature> layout(
+      convertedForSession(stored.fixtureFeaturesLayout(), fixtureSpec),
+      convertedForSession(stored.segmentFeaturesLayout(), fixtureSpec), numberOfSegments);
   FeatureMask defined = 0;
   for (const Feature& feature : storedDefinedFeatures)
     if (std::optional<std::uint8_t> bit = fixtureSpec.featureBitForFeature(feature)) insertBit(defined, *bit);
-  Storage storage(PconMultiLevelStorageBuffer<SessionFeature>::copyWithNumberOfSegments(storedBuffer, layout));
+  Storage storage(
+      PconMultiLevelStorageBuffer<SessionFeature>::copyWithNumberOfSegments(storedBuffer, layout));
   return std::shared_ptr<IntermediateFPContainer>(
       new IntermediateFPContainer(std::move(storage), defined, numberOfSegments));
 }
 
 IntermediateFPCNode IntermediateFPContainer::node(FPCNodeSelector selector) {
-  if (std::optional<std::uint16_t> segment = selector.segmentIndex(); segment && *segment >= numberOfSegments_)
-    platform::fatal(fmt::format("Segment index {} out of range: the mixing container has {} segments.", *segment,
-                                numberOfSegments_));
+  if (std::optional<std::uint16_t> segment = selector.segmentIndex();
+      segment && *segment >= numberOfSegments_)
+    platform::fatal(fmt::format("Segment index {} out of range: the mixing container has {} segments.",
+                                *segment, numberOfSegments_));
   return IntermediateFPCNode(*this, selector, weak_from_this().lock());
 }
 
-std::expected<void, TarnovelError> IntermediateFPContainer::transferFeatures(FeatureMask mask,
-                                                                           const IntermediateFPContainer& source) {
+std::expected<void, TarnovelError> IntermediateFPContainer::transferFeatures(
+    FeatureMask mask, const IntermediateFPContainer& source) {
   const FeatureMask changed = mask & source.definedFeatures_;
   if (changed == 0) return {};
   definedFeatures_ |= source.definedFeatures_;
@@ -143,12 +150,15 @@ void IntermediateFPContainer::defineFeaturesFromMask(FeatureMask mask) {
     PconFixtureLayout<SessionFeature>::FeaturesByLevel all = kept;
     for (auto& [level, features] : collectFeaturesFromChangeMask(missing))
       all[level].insert(all[level].end(), features.begin(), features.end());
-    PconResult<PconFixtureLayout<SessionFeature>> grown = PconFixtureLayout<SessionFeature>::init(all, numberOfSegments_);
-    if (!grown) platform::fatal("Error while laying out a mixing container: " + grown.error().description() + ".");
+    PconResult<PconFixtureLayout<SessionFeature>> grown =
+        PconFixtureLayout<SessionFeature>::init(all, numberOfSegments_);
+    if (!grown)
+      platform::fatal("Error while laying out a mixing container: " + grown.error().description() + ".");
     auto buffer = PconMultiLevelStorageBuffer<SessionFeature>::make(*grown, true);
     const PconResult<void> copied =
         PconMultiLevelStorageBuffer<SessionFeature>::copyPayloads(buffer, storage_.buffer(), kept);
-    if (!copied) platform::fatal("Error while laying out a mixing container: " + copied.error().description() + ".");
+    if (!copied)
+      platform::fatal("Error while laying out a mixing container: " + copied.error().description() + ".");
     storage_.setBuffer(std::move(buffer));
   }
   definedFeatures_ |= mask;
@@ -158,7 +168,8 @@ bool IntermediateFPContainer::featureIsDefined(const Feature& feature, const Fix
   return sessionFeatureIsDefined(definedFeatures_, feature, fixtureSpec);
 }
 
-void IntermediateFPContainer::setDefined(bool defined, const Feature& feature, const FixtureSpec& fixtureSpec) {
+void IntermediateFPContainer::setDefined(bool defined, const Feature& feature,
+                                         const FixtureSpec& fixtureSpec) {
   setSessionFeatureDefined(definedFeatures_, defined, feature, fixtureSpec);
 }
 
@@ -172,7 +183,8 @@ IntermediateFPStore::IntermediateFPStore(std::span<const std::shared_ptr<const F
     containers_.push_back(IntermediateFPContainer::makeForFixtureSpec(*spec));
 }
 
-const std::shared_ptr<IntermediateFPContainer>& IntermediateFPStore::sharedContainerAtIndex(std::size_t index) const {
+const std::shared_ptr<IntermediateFPContainer>& IntermediateFPStore::sharedContainerAtIndex(
+    std::size_t index) const {
   if (index >= containers_.size())
     platform::fatal(fmt::format("Fixture index {} out of range: the mixing store has {} containers.", index,
                                 containers_.size()));

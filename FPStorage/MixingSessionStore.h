@@ -8,7 +8,7 @@
 //   IntermediateFPStore store(specs, sessionID);
 //   IntermediateFPContainer& container = store.containerAtIndex(3);
 //   container.node(FPCNodeSelector::segment(1)).setIntensityPayload(IntensityPayload{0.7});
-//   insertBit(container.definedFeatures(), ...);            // the mixer decides what is defined
+//   container.setDefinedFeatures(mask);                      // the mixer decides what is defined
 //   if (auto moved = target.transferFeatures(changed, container); !moved) ...
 //
 // Rules (callers rely on them):
@@ -68,7 +68,8 @@ PconFixtureLayout<SessionFeature>::FeaturesByLevel collectFeaturesFromChangeMask
 // feature mask (the mixing containers and the live fixture states): a
 // feature is defined when its feature spec's mask bit is set; a feature
 // without feature spec in `fixtureSpec` is never defined and cannot be.
-bool sessionFeatureIsDefined(FeatureMask definedFeatures, const Feature& feature, const FixtureSpec& fixtureSpec);
+bool sessionFeatureIsDefined(FeatureMask definedFeatures, const Feature& feature,
+                             const FixtureSpec& fixtureSpec);
 // Sets or clears the feature's bit; nothing for a feature the spec lacks.
 void setSessionFeatureDefined(FeatureMask& definedFeatures, bool defined, const Feature& feature,
                               const FixtureSpec& fixtureSpec);
@@ -123,8 +124,8 @@ class IntermediateFPContainer final : public SessionFPContainer,
   // of the spec copied from the stored last one; defined are the stored
   // defined features that the spec has.
   static std::shared_ptr<IntermediateFPContainer> makeFromStoredPayloads(
-      const PconMultiLevelStorageBuffer<Feature>& storedBuffer, std::span<const Feature> storedDefinedFeatures,
-      const FixtureSpec& fixtureSpec);
+      const PconMultiLevelStorageBuffer<Feature>& storedBuffer,
+      std::span<const Feature> storedDefinedFeatures, const FixtureSpec& fixtureSpec);
   // The same from a persistent container (a preset's), read under its lock.
   static std::shared_ptr<IntermediateFPContainer> makeFromPersistentContainer(
       const PersistentFPContainer& persistentContainer, const FixtureSpec& fixtureSpec);
@@ -143,7 +144,8 @@ class IntermediateFPContainer final : public SessionFPContainer,
   // happens when `mask` and `source`'s defined features have nothing in
   // common. A feature that either layout lacks fails with
   // internalInconsistency; features copied before it keep their new values.
-  std::expected<void, TarnovelError> transferFeatures(FeatureMask mask, const IntermediateFPContainer& source);
+  std::expected<void, TarnovelError> transferFeatures(FeatureMask mask,
+                                                      const IntermediateFPContainer& source);
 
   // Defines the features of the mask; a feature that the layout lacks is
   // added to it first (at its level, with its default payload), keeping
@@ -207,7 +209,8 @@ inline IntermediateFPCNode IntermediateFPCNode::subcontainer(std::int64_t index)
 class IntermediateFPStore {
  public:
   // A fresh container for each spec, in order.
-  IntermediateFPStore(std::span<const std::shared_ptr<const FixtureSpec>> fixtureSpecs, std::uint64_t sessionID);
+  IntermediateFPStore(std::span<const std::shared_ptr<const FixtureSpec>> fixtureSpecs,
+                      std::uint64_t sessionID);
 
   std::uint64_t sessionID() const { return sessionID_; }
   std::size_t count() const { return containers_.size(); }

@@ -25,7 +25,7 @@ std::vector<std::shared_ptr<const FixtureSpec>> universe(std::int64_t segments) 
   std::vector<std::shared_ptr<const FixtureSpec>> specs;
   for (std::size_t index = 0; index < kFixtures; ++index) {
     testing::SessionTestSpecOptions options;
-    options.features = {StandardFeature::intensity,  StandardFeature::panTilt, StandardFeature::shutter,
+    options.features = {StandardFeature::intensity,   StandardFeature::panTilt,    StandardFeature::shutter,
                         StandardFeature::colorWheel0, StandardFeature::goboWheel0, StandardFeature::focus,
                         StandardFeature::zoom,        StandardFeature::speed};
     options.color = testing::TestColorOptions{};

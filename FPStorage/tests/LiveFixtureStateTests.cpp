@@ -114,6 +114,22 @@ TEST(LiveFixtureStateTests, NodeWritesMarkRealChangesOnly) {
   EXPECT_EQ(state->featuresNeedingUpdate(), 0u);
 }
 
+TEST(LiveFixtureStateTests, DefinedFeaturesFollowTheFixtureSpec) {
+  const auto state = makeState(standardOptions(1));
+  const FixtureSpec& spec = state->fixtureSpec();
+  state->setDefined(true, Feature::focus, spec);
+  state->setDefined(true, Feature::custom("custom--strobe"), spec);
+  state->setDefined(true, Feature::zoom, spec);  // the fixture has no zoom
+  EXPECT_EQ(state->definedFeatures(), bit(15) | bit(24));
+  EXPECT_TRUE(state->featureIsDefined(Feature::focus, spec));
+  EXPECT_FALSE(state->featureIsDefined(Feature::zoom, spec));
+  state->setDefined(false, Feature::focus, spec);
+  EXPECT_EQ(state->definedFeatures(), bit(24));
+  state->clear();
+  EXPECT_TRUE(state->isEmpty());
+  EXPECT_EQ(state->node(kFixture).focusPayload().focus, 0.5);  // payloads stay
+}
+
 TEST(LiveFixtureStateTests, MasksAndTheStageLatch) {
   const auto state = makeState(standardOptions(1));
   state->setFeatureNeedsUpdate(5, false);

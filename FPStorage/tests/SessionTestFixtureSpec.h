@@ -59,7 +59,8 @@ struct TestColorOptions {
 
 class TestColorSpec final : public StubFeatureSpec, public ColorSpec {
  public:
-  explicit TestColorSpec(TestColorOptions options) : StubFeatureSpec(Feature::color), options_(std::move(options)) {
+  explicit TestColorSpec(TestColorOptions options)
+      : StubFeatureSpec(Feature::color), options_(std::move(options)) {
     for (const TestColorGroup& group : options_.groups) groups_.emplace_back(group);
   }
   bool supportsSegmentGranularity() const override { return options_.perSegment; }
@@ -79,7 +80,9 @@ class TestColorSpec final : public StubFeatureSpec, public ColorSpec {
   ClosedRange<double> colorTemperatureRange() const override { return {0, 0}; }
   bool supportsGreenSaturation() const override { return false; }
   bool supportsXfadeToColor() const override { return options_.xfadeToColor; }
-  const ColorBeamGroupSpec& beamGroupSpec(std::uint16_t groupIndex) const override { return groups_.at(groupIndex); }
+  const ColorBeamGroupSpec& beamGroupSpec(std::uint16_t groupIndex) const override {
+    return groups_.at(groupIndex);
+  }
 
  private:
   bool any(bool TestColorGroup::*flag) const {
@@ -122,7 +125,7 @@ struct SessionTestSpecOptions {
   std::int64_t numberOfSegments = 1;
   std::optional<platform::UUID> fixtureID = platform::UUID::random();
   std::optional<TestColorOptions> color;
-  std::optional<bool> temporaryLamp;  // a lamp spec, temporary or not
+  std::optional<bool> temporaryLamp;      // a lamp spec, temporary or not
   std::optional<double> commandHoldTime;  // a command spec with this hold time
   bool isHue = false;
   DefaultPayloadWriters defaults;
@@ -132,7 +135,8 @@ struct SessionTestSpecOptions {
 class SessionTestFixtureSpec final : public FixtureSpec {
  public:
   explicit SessionTestFixtureSpec(SessionTestSpecOptions options)
-      : options_(std::move(options)), inner_(allFeatures(options_), options_.customFeatures, segmentsMap(options_)) {
+      : options_(std::move(options)),
+        inner_(allFeatures(options_), options_.customFeatures, segmentsMap(options_)) {
     if (options_.color) color_ = std::make_unique<TestColorSpec>(*options_.color);
     if (options_.temporaryLamp) lamp_ = std::make_unique<TestLampSpec>(*options_.temporaryLamp);
     if (options_.commandHoldTime) command_ = std::make_unique<TestCommandSpec>(*options_.commandHoldTime);
@@ -179,12 +183,16 @@ class SessionTestFixtureSpec final : public FixtureSpec {
   const LampSpec* lamp() const override { return lamp_.get(); }
   const CommandSpec* command() const override { return command_.get(); }
 
-  std::span<const CustomSpec* const> customFeatureSpecs() const override { return inner_.customFeatureSpecs(); }
+  std::span<const CustomSpec* const> customFeatureSpecs() const override {
+    return inner_.customFeatureSpecs();
+  }
   const CustomSpec* modeSpec() const override { return nullptr; }
   const CustomSpec* customSpecForIdentifier(std::string_view identifier) const override {
     return inner_.customSpecForIdentifier(identifier);
   }
-  const CustomSpec& customSpecAtIndex(std::size_t cfIndex) const override { return inner_.customSpecAtIndex(cfIndex); }
+  const CustomSpec& customSpecAtIndex(std::size_t cfIndex) const override {
+    return inner_.customSpecAtIndex(cfIndex);
+  }
   const FeatureSpec* featureSpecForFeature(const Feature& feature) const override {
     return inner_.featureSpecForFeature(feature);
   }
