@@ -244,6 +244,15 @@ TEST(LiveFixtureStateTests, ASnapshotKeepsTheLookOfItsMoment) {
   EXPECT_EQ(stored->node(segment(1)).intensityPayload().intensity, 0.9);
   EXPECT_EQ(stored->node(kFixture).focusPayload().focus, 0.5);
   EXPECT_EQ(state->node(segment(1)).intensityPayload().intensity, 0.1);
+
+  // So does taking a mixing frame over.
+  const auto again = PersistentFPContainer::makeSnapshot(*state, true);
+  auto container = IntermediateFPContainer::makeForFixtureSpec(state->fixtureSpec());
+  container->node(kFixture).setIntensityPayload(IntensityPayload{0.4});
+  container->setDefinedFeatures(bit(2));
+  ASSERT_TRUE(state->updateFromContainer(bit(2), *container));
+  EXPECT_EQ(again->node(segment(1)).intensityPayload().intensity, 0.1);
+  EXPECT_EQ(state->node(segment(1)).intensityPayload().intensity, 0.4);
 }
 
 // ---- Resulting colour
