@@ -213,6 +213,11 @@ class PconMultiLevelStorage {
   const Buffer& buffer() const noexcept { return buffer_; }
   // The owner's re-layout or segment-count change puts a new buffer in place.
   void setBuffer(Buffer buffer) noexcept { buffer_ = std::move(buffer); }
+  // The buffer itself, for the buffer operations that unshare it before
+  // writing (Buffer::copyPayloads), so that taking payloads over copies
+  // nothing but the slots while the storage owns its buffer alone. No
+  // onChange is called for what they write.
+  Buffer& mutableBuffer() noexcept { return buffer_; }
 
   const Layout& layout() const noexcept { return buffer_.layout(); }
   std::int64_t numberOfSegments() const noexcept { return buffer_.numberOfSegments(); }

@@ -233,6 +233,15 @@ class PersistentFPContainer final : public FPContainer, public std::enable_share
   std::int64_t payloadBufferByteCount() const;
   // The payload buffer, shared (tests and copies).
   Buffer bufferSnapshot() const;
+  // Runs read(buffer, definedFeatures) under the container's lock, so that
+  // the payloads and the definitions belong together (a mixing session
+  // takes the container over this way). `read` must not call back into
+  // this container.
+  template <class Read>
+  decltype(auto) readContents(Read&& read) const {
+    return storage_.withStorage(
+        [&](const Storage& storage) -> decltype(auto) { return std::forward<Read>(read)(storage.buffer(), definedFeatures_); });
+  }
 
   // ---- Copying between containers (content adoption)
 
