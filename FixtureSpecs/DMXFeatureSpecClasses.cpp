@@ -7,12 +7,13 @@
 //             dmxFeatureSpecClass<DMXColorWheelSpec>());
 //   table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
 
+#include "FixtureSpecs/DMXColorSpec.h"
 #include "FixtureSpecs/DMXFeatureSpec.h"
 
 namespace tarnovel {
 
 void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
-  (void)table;
+  table.add(StandardFeature::color, dmxFeatureSpecClass<DMXColorSpec>());
 }
 
 }  // namespace tarnovel
