@@ -9,10 +9,12 @@
 
 #include "FixtureSpecs/DMXColorSpec.h"
 #include "FixtureSpecs/DMXFeatureSpec.h"
+#include "FixtureSpecs/DMXIntensitySpec.h"
 
 namespace tarnovel {
 
 void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
+  table.add(StandardFeature::intensity, dmxFeatureSpecClass<DMXIntensitySpec>());
   table.add(StandardFeature::color, dmxFeatureSpecClass<DMXColorSpec>());
 }
 
