@@ -10,12 +10,14 @@
 #include "FixtureSpecs/DMXColorSpec.h"
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXIntensitySpec.h"
+#include "FixtureSpecs/DMXShutterSpec.h"
 
 namespace tarnovel {
 
 void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   table.add(StandardFeature::intensity, dmxFeatureSpecClass<DMXIntensitySpec>());
   table.add(StandardFeature::color, dmxFeatureSpecClass<DMXColorSpec>());
+  table.add(StandardFeature::shutter, dmxFeatureSpecClass<DMXShutterSpec>());
 }
 
 }  // namespace tarnovel
