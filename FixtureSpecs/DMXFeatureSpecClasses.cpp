@@ -10,11 +10,13 @@
 #include "FixtureSpecs/DMXColorSpec.h"
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXIntensitySpec.h"
+#include "FixtureSpecs/DMXOnOffSpec.h"
 #include "FixtureSpecs/DMXShutterSpec.h"
 
 namespace tarnovel {
 
 void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
+  table.add(StandardFeature::onOff, dmxFeatureSpecClass<DMXOnOffSpec>());
   table.add(StandardFeature::intensity, dmxFeatureSpecClass<DMXIntensitySpec>());
   table.add(StandardFeature::color, dmxFeatureSpecClass<DMXColorSpec>());
   table.add(StandardFeature::shutter, dmxFeatureSpecClass<DMXShutterSpec>());
