@@ -10,6 +10,7 @@
 #include "FixtureSpecs/DMXColorSpec.h"
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXIntensitySpec.h"
+#include "FixtureSpecs/DMXLampSpec.h"
 #include "FixtureSpecs/DMXOnOffSpec.h"
 #include "FixtureSpecs/DMXShutterSpec.h"
 
@@ -20,6 +21,7 @@ void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   table.add(StandardFeature::intensity, dmxFeatureSpecClass<DMXIntensitySpec>());
   table.add(StandardFeature::color, dmxFeatureSpecClass<DMXColorSpec>());
   table.add(StandardFeature::shutter, dmxFeatureSpecClass<DMXShutterSpec>());
+  table.add(StandardFeature::lamp, dmxFeatureSpecClass<DMXLampSpec>());
 }
 
 }  // namespace tarnovel
