@@ -8,6 +8,7 @@
 //   table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
 
 #include "FixtureSpecs/DMXColorSpec.h"
+#include "FixtureSpecs/DMXColorWheelSpec.h"
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXIntensitySpec.h"
 #include "FixtureSpecs/DMXLampSpec.h"
@@ -20,6 +21,8 @@ void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   table.add(StandardFeature::onOff, dmxFeatureSpecClass<DMXOnOffSpec>());
   table.add(StandardFeature::intensity, dmxFeatureSpecClass<DMXIntensitySpec>());
   table.add(StandardFeature::color, dmxFeatureSpecClass<DMXColorSpec>());
+  table.add({StandardFeature::colorWheel0, StandardFeature::colorWheel1, StandardFeature::colorWheel2},
+            dmxFeatureSpecClass<DMXColorWheelSpec>());
   table.add(StandardFeature::shutter, dmxFeatureSpecClass<DMXShutterSpec>());
   table.add(StandardFeature::lamp, dmxFeatureSpecClass<DMXLampSpec>());
 }
