@@ -24,21 +24,6 @@ namespace {
 
 using Buffer = PconMultiLevelStorageBuffer<SessionFeature>;
 
-// White for the resulting colour: RGB all 1, HSB without saturation, CMY all
-// 0 (a zero's sign does not matter, which == already ignores).
-bool countsAsWhite(const ComponentColor& color) {
-  const auto& c = color.components();
-  switch (color.model()) {
-    case ColorModel::rgb:
-      return c[0] == 1 && c[1] == 1 && c[2] == 1;
-    case ColorModel::hsb:
-      return c[1] == 0;
-    case ColorModel::cmy:
-      return c[0] == 0 && c[1] == 0 && c[2] == 0;
-  }
-  return false;
-}
-
 // Whether every slot of the grouped features holds the same bytes in both
 // buffers; none when a slot cannot be found on one side.
 std::optional<bool> slotsAreEqual(const Buffer& target, const Buffer& source,
@@ -124,7 +109,7 @@ Color FixtureStateNode::resultingColor() const {
       colorSpec != nullptr && colorSpec->supportsSegmentGranularity() && spec.colorWheel0() != nullptr;
   if (useColor && !skipColor) {
     const ComponentColor color = colorPayload().color;
-    if (!countsAsWhite(color)) candidates[count++] = Color(color);
+    if (!color.isUntintedWhite()) candidates[count++] = Color(color);
   }
   for (int wheel = 0; wheel < 3; ++wheel) {
     if (spec.colorWheelSpec(wheel) == nullptr) continue;
@@ -132,7 +117,7 @@ Color FixtureStateNode::resultingColor() const {
                                       : wheel == 1 ? colorWheel1Payload()
                                                    : colorWheel2Payload();
     const ComponentColor* component = payload.color.componentColor();
-    if (component == nullptr || !countsAsWhite(*component)) candidates[count++] = payload.color;
+    if (component == nullptr || !component->isUntintedWhite()) candidates[count++] = payload.color;
   }
   if (count == 0) return Color::white();
   if (count == 1) return candidates[0];

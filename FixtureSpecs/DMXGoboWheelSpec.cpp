@@ -200,15 +200,9 @@ DMXGoboWheelSpec::DMXGoboWheelSpec(const Feature& feature, const ZQFixtureProfil
           break;
         }
     }
-    auto speedTransformer = [](const std::shared_ptr<ZQSetting>& setting) -> std::optional<ScalarValueTransformer> {
-      if (!setting) return std::nullopt;
-      const ClosedRange<double> speeds = parameterRange(*setting, "minSpeed", "maxSpeed", {0, 2});
-      return ScalarValueTransformer{speeds.lowerBound, speeds.upperBound, outputRange(*setting),
-                                    setting->charForParameter("transformation")};
-    };
-    cwRotSpeed_ = speedTransformer(clockwise);
-    ccwRotSpeed_ = speedTransformer(counterClockwise);
-    bouncingRotSpeed_ = speedTransformer(bouncing);
+    cwRotSpeed_ = rotationSpeedTransformer(clockwise);
+    ccwRotSpeed_ = rotationSpeedTransformer(counterClockwise);
+    bouncingRotSpeed_ = rotationSpeedTransformer(bouncing);
   }
 
   // The indexing and shake channels.

@@ -9,9 +9,12 @@
 //                            setting->charForParameter("transformation")};
 
 #include "FixtureSpecs/ClosedRange.h"
+#include "FixtureSpecs/ScalarValueTransformer.h"
 #include "TarnovelBase/DMXRange.h"
 #include "profiles/ZQSetting.h"
 
+#include <memory>
+#include <optional>
 #include <string_view>
 
 namespace tarnovel {
@@ -50,6 +53,15 @@ constexpr double clampedIntoRange(double value, ClosedRange<double> range) {
 // overflow).
 constexpr std::uint8_t middleValue(DMXRange range) {
   return static_cast<std::uint8_t>((unsigned(range.min) + unsigned(range.max)) / 2);
+}
+
+// The speeds of a wheel's rotation setting as channel values (0 to 2 turns
+// per second where the setting names none); none without a setting.
+inline std::optional<ScalarValueTransformer> rotationSpeedTransformer(const std::shared_ptr<ZQSetting>& setting) {
+  if (!setting) return std::nullopt;
+  const ClosedRange<double> speeds = parameterRange(*setting, "minSpeed", "maxSpeed", {0, 2});
+  return ScalarValueTransformer{speeds.lowerBound, speeds.upperBound, outputRange(*setting),
+                                setting->charForParameter("transformation")};
 }
 
 }  // namespace tarnovel

@@ -33,21 +33,6 @@ HueGamut decodeGamut(const platform::CodingDictionary& capabilities) {
   return gamut ? *gamut : HueGamut::full;
 }
 
-// White as a light shows it: RGB all 1, any HSB colour without saturation,
-// CMY all 0.
-bool isWhiteForHue(const ComponentColor& color) {
-  const std::array<double, 3>& c = color.components();
-  switch (color.model()) {
-    case ColorModel::rgb:
-      return c[0] == 1 && c[1] == 1 && c[2] == 1;
-    case ColorModel::hsb:
-      return c[1] == 0;
-    case ColorModel::cmy:
-      return c[0] == 0 && c[1] == 0 && c[2] == 0;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<std::int64_t> hueMiredFromKelvin(double kelvin) {
@@ -89,7 +74,7 @@ void HueColorSpec::writeDefaultPayload(FPCNode& node) {
 void HueColorSpec::writeLightState(HueRequest& request, FixtureStateInterface& fixtureState) const {
   ColorPayload payload = fixtureState.node(FPCNodeSelector::fixture).colorPayload();
   std::optional<std::int64_t> mired = hueMiredFromKelvin(payload.colorTemperature);
-  if (supportsRGB_ && supportsColorTemperature_ && isWhiteForHue(payload.color)) {
+  if (supportsRGB_ && supportsColorTemperature_ && payload.color.isUntintedWhite()) {
     request.colorTemperature = mired;
   } else if (supportsRGB_) {
     request.color = colorGamut_.colorPointFromRGB(payload.color.convertedToRGB());

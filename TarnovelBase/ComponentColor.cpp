@@ -191,6 +191,19 @@ bool ComponentColor::isWhite() const {
   return false;
 }
 
+bool ComponentColor::isUntintedWhite() const {
+  const Triple& c = components_;
+  switch (model_) {
+    case ColorModel::rgb:
+      return c[0] == 1 && c[1] == 1 && c[2] == 1;
+    case ColorModel::hsb:
+      return c[1] == 0;
+    case ColorModel::cmy:
+      return c[0] == 0 && c[1] == 0 && c[2] == 0;
+  }
+  return false;
+}
+
 bool ComponentColor::isBlack() const {
   const Triple& c = components_;
   switch (model_) {

@@ -127,6 +127,9 @@ class ComponentColor {
   // saturation 0 and brightness 1 / brightness 0, CMY all 0 / all 1.
   bool isWhite() const;
   bool isBlack() const;
+  // White as a light shows it, whatever its brightness: RGB all 1, HSB
+  // saturation 0, CMY all 0 (the sign of a zero does not matter).
+  bool isUntintedWhite() const;
 
   // "rgb(ff8000)", "hsb(...)", "cmy(...)": each component in its own model as
   // two lowercase hexadecimal digits of round(component × 255), "00" when that

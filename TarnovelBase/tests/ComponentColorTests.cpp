@@ -184,19 +184,22 @@ TEST(ComponentColor, BlendingScreenBlendAndProximity) {
   EXPECT_DOUBLE_EQ(ComponentColor::rgb(1, 0, 0).proximity(ComponentColor::hsb(1, 1, 1)), 0);
 }
 
+// Untinted white ignores brightness: a dimmed white still shows as white.
 TEST(ComponentColor, WhiteAndBlackInEachModel) {
   struct Case {
     ComponentColor color;
-    bool white, black;
+    bool white, untintedWhite, black;
   };
   const Case cases[] = {
-      {ComponentColor::rgb(1, 1, 1), true, false},        {ComponentColor::rgb(0, 0, 0), false, true},
-      {ComponentColor::rgb(1, 1, 0.99999), false, false}, {ComponentColor::hsb(0.4, 0, 1), true, false},
-      {ComponentColor::hsb(0.4, 0.7, 0), false, true},    {ComponentColor::hsb(0.4, 0, 0.5), false, false},
-      {ComponentColor::cmy(0, 0, 0), true, false},        {ComponentColor::cmy(1, 1, 1), false, true},
+      {ComponentColor::rgb(1, 1, 1), true, true, false},        {ComponentColor::rgb(0, 0, 0), false, false, true},
+      {ComponentColor::rgb(1, 1, 0.99999), false, false, false}, {ComponentColor::hsb(0.4, 0, 1), true, true, false},
+      {ComponentColor::hsb(0.4, 0.7, 0), false, false, true},    {ComponentColor::hsb(0.4, 0, 0.5), false, true, false},
+      {ComponentColor::hsb(0.4, 0.01, 1), false, false, false},  {ComponentColor::cmy(0, 0, 0), true, true, false},
+      {ComponentColor::cmy(1, 1, 1), false, false, true},        {ComponentColor::cmy(0, 0.2, 0), false, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.color.isWhite(), c.white) << c.color;
+    EXPECT_EQ(c.color.isUntintedWhite(), c.untintedWhite) << c.color;
     EXPECT_EQ(c.color.isBlack(), c.black) << c.color;
   }
 }
