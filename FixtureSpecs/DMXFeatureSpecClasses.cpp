@@ -8,11 +8,32 @@
 //   table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
 
 #include "FixtureSpecs/DMXFeatureSpec.h"
+#include "FixtureSpecs/DMXCommandSpec.h"
+#include "FixtureSpecs/DMXFocusSpec.h"
+#include "FixtureSpecs/DMXFogSpec.h"
+#include "FixtureSpecs/DMXFrostSpec.h"
+#include "FixtureSpecs/DMXGoboWheelSpec.h"
+#include "FixtureSpecs/DMXIrisSpec.h"
+#include "FixtureSpecs/DMXPanTiltSpec.h"
+#include "FixtureSpecs/DMXPrismWheelSpec.h"
+#include "FixtureSpecs/DMXSpeedSpec.h"
+#include "FixtureSpecs/DMXZoomSpec.h"
 
 namespace tarnovel {
 
 void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   (void)table;
+  table.add(StandardFeature::panTilt, dmxFeatureSpecClass<DMXPanTiltSpec>());
+  table.add(StandardFeature::speed, dmxFeatureSpecClass<DMXSpeedSpec>());
+  table.add({StandardFeature::goboWheel0, StandardFeature::goboWheel1, StandardFeature::goboWheel2},
+            dmxFeatureSpecClass<DMXGoboWheelSpec>());
+  table.add({StandardFeature::prismWheel0, StandardFeature::prismWheel1}, dmxFeatureSpecClass<DMXPrismWheelSpec>());
+  table.add(StandardFeature::focus, dmxFeatureSpecClass<DMXFocusSpec>());
+  table.add(StandardFeature::zoom, dmxFeatureSpecClass<DMXZoomSpec>());
+  table.add(StandardFeature::iris, dmxFeatureSpecClass<DMXIrisSpec>());
+  table.add(StandardFeature::frost, dmxFeatureSpecClass<DMXFrostSpec>());
+  table.add(StandardFeature::fog, dmxFeatureSpecClass<DMXFogSpec>());
+  table.add(StandardFeature::command, dmxFeatureSpecClass<DMXCommandSpec>());
 }
 
 }  // namespace tarnovel

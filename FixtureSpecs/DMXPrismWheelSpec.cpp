@@ -1,0 +1,274 @@
+#include "FixtureSpecs/DMXPrismWheelSpec.h"
+
+#include "FixtureSpecs/DMXSettingRanges.h"
+#include "FixtureSpecs/FPCNode+More.h"
+#include "TarnovelBase/GeometryHelpers.h"
+#include "TarnovelBase/SharedEnumerations.h"
+#include "profiles/ZQCapabilityKinds.h"
+#include "profiles/ZQFixtureProfile.h"
+#include "profiles/ZQPersonality.h"
+#include "platform/strings/LocalizedStrings.h"
+#include "platform/strings/StringFormat.h"
+
+#include <algorithm>
+
+namespace tarnovel {
+
+namespace {
+
+constexpr std::int8_t kStopped = rawValue(PrismRotationMode::stopped);
+constexpr std::int8_t kRotatingCW = rawValue(PrismRotationMode::rotatingCW);
+constexpr std::int8_t kRotatingCCW = rawValue(PrismRotationMode::rotatingCCW);
+constexpr std::int8_t kBouncing = rawValue(PrismRotationMode::bouncing);
+constexpr std::int8_t kIndexed = rawValue(PrismRotationMode::indexed);
+
+constexpr bool isTurning(int mode) { return mode == kRotatingCW || mode == kRotatingCCW || mode == kBouncing; }
+
+template <class Kind>
+std::vector<std::shared_ptr<Kind>> companions(const ZQPersonality& personality, int wheelIndex) {
+  std::vector<std::shared_ptr<Kind>> result;
+  for (auto& capability : personality.capabilitiesOfKind<Kind>())
+    if (capability->prismWheelIndex() == wheelIndex) result.push_back(std::move(capability));
+  return result;
+}
+
+template <class List>
+void reportMultipleCapabilities(const List& list, int wheelIndex, const DMXFeatureSpecsCreationContext& context) {
+  if (list.size() < 2 || !context.validationHelper) return;
+  const std::string description =
+      platform::formatString(platform::localizedString("FED-ValidationError-MultipleCapabilitiesForPrismWheel"),
+                             {list.front()->localizedName(), static_cast<std::int64_t>(wheelIndex) + 1});
+  context.validationHelper->addErrors(validationErrors(list, description));
+}
+
+// |a - b| for any two codes, without overflow.
+std::uint64_t distance(std::int64_t a, std::int64_t b) {
+  return a > b ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
+               : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
+}
+
+}  // namespace
+
+DMXPrismWheelSpec::DMXPrismWheelSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+                                     const ZQPersonality& personality, const FixtureInterface*,
+                                     const std::optional<std::vector<PrecursorBeamGroup>>&,
+                                     DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
+    : DMXFeatureSpec(feature) {
+  wheelIndex_ = feature.wheelIndex();
+  const auto wheels = personality.capabilitiesOfKind<ZQPrismCapability>();
+  if (wheelIndex_ < 0 || wheels.size() <= static_cast<std::size_t>(wheelIndex_))
+    throw FixtureSpecError::featureNotSupported();
+  const std::shared_ptr<ZQCapability> wheel = wheels[static_cast<std::size_t>(wheelIndex_)];
+  const auto wheelSettings = wheel->settings();
+  if (wheelSettings.empty()) throw FixtureSpecError::featureNotSupported();
+
+  const auto rotations = companions<ZQPrismRotationCapability>(personality, wheelIndex_);
+  const auto angles = companions<ZQPrismAngleCapability>(personality, wheelIndex_);
+  const auto angleFines = companions<ZQPrismAngleFineCapability>(personality, wheelIndex_);
+  const std::shared_ptr<ZQCapability> rotation = rotations.empty() ? nullptr : rotations.front();
+  const std::shared_ptr<ZQCapability> angle = angles.empty() ? nullptr : angles.front();
+
+  std::shared_ptr<ZQSetting> stop, clockwise, counterClockwise, bouncing;
+  if (rotation) {
+    stop = rotation->settingMatchingParameters({{"mode", 0}});
+    clockwise = rotation->settingMatchingParameters({{"mode", 1}, {"direction", 0}});
+    counterClockwise = rotation->settingMatchingParameters({{"mode", 1}, {"direction", 1}});
+    bouncing = rotation->settingMatchingParameters({{"mode", 1}, {"direction", 2}});
+  }
+  const std::shared_ptr<ZQSetting> directions[] = {clockwise, counterClockwise, bouncing};
+
+  std::optional<ClosedRange<double>> rotationSpeeds;
+  for (const auto& setting : directions) {
+    if (!setting) continue;
+    const ClosedRange<double> speeds = parameterRange(*setting, "minSpeed", "maxSpeed", {0, 2});
+    rotationSpeeds = rotationSpeeds ? ClosedRange<double>{std::min(rotationSpeeds->lowerBound, speeds.lowerBound),
+                                                          std::max(rotationSpeeds->upperBound, speeds.upperBound)}
+                                    : speeds;
+  }
+  rotationSpeedRange_ = rotationSpeeds.value_or(ClosedRange<double>{0, 2});
+  const std::shared_ptr<ZQSetting> angleSetting = angle ? angle->setting() : nullptr;
+  if (angleSetting) angleRange_ = parameterRange(*angleSetting, "minAngle", "maxAngle", {0, 360});
+
+  // Slots.
+  ChannelBuilder builder;
+  prismChH_.coarse = DMXFeatureSpecChannelsManager::addChannel({wheel}, context, builder);
+  bool slotRotates = false, slotRotationSpeed = false;
+  bool slotCW = false, slotCCW = false, slotBouncing = false;
+  for (const auto& setting : wheelSettings) {
+    PrismSlotSpec slot;
+    slot.prismType = setting->integerForParameter("type");
+    const bool turning = setting->boolForParameter("rotates");
+    if (turning) {
+      const std::int64_t direction = setting->integerForParameter("direction");
+      slot.rotMode = direction == 1 ? kRotatingCCW : direction == 2 ? kBouncing : kRotatingCW;
+    }
+    const ClosedRange<double> input = turning ? rotationSpeedRange_ : ClosedRange<double>{0, 0};
+    slot.valueTransformer = ScalarValueTransformer{input.lowerBound, input.upperBound, outputRange(*setting),
+                                                   setting->charForParameter("transformation")};
+    slot.isContinuous = setting->boolForParameter("continuous");
+    if (turning) {
+      slotRotates = true;
+      slotCW |= slot.rotMode == kRotatingCW;
+      slotCCW |= slot.rotMode == kRotatingCCW;
+      slotBouncing |= slot.rotMode == kBouncing;
+      slotRotationSpeed |= slot.isContinuous;
+    }
+    prismTypes_.insert(slot.prismType);
+    slotSpecs_.push_back(slot);
+  }
+
+  // The rotation channel.
+  const bool hasRotationChannel = rotation && (clockwise || counterClockwise || bouncing);
+  if (hasRotationChannel) {
+    rotChH_.coarse = DMXFeatureSpecChannelsManager::addChannel({rotation}, context, builder);
+    if (stop) {
+      noRot_ = ScalarValueTransformer{0, 1, outputRange(*stop), ScalarValueTransformer::kConstant};
+    } else {
+      for (const auto& setting : directions)
+        if (setting) {
+          const std::uint8_t idle =
+              setting->integerForParameter("transformation") != 0 ? setting->range().max : setting->range().min;
+          noRot_ = ScalarValueTransformer{0, 1, DMXRange{idle, idle}, ScalarValueTransformer::kConstant};
+          break;
+        }
+    }
+    auto speedTransformer = [](const std::shared_ptr<ZQSetting>& setting) -> std::optional<ScalarValueTransformer> {
+      if (!setting) return std::nullopt;
+      const ClosedRange<double> speeds = parameterRange(*setting, "minSpeed", "maxSpeed", {0, 2});
+      return ScalarValueTransformer{speeds.lowerBound, speeds.upperBound, outputRange(*setting),
+                                    setting->charForParameter("transformation")};
+    };
+    cwRotSpeed_ = speedTransformer(clockwise);
+    ccwRotSpeed_ = speedTransformer(counterClockwise);
+    bouncingRotSpeed_ = speedTransformer(bouncing);
+  }
+
+  // The indexing channel. Its input takes each end of the profile's angle
+  // range reduced into [0, 360), as the wheel's angles have always been sent.
+  if (angle) {
+    angChH_.coarse = DMXFeatureSpecChannelsManager::addChannel({angle}, context, builder);
+    if (!angleFines.empty())
+      angChH_.fine = DMXFeatureSpecChannelsManager::addChannel({angleFines.front()}, context, builder);
+    const ClosedRange<double> input =
+        angleSetting ? normalizedRange(normalizedAngleInDegrees(angleSetting->doubleForParameter("minAngle")),
+                                       normalizedAngleInDegrees(angleSetting->doubleForParameter("maxAngle")),
+                                       {0, 360})
+                     : ClosedRange<double>{0, 360};
+    angle_ = ScalarValueTransformer{input.lowerBound, input.upperBound,
+                                    angleSetting ? outputRange(*angleSetting) : DMXRange{0, 0},
+                                    ScalarValueTransformer::kIncreasing};
+  }
+
+  supportsRotation_ = slotRotates || hasRotationChannel;
+  supportsCWRotation_ = slotCW || (hasRotationChannel && clockwise);
+  supportsCCWRotation_ = slotCCW || (hasRotationChannel && counterClockwise);
+  supportsBouncingRotation_ = slotBouncing || (hasRotationChannel && bouncing);
+  supportsRotationSpeed_ = supportsRotation_ && (slotRotationSpeed || hasRotationChannel);
+  supportsIndexing_ = angle != nullptr;
+  rotationCompetesWithAngle_ = rotChH_.coarse && angChH_.coarse && *rotChH_.coarse == *angChH_.coarse;
+
+  reportMultipleCapabilities(rotations, wheelIndex_, context);
+  reportMultipleCapabilities(angles, wheelIndex_, context);
+  reportMultipleCapabilities(angleFines, wheelIndex_, context);
+
+  finishBase(builder, std::nullopt, fixtureProfile.numberOfBeams(), context, usedCapabilities);
+}
+
+std::int64_t DMXPrismWheelSpec::nearestPrismType(std::int64_t prismType) const {
+  const PrismSlotSpec* nearest = nullptr;
+  for (const PrismSlotSpec& slot : slotSpecs_)
+    if (!nearest || distance(slot.prismType, prismType) < distance(nearest->prismType, prismType)) nearest = &slot;
+  return nearest ? nearest->prismType : 0;
+}
+
+const DMXPrismWheelSpec::PrismSlotSpec* DMXPrismWheelSpec::findSlot(std::int64_t prismType,
+                                                                    std::int8_t& rotationMode) const {
+  if (prismType == 0) rotationMode = kStopped;
+  const int r = rotationMode;
+  // An indexed prism is a prism that does not turn by itself.
+  const int matched = r == kIndexed ? kStopped : r;
+  if (matched >= 0)
+    for (const PrismSlotSpec& slot : slotSpecs_)
+      if (slot.prismType == prismType && slot.rotMode == matched) return &slot;
+  const bool rotationByChannel =
+      (rotChH_.coarse && (r == kStopped || (r == kRotatingCW && supportsCWRotation_) ||
+                          (r == kRotatingCCW && supportsCCWRotation_) || (r == kBouncing && supportsBouncingRotation_))) ||
+      (angChH_.coarse && (r == kStopped || r == kIndexed));
+  for (const PrismSlotSpec& slot : slotSpecs_)
+    if (slot.prismType == prismType && (rotationByChannel || slot.rotMode == matched)) return &slot;
+  for (const PrismSlotSpec& slot : slotSpecs_)
+    if (slot.prismType == prismType && (isTurning(matched) ? isTurning(slot.rotMode) : slot.rotMode == kStopped)) {
+      rotationMode = static_cast<std::int8_t>(slot.rotMode);
+      return &slot;
+    }
+  for (const PrismSlotSpec& slot : slotSpecs_)
+    if (slot.prismType == prismType) {
+      rotationMode = static_cast<std::int8_t>(slot.rotMode);
+      return &slot;
+    }
+  return nullptr;
+}
+
+bool DMXPrismWheelSpec::matchPrismType(std::int64_t prismType, std::int8_t& rotationMode) const {
+  return findSlot(prismType, rotationMode) != nullptr;
+}
+
+void DMXPrismWheelSpec::writeChannelValues(FixtureStateInterface& fixtureState) const {
+  const PrismWheelPayload payload = prismWheelPayload(fixtureState.node(FPCNodeSelector::fixture), wheelIndex_);
+  std::int8_t r = payload.prismRotationMode;
+  const PrismSlotSpec* slot = findSlot(payload.prismType, r);
+  const DMXFeatureSpecChannelsManager& channels = channelsManager();
+
+  if (slot) {
+    if (isTurning(r) && r == slot->rotMode && slot->isContinuous)
+      channels.writeTransformedValue(prismChH_, slot->valueTransformer, payload.prismRotationSpeed);
+    else
+      channels.writeValue(prismChH_.coarse, middleValue(slot->valueTransformer.outputRange));
+  }
+
+  if (rotChH_.coarse) {
+    const ScalarValueTransformer* speed = r == kRotatingCW    ? (cwRotSpeed_ ? &*cwRotSpeed_ : nullptr)
+                                          : r == kRotatingCCW ? (ccwRotSpeed_ ? &*ccwRotSpeed_ : nullptr)
+                                          : r == kBouncing    ? (bouncingRotSpeed_ ? &*bouncingRotSpeed_ : nullptr)
+                                                              : nullptr;
+    if (speed)
+      channels.writeTransformedValue(rotChH_, *speed, payload.prismRotationSpeed);
+    else if (r == kIndexed && supportsIndexing_ && rotationCompetesWithAngle_) {
+      // The shared channel carries the angle.
+    } else if (noRot_) {
+      channels.writeValue(rotChH_.coarse, middleValue(noRot_->outputRange));
+    }
+  }
+
+  if (angChH_.coarse && angle_) {
+    if (r == kIndexed) {
+      channels.writeTransformedValue(angChH_, *angle_, payload.prismAngle);
+    } else if (!rotationCompetesWithAngle_) {
+      channels.writeValue(angChH_.coarse, 0);
+      channels.writeValue(angChH_.fine, 0);
+    }
+  }
+}
+
+void DMXPrismWheelSpec::writeHighlightPayload(FPCNode& node, const FixtureSpec&) const {
+  setPrismWheelPayload(node, PrismWheelPayload{0, kStopped, rotationSpeedRange_.lowerBound, 0}, wheelIndex_);
+}
+
+void DMXPrismWheelSpec::writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureSpec) const {
+  writeHighlightPayload(node, fixtureSpec);
+}
+
+std::expected<void, TarnovelError> DMXPrismWheelSpec::constrainPayload(AnyFeaturePayload& payload) const {
+  auto* value = std::get_if<PrismWheelPayload>(&payload);
+  if (!value) return std::unexpected(TarnovelError::badParameter());
+  const std::int64_t prismType = nearestPrismType(value->prismType);
+  std::int8_t r = value->prismRotationMode;
+  if (!findSlot(prismType, r)) return std::unexpected(TarnovelError::badParameter());
+  value->prismType = prismType;
+  value->prismRotationMode = r;
+  value->prismRotationSpeed = clampedIntoRange(value->prismRotationSpeed, rotationSpeedRange_);
+  value->prismAngle = clampedIntoRange(value->prismAngle, angleRange_);
+  return {};
+}
+
+}  // namespace tarnovel
