@@ -78,4 +78,43 @@ std::string hexBytes(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
+GoldenFrames::GoldenFrames(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
+                           std::int64_t address, std::optional<std::pair<std::size_t, std::size_t>> shown)
+    : GoldenFrames(std::make_shared<TestDMXFixture>(std::move(profile), personalityIndex, address), shown) {}
+
+GoldenFrames::GoldenFrames(std::shared_ptr<TestDMXFixture> fixture,
+                           std::optional<std::pair<std::size_t, std::size_t>> shown)
+    : fixture_(std::move(fixture)), spec_(DMXFixtureSpec::make(fixture_, 0, 1)) {
+  state_ = std::make_unique<FrameTestState>(*spec_);
+  state_->setDefinedFeatures(spec_->supportedFeaturesMask());
+  shown_ = shown.value_or(std::pair<std::size_t, std::size_t>(static_cast<std::size_t>(fixture_->address()),
+                                                              static_cast<std::size_t>(fixture_->footprint())));
+}
+
+void GoldenFrames::writeHighlightPayloads() {
+  spec_->enumerateFeatureSpecs([this](const FeatureSpec& featureSpec, bool&) {
+    featureSpec.writeHighlightPayload(state_->fixtureNode(), *spec_);
+  });
+}
+
+void GoldenFrames::step(std::string_view label, const std::function<void(GoldenFrames&)>& change) {
+  change(*this);
+  spec_->writeFrame(frame_, *state_);
+  const std::size_t count = std::min(shown_.second, frame_.size() - std::min(shown_.first, frame_.size()));
+  rows_.push_back(fmt::format("{:<24}| {}", label,
+                              hexBytes(std::span<const std::uint8_t>(frame_).subspan(shown_.first, count))));
+}
+
+std::string GoldenFrames::table() const {
+  std::string text;
+  for (const std::string& row : rows_) text += row + "\n";
+  return text;
+}
+
+std::string goldenTable(std::initializer_list<std::string_view> rows) {
+  std::string text;
+  for (std::string_view row : rows) text += std::string(row) + "\n";
+  return text;
+}
+
 }  // namespace tarnovel::testing

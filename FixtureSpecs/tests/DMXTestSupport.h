@@ -4,6 +4,7 @@
 // state whose lamp and command flags a test sets, a mode builder that adds
 // capabilities the way the fixture editor does, and the hex form of a frame.
 
+#include "FixtureSpecs/DMXFixtureSpec.h"
 #include "FixtureSpecs/FixtureInterface.h"
 #include "FixtureSpecs/FPCNode.h"
 #include "TestFixtureSpecs.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -65,14 +67,65 @@ class TestDMXFixture final : public DMXFixtureInterface {
   std::string shortName_ = "Test Fixture";
 };
 
+class FrameTestState;
+
+// The fixture level of a FrameTestState: as in the payload engine, the
+// features that differ per segment read as segment 0 and a write goes to
+// every segment; the others live at the fixture level.
+class FixtureLevelNode final : public FPCNodeAccessors<FixtureLevelNode, FixtureStateNodeInterface> {
+ public:
+  FixtureLevelNode(InMemoryFixtureState& state, std::size_t numberOfSegments)
+      : state_(&state), numberOfSegments_(numberOfSegments) {}
+
+  FPLevel level() const noexcept override { return FPLevel::fixture; }
+
+  template <StandardFeature feature>
+  StandardFeaturePayload<feature> readStandardPayload() const noexcept {
+    if (spreads(feature)) return segment(0).template readStandardPayload<feature>();
+    return fixture().template readStandardPayload<feature>();
+  }
+  template <StandardFeature feature>
+  void writeStandardPayload(const StandardFeaturePayload<feature>& payload) noexcept {
+    if (!spreads(feature)) return fixture().template writeStandardPayload<feature>(payload);
+    for (std::size_t index = 0; index < numberOfSegments_; ++index)
+      segment(index).template writeStandardPayload<feature>(payload);
+  }
+
+  CustomPayload customPayload(std::string_view identifier, const FixtureSpec& fixtureSpec) const noexcept override {
+    return fixture().customPayload(identifier, fixtureSpec);
+  }
+  void setCustomPayload(const CustomPayload& payload, std::string_view identifier,
+                        const FixtureSpec& fixtureSpec) noexcept override {
+    fixture().setCustomPayload(payload, identifier, fixtureSpec);
+  }
+  CustomPayload payload(std::size_t cfIndex) const noexcept override { return fixture().payload(cfIndex); }
+  void setPayload(std::size_t cfIndex, const CustomPayload& payload) noexcept override {
+    fixture().setPayload(cfIndex, payload);
+  }
+
+ private:
+  bool spreads(StandardFeature feature) const { return supportsSegmentGranularity(feature) && numberOfSegments_ > 0; }
+  InMemoryNode& fixture() const { return state_->node(FPCNodeSelector::fixture); }
+  InMemoryNode& segment(std::size_t index) const {
+    return state_->node(FPCNodeSelector::segment(static_cast<std::uint16_t>(index)));
+  }
+
+  InMemoryFixtureState* state_;
+  std::size_t numberOfSegments_;
+};
+
 // A live fixture state with settable lamp and command flags; payloads are
-// kept by the in-memory state.
+// kept by the in-memory state, its fixture level spreads as the engine's.
 class FrameTestState final : public FixtureStateInterface {
  public:
-  explicit FrameTestState(const FixtureSpec& fixtureSpec) : inner_(fixtureSpec) {}
+  explicit FrameTestState(const FixtureSpec& fixtureSpec)
+      : inner_(fixtureSpec), fixtureLevel_(inner_, fixtureSpec.numberOfSegments()) {}
 
-  InMemoryNode& node(FPCNodeSelector selector) override { return inner_.node(selector); }
-  InMemoryNode& fixtureNode() { return inner_.node(FPCNodeSelector::fixture); }
+  FixtureStateNodeInterface& node(FPCNodeSelector selector) override {
+    if (selector == FPCNodeSelector::fixture) return fixtureLevel_;
+    return inner_.node(selector);
+  }
+  FixtureLevelNode& fixtureNode() { return fixtureLevel_; }
   bool featureIsDefined(const Feature& feature, const FixtureSpec& fixtureSpec) const override {
     return inner_.featureIsDefined(feature, fixtureSpec);
   }
@@ -94,6 +147,7 @@ class FrameTestState final : public FixtureStateInterface {
 
  private:
   InMemoryFixtureState inner_;
+  FixtureLevelNode fixtureLevel_;
 };
 
 // Builds one mode the way the fixture editor does: mutable capabilities
@@ -155,5 +209,43 @@ ZQSettingParameters customOption(std::string_view name, bool continuous = false,
 std::string hexBytes(std::span<const std::uint8_t> bytes);
 
 using DMXFrame = std::array<std::uint8_t, 512>;
+
+// A fixture patched into a universe, with its live state, and a golden table
+// of the frames it writes: one row per payload change, "label | bytes" of
+// the shown channels. Every feature of the spec is defined in the state, as
+// the output engine's states define them.
+class GoldenFrames {
+ public:
+  // Shows the fixture's footprint unless `shown` names other channels
+  // (first, count) of the universe.
+  GoldenFrames(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex, std::int64_t address,
+               std::optional<std::pair<std::size_t, std::size_t>> shown = std::nullopt);
+  GoldenFrames(std::shared_ptr<TestDMXFixture> fixture,
+               std::optional<std::pair<std::size_t, std::size_t>> shown = std::nullopt);
+
+  const DMXFixtureSpec& spec() const { return *spec_; }
+  FrameTestState& state() { return *state_; }
+  FixtureLevelNode& fixtureNode() { return state_->fixtureNode(); }
+  FixtureStateNodeInterface& segmentNode(std::uint16_t segment) { return state_->node(FPCNodeSelector::segment(segment)); }
+  DMXFrame& frame() { return frame_; }
+
+  // Writes every feature spec's highlight payload at the fixture level.
+  void writeHighlightPayloads();
+  // Applies the change to the state, writes one frame and adds its row.
+  void step(std::string_view label, const std::function<void(GoldenFrames&)>& change);
+  // The rows, one per line.
+  std::string table() const;
+
+ private:
+  std::shared_ptr<TestDMXFixture> fixture_;
+  std::shared_ptr<const DMXFixtureSpec> spec_;
+  std::unique_ptr<FrameTestState> state_;
+  DMXFrame frame_{};
+  std::pair<std::size_t, std::size_t> shown_;
+  std::vector<std::string> rows_;
+};
+
+// The rows joined as GoldenFrames::table() joins them.
+std::string goldenTable(std::initializer_list<std::string_view> rows);
 
 }  // namespace tarnovel::testing
