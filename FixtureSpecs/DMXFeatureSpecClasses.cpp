@@ -7,6 +7,7 @@
 //             dmxFeatureSpecClass<DMXColorWheelSpec>());
 //   table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
 
+#include "FixtureSpecs/DMXCustomSpec.h"
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXCommandSpec.h"
 #include "FixtureSpecs/DMXFocusSpec.h"
@@ -34,6 +35,7 @@ void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   table.add(StandardFeature::frost, dmxFeatureSpecClass<DMXFrostSpec>());
   table.add(StandardFeature::fog, dmxFeatureSpecClass<DMXFogSpec>());
   table.add(StandardFeature::command, dmxFeatureSpecClass<DMXCommandSpec>());
+  table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
 }
 
 }  // namespace tarnovel
