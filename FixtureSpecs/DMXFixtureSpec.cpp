@@ -1,5 +1,6 @@
 #include "FixtureSpecs/DMXFixtureSpec.h"
 
+#include "FixtureSpecs/DMXCustomSpec.h"
 #include "FixtureSpecs/DMXFeatureSpecCreation.h"
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
 #include "profiles/ZQFixtureProfile.h"
@@ -40,12 +41,15 @@ std::vector<Feature> creationOrder() {
   return order;
 }
 
-// Until the custom spec class is registered, custom features get no spec.
-std::shared_ptr<const DMXFeatureSpec> makeDMXCustomSpec(const ZQFixtureProfile&, const ZQPersonality&,
-                                                        const FixtureInterface*, const CustomCapabilityPairs&,
-                                                        std::uint64_t, std::size_t,
-                                                        const DMXFeatureSpecsCreationContext&, CapabilitySet&) {
-  throw FixtureSpecError::featureNotSupported();
+std::shared_ptr<const DMXFeatureSpec> makeDMXCustomSpec(const ZQFixtureProfile& profile,
+                                                        const ZQPersonality& personality,
+                                                        const FixtureInterface* fixtureInterface,
+                                                        const CustomCapabilityPairs& pairs,
+                                                        std::uint64_t indexWithinChannel, std::size_t cfIndex,
+                                                        const DMXFeatureSpecsCreationContext& context,
+                                                        CapabilitySet& used) {
+  return DMXCustomSpec::make(profile, personality, fixtureInterface, pairs.coarse, pairs.fine, indexWithinChannel,
+                             cfIndex, context, used);
 }
 
 template <class Interface>
