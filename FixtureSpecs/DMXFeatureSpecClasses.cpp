@@ -19,6 +19,13 @@
 #include "FixtureSpecs/DMXPrismWheelSpec.h"
 #include "FixtureSpecs/DMXSpeedSpec.h"
 #include "FixtureSpecs/DMXZoomSpec.h"
+#include "FixtureSpecs/DMXColorSpec.h"
+#include "FixtureSpecs/DMXColorWheelSpec.h"
+#include "FixtureSpecs/DMXFeatureSpec.h"
+#include "FixtureSpecs/DMXIntensitySpec.h"
+#include "FixtureSpecs/DMXLampSpec.h"
+#include "FixtureSpecs/DMXOnOffSpec.h"
+#include "FixtureSpecs/DMXShutterSpec.h"
 
 namespace tarnovel {
 
@@ -36,6 +43,13 @@ void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   table.add(StandardFeature::fog, dmxFeatureSpecClass<DMXFogSpec>());
   table.add(StandardFeature::command, dmxFeatureSpecClass<DMXCommandSpec>());
   table.setCustom(dmxFeatureSpecClass<DMXCustomSpec>());
+  table.add(StandardFeature::onOff, dmxFeatureSpecClass<DMXOnOffSpec>());
+  table.add(StandardFeature::intensity, dmxFeatureSpecClass<DMXIntensitySpec>());
+  table.add(StandardFeature::color, dmxFeatureSpecClass<DMXColorSpec>());
+  table.add({StandardFeature::colorWheel0, StandardFeature::colorWheel1, StandardFeature::colorWheel2},
+            dmxFeatureSpecClass<DMXColorWheelSpec>());
+  table.add(StandardFeature::shutter, dmxFeatureSpecClass<DMXShutterSpec>());
+  table.add(StandardFeature::lamp, dmxFeatureSpecClass<DMXLampSpec>());
 }
 
 }  // namespace tarnovel

@@ -2,7 +2,6 @@
 
 #include "TarnovelBase/ZQValidationError.h"
 #include "profiles/ZQBasicCapabilities.h"
-#include "profiles/ZQColorCapabilities.h"
 #include "profiles/ZQCustomCapabilities.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
@@ -10,7 +9,6 @@
 #include "platform/log/Log.h"
 
 #include <algorithm>
-#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -207,113 +205,6 @@ std::vector<std::shared_ptr<const DMXFeatureSpec>> makeCustomFeatureSpecs(
     runStart = runEnd;
   }
   return std::move(numbering.customSpecs);
-}
-
-// ---- Colour beam groups
-
-std::optional<std::string> colorComponentName(const ZQCapability& capability) {
-  if (capability.isKindOfClass(ZQColorComponentCapability::staticCapabilityClass())) {
-    auto setting = capability.setting();
-    if (!setting) return std::nullopt;
-    return setting->stringForParameter("componentName");
-  }
-  if (capability.isKindOfClass(ZQColorFilterCapability::staticCapabilityClass())) return "ColorFilter";
-  if (capability.isKindOfClass(ZQGreenSaturationCapability::staticCapabilityClass())) return "GreenSaturation";
-  if (capability.isKindOfClass(ZQXfadeToColorCapability::staticCapabilityClass())) return "XfadeToColor";
-  return std::nullopt;
-}
-
-namespace {
-
-bool isMasterColorKind(const ZQCapability& capability) {
-  return capability.isKindOfClass(ZQColorFilterCapability::staticCapabilityClass()) ||
-         capability.isKindOfClass(ZQGreenSaturationCapability::staticCapabilityClass()) ||
-         capability.isKindOfClass(ZQXfadeToColorCapability::staticCapabilityClass());
-}
-
-// RGB, else CMY, else the first present single emitter or modifier.
-std::vector<std::string> leadingComponents(const std::unordered_set<std::string>& names) {
-  auto has = [&](std::string_view name) { return names.contains(std::string(name)); };
-  if (has("Red") && has("Green") && has("Blue")) return {"Red", "Green", "Blue"};
-  if (has("Cyan") && has("Magenta") && has("Yellow")) return {"Cyan", "Magenta", "Yellow"};
-  static constexpr std::array<std::string_view, 8> kSingles{"CoolWhite",   "WarmWhite",   "Amber",
-                                                            "Lime",        "Ultraviolet", "ColorFilter",
-                                                            "GreenSaturation", "XfadeToColor"};
-  for (std::string_view name : kSingles)
-    if (has(name)) return {std::string(name)};
-  return {};
-}
-
-}  // namespace
-
-PrecursorBeamGroups makeColorPrecursorBeamGroups(const std::vector<WrappedCapability>& capabilities,
-                                                 std::int64_t numberOfBeams, bool allowsMasterGroups) {
-  PrecursorBeamGroups result;
-  if (capabilities.empty()) return result;
-
-  std::unordered_set<std::string> names;
-  std::vector<WrappedCapability> byLeadingName;
-  for (const WrappedCapability& wrapped : capabilities) names.insert(colorComponentName(*wrapped.capability).value_or(""));
-  const std::vector<std::string> leading = leadingComponents(names);
-  if (leading.empty()) return result;
-  for (const WrappedCapability& wrapped : capabilities)
-    if (colorComponentName(*wrapped.capability).value_or("") == leading.front()) byLeadingName.push_back(wrapped);
-
-  PrecursorBeamGroups partition = makePrecursorBeamGroups(byLeadingName, numberOfBeams, allowsMasterGroups);
-  result.errors = std::move(partition.errors);
-
-  CapabilitySet usedCapabilities;
-  platform::IndexSet ordinaryBeams;
-  for (const PrecursorBeamGroup& precursor : partition.groups) {
-    std::map<std::string, WrappedCapability> components;
-    for (const WrappedCapability& wrapped : capabilities) {
-      if (wrapped.effectiveBeamIndexes != precursor.beamIndexes) continue;
-      std::optional<std::string> name = colorComponentName(*wrapped.capability);
-      if (name) components.try_emplace(*name, wrapped);
-    }
-    const bool complete =
-        std::ranges::all_of(leading, [&](const std::string& name) { return components.contains(name); });
-    if (!complete) continue;
-    PrecursorBeamGroup group;
-    group.beamIndexes = precursor.beamIndexes;
-    group.isMaster = precursor.isMaster;
-    for (const auto& [name, wrapped] : components) {
-      group.capabilities.push_back(wrapped);
-      usedCapabilities.insert(wrapped.capability);
-    }
-    group.colorCapabilities = std::move(components);
-    if (!group.isMaster) ordinaryBeams.insert(group.beamIndexes);
-    result.groups.push_back(std::move(group));
-  }
-  if (result.groups.empty()) return result;
-
-  // Capabilities no kept group used: those on beams the groups leave free get
-  // another run; whole-fixture modifiers become the master colour group.
-  std::vector<WrappedCapability> remaining;
-  for (const WrappedCapability& wrapped : capabilities)
-    if (!usedCapabilities.contains(wrapped.capability)) remaining.push_back(wrapped);
-  std::vector<WrappedCapability> elsewhere;
-  for (const WrappedCapability& wrapped : remaining)
-    if (!wrapped.effectiveBeamIndexes.intersects(ordinaryBeams)) elsewhere.push_back(wrapped);
-  PrecursorBeamGroups further = makeColorPrecursorBeamGroups(elsewhere, numberOfBeams, allowsMasterGroups);
-  for (PrecursorBeamGroup& group : further.groups) result.groups.push_back(std::move(group));
-  result.errors.insert(result.errors.end(), further.errors.begin(), further.errors.end());
-
-  const platform::IndexSet allBeams(platform::IndexRange{0, static_cast<std::uint64_t>(std::max<std::int64_t>(numberOfBeams, 0))});
-  PrecursorBeamGroup master;
-  master.beamIndexes = allBeams;
-  master.isMaster = true;
-  std::map<std::string, WrappedCapability> masterComponents;
-  for (const WrappedCapability& wrapped : remaining) {
-    if (!isMasterColorKind(*wrapped.capability) || wrapped.effectiveBeamIndexes != allBeams) continue;
-    master.capabilities.push_back(wrapped);
-    masterComponents.try_emplace(*colorComponentName(*wrapped.capability), wrapped);
-  }
-  if (!master.capabilities.empty()) {
-    master.colorCapabilities = std::move(masterComponents);
-    result.groups.push_back(std::move(master));
-  }
-  return result;
 }
 
 }  // namespace tarnovel

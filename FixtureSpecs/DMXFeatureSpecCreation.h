@@ -3,8 +3,8 @@
 // How a DMX fixture spec gets its feature specs: the mode feature that every
 // capability condition refers to, the creation of one standard feature's
 // spec (and what a refusal means), the fine companions of custom
-// capabilities, the custom features made of a mode's channel and condition
-// groups, and the colour beam groups whose components are complete.
+// capabilities, and the custom features made of a mode's channel and
+// condition groups.
 //
 // Everything here runs while one DMXFixtureSpec is built, on the builder's
 // thread; the creation context, the used-capabilities set and the counters
@@ -135,20 +135,7 @@ std::vector<std::shared_ptr<const DMXFeatureSpec>> makeCustomFeatureSpecs(
     const ZQPersonality& personality, const FineCustomCapabilities& fine, DMXFeatureSpecsCreationContext& context,
     CapabilitySet& used, const CustomSpecInitialiser& initialiser);
 
-// ---- Colour beam groups
-
-// The component name a colour capability is grouped under: the
-// "componentName" of a colour component's first setting, "ColorFilter",
-// "GreenSaturation" or "XfadeToColor"; none for anything else.
-std::optional<std::string> colorComponentName(const ZQCapability& capability);
-
-// The colour beam groups of a mode's wrapped colour capabilities (colour
-// components, filters, green saturation, crossfade, in that class order):
-// groups of the leading components (RGB, else CMY, else the first single
-// emitter) on exactly the same beams, further runs over the leftovers, and
-// a master group for whole-fixture filter, green saturation and crossfade
-// capabilities. Errors of the beam partitioning come back beside them.
-PrecursorBeamGroups makeColorPrecursorBeamGroups(const std::vector<WrappedCapability>& capabilities,
-                                                 std::int64_t numberOfBeams, bool allowsMasterGroups);
+// The colour beam groups whose components are complete are the colour
+// spec's (DMXColorSpec::makeColorPrecursorBeamGroups).
 
 }  // namespace tarnovel

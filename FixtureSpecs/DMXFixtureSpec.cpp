@@ -1,5 +1,6 @@
 #include "FixtureSpecs/DMXFixtureSpec.h"
 
+#include "FixtureSpecs/DMXColorSpec.h"
 #include "FixtureSpecs/DMXCustomSpec.h"
 #include "FixtureSpecs/DMXFeatureSpecCreation.h"
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
@@ -19,19 +20,6 @@ constexpr std::int8_t kShutterOpen = 1;
 // the sound-active strobe.
 constexpr int kSteadyVariant = 0;
 constexpr int kSoundActiveVariant = 2;
-
-// Colour groups that make light by themselves: red, green and blue together,
-// or a white, amber, lime or ultraviolet emitter.
-bool colorGroupsCanEmitLight(const std::vector<PrecursorBeamGroup>& groups) {
-  for (const PrecursorBeamGroup& group : groups) {
-    if (!group.colorCapabilities) continue;
-    auto has = [&](const char* name) { return group.colorCapabilities->contains(name); };
-    if (has("Red") && has("Green") && has("Blue")) return true;
-    for (const char* emitter : {"CoolWhite", "WarmWhite", "Amber", "Lime", "Ultraviolet"})
-      if (has(emitter)) return true;
-  }
-  return false;
-}
 
 // Colour first, so that the others can consult it; then StandardFeature order.
 std::vector<Feature> creationOrder() {
@@ -115,7 +103,7 @@ DMXFixtureSpec::DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixtur
   auto intensityGroups = precursorBeamGroups.find(Feature::intensity);
   auto colorGroups = precursorBeamGroups.find(Feature::color);
   simulatesIntensityViaColor_ = (intensityGroups == precursorBeamGroups.end() || intensityGroups->second.empty()) &&
-                                colorGroups != precursorBeamGroups.end() && colorGroupsCanEmitLight(colorGroups->second);
+                                colorGroups != precursorBeamGroups.end() && DMXColorSpec::colorCanSimulateIntensity(colorGroups->second);
 
   DMXFeatureSpecsCreationContext context;
   context.segments = segments_;

@@ -1,5 +1,7 @@
 #include "FixtureSpecs/DMXFeatureSpecCreation.h"
 
+#include "FixtureSpecs/DMXColorSpec.h"
+
 #include "DMXTestSupport.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "profiles/ZQCapabilityKinds.h"
@@ -312,7 +314,7 @@ TEST(FeatureSpecCreation, ColourGroupsNeedTheirLeadingComponentsOnTheSameBeams) 
           builder.addComponent(channel++, component, IndexSet{beam});
     if (c.addFilter) builder.add<ZQColorFilterCapability>(channel)->addSettingWithRange(DMXRange::full());
     auto profile = builder.finish();
-    PrecursorBeamGroups groups = makeColorPrecursorBeamGroups(wrappedColors(*profile->personalityAtIndex(0), 4), 4, true);
+    PrecursorBeamGroups groups = DMXColorSpec::makeColorPrecursorBeamGroups(wrappedColors(*profile->personalityAtIndex(0), 4), 4, true);
     EXPECT_EQ(describe(groups), c.groups);
     EXPECT_TRUE(groups.errors.empty());
   }
@@ -320,9 +322,9 @@ TEST(FeatureSpecCreation, ColourGroupsNeedTheirLeadingComponentsOnTheSameBeams) 
   ModeBuilder amber;
   amber.addComponent(0, "Amber");
   auto profile = amber.finish();
-  EXPECT_EQ(describe(makeColorPrecursorBeamGroups(wrappedColors(*profile->personalityAtIndex(0), 1), 1, true)),
+  EXPECT_EQ(describe(DMXColorSpec::makeColorPrecursorBeamGroups(wrappedColors(*profile->personalityAtIndex(0), 1), 1, true)),
             (std::vector<std::string>{"0:Amber,"}));
-  EXPECT_TRUE(makeColorPrecursorBeamGroups({}, 1, true).groups.empty());
+  EXPECT_TRUE(DMXColorSpec::makeColorPrecursorBeamGroups({}, 1, true).groups.empty());
 }
 
 }  // namespace
