@@ -175,7 +175,9 @@ TEST(DMXFixtureSpec, WritingAFrameAllocatesNothing) {
   testing::DMXFrame frame{};
   countingAllocations = true;
   allocationCount = 0;
-  delete new int(1);  // the counter sees allocations
+  static int* volatile probe;  // the counter sees allocations
+  probe = new int(1);
+  delete probe;
   ASSERT_EQ(allocationCount, 1u);
   allocationCount = 0;
   spot.spec().writeFrame(frame, spot.state());
