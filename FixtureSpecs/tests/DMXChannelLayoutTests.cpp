@@ -46,8 +46,8 @@ TEST(DMXChannelLayout, NeutralValueIsTheLowestValueNoSettingCovers) {
 TEST(DMXChannelLayout, AChannelNoSpecClaimsCarriesItsNeutralValue) {
   ModeBuilder builder;
   auto lamp = builder.add<ZQLampCapability>(0);
-  lamp->addSettingWithRange({0, 9}, {{"lampState", std::int64_t{0}}});
-  lamp->addSettingWithRange({100, 109}, {{"lampState", std::int64_t{1}}});
+  lamp->addSettingWithRange({0, 9}, {{"on", false}});
+  lamp->addSettingWithRange({100, 109}, {{"on", true}});
   builder.add<ZQCommandCapability>(0)->addSettingWithRange({200, 209}, commandNamed("Reset"));
 
   GoldenFrames golden(builder.finish(), 0, 0);
@@ -61,10 +61,20 @@ TEST(DMXChannelLayout, AChannelNoSpecClaimsCarriesItsNeutralValue) {
     g.state().commandActive = false;
     g.fixtureNode().setCommandPayload({-1});
   });
+  golden.step("lamp on held", [](GoldenFrames& g) {
+    g.state().lampActive = true;
+    g.fixtureNode().setLampPayload({1});
+  });
+  golden.step("lamp released", [](GoldenFrames& g) {
+    g.state().lampActive = false;
+    g.fixtureNode().setLampPayload({0});
+  });
   EXPECT_EQ(golden.table(), goldenTable({
                 "command 0               | 0A",
                 "command 0 held          | CC",
                 "command released        | 0A",
+                "lamp on held            | 68",
+                "lamp released           | 0A",
             }));
 }
 

@@ -9,6 +9,9 @@
 #include "TarnovelBase/Gobo.h"
 #include "TarnovelBase/SharedEnumerations.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
+#include "profiles/ZQCapabilityKinds.h"
+#include "profiles/ZQSettingColorsAndGobos.h"
+#include "TarnovelBase/ZQGobo.h"
 #include "profiles/tools/BuiltInFixtureProfileDefinitions.h"
 
 #include <gtest/gtest.h>
@@ -378,6 +381,91 @@ TEST(GoldenDMXFrames, LaserCustomFeatures) {
                 "rotation cw fast        | DF BF 7F FF BF 1F 00",
                 "colour change           | DF BF 7F FF BF DF 00",
                 "sensitivity 0.25        | DF BF 7F FF BF DF 3F",
+            }));
+}
+
+// ---- Rotation and shake of a gobo wheel on one channel, indexing on the next
+
+TEST(GoldenDMXFrames, SharedGoboRotationAndShakeChannel) {
+  testing::ModeBuilder builder;
+  auto wheel = builder.add<ZQGoboCapability>(0);
+  for (auto [range, identifier] : {std::pair<DMXRange, const char*>{{0, 9}, "open"}, {{10, 19}, "Star"}}) {
+    auto setting = wheel->addSettingWithRange(range);
+    ZQApplyGoboToSetting(ZQGobo::initWithIdentifier(std::string("builtin.") + identifier, nullptr), *setting);
+  }
+  auto rotation = builder.add<ZQGoboRotationCapability>(1);
+  rotation->setGoboWheelIndex(0);
+  rotation->addSettingWithRange({0, 63}, {{"mode", std::int64_t{5}}, {"direction", std::int64_t{0}},
+                                          {"minSpeed", 0.1}, {"maxSpeed", 1.0}, {"transformation", std::int64_t{0}}});
+  auto angle = builder.addSingle<ZQGoboAngleCapability>(2, DMXRange::full(), {{"minAngle", 0.0}, {"maxAngle", 360.0}});
+  angle->setGoboWheelIndex(0);
+  auto shake = builder.addSingle<ZQGoboShakeCapability>(1, {128, 255}, {{"minSpeed", 1.0}, {"maxSpeed", 3.0}});
+  shake->setGoboWheelIndex(0);
+
+  GoldenFrames golden(builder.finish(), 0, 0);
+  golden.step("Star", [](GoldenFrames& g) {
+    g.fixtureNode().modifyGoboWheel0Payload([](GoboWheelPayload& p) { p.gobo = gobo("builtin.Star"); });
+  });
+  golden.step("rotating cw 1.0", [](GoldenFrames& g) {
+    g.fixtureNode().modifyGoboWheel0Payload([](GoboWheelPayload& p) {
+      p.goboRotationMode = code(GoboRotationMode::rotatingCW);
+      p.goboRotationSpeed = 1.0;
+    });
+  });
+  golden.step("shaking 2, rotating", [](GoldenFrames& g) {
+    g.fixtureNode().modifyGoboWheel0Payload([](GoboWheelPayload& p) {
+      p.goboShakeMode = code(GoboShakeMode::shaking);
+      p.goboShakeSpeed = 2;
+    });
+  });
+  golden.step("indexed 180", [](GoldenFrames& g) {
+    g.fixtureNode().modifyGoboWheel0Payload([](GoboWheelPayload& p) {
+      p.goboShakeMode = code(GoboShakeMode::stopped);
+      p.goboRotationMode = code(GoboRotationMode::indexed);
+      p.goboAngle = 180;  // degrees
+    });
+  });
+  golden.step("rotating cw 0.1", [](GoldenFrames& g) {
+    g.fixtureNode().modifyGoboWheel0Payload([](GoboWheelPayload& p) {
+      p.goboRotationMode = code(GoboRotationMode::rotatingCW);
+      p.goboRotationSpeed = 0.1;
+    });
+  });
+  golden.step("stopped", [](GoldenFrames& g) {
+    g.fixtureNode().modifyGoboWheel0Payload([](GoboWheelPayload& p) { p.goboRotationMode = code(GoboRotationMode::stopped); });
+  });
+  EXPECT_EQ(golden.table(), goldenTable({
+                "Star                    | 0E 80 00",
+                "rotating cw 1.0         | 0E 3F 00",
+                "shaking 2, rotating     | 0E BF 00",
+                "indexed 180             | 0E 80 7F",
+                "rotating cw 0.1         | 0E 00 00",
+                "stopped                 | 0E 80 00",
+            }));
+}
+
+// ---- A lamp control on the dimmer channel
+
+TEST(GoldenDMXFrames, LampOnTheDimmerChannel) {
+  testing::ModeBuilder builder;
+  builder.addSingle<ZQIntensityCapability>(0, {0, 199});
+  auto lamp = builder.add<ZQLampCapability>(0);
+  lamp->addSettingWithRange({200, 219}, {{"on", false}});
+  lamp->addSettingWithRange({220, 255}, {{"on", true}});
+  GoldenFrames golden(builder.finish(), 0, 0);
+  golden.step("intensity 1.0", [](GoldenFrames& g) { intensity(g, 1.0); });
+  golden.step("lamp on held", [](GoldenFrames& g) {
+    g.state().lampActive = true;
+    g.fixtureNode().setLampPayload({1});
+  });
+  golden.step("lamp released", [](GoldenFrames& g) {
+    g.state().lampActive = false;
+    g.fixtureNode().setLampPayload({0});
+  });
+  EXPECT_EQ(golden.table(), goldenTable({
+                "intensity 1.0           | C7",
+                "lamp on held            | ED",
+                "lamp released           | C7",
             }));
 }
 
