@@ -50,6 +50,9 @@ class BeamGroup {
   static const BeamGroup& single();
 
   std::uint16_t index() const { return index_; }
+  // These two build index sets (they allocate); on the frame path walk the
+  // segments with makeSegmentIndexesIterator and test beams with
+  // containsBeamIndex instead.
   platform::IndexSet beamIndexes() const { return beamIndexes_.indexSet(); }
   platform::IndexSet segmentIndexes() const { return segmentIndexes_.indexSet(); }
   const FastBeamIndexStorage& beamIndexStorage() const { return beamIndexes_; }

@@ -87,16 +87,24 @@ std::vector<BeamIndexSet> segmentsOrOnePerBeam(const PrecursorBeamGroupsByFeatur
 }  // namespace
 
 BeamSegmentsMap::BeamSegmentsMap(std::int64_t numberOfBeams, std::vector<BeamIndexSet> allSegments)
-    : numberOfBeams_(numberOfBeams), allSegments_(std::move(allSegments)) {
-  if (allSegments_.size() > kNoSegment) platform::fatal("A fixture cannot have more than 65535 segments.");
+    : numberOfBeams_(numberOfBeams) {
+  if (allSegments.size() > kNoSegment) platform::fatal("A fixture cannot have more than 65535 segments.");
+  auto storage = std::make_shared<Storage>();
+  storage->allSegments = std::move(allSegments);
   std::size_t tableSize = 0;
-  for (const BeamIndexSet& segment : allSegments_)
+  for (const BeamIndexSet& segment : storage->allSegments)
     if (std::optional<BeamIndex> last = segment.last()) tableSize = std::max(tableSize, std::size_t{*last} + 1);
-  beams2SegmentsMap_.assign(tableSize, kNoSegment);
-  for (std::size_t index = 0; index < allSegments_.size(); ++index)
-    for (const BeamIndexRange& range : allSegments_[index].ranges())
-      std::fill(beams2SegmentsMap_.begin() + range.lowerBound, beams2SegmentsMap_.begin() + range.upperBound,
-                static_cast<std::uint16_t>(index));
+  storage->beams2SegmentsMap.assign(tableSize, kNoSegment);
+  for (std::size_t index = 0; index < storage->allSegments.size(); ++index)
+    for (const BeamIndexRange& range : storage->allSegments[index].ranges())
+      std::fill(storage->beams2SegmentsMap.begin() + range.lowerBound,
+                storage->beams2SegmentsMap.begin() + range.upperBound, static_cast<std::uint16_t>(index));
+  storage_ = std::move(storage);
+}
+
+const BeamSegmentsMap::Storage& BeamSegmentsMap::emptyStorage() {
+  static const Storage empty;
+  return empty;
 }
 
 BeamSegmentsMap::BeamSegmentsMap(const PrecursorBeamGroupsByFeature& precursorBeamGroups, std::int64_t numberOfBeams)
@@ -123,19 +131,19 @@ std::optional<std::uint16_t> BeamSegmentsMap::segmentIndexForItemBeamIndex(std::
 }
 
 const BeamIndexSet& BeamSegmentsMap::segment(std::uint16_t segmentIndex) const {
-  if (segmentIndex >= allSegments_.size())
+  if (segmentIndex >= storage().allSegments.size())
     platform::fatal("Segment index " + std::to_string(segmentIndex) + " is beyond the fixture's " +
-                    std::to_string(allSegments_.size()) + " segments.");
-  return allSegments_[segmentIndex];
+                    std::to_string(storage().allSegments.size()) + " segments.");
+  return storage().allSegments[segmentIndex];
 }
 
 platform::IndexSet BeamSegmentsMap::segmentIndexesForBeamIndexes(const BeamIndexSet& beams) const {
   platform::IndexSet segments;
   std::uint32_t lastInserted = kNoSegment;
   for (const BeamIndexRange& range : beams.ranges()) {
-    std::size_t end = std::min<std::size_t>(range.upperBound, beams2SegmentsMap_.size());
+    std::size_t end = std::min<std::size_t>(range.upperBound, storage().beams2SegmentsMap.size());
     for (std::size_t beam = range.lowerBound; beam < end; ++beam) {
-      std::uint16_t segment = beams2SegmentsMap_[beam];
+      std::uint16_t segment = storage().beams2SegmentsMap[beam];
       // Neighbouring beams mostly share a segment; insert each run once.
       if (segment == kNoSegment || segment == lastInserted) continue;
       segments.insert(segment);
@@ -149,9 +157,9 @@ platform::IndexSet BeamSegmentsMap::segmentIndexesForBeamIndexes(const platform:
   platform::IndexSet segments;
   std::uint32_t lastInserted = kNoSegment;
   for (const platform::IndexRange& range : beams.ranges()) {
-    std::uint64_t end = std::min<std::uint64_t>(range.end(), beams2SegmentsMap_.size());
+    std::uint64_t end = std::min<std::uint64_t>(range.end(), storage().beams2SegmentsMap.size());
     for (std::uint64_t beam = range.location; beam < end; ++beam) {
-      std::uint16_t segment = beams2SegmentsMap_[beam];
+      std::uint16_t segment = storage().beams2SegmentsMap[beam];
       if (segment == kNoSegment || segment == lastInserted) continue;
       segments.insert(segment);
       lastInserted = segment;
@@ -162,12 +170,12 @@ platform::IndexSet BeamSegmentsMap::segmentIndexesForBeamIndexes(const platform:
 
 BeamIndexSet BeamSegmentsMap::beamIndexesForSegmentIndexes(const platform::IndexSet& segmentIndexes) const {
   BeamIndexSet beams;
-  if (std::optional<std::uint64_t> last = segmentIndexes.last(); last && *last >= allSegments_.size())
+  if (std::optional<std::uint64_t> last = segmentIndexes.last(); last && *last >= storage().allSegments.size())
     platform::fatal("Segment index " + std::to_string(*last) + " is beyond the fixture's " +
-                    std::to_string(allSegments_.size()) + " segments.");
+                    std::to_string(storage().allSegments.size()) + " segments.");
   for (const platform::IndexRange& range : segmentIndexes.ranges())
     for (std::uint64_t segment = range.location; segment < range.end(); ++segment)
-      beams.formUnion(allSegments_[segment]);
+      beams.formUnion(storage().allSegments[segment]);
   return beams;
 }
 
@@ -180,15 +188,15 @@ platform::IndexSet BeamSegmentsMap::beamIndexesWidenedToSegments(const platform:
 }
 
 std::string BeamSegmentsMap::description() const {
-  if (allSegments_.size() == 1) return "[BeamSegmentsMap: 1 segment]";
-  return "[BeamSegmentsMap: " + std::to_string(allSegments_.size()) + " segments]";
+  if (storage().allSegments.size() == 1) return "[BeamSegmentsMap: 1 segment]";
+  return "[BeamSegmentsMap: " + std::to_string(storage().allSegments.size()) + " segments]";
 }
 
 std::size_t BeamSegmentsMap::hashValue() const {
   std::size_t seed = std::hash<std::int64_t>()(numberOfBeams_);
   auto combine = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
-  combine(allSegments_.size());
-  for (const BeamIndexSet& segment : allSegments_) combine(std::hash<BeamIndexSet>()(segment));
+  combine(storage().allSegments.size());
+  for (const BeamIndexSet& segment : storage().allSegments) combine(std::hash<BeamIndexSet>()(segment));
   return seed;
 }
 

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -53,13 +54,14 @@ class BeamSegmentsMap {
   // The fixture's beam count as the engine sees it.
   std::int64_t numberOfBeams() const { return numberOfBeams_; }
   // Position in the list = segment index.
-  const std::vector<BeamIndexSet>& allSegments() const { return allSegments_; }
-  std::size_t numberOfSegments() const { return allSegments_.size(); }
+  const std::vector<BeamIndexSet>& allSegments() const { return storage().allSegments; }
+  std::size_t numberOfSegments() const { return storage().allSegments.size(); }
 
   // The segment of a beam, or none for a beam that no segment holds.
   std::optional<std::uint16_t> segmentIndexForBeamIndex(BeamIndex beam) const {
-    if (beam >= beams2SegmentsMap_.size() || beams2SegmentsMap_[beam] == kNoSegment) return std::nullopt;
-    return beams2SegmentsMap_[beam];
+    const std::vector<std::uint16_t>& table = storage().beams2SegmentsMap;
+    if (beam >= table.size() || table[beam] == kNoSegment) return std::nullopt;
+    return table[beam];
   }
   // The segment of an item beam index (none for the whole-item marker, for
   // values outside 0 ... 65535 and for beams no segment holds).
@@ -81,18 +83,28 @@ class BeamSegmentsMap {
   // "[BeamSegmentsMap: 1 segment]", "[BeamSegmentsMap: 3 segments]".
   std::string description() const;
 
-  friend bool operator==(const BeamSegmentsMap&, const BeamSegmentsMap&) = default;
+  friend bool operator==(const BeamSegmentsMap& a, const BeamSegmentsMap& b) {
+    return a.numberOfBeams_ == b.numberOfBeams_ && a.allSegments() == b.allSegments();
+  }
   std::size_t hashValue() const;
 
  private:
   static constexpr std::uint16_t kNoSegment = 0xFFFF;
 
+  // Shared between copies (the creation context hands a copy to every
+  // feature spec): a map never changes after it is built.
+  struct Storage {
+    std::vector<BeamIndexSet> allSegments;
+    // Indexed by beam: its segment, or kNoSegment. Beam indexes stop at
+    // 65534, so the table never outgrows 65535 entries and kNoSegment is
+    // never a segment index.
+    std::vector<std::uint16_t> beams2SegmentsMap;
+  };
+  static const Storage& emptyStorage();
+  const Storage& storage() const { return storage_ ? *storage_ : emptyStorage(); }
+
   std::int64_t numberOfBeams_ = 0;
-  std::vector<BeamIndexSet> allSegments_;
-  // Indexed by beam: its segment, or kNoSegment. Beam indexes stop at 65534,
-  // so the table never outgrows 65535 entries and kNoSegment is never a
-  // segment index.
-  std::vector<std::uint16_t> beams2SegmentsMap_;
+  std::shared_ptr<const Storage> storage_;
 };
 
 }  // namespace tarnovel

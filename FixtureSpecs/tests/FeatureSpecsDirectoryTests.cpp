@@ -66,7 +66,9 @@ TEST(FeatureSpecsDirectory, KeepsTheGivenOrderUpToFortyCustomSpecs) {
     const Feature* feature = directory.featureForFeatureBit(row.bit);
     EXPECT_EQ(spec ? std::optional<Feature>(spec->feature()) : std::nullopt, row.feature);
     EXPECT_EQ(feature ? std::optional<Feature>(*feature) : std::nullopt, row.feature);
-    if (row.feature) EXPECT_EQ(directory.featureBitForFeature(*row.feature), row.bit);
+    if (row.feature) {
+      EXPECT_EQ(directory.featureBitForFeature(*row.feature), row.bit);
+    }
   }
   EXPECT_EQ(directory.featureBitForFeature(Feature::panTilt), std::nullopt);
   EXPECT_EQ(directory.featureBitForFeature(Feature::custom("custom--9")), std::nullopt);
