@@ -361,6 +361,17 @@ TEST(DMXColorSpec, ConstrainsToTheFixturesColourModelAndRanges) {
   EXPECT_EQ(std::get<ColorPayload>(value).color, ComponentColor::white());
 }
 
+// A channel the mode does not have (a damaged profile or archive) is
+// dropped and reported; the other channels still work.
+TEST(DMXColorSpec, AComponentBeyondTheFootprintIsDroppedAndReported) {
+  TestMode mode(components(0, {"Red", "Green"}) + std::vector{component(9, "Blue")}, 1, 4);
+  auto spec = build(mode);
+  ASSERT_EQ(mode.validationHelper.result.errors.size(), 1u);
+  EXPECT_EQ(mode.validationHelper.result.errors.front()->capability()->channel(), 9u);
+  TestState state(BeamSegmentsMap(1, {BeamIndexSet{0}}));
+  EXPECT_EQ(write(*spec, state, rgb(1, 0.5, 1)), (Bytes{{0, 255}, {1, 127}}));
+}
+
 TEST(DMXColorSpecDeathTest, AGroupIndexOutsideTheGroupsStopsTheProgram) {
   TestMode mode(components(0, {"Red", "Green", "Blue"}));
   auto spec = build(mode);
