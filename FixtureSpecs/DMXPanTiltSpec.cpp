@@ -217,9 +217,13 @@ DMXPanTiltSpec::DMXPanTiltSpec(const Feature& feature, const ZQFixtureProfile& f
   finishBase(builder, std::move(beamGroups), fixtureProfile.numberOfBeams(), context, usedCapabilities);
 }
 
+FixturePosition clampedPosition(const PanTiltSpec& spec, FixturePosition position) {
+  return FixturePosition{clampedIntoRange(position.panAngle, spec.allowedPanRange()),
+                         clampedIntoRange(position.tiltAngle, spec.allowedTiltRange())};
+}
+
 FixturePosition DMXPanTiltSpec::clampedPosition(FixturePosition position) const {
-  return FixturePosition{clampedIntoRange(position.panAngle, allowedPanRange_),
-                         clampedIntoRange(position.tiltAngle, allowedTiltRange_)};
+  return tarnovel::clampedPosition(*this, position);
 }
 
 void DMXPanTiltSpec::writeDefaultPayload(FPCNode& node) { node.setPanTiltPayload(PanTiltPayload{0, kHalfPi}); }

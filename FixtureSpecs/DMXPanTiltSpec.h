@@ -124,4 +124,8 @@ class DMXPanTiltSpec final : public DMXFeatureSpec, public PanTiltSpec {
   std::vector<BeamGroupSpec> bgSpecs_;
 };
 
+// The position clamped into the spec's allowed ranges, for any pan/tilt
+// spec (the pan/tilt pane, the position display and the aggregators use it).
+FixturePosition clampedPosition(const PanTiltSpec& spec, FixturePosition position);
+
 }  // namespace tarnovel

@@ -114,7 +114,11 @@ TEST(DMXFeatureSpec, AFixtureWideSpecHasOneGroupOverAllBeams) {
   EXPECT_FALSE(spec->supportsSegmentGranularity());
   EXPECT_EQ(spec->beamGroupIndexForSegment(0), 0);
   EXPECT_FALSE(spec->isTemporary());
-  EXPECT_EQ(spec->description(), "DMXFeatureSpec Focus");  // the test class is in no table
+  // The description names the class the table holds for the feature (the
+  // test class is in no table).
+  const DMXFeatureSpecType* registered = DMXFeatureSpec::specClass(Feature::focus);
+  EXPECT_EQ(spec->description(),
+            std::string(registered ? registered->className() : DMXFeatureSpec::className) + " Focus");
 
   testing::TestFixtureSpec fixtureSpec({StandardFeature::focus}, {}, context.segments);
   testing::InMemoryFixtureState state(fixtureSpec);

@@ -285,3 +285,26 @@ TEST(DMXGoboWheelSpec, DoubledCompanionsAreReported) {
 
 }  // namespace
 }  // namespace tarnovel::testing
+
+namespace tarnovel::testing {
+namespace {
+
+// A companion on a channel the mode does not have is never driven; the rest
+// of the wheel still works.
+TEST(DMXGoboWheelSpec, CompanionBeyondTheFootprintIsLeftOut) {
+  SpecBench bench;
+  addWheel(bench, 0, {{{0, 127}, slot("builtin.Star")}, {{128, 255}, slot("builtin.Flower")}});
+  auto rotation = addCompanion<ZQGoboRotationCapability>(bench, 600, 0, {{{0, 255}, {{"mode", 5}, {"direction", 0}}}});
+  addCompanion<ZQGoboAngleCapability>(bench, 600, 0, {{{0, 255}, {}}});
+  auto spec = bench.make<DMXGoboWheelSpec>(StandardFeature::goboWheel0);
+  EXPECT_EQ(SpecBench::channels(*spec), (std::vector<std::uint64_t>{0}));
+  EXPECT_EQ(bench.errors().size(), 2u);
+  for (std::int8_t mode : {kCW, kIndexed, kStopped}) {
+    bench.fixtureNode().setGoboWheel0Payload(payload(gobo("builtin.Flower"), mode, 0, 1, 90));
+    EXPECT_EQ(bench.output(*spec), (Bytes{191})) << int(mode);
+  }
+  EXPECT_TRUE(bench.used.contains(rotation));
+}
+
+}  // namespace
+}  // namespace tarnovel::testing
