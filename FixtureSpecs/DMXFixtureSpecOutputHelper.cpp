@@ -11,15 +11,26 @@
 
 namespace tarnovel {
 
+namespace {
+
+// An edited mode's footprint is not bounded by its setters; channels past one
+// universe can never be written, so the layout stops there.
+std::uint64_t laidOutChannels(const ZQPersonality& personality) {
+  return std::min<std::uint64_t>(personality.footprint(), DMXFixtureSpecOutputHelper::kUniverseSize);
+}
+
+}  // namespace
+
 DMXFixtureSpecOutputHelper::DMXFixtureSpecOutputHelper(std::uint64_t address, std::uint64_t footprint,
                                                        std::vector<ChannelInfo> channelInfos)
-    : address_(address), footprint_(footprint), channelInfos_(std::move(channelInfos)) {
+    : address_(address), footprint_(std::min<std::uint64_t>(footprint, kUniverseSize)),
+      channelInfos_(std::move(channelInfos)) {
   channelInfos_.resize(footprint_);
 }
 
 std::vector<ChannelInfo> DMXFixtureSpecOutputHelper::makeChannelInfos(
     std::span<const DMXFeatureSpec* const> featureSpecs, const ZQPersonality& personality) {
-  const std::uint64_t footprint = personality.footprint();
+  const std::uint64_t footprint = laidOutChannels(personality);
   std::vector<const DMXFeatureSpec*> ordered(featureSpecs.begin(), featureSpecs.end());
   std::ranges::stable_partition(ordered, [](const DMXFeatureSpec* spec) { return spec->isTemporary(); });
 
@@ -41,7 +52,7 @@ std::vector<ChannelInfo> DMXFixtureSpecOutputHelper::makeChannelInfos(
 }
 
 std::vector<std::uint8_t> DMXFixtureSpecOutputHelper::neutralValues(const ZQPersonality& personality) {
-  const std::uint64_t footprint = personality.footprint();
+  const std::uint64_t footprint = laidOutChannels(personality);
   std::vector<std::bitset<256>> covered(footprint);
   for (const auto& capability : personality.capabilities()) {
     if (capability->channel() >= footprint) continue;

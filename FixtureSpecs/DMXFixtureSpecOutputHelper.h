@@ -50,13 +50,15 @@ class DMXFixtureSpecOutputHelper {
 
   DMXFixtureSpecOutputHelper(std::uint64_t address, std::uint64_t footprint, std::vector<ChannelInfo> channelInfos);
 
-  // One entry per channel of the personality's footprint. Output channels at
-  // or beyond the footprint (a damaged or edited mode) are left out, so the
-  // layout never names a channel the fixture does not have.
+  // One entry per channel of the personality's footprint (at most one
+  // universe's worth). Output channels at or beyond it (a damaged or edited
+  // mode) are left out, so the layout never names a channel the fixture does
+  // not have.
   static std::vector<ChannelInfo> makeChannelInfos(std::span<const DMXFeatureSpec* const> featureSpecs,
                                                    const ZQPersonality& personality);
-  // Per channel of the footprint, the lowest DMX value that no setting of a
-  // capability on that channel covers; 0 when all are covered.
+  // Per channel of the footprint (at most one universe's worth), the lowest
+  // DMX value that no setting of a capability on that channel covers; 0 when
+  // all are covered.
   static std::vector<std::uint8_t> neutralValues(const ZQPersonality& personality);
 
   std::uint64_t address() const { return address_; }

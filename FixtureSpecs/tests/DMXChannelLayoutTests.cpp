@@ -174,5 +174,17 @@ TEST(DMXChannelLayout, AModeWithoutChannelsWritesNothing) {
   EXPECT_EQ(golden.frame(), DMXFrame{});
 }
 
+// The editor's setters do not bound a footprint; such a mode gets a layout
+// of one universe at most and never writes.
+TEST(DMXChannelLayout, AFootprintBeyondAUniverseIsLaidOutToItsEnd) {
+  ModeBuilder builder;
+  builder.addSingle<ZQFocusCapability>(0);
+  GoldenFrames golden(builder.finish(1'000'000), 0, 0);
+  EXPECT_EQ(golden.spec().outputHelper()->channelInfos().size(), 512u);
+  EXPECT_FALSE(golden.spec().hasValidDMXRange());
+  golden.step("focus 1.0", [](GoldenFrames& g) { g.fixtureNode().setFocusPayload({1.0}); });
+  EXPECT_EQ(golden.frame(), DMXFrame{});
+}
+
 }  // namespace
 }  // namespace tarnovel
