@@ -43,9 +43,9 @@ std::vector<ChannelInfo> DMXFixtureSpecOutputHelper::makeChannelInfos(
       ChannelInfo& info = infos[output.channel];
       info.featureSpecs.push_back(spec);
       info.channelHandles.push_back(position + 1);
-      if (output.condition) info.hasCondition = true;
     }
   }
+  for (const DMXFeatureSpec* spec : ordered) spec->channelsManager().markConditionalChannels(std::span<ChannelInfo>(infos));
   std::vector<std::uint8_t> neutral = neutralValues(personality);
   for (std::size_t channel = 0; channel < footprint; ++channel) infos[channel].neutralValue = neutral[channel];
   return infos;
