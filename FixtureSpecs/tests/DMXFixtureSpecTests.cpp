@@ -15,12 +15,20 @@
 #include <string>
 #include <vector>
 
-// Counts the heap allocations of this thread while a test asks for it.
+// Counts the heap allocations of this thread while a test asks for it. The
+// sanitizers own operator new themselves, so there the count is off.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARNOVEL_COUNTS_ALLOCATIONS 0
+#else
+#define TARNOVEL_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 thread_local bool countingAllocations = false;
 thread_local std::size_t allocationCount = 0;
 }  // namespace
 
+#if TARNOVEL_COUNTS_ALLOCATIONS
 void* operator new(std::size_t size) {
   if (countingAllocations) ++allocationCount;
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
@@ -28,6 +36,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#endif
 
 namespace tarnovel {
 namespace {
@@ -166,6 +175,7 @@ TEST(DMXFixtureSpec, ConditionalChannelsFollowTheOperatingMode) {
 
 // A universe frame is written without a heap allocation.
 TEST(DMXFixtureSpec, WritingAFrameAllocatesNothing) {
+  if (!TARNOVEL_COUNTS_ALLOCATIONS) GTEST_SKIP() << "The sanitizer owns operator new.";
   GoldenFrames spot(builtIn(BuiltInFixtureProfiles::kMovingHead), 0, 0);
   GoldenFrames pixels(builtIn(BuiltInFixtureProfiles::kPixelBar), 1, 15);
   for (GoldenFrames* golden : {&spot, &pixels}) {
