@@ -46,6 +46,9 @@ std::expected<Partitioning, PartitioningError> Partitioning::meet(const Partitio
   Partitioning result;
   std::optional<std::uint64_t> last = universe.last();
   if (!last) return result;
+  // Beams stop at 65535: the part tables below stay small.
+  if (*last > 0xFFFF)
+    return std::unexpected(PartitioningError{"Index " + std::to_string(*last) + " is beyond the beams of a fixture."});
   std::vector<std::int32_t> partsA = partTable(a, *last);
   std::vector<std::int32_t> partsB = partTable(b, *last);
   std::map<std::pair<std::int32_t, std::int32_t>, platform::IndexSet> intersections;

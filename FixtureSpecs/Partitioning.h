@@ -37,7 +37,8 @@ struct Partitioning {
 
   // The common refinement over `universe`: B with one part gives A, A with
   // one part gives B; otherwise the intersections of the parts holding each
-  // index (badInput when A or B lacks an index of the universe).
+  // index (badInput when A or B lacks an index of the universe, or the
+  // universe reaches beyond 65535, the last beam a fixture can have).
   static std::expected<Partitioning, PartitioningError> meet(const Partitioning& a, const Partitioning& b,
                                                              const platform::IndexSet& universe);
   // Folds meet from the left over a non-empty list, after checking that no

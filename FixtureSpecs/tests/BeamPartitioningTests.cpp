@@ -136,6 +136,8 @@ TEST(Partitioning, MeetIsTheCommonRefinement) {
             "partitioningA excludes index 3.");
   EXPECT_EQ(Partitioning::meet(parts({{0, 1}, {2, 3}}), parts({{1}, {2, 3}}), beamRange(0, 3)).error().description,
             "partitioningB excludes index 0.");
+  platform::IndexSet huge{0, 1ULL << 40};
+  EXPECT_FALSE(Partitioning::meet(parts({{0}, {1ULL << 40}}), parts({{0}, {1ULL << 40}}), huge));
 }
 
 TEST(Partitioning, MeetAllChecksItsInput) {
