@@ -57,6 +57,11 @@ ColorPayload rgb(double r, double g, double b) {
   return payload;
 }
 
+TEST(DMXColorSpec, IsTheClassOfItsFeature) {
+  for (const Feature& feature : std::initializer_list<Feature>{kColor})
+    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXColorSpec>()) << feature.stringValue();
+}
+
 TEST(DMXColorSpec, MixesRGBWithFineChannelsAndEmitters) {
   TestMode mode(components(0, {"Red", "RedFine", "Green", "Blue", "Amber"}));
   auto spec = build(mode);

@@ -40,6 +40,11 @@ int byteFor(const DMXColorWheelSpec& spec, TestState& state, ColorWheelPayload p
   return bytesByChannel(spec).begin()->second;
 }
 
+TEST(DMXColorWheelSpec, IsTheClassOfItsFeature) {
+  for (int wheel : {0, 1, 2})
+    EXPECT_EQ(DMXFeatureSpec::specClass(Feature::colorWheel(wheel)), &dmxFeatureSpecClass<DMXColorWheelSpec>());
+}
+
 TEST(DMXColorWheelSpec, TakesTheWheelsInTheModesOrder) {
   TestMode mode({wheel(3, {slot({0, 9}, red())}), wheel(1, {slot({0, 9}, blue()), slot({10, 19}, white())})});
   auto first = buildSpec<DMXColorWheelSpec>(Feature::colorWheel(0), mode);

@@ -34,6 +34,11 @@ Bytes write(const DMXIntensitySpec& spec, TestState& state, std::vector<double> 
   return bytesByChannel(spec);
 }
 
+TEST(DMXIntensitySpec, IsTheClassOfItsFeature) {
+  for (const Feature& feature : std::initializer_list<Feature>{kIntensity})
+    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXIntensitySpec>()) << feature.stringValue();
+}
+
 TEST(DMXIntensitySpec, ScalesTheIntensityIntoCoarseAndFineBytes) {
   struct Case {
     ZQSettingParameters parameters;

@@ -42,6 +42,11 @@ class LampFlagState final : public FixtureStateInterface {
   InMemoryFixtureState& state_;
 };
 
+TEST(DMXLampSpec, IsTheClassOfItsFeature) {
+  for (const Feature& feature : std::initializer_list<Feature>{kLamp})
+    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXLampSpec>()) << feature.stringValue();
+}
+
 TEST(DMXLampSpec, CollectsTheSettingsOfAllLampCapabilitiesOnTheFirstChannel) {
   TestMode mode({makeCapability<ZQLampCapability>(2, {off({0, 99})}),
                  makeCapability<ZQLampCapability>(2, {on({200, 255})})});

@@ -15,6 +15,11 @@ const Feature kOnOff{StandardFeature::onOff};
 SettingValues on(DMXRange range) { return {range, {{"on", true}}}; }
 SettingValues off(DMXRange range) { return {range, {{"on", false}}}; }
 
+TEST(DMXOnOffSpec, IsTheClassOfItsFeature) {
+  for (const Feature& feature : std::initializer_list<Feature>{kOnOff})
+    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXOnOffSpec>()) << feature.stringValue();
+}
+
 TEST(DMXOnOffSpec, SendsTheMiddleOfTheOnOrOffSetting) {
   TestMode mode({makeCapability<ZQOnOffCapability>(4, {off({0, 127}), on({128, 255}), on({0, 9}), {{20, 30}, {}}})});
   auto spec = buildSpec<DMXOnOffSpec>(kOnOff, mode);

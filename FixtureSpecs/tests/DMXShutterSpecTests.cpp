@@ -35,6 +35,11 @@ int byteFor(const DMXShutterSpec& spec, TestState& state, ShutterPayload payload
   return bytesByChannel(spec).at(0);
 }
 
+TEST(DMXShutterSpec, IsTheClassOfItsFeature) {
+  for (const Feature& feature : std::initializer_list<Feature>{kShutter})
+    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXShutterSpec>()) << feature.stringValue();
+}
+
 TEST(DMXShutterSpec, ATypicalChannelPublishesItsStatesAndSpeedRanges) {
   TestMode testMode({makeCapability<ZQShutterStrobeCapability>(0, typicalSettings())});
   auto spec = build(testMode);
