@@ -235,6 +235,7 @@ DMXGoboWheelSpec::DMXGoboWheelSpec(const Feature& feature, const ZQFixtureProfil
   // Handles of one DMX channel are the same handle.
   rotationCompetesWithAngle_ = rotChH_.coarse && angChH_.coarse && *rotChH_.coarse == *angChH_.coarse;
   rotationCompetesWithShake_ = rotChH_.coarse && shakeChH_.coarse && *rotChH_.coarse == *shakeChH_.coarse;
+  angleCompetesWithShake_ = angChH_.coarse && shakeChH_.coarse && *angChH_.coarse == *shakeChH_.coarse;
 
   reportMultipleCapabilities(rotations, wheelIndex_, context);
   reportMultipleCapabilities(rotationFines, wheelIndex_, context);
@@ -339,7 +340,9 @@ void DMXGoboWheelSpec::writeChannelValues(FixtureStateInterface& fixtureState) c
   if (shakeChH_.coarse && shakeSpeed_) {
     if (shaking)
       channels.writeTransformedValue(shakeChH_, *shakeSpeed_, payload.goboShakeSpeed);
-    else if (!(rotating && rotationCompetesWithShake_))
+    else if (!(rotating && rotationCompetesWithShake_) && !(indexing && angleCompetesWithShake_))
+      // With indexing on the same channel, the idle shake byte would overwrite
+      // the angle just written and the gobo could never be indexed.
       channels.writeValue(shakeChH_.coarse, noShakeValue_);
   }
 }

@@ -129,6 +129,7 @@ class DMXGoboWheelSpec final : public DMXFeatureSpec, public GoboWheelSpec {
   std::optional<ScalarValueTransformer> shakeSpeed_;
   bool rotationCompetesWithAngle_ = false;
   bool rotationCompetesWithShake_ = false;
+  bool angleCompetesWithShake_ = false;
 };
 
 }  // namespace tarnovel

@@ -269,6 +269,30 @@ TEST(DMXGoboWheelSpec, RotationAndShakeShareAChannel) {
   }
 }
 
+// Rotation, indexing and shake on one channel: each function that is asked
+// for gets the channel, shaking first; indexing is not undone by the idle
+// shake value.
+TEST(DMXGoboWheelSpec, RotationIndexingAndShakeShareAChannel) {
+  SpecBench bench;
+  addWheel(bench, 0, {{{0, 255}, slot("builtin.Star")}});
+  addCompanion<ZQGoboAngleCapability>(bench, 1, 0, {{{0, 63}, {{"minAngle", 0.0}, {"maxAngle", 360.0}}}});
+  addCompanion<ZQGoboRotationCapability>(bench, 1, 0,
+                                         {{{64, 127}, {{"mode", 5}, {"direction", 0}, {"minSpeed", 0.5}, {"maxSpeed", 1.5}}}});
+  addCompanion<ZQGoboShakeCapability>(bench, 1, 0, {{{128, 255}, {{"minSpeed", 1.0}, {"maxSpeed", 3.0}}}});
+  auto spec = bench.make<DMXGoboWheelSpec>(StandardFeature::goboWheel0);
+  EXPECT_EQ(SpecBench::channels(*spec), (std::vector<std::uint64_t>{0, 1}));
+  struct Case {
+    std::int8_t rotation, shake;
+    double angle;
+    std::uint8_t byte;
+  };
+  for (const Case& c : {Case{kIndexed, 0, 360, 63}, Case{kIndexed, 0, 0, 0}, Case{kCW, 0, 0, 127},
+                        Case{kIndexed, kShaking, 180, 255}, Case{kStopped, 0, 0, 128}}) {
+    bench.fixtureNode().setGoboWheel0Payload(payload(gobo("builtin.Star"), c.rotation, c.shake, 1.5, c.angle, 3));
+    EXPECT_EQ(bench.output(*spec)[1], c.byte) << int(c.rotation) << " " << int(c.shake) << " " << c.angle;
+  }
+}
+
 TEST(DMXGoboWheelSpec, DoubledCompanionsAreReported) {
   SpecBench bench;
   addWheel(bench, 0, {{{0, 255}, slot("builtin.Star")}});
