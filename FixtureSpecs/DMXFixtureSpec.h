@@ -34,7 +34,7 @@ class DMXFixtureSpecValidationHelper;
 class ZQFixtureProfile;
 class ZQPersonality;
 
-class DMXFixtureSpec final : public FixtureSpec {
+class DMXFixtureSpec final : public DirectoryFixtureSpec<DMXFeatureSpec> {
  public:
   // The output session's builder: the fixture's profile (a fixture without
   // one stops the program), mode and short name as the description.
@@ -87,29 +87,6 @@ class DMXFixtureSpec final : public FixtureSpec {
   const LampSpec* lamp() const override { return lamp_; }
   const CommandSpec* command() const override { return command_; }
 
-  std::span<const CustomSpec* const> customFeatureSpecs() const override { return directory_.customFeatureSpecs(); }
-  const CustomSpec* modeSpec() const override { return directory_.modeSpec(); }
-  const CustomSpec* customSpecForIdentifier(std::string_view identifier) const override {
-    return directory_.customSpecForIdentifier(identifier);
-  }
-  const CustomSpec& customSpecAtIndex(std::size_t cfIndex) const override {
-    return directory_.customSpecAtIndex(cfIndex);
-  }
-  const FeatureSpec* featureSpecForFeature(const Feature& feature) const override {
-    return directory_.featureSpecForFeature(feature);
-  }
-  const FeatureSpec* featureSpecForFeatureBit(std::uint8_t featureBit) const override {
-    return directory_.featureSpecForFeatureBit(featureBit);
-  }
-  std::uint8_t maxFeatureIndex() const override { return directory_.maxFeatureIndex(); }
-  const Feature* featureForFeatureBit(std::uint8_t featureBit) const override {
-    return directory_.featureForFeatureBit(featureBit);
-  }
-  std::optional<std::uint8_t> featureBitForFeature(const Feature& feature) const override {
-    return directory_.featureBitForFeature(feature);
-  }
-  const std::vector<Feature>& supportedFeatures() const override { return directory_.supportedFeatures(); }
-  FeatureMask supportedFeaturesMask() const override { return directory_.supportedFeaturesMask(); }
 
   // ---- DMX
 
@@ -176,7 +153,6 @@ class DMXFixtureSpec final : public FixtureSpec {
   const DMXFeatureSpec* intensityDMX_ = nullptr;
   const DMXFeatureSpec* shutterDMX_ = nullptr;
 
-  FeatureSpecsDirectory<DMXFeatureSpec> directory_;
   std::string description_;
   std::optional<DMXFixtureSpecOutputHelper> outputHelper_;
   bool hasValidDMXRange_ = false;

@@ -15,6 +15,7 @@
 // feature, or two custom specs of one identifier, stop the program.
 
 #include "FixtureSpecs/FeatureSpec.h"
+#include "FixtureSpecs/FixtureSpec.h"
 #include "TarnovelBase/Feature.h"
 #include "platform/log/Assert.h"
 
@@ -180,5 +181,38 @@ FeatureSpecsDirectory<Base>::FeatureSpecsDirectory(std::vector<SpecPointer> spec
     featuresToIndexesMap_.emplace(feature, bit);
   }
 }
+
+// A fixture spec whose feature lookups are those of its directory: the DMX and
+// the Hue fixture specs fill `directory_` once, when they are built.
+template <class Base>
+class DirectoryFixtureSpec : public FixtureSpec {
+ public:
+  std::span<const CustomSpec* const> customFeatureSpecs() const override { return directory_.customFeatureSpecs(); }
+  const CustomSpec* modeSpec() const override { return directory_.modeSpec(); }
+  const CustomSpec* customSpecForIdentifier(std::string_view identifier) const override {
+    return directory_.customSpecForIdentifier(identifier);
+  }
+  const CustomSpec& customSpecAtIndex(std::size_t cfIndex) const override {
+    return directory_.customSpecAtIndex(cfIndex);
+  }
+  const FeatureSpec* featureSpecForFeature(const Feature& feature) const override {
+    return directory_.featureSpecForFeature(feature);
+  }
+  const FeatureSpec* featureSpecForFeatureBit(std::uint8_t featureBit) const override {
+    return directory_.featureSpecForFeatureBit(featureBit);
+  }
+  std::uint8_t maxFeatureIndex() const override { return directory_.maxFeatureIndex(); }
+  const Feature* featureForFeatureBit(std::uint8_t featureBit) const override {
+    return directory_.featureForFeatureBit(featureBit);
+  }
+  std::optional<std::uint8_t> featureBitForFeature(const Feature& feature) const override {
+    return directory_.featureBitForFeature(feature);
+  }
+  const std::vector<Feature>& supportedFeatures() const override { return directory_.supportedFeatures(); }
+  FeatureMask supportedFeaturesMask() const override { return directory_.supportedFeaturesMask(); }
+
+ protected:
+  FeatureSpecsDirectory<Base> directory_;
+};
 
 }  // namespace tarnovel

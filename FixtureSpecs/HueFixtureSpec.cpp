@@ -40,8 +40,9 @@ HueFixtureSpec::HueFixtureSpec(std::shared_ptr<const HueFixtureInterface> hueFix
       segments_(PrecursorBeamGroupsByFeature{}, std::clamp<std::int64_t>(hueFixture_->numberOfBeams(), 0, 65535)),
       isDisabled_(hueFixture_->isDisabled()),
       ignoresMasterIntensity_(hueFixture_->ignoresMasterIntensity()),
-      directory_(HueFeatureSpecsCreator::makeSpecs(hueFixture_->capabilities(), hueFixture_->modelID())),
       description_(hueFixture_->shortName()) {
+  directory_ = FeatureSpecsDirectory<HueFeatureSpec>(
+      HueFeatureSpecsCreator::makeSpecs(hueFixture_->capabilities(), hueFixture_->modelID()));
   onOff_ = typedSpec<OnOffSpec>(directory_.featureSpecForFeature(Feature::onOff), "on/off");
   intensity_ = typedSpec<IntensitySpec>(directory_.featureSpecForFeature(Feature::intensity), "intensity");
   color_ = typedSpec<ColorSpec>(directory_.featureSpecForFeature(Feature::color), "colour");

@@ -27,7 +27,7 @@ namespace tarnovel {
 class HueFixtureInterface;
 class HueModelReader;
 
-class HueFixtureSpec final : public FixtureSpec {
+class HueFixtureSpec final : public DirectoryFixtureSpec<HueFeatureSpec> {
  public:
   // Never fails: a light whose capabilities offer nothing gets a spec
   // without feature specs.
@@ -84,31 +84,6 @@ class HueFixtureSpec final : public FixtureSpec {
   const LampSpec* lamp() const override { return nullptr; }
   const CommandSpec* command() const override { return nullptr; }
 
-  std::span<const CustomSpec* const> customFeatureSpecs() const override {
-    return directory_.customFeatureSpecs();
-  }
-  const CustomSpec* modeSpec() const override { return directory_.modeSpec(); }
-  const CustomSpec* customSpecForIdentifier(std::string_view identifier) const override {
-    return directory_.customSpecForIdentifier(identifier);
-  }
-  const CustomSpec& customSpecAtIndex(std::size_t cfIndex) const override {
-    return directory_.customSpecAtIndex(cfIndex);
-  }
-  const FeatureSpec* featureSpecForFeature(const Feature& feature) const override {
-    return directory_.featureSpecForFeature(feature);
-  }
-  const FeatureSpec* featureSpecForFeatureBit(std::uint8_t featureBit) const override {
-    return directory_.featureSpecForFeatureBit(featureBit);
-  }
-  std::uint8_t maxFeatureIndex() const override { return directory_.maxFeatureIndex(); }
-  const Feature* featureForFeatureBit(std::uint8_t featureBit) const override {
-    return directory_.featureForFeatureBit(featureBit);
-  }
-  std::optional<std::uint8_t> featureBitForFeature(const Feature& feature) const override {
-    return directory_.featureBitForFeature(feature);
-  }
-  const std::vector<Feature>& supportedFeatures() const override { return directory_.supportedFeatures(); }
-  FeatureMask supportedFeaturesMask() const override { return directory_.supportedFeaturesMask(); }
 
  private:
   // Whether a request may go to the light now.
@@ -125,7 +100,6 @@ class HueFixtureSpec final : public FixtureSpec {
   const OnOffSpec* onOff_ = nullptr;
   const IntensitySpec* intensity_ = nullptr;
   const ColorSpec* color_ = nullptr;
-  FeatureSpecsDirectory<HueFeatureSpec> directory_;
   std::string description_;
   // Due changes held back while the light could not be reached; only the
   // Hue output's pulse (one caller at a time) reads and writes it.
