@@ -49,10 +49,7 @@ ScalarValueTransformer intensityTransformer(const ZQCapability& capability) {
 
 std::optional<PrecursorBeamGroups> DMXIntensitySpec::precursorBeamGroups(const ZQPersonality& personality,
                                                                          std::int64_t numberOfBeams) {
-  std::vector<WrappedCapability> wrapped;
-  for (const auto& capability : personality.capabilitiesOfClass(ZQIntensityCapability::staticCapabilityClass()))
-    wrapped.push_back(WrappedCapability::make(capability, numberOfBeams));
-  return makePrecursorBeamGroups(wrapped, numberOfBeams, true);
+  return makePrecursorBeamGroups(personality, ZQIntensityCapability::staticCapabilityClass(), numberOfBeams, true);
 }
 
 DMXIntensitySpec::DMXIntensitySpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,

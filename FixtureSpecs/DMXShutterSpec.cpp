@@ -152,10 +152,7 @@ std::optional<ShutterModeKey> shutterModeKey(std::int8_t state, int style) {
 
 std::optional<PrecursorBeamGroups> DMXShutterSpec::precursorBeamGroups(const ZQPersonality& personality,
                                                                        std::int64_t numberOfBeams) {
-  std::vector<WrappedCapability> wrapped;
-  for (const auto& capability : personality.capabilitiesOfClass(ZQShutterStrobeCapability::staticCapabilityClass()))
-    wrapped.push_back(WrappedCapability::make(capability, numberOfBeams));
-  return makePrecursorBeamGroups(wrapped, numberOfBeams, false);
+  return makePrecursorBeamGroups(personality, ZQShutterStrobeCapability::staticCapabilityClass(), numberOfBeams, false);
 }
 
 DMXShutterSpec::DMXShutterSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,

@@ -3,6 +3,7 @@
 #include "TarnovelBase/BeamIndexSet.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "profiles/ZQCapability.h"
+#include "profiles/ZQPersonality.h"
 
 #include <algorithm>
 #include <limits>
@@ -62,6 +63,14 @@ DisjointGroups makeGroupsDisjoint(std::vector<WrappedCapabilityGroup> groups) {
     if (!group.effectiveBeamIndexes.empty()) result.groups.push_back(std::move(group));
   }
   return result;
+}
+
+PrecursorBeamGroups makePrecursorBeamGroups(const ZQPersonality& personality, const ZQCapabilityClass& kind,
+                                            std::int64_t numberOfBeams, bool allowsMasterGroups) {
+  std::vector<WrappedCapability> wrapped;
+  for (const auto& capability : personality.capabilitiesOfClass(kind))
+    wrapped.push_back(WrappedCapability::make(capability, numberOfBeams));
+  return makePrecursorBeamGroups(wrapped, numberOfBeams, allowsMasterGroups);
 }
 
 PrecursorBeamGroups makePrecursorBeamGroups(const std::vector<WrappedCapability>& capabilities,

@@ -25,6 +25,8 @@
 
 namespace tarnovel {
 
+class ZQCapabilityClass;
+class ZQPersonality;
 class ZQValidationError;
 
 // One beam group of one feature before it becomes a BeamGroup.
@@ -46,6 +48,9 @@ struct PrecursorBeamGroups {
 };
 
 PrecursorBeamGroups makePrecursorBeamGroups(const std::vector<WrappedCapability>& capabilities,
+                                            std::int64_t numberOfBeams, bool allowsMasterGroups);
+// The same for the personality's capabilities of one kind.
+PrecursorBeamGroups makePrecursorBeamGroups(const ZQPersonality& personality, const ZQCapabilityClass& kind,
                                             std::int64_t numberOfBeams, bool allowsMasterGroups);
 
 // The channels of the groups that are masters: a group that strictly
