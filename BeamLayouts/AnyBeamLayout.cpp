@@ -17,12 +17,17 @@ static_assert(BeamLayout<ArrayBeamLayout> && ArrayBeamLayout::kind == BeamLayout
 static_assert(BeamLayout<NoBeamLayout> && NoBeamLayout::kind == BeamLayoutKind::none);
 static_assert(BeamLayout<UndefinedBeamLayout> && UndefinedBeamLayout::kind == BeamLayoutKind::undefined);
 
-std::string_view typeName(const AnyBeamLayout& layout) { return typeName(kindOf(layout)); }
+std::string_view typeName(const AnyBeamLayout& layout) {
+  return typeName(kindOf(layout));
+}
 
-std::string localizedTypeName(const AnyBeamLayout& layout) { return localizedTypeName(kindOf(layout)); }
+std::string localizedTypeName(const AnyBeamLayout& layout) {
+  return localizedTypeName(kindOf(layout));
+}
 
 bool isCoronaLayout(const AnyBeamLayout& layout) {
-  return std::visit([](const auto& kind) { return std::remove_cvref_t<decltype(kind)>::isCoronaLayout; }, layout);
+  return std::visit([](const auto& kind) { return std::remove_cvref_t<decltype(kind)>::isCoronaLayout; },
+                    layout);
 }
 
 ZQBeamShape beamShape(const AnyBeamLayout& layout) {
@@ -33,7 +38,9 @@ std::int64_t numberOfBeams(const AnyBeamLayout& layout) {
   return std::visit([](const auto& kind) { return kind.numberOfBeams(); }, layout);
 }
 
-BeamIndex numberOfBeamsAsUInt16(const AnyBeamLayout& layout) { return numberOfBeamsAsUInt16(numberOfBeams(layout)); }
+BeamIndex numberOfBeamsAsUInt16(const AnyBeamLayout& layout) {
+  return numberOfBeamsAsUInt16(numberOfBeams(layout));
+}
 
 std::vector<BeamLayoutRegion> regions(const AnyBeamLayout& layout) {
   return std::visit([](const auto& kind) { return kind.regions(); }, layout);

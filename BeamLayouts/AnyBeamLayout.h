@@ -20,11 +20,13 @@
 namespace tarnovel {
 
 // The alternatives are in the order of BeamLayoutKind.
-using AnyBeamLayout = std::variant<SingleBeamLayout, StripBeamLayout, GridBeamLayout, RowsBeamLayout, RingsBeamLayout,
-                                   HexagonsBeamLayout, CoronaBeamLayout, ArrayBeamLayout, NoBeamLayout,
-                                   UndefinedBeamLayout>;
+using AnyBeamLayout =
+    std::variant<SingleBeamLayout, StripBeamLayout, GridBeamLayout, RowsBeamLayout, RingsBeamLayout,
+                 HexagonsBeamLayout, CoronaBeamLayout, ArrayBeamLayout, NoBeamLayout, UndefinedBeamLayout>;
 
-inline BeamLayoutKind kindOf(const AnyBeamLayout& layout) { return static_cast<BeamLayoutKind>(layout.index()); }
+inline BeamLayoutKind kindOf(const AnyBeamLayout& layout) {
+  return static_cast<BeamLayoutKind>(layout.index());
+}
 std::string_view typeName(const AnyBeamLayout& layout);
 std::string localizedTypeName(const AnyBeamLayout& layout);
 bool isCoronaLayout(const AnyBeamLayout& layout);

@@ -5,6 +5,8 @@
 namespace tarnovel {
 
 // One registration function per area, each in the area's own file.
-void registerBeamLayoutsArchivedClasses() { registerBeamLayoutArchivedClasses(); }
+void registerBeamLayoutsArchivedClasses() {
+  registerBeamLayoutArchivedClasses();
+}
 
 }  // namespace tarnovel

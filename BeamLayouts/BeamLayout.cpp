@@ -15,7 +15,7 @@ namespace tarnovel {
 namespace {
 
 constexpr std::array<std::string_view, kNumberOfBeamLayoutKinds> kTypeNames{
-    "SingleBeamLayout", "StripBeamLayout",   "GridBeamLayout",   "RowsBeamLayout", "RingsBeamLayout",
+    "SingleBeamLayout",   "StripBeamLayout",  "GridBeamLayout",  "RowsBeamLayout", "RingsBeamLayout",
     "HexagonsBeamLayout", "CoronaBeamLayout", "ArrayBeamLayout", "NoBeamLayout",   "UndefinedBeamLayout",
 };
 
@@ -38,7 +38,9 @@ std::string localizedTypeNameForTypeName(std::string_view name) {
   return platform::localizedString(fmt::format("BeamLayout-{}", stem));
 }
 
-std::string localizedTypeName(BeamLayoutKind kind) { return localizedTypeNameForTypeName(typeName(kind)); }
+std::string localizedTypeName(BeamLayoutKind kind) {
+  return localizedTypeNameForTypeName(typeName(kind));
+}
 
 BeamIndexSet ClosedBeamIndexRange::indexSet() const {
   if (upperBound < lowerBound) return {};
@@ -52,7 +54,9 @@ BeamIndexRange beamIndexRangeClamped(std::int64_t lower, std::int64_t upper) {
   return {static_cast<BeamIndex>(lower), static_cast<BeamIndex>(upper)};
 }
 
-double roundHalfAwayFromZero(double value) { return std::trunc(value + std::copysign(0.49999999999999994, value)); }
+double roundHalfAwayFromZero(double value) {
+  return std::trunc(value + std::copysign(0.49999999999999994, value));
+}
 
 std::optional<std::int64_t> roundedInteger(double value, std::int64_t min, std::int64_t max) {
   if (!std::isfinite(value)) return std::nullopt;
@@ -94,8 +98,8 @@ BeamIndexSet ringArcSelection(std::int64_t lo, std::int64_t hi, BeamIndex anchor
   return wrappedCount < directCount ? wrapped() : direct;
 }
 
-BeamIndexSet ringsSelection(const std::vector<std::int64_t>& segmentsByRing, BeamIndex anchor, BeamIndex current,
-                            std::optional<BeamIndex> via) {
+BeamIndexSet ringsSelection(const std::vector<std::int64_t>& segmentsByRing, BeamIndex anchor,
+                            BeamIndex current, std::optional<BeamIndex> via) {
   // Start of each ring and the ring of each beam.
   std::vector<std::int64_t> starts;
   std::int64_t start = 0;

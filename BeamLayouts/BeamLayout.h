@@ -114,9 +114,9 @@ inline constexpr std::int64_t kMaxNumberOfBeams = 65535;
 //                                 ring; wrapsAround treats a strip as a loop
 //   encode / decode               the keyed serialised form (no kind marker)
 template <class L>
-concept BeamLayout = std::regular<L> && requires(const L& layout, BeamIndex index,
-                                                 std::optional<BeamIndex> via, platform::Encoder& encoder,
-                                                 platform::Decoder& decoder) {
+concept BeamLayout = std::regular<L> &&
+    requires(const L& layout, BeamIndex index, std::optional<BeamIndex> via, platform::Encoder& encoder,
+             platform::Decoder& decoder) {
   typename L::Calculator;
   { L::kind } -> std::convertible_to<BeamLayoutKind>;
   { L::typeName } -> std::convertible_to<std::string_view>;

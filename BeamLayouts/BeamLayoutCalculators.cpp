@@ -32,7 +32,9 @@ std::optional<BeamIndex> lineBeamAtPoint(std::int64_t length, Point point) {
   return static_cast<BeamIndex>(*index);
 }
 
-bool isFlat(ZQBeamShape shape) { return shape == ZQBeamShape::flat; }
+bool isFlat(ZQBeamShape shape) {
+  return shape == ZQBeamShape::flat;
+}
 
 }  // namespace
 
@@ -43,7 +45,9 @@ Point SingleBeamLayoutCalculator::locationOfBeam(BeamIndex beam) const {
   return kOrigin;
 }
 
-double SingleBeamLayoutCalculator::beamSize(BeamIndex beam) const { return checkBeamIndex(beam, 1) ? 1 : 0; }
+double SingleBeamLayoutCalculator::beamSize(BeamIndex beam) const {
+  return checkBeamIndex(beam, 1) ? 1 : 0;
+}
 
 std::optional<BeamIndex> SingleBeamLayoutCalculator::beamIndexAtPoint(Point point) const {
   bool hit = isFlat(beamLayout_.beamShape()) ? containsHalfOpen(boundingRect(), point)
@@ -53,7 +57,9 @@ std::optional<BeamIndex> SingleBeamLayoutCalculator::beamIndexAtPoint(Point poin
 
 // ---- Strip and array
 
-Rect StripBeamLayoutCalculator::boundingRect() const { return {{-0.5, -0.5}, {double(beamLayout_.length()), 1}}; }
+Rect StripBeamLayoutCalculator::boundingRect() const {
+  return {{-0.5, -0.5}, {double(beamLayout_.length()), 1}};
+}
 
 Point StripBeamLayoutCalculator::locationOfBeam(BeamIndex beam) const {
   if (!checkBeamIndex(beam, beamLayout_.length())) return kOrigin;
@@ -68,7 +74,9 @@ std::optional<BeamIndex> StripBeamLayoutCalculator::beamIndexAtPoint(Point point
   return lineBeamAtPoint(beamLayout_.length(), point);
 }
 
-Rect ArrayBeamLayoutCalculator::boundingRect() const { return {{-0.5, -0.5}, {double(beamLayout_.length()), 1}}; }
+Rect ArrayBeamLayoutCalculator::boundingRect() const {
+  return {{-0.5, -0.5}, {double(beamLayout_.length()), 1}};
+}
 
 Point ArrayBeamLayoutCalculator::locationOfBeam(BeamIndex beam) const {
   if (!checkBeamIndex(beam, beamLayout_.length())) return kOrigin;
@@ -123,7 +131,8 @@ GridBeamLayoutCalculator::GridBeamLayoutCalculator(const GridBeamLayout& layout)
   minY_ = minY;
   maxX_ = maxX + 1;
   maxY_ = maxY + 1;
-  boundingRect_ = {{double(minX_) - 0.5, double(minY_) - 0.5}, {double(maxX_ - minX_), double(maxY_ - minY_)}};
+  boundingRect_ = {{double(minX_) - 0.5, double(minY_) - 0.5},
+                   {double(maxX_ - minX_), double(maxY_ - minY_)}};
 }
 
 GridBeamLayoutCalculator::GridBeamLayoutCalculator(std::vector<GridBeamLayout::Location> locations,
@@ -232,11 +241,15 @@ constexpr double kCoronaCenterRadius = 20;
 constexpr double kCoronaBandInner = 21;
 constexpr double kCoronaBandOuter = 32;
 
-double coronaBeamDistance(ZQBeamShape shape) { return isFlat(shape) ? 26.5 : 24; }
+double coronaBeamDistance(ZQBeamShape shape) {
+  return isFlat(shape) ? 26.5 : 24;
+}
 
 }  // namespace
 
-double CoronaBeamLayoutCalculator::outerRadius(ZQBeamShape beamShape) { return isFlat(beamShape) ? 31 : 28; }
+double CoronaBeamLayoutCalculator::outerRadius(ZQBeamShape beamShape) {
+  return isFlat(beamShape) ? 31 : 28;
+}
 
 Rect CoronaBeamLayoutCalculator::boundingRect() const {
   double r = outerRadius(beamLayout_.beamShape());
@@ -275,10 +288,11 @@ QPainterPath CoronaBeamLayoutCalculator::beamPath(BeamIndex beam, std::int64_t n
     return {};
   }
   if (!platform::parameterAssert(isFlat(beamShape), "beamShape == flat")) return {};
-  if (numberOfCoronaBeams == 1) return detail::ringBand(kCoronaBandInner + gapWidth / 2, kCoronaBandOuter - gapWidth / 2);
+  if (numberOfCoronaBeams == 1)
+    return detail::ringBand(kCoronaBandInner + gapWidth / 2, kCoronaBandOuter - gapWidth / 2);
   const double theta = 2 * std::numbers::pi / double(numberOfCoronaBeams);
-  QPainterPath sector = detail::roundedRingSector(kCoronaBandInner, kCoronaBandOuter, double(numberOfCoronaBeams),
-                                                  gapWidth / 2 + 2, 4);
+  QPainterPath sector = detail::roundedRingSector(kCoronaBandInner, kCoronaBandOuter,
+                                                  double(numberOfCoronaBeams), gapWidth / 2 + 2, 4);
   return detail::rotatedPath(sector, double(beam - 1) * theta + std::numbers::pi / 2);
 }
 
@@ -291,7 +305,8 @@ constexpr double kFlatHexagonStep = 51.96152422706632;  // 30 * sqrt(3)
 
 }  // namespace
 
-HexagonsBeamLayoutCalculator::HexagonsBeamLayoutCalculator(const HexagonsBeamLayout& layout) : beamLayout_(layout) {
+HexagonsBeamLayoutCalculator::HexagonsBeamLayoutCalculator(const HexagonsBeamLayout& layout)
+    : beamLayout_(layout) {
   const SegmentsByRing& s = layout.segmentsByRing();
   const bool flat = isFlat(layout.beamShape());
   const double lowest = std::numeric_limits<double>::lowest();
@@ -374,10 +389,12 @@ double HexagonsBeamLayoutCalculator::beamSize(BeamIndex beam) const {
 }
 
 std::optional<BeamIndex> HexagonsBeamLayoutCalculator::beamIndexAtPoint(Point point) const {
-  if (beamLocations_.empty() || distanceTo(kOrigin, point) > boundingRect_.size.width / 2) return std::nullopt;
+  if (beamLocations_.empty() || distanceTo(kOrigin, point) > boundingRect_.size.width / 2)
+    return std::nullopt;
   std::size_t nearest = 0;
   double nearestDistance = std::numeric_limits<double>::infinity();
-  for (std::size_t index = 0; index < beamLocations_.size() && index < std::size_t(kMaxNumberOfBeams); ++index) {
+  for (std::size_t index = 0; index < beamLocations_.size() && index < std::size_t(kMaxNumberOfBeams);
+       ++index) {
     double distance = distanceTo(beamLocations_[index], point);
     if (distance < nearestDistance) {
       nearest = index;
@@ -389,10 +406,12 @@ std::optional<BeamIndex> HexagonsBeamLayoutCalculator::beamIndexAtPoint(Point po
 
 // ---- Rings
 
-RingsBeamLayoutCalculator::RingsBeamLayoutCalculator(const RingsBeamLayout& layout) : geo_(makeRingsGeometry(layout)) {}
+RingsBeamLayoutCalculator::RingsBeamLayoutCalculator(const RingsBeamLayout& layout)
+    : geo_(makeRingsGeometry(layout)) {}
 
 const RingsBeamLayout& RingsBeamLayoutCalculator::beamLayout() const {
-  return std::visit([](const auto& geometry) -> const RingsBeamLayout& { return geometry.beamLayout(); }, geo_);
+  return std::visit([](const auto& geometry) -> const RingsBeamLayout& { return geometry.beamLayout(); },
+                    geo_);
 }
 
 Rect RingsBeamLayoutCalculator::boundingRect() const {
@@ -413,7 +432,8 @@ std::optional<BeamIndex> RingsBeamLayoutCalculator::beamIndexAtPoint(Point point
 }
 
 QPainterPath RingsBeamLayoutCalculator::beamPath(BeamIndex beam, double gapWidth, bool useDefaultGap) const {
-  return std::visit([&](const auto& geometry) { return geometry.beamPath(beam, gapWidth, useDefaultGap); }, geo_);
+  return std::visit([&](const auto& geometry) { return geometry.beamPath(beam, gapWidth, useDefaultGap); },
+                    geo_);
 }
 
 // ---- Any kind
@@ -427,10 +447,12 @@ AnyBeamLayoutCalculator::Alternatives makeAlternative(const AnyBeamLayout& layou
 
 }  // namespace
 
-AnyBeamLayoutCalculator::AnyBeamLayoutCalculator(const AnyBeamLayout& layout) : calculator_(makeAlternative(layout)) {}
+AnyBeamLayoutCalculator::AnyBeamLayoutCalculator(const AnyBeamLayout& layout)
+    : calculator_(makeAlternative(layout)) {}
 
 AnyBeamLayout AnyBeamLayoutCalculator::beamLayout() const {
-  return std::visit([](const auto& calculator) -> AnyBeamLayout { return calculator.beamLayout(); }, calculator_);
+  return std::visit([](const auto& calculator) -> AnyBeamLayout { return calculator.beamLayout(); },
+                    calculator_);
 }
 
 Rect AnyBeamLayoutCalculator::boundingRect() const {
@@ -449,6 +471,8 @@ std::optional<BeamIndex> AnyBeamLayoutCalculator::beamIndexAtPoint(Point point) 
   return std::visit([&](const auto& calculator) { return calculator.beamIndexAtPoint(point); }, calculator_);
 }
 
-AnyBeamLayoutCalculator makeCalculator(const AnyBeamLayout& layout) { return AnyBeamLayoutCalculator(layout); }
+AnyBeamLayoutCalculator makeCalculator(const AnyBeamLayout& layout) {
+  return AnyBeamLayoutCalculator(layout);
+}
 
 }  // namespace tarnovel

@@ -29,16 +29,16 @@
 namespace tarnovel {
 
 template <class C>
-concept BeamLayoutCalculator =
-    BeamLayout<typename C::BeamLayoutT> && std::same_as<typename C::BeamLayoutT::Calculator, C> &&
+concept BeamLayoutCalculator = BeamLayout<typename C::BeamLayoutT> &&
+    std::same_as<typename C::BeamLayoutT::Calculator, C> &&
     std::constructible_from<C, const typename C::BeamLayoutT&> &&
     requires(const C& calculator, BeamIndex beam, platform::Point point) {
-      { calculator.beamLayout() } -> std::convertible_to<const typename C::BeamLayoutT&>;
-      { calculator.boundingRect() } -> std::same_as<platform::Rect>;
-      { calculator.locationOfBeam(beam) } -> std::same_as<platform::Point>;
-      { calculator.beamSize(beam) } -> std::same_as<double>;
-      { calculator.beamIndexAtPoint(point) } -> std::same_as<std::optional<BeamIndex>>;
-    };
+  { calculator.beamLayout() } -> std::convertible_to<const typename C::BeamLayoutT&>;
+  { calculator.boundingRect() } -> std::same_as<platform::Rect>;
+  { calculator.locationOfBeam(beam) } -> std::same_as<platform::Point>;
+  { calculator.beamSize(beam) } -> std::same_as<double>;
+  { calculator.beamIndexAtPoint(point) } -> std::same_as<std::optional<BeamIndex>>;
+};
 
 // (-0.5, -0.5, 1, 1); the beam at the origin; a round beam is hit within
 // 0.5 of the origin, a flat one inside its unit square.

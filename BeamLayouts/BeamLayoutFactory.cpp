@@ -11,7 +11,9 @@ namespace {
 using Kind = BeamLayoutKind;
 using Type = ZQFixtureType;
 
-bool isArrayType(Type type) { return type == Type::PARArray || type == Type::movingHeadArray; }
+bool isArrayType(Type type) {
+  return type == Type::PARArray || type == Type::movingHeadArray;
+}
 
 // k beams filled row by row into c columns.
 GridBeamLayout filledGrid(std::int64_t count, std::int64_t columns, ZQBeamShape shape) {
@@ -160,7 +162,8 @@ GridSizeLimit gridSizeLimit(ZQFixtureType fixtureType) {
   }
 }
 
-AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targetKind, ZQFixtureType fixtureType) {
+AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targetKind,
+                                ZQFixtureType fixtureType) {
   if (kindOf(layout) == targetKind) return layout;
 
   ZQBeamShape shape = beamShape(layout);
@@ -176,7 +179,8 @@ AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targ
 
     case Kind::strip: {
       std::int64_t maxLength = StripBeamLayout::maxLength(fixtureType);
-      if (!platform::parameterAssert(maxLength > 0, "StripBeamLayout.maxLength(fixtureType) > 0")) return layout;
+      if (!platform::parameterAssert(maxLength > 0, "StripBeamLayout.maxLength(fixtureType) > 0"))
+        return layout;
       return StripBeamLayout(std::min(maxLength, std::max<std::int64_t>(n, 2)), shape);
     }
 
@@ -220,7 +224,8 @@ AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targ
         if (!platform::parameterAssert(maxRows > 0, "maxNumberOfRows(fixtureType) > 0")) return layout;
         constexpr std::int64_t kSegmentsPerRow = 24;
         std::int64_t fullRows = std::max<std::int64_t>(n, 0) / kSegmentsPerRow;
-        for (std::int64_t row = 0; row < std::min(fullRows, maxRows); ++row) rows.push_back({2, kSegmentsPerRow});
+        for (std::int64_t row = 0; row < std::min(fullRows, maxRows); ++row)
+          rows.push_back({2, kSegmentsPerRow});
         if (fullRows < maxRows && n % kSegmentsPerRow > 0) rows.push_back({2, n % kSegmentsPerRow});
       } else if (fixtureType == Type::LEDBar) {
         rows = {{2, 16}, {1, 16}, {2, 16}};
@@ -231,7 +236,8 @@ AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targ
     }
 
     case Kind::array:
-      return ArrayBeamLayout(isArrayType(fixtureType) ? std::min<std::int64_t>(std::max<std::int64_t>(n, 2), 8) : 1);
+      return ArrayBeamLayout(
+          isArrayType(fixtureType) ? std::min<std::int64_t>(std::max<std::int64_t>(n, 2), 8) : 1);
 
     case Kind::undefined:
       return UndefinedBeamLayout(
@@ -244,7 +250,8 @@ AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targ
   return layout;
 }
 
-std::expected<AnyBeamLayout, TarnovelError> beamLayoutWithBeamShape(const AnyBeamLayout& layout, ZQBeamShape shape) {
+std::expected<AnyBeamLayout, TarnovelError> beamLayoutWithBeamShape(const AnyBeamLayout& layout,
+                                                                    ZQBeamShape shape) {
   if (beamShape(layout) == shape) return layout;
   return std::visit(
       [&](const auto& kind) -> std::expected<AnyBeamLayout, TarnovelError> {
@@ -254,7 +261,8 @@ std::expected<AnyBeamLayout, TarnovelError> beamLayoutWithBeamShape(const AnyBea
           copy.setBeamShape(shape);
           return AnyBeamLayout(std::move(copy));
         } else {
-          return std::unexpected(TarnovelError::internalInconsistency("Beam layout does not support beam shapes."));
+          return std::unexpected(
+              TarnovelError::internalInconsistency("Beam layout does not support beam shapes."));
         }
       },
       layout);

@@ -39,12 +39,14 @@ bool supportsBeamShape(ZQBeamShape shape, BeamLayoutKind kind, ZQFixtureType fix
 // has no limits for (a strip or rows for a type without strips or rows)
 // and the no-beam target are reported to the assertion handler, and the
 // layout is answered unchanged.
-AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targetKind, ZQFixtureType fixtureType);
+AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targetKind,
+                                ZQFixtureType fixtureType);
 
 // The same layout with another beam shape; array, no-beam and undefined
 // layouts have no beam shape and answer internalInconsistency("Beam layout
 // does not support beam shapes.").
-std::expected<AnyBeamLayout, TarnovelError> beamLayoutWithBeamShape(const AnyBeamLayout& layout, ZQBeamShape shape);
+std::expected<AnyBeamLayout, TarnovelError> beamLayoutWithBeamShape(const AnyBeamLayout& layout,
+                                                                    ZQBeamShape shape);
 
 // The largest grid of the type, (0, 0) where grids are not used.
 struct GridSizeLimit {

@@ -19,15 +19,25 @@ using platform::Point;
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
-Point scaled(Point p, double factor) { return {p.x * factor, p.y * factor}; }
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double length(Point p) { return std::hypot(p.x, p.y); }
+Point scaled(Point p, double factor) {
+  return {p.x * factor, p.y * factor};
+}
+double dot(Point a, Point b) {
+  return a.x * b.x + a.y * b.y;
+}
+double length(Point p) {
+  return std::hypot(p.x, p.y);
+}
 Point unit(Point p) {
   double l = length(p);
   return l > 0 ? scaled(p, 1 / l) : Point{0, 0};
 }
-double mathAngle(Point p) { return std::atan2(p.y, p.x); }
-QPointF qt(Point p) { return {p.x, p.y}; }
+double mathAngle(Point p) {
+  return std::atan2(p.y, p.x);
+}
+QPointF qt(Point p) {
+  return {p.x, p.y};
+}
 
 // The signed sweep from one math angle to another, the short way round.
 double shortSweep(double from, double to) {
@@ -113,7 +123,8 @@ void addFillet(QPainterPath& path, const Fillet& fillet) {
 std::int64_t angularIndex(Point point, std::int64_t count, double shift) {
   if (count <= 0) return 0;
   double angle = normalizedAngleInRadians(ZQAngleOfVector(point.x, point.y) - std::numbers::pi / 2 + shift);
-  auto index = static_cast<std::int64_t>(roundHalfAwayFromZero(double(count) * angle / (2 * std::numbers::pi)));
+  auto index =
+      static_cast<std::int64_t>(roundHalfAwayFromZero(double(count) * angle / (2 * std::numbers::pi)));
   return index >= count ? 0 : index;
 }
 

@@ -45,7 +45,8 @@ QPainterPath ringBand(double innerRadius, double outerRadius);
 // of the ring, centred on +x, inset by `inset` from the neighbouring parts
 // and from both circles, then grown again by strokeWidth / 2 with corners
 // rounded to that radius (the outer contour of its stroke).
-QPainterPath roundedRingSector(double innerRadius, double outerRadius, double count, double inset, double strokeWidth);
+QPainterPath roundedRingSector(double innerRadius, double outerRadius, double count, double inset,
+                               double strokeWidth);
 
 // A polygon cell of the bee eye. Each corner is rounded by a tangent arc;
 // a cut-back corner is first replaced by the two points `cutBack` from it

@@ -21,7 +21,9 @@ Region initialRegion(std::int64_t numberOfBeams) {
   return {platform::localizedString(kAdditionalBeamsInitialRegionNameKey), numberOfBeams};
 }
 
-std::int64_t regionBeams(const Region& region) { return std::max<std::int64_t>(region.numberOfBeams, 0); }
+std::int64_t regionBeams(const Region& region) {
+  return std::max<std::int64_t>(region.numberOfBeams, 0);
+}
 
 // The fixture types whose unsupported layouts are replaced by their default.
 bool replacesUnsupportedLayoutByDefault(Type type) {
@@ -59,7 +61,8 @@ GridBeamLayout gridFromPoints(const std::vector<platform::Point>& points) {
       ++unusable;
   }
   if (unusable > 0)
-    platform::Logger::main().error("*** ERROR: Left out {} legacy beam positions that are not grid cells.", unusable);
+    platform::Logger::main().error("*** ERROR: Left out {} legacy beam positions that are not grid cells.",
+                                   unusable);
   return GridBeamLayout(std::move(locations), ZQBeamShape::round);
 }
 
@@ -67,7 +70,9 @@ GridBeamLayout gridFromPoints(const std::vector<platform::Point>& points) {
 
 // ---- Regions
 
-std::string Region::description() const { return fmt::format("{} ({})", name, numberOfBeams); }
+std::string Region::description() const {
+  return fmt::format("{} ({})", name, numberOfBeams);
+}
 
 void Region::encode(platform::Encoder& encoder) const {
   platform::encodeFields(encoder, "name", name, "numberOfBeams", numberOfBeams);
@@ -85,13 +90,18 @@ Region Region::decode(platform::Decoder& decoder) {
 
 std::int64_t BeamsConfiguration::numberOfBeams() const {
   std::int64_t total = numberOfMainBeams();
-  for (const Region& region : additionalBeamsRegions) total = detail::saturatingAdd(total, regionBeams(region));
+  for (const Region& region : additionalBeamsRegions)
+    total = detail::saturatingAdd(total, regionBeams(region));
   return total;
 }
 
-BeamIndex BeamsConfiguration::numberOfBeamsAsUInt16() const { return tarnovel::numberOfBeamsAsUInt16(numberOfBeams()); }
+BeamIndex BeamsConfiguration::numberOfBeamsAsUInt16() const {
+  return tarnovel::numberOfBeamsAsUInt16(numberOfBeams());
+}
 
-std::int64_t BeamsConfiguration::numberOfMainBeams() const { return tarnovel::numberOfBeams(beamLayout); }
+std::int64_t BeamsConfiguration::numberOfMainBeams() const {
+  return tarnovel::numberOfBeams(beamLayout);
+}
 
 BeamIndex BeamsConfiguration::numberOfMainBeamsAsUInt16() const {
   return tarnovel::numberOfBeamsAsUInt16(numberOfMainBeams());
@@ -112,24 +122,29 @@ BeamIndexSet BeamsConfiguration::beamIndexesOfRegion(std::size_t index) const {
   std::vector<BeamLayoutRegion> layoutRegions = regions(beamLayout);
   if (index < layoutRegions.size()) return layoutRegions[index].beamIndexes;
   std::size_t additional = index - layoutRegions.size();
-  if (!platform::parameterAssert(additional < additionalBeamsRegions.size(), "index < beamLayoutRegions.count"))
+  if (!platform::parameterAssert(additional < additionalBeamsRegions.size(),
+                                 "index < beamLayoutRegions.count"))
     return {};
   std::int64_t start = numberOfMainBeams();
   for (std::size_t i = 0; i < additional; ++i)
     start = detail::saturatingAdd(start, regionBeams(additionalBeamsRegions[i]));
-  return BeamIndexSet::initWithRange(
-      beamIndexRangeClamped(start, detail::saturatingAdd(start, regionBeams(additionalBeamsRegions[additional]))));
+  return BeamIndexSet::initWithRange(beamIndexRangeClamped(
+      start, detail::saturatingAdd(start, regionBeams(additionalBeamsRegions[additional]))));
 }
 
 std::optional<ClosedBeamIndexRange> BeamsConfiguration::beamRangeOfAdditionalRegion(std::size_t index) const {
-  if (!platform::parameterAssert(index < additionalBeamsRegions.size(), "index < additionalBeamsRegions.count"))
+  if (!platform::parameterAssert(index < additionalBeamsRegions.size(),
+                                 "index < additionalBeamsRegions.count"))
     return std::nullopt;
   std::int64_t count = regionBeams(additionalBeamsRegions[index]);
-  if (!platform::parameterAssert(count >= 1, "additionalBeamsRegions[index].numberOfBeams >= 1")) return std::nullopt;
+  if (!platform::parameterAssert(count >= 1, "additionalBeamsRegions[index].numberOfBeams >= 1"))
+    return std::nullopt;
   std::int64_t start = numberOfMainBeams();
-  for (std::size_t i = 0; i < index; ++i) start = detail::saturatingAdd(start, regionBeams(additionalBeamsRegions[i]));
+  for (std::size_t i = 0; i < index; ++i)
+    start = detail::saturatingAdd(start, regionBeams(additionalBeamsRegions[i]));
   std::int64_t last = detail::saturatingAdd(start, count - 1);
-  if (!platform::parameterAssert(last <= kMaxNumberOfBeams - 1, "last beam index <= 65534")) return std::nullopt;
+  if (!platform::parameterAssert(last <= kMaxNumberOfBeams - 1, "last beam index <= 65534"))
+    return std::nullopt;
   return ClosedBeamIndexRange{static_cast<BeamIndex>(start), static_cast<BeamIndex>(last)};
 }
 
@@ -142,8 +157,8 @@ BeamsConfiguration BeamsConfiguration::initialBeamsConfiguration(ZQFixtureType f
   return configuration;
 }
 
-BeamsConfiguration BeamsConfiguration::beamsConfigurationFromPoints(const std::vector<platform::Point>& points,
-                                                                    ZQFixtureType fixtureType) {
+BeamsConfiguration BeamsConfiguration::beamsConfigurationFromPoints(
+    const std::vector<platform::Point>& points, ZQFixtureType fixtureType) {
   const auto n = std::int64_t(points.size());
   const std::int64_t a = std::max<std::int64_t>(n, 1);
   const bool isArrayType = fixtureType == Type::PARArray || fixtureType == Type::movingHeadArray;
@@ -183,7 +198,8 @@ BeamsConfiguration BeamsConfiguration::beamsConfigurationFromPoints(const std::v
 
 void BeamsConfiguration::migrateUndefinedBeamLayout(ZQFixtureType fixtureType) {
   if ((fixtureType == Type::unknown || fixtureType == Type::laser || fixtureType == Type::fogMachine) &&
-      (std::holds_alternative<SingleBeamLayout>(beamLayout) || std::holds_alternative<UndefinedBeamLayout>(beamLayout))) {
+      (std::holds_alternative<SingleBeamLayout>(beamLayout) ||
+       std::holds_alternative<UndefinedBeamLayout>(beamLayout))) {
     std::int64_t total = numberOfBeams();
     beamLayout = NoBeamLayout();
     additionalBeamsRegions = {initialRegion(total)};
@@ -221,7 +237,8 @@ void BeamsConfiguration::fixBeamLayout(ZQFixtureType fixtureType) {
     if (fixtureType == Type::lightBulb)
       beamLayout = SingleBeamLayout(beamShape(beamLayout));
     else if (replacesUnsupportedLayoutByDefault(fixtureType))
-      beamLayout = BeamLayoutFactory::defaultBeamLayout(fixtureType, numberOfMainBeams(), beamShape(beamLayout));
+      beamLayout =
+          BeamLayoutFactory::defaultBeamLayout(fixtureType, numberOfMainBeams(), beamShape(beamLayout));
     // Other codes (the retired type 10, damaged or foreign profiles) keep
     // their layout: nothing is lost, and the type is fixed elsewhere.
   } else if (const auto* strip = std::get_if<StripBeamLayout>(&beamLayout)) {
@@ -233,8 +250,9 @@ void BeamsConfiguration::fixBeamLayout(ZQFixtureType fixtureType) {
     const std::int64_t width = box.maxX() - box.minX();
     const std::int64_t height = box.maxY() - box.minY();
     const ZQBeamShape target =
-        BeamLayoutFactory::supportsBeamShape(ZQBeamShape::flat, BeamLayoutKind::grid, fixtureType) ? grid->beamShape()
-                                                                                                  : ZQBeamShape::round;
+        BeamLayoutFactory::supportsBeamShape(ZQBeamShape::flat, BeamLayoutKind::grid, fixtureType)
+            ? grid->beamShape()
+            : ZQBeamShape::round;
     const auto limit = BeamLayoutFactory::gridSizeLimit(fixtureType);
     if (width <= limit.columns && height <= limit.rows) {
       grid->setBeamShape(target);

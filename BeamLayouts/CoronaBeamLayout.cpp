@@ -23,8 +23,8 @@ std::vector<BeamLayoutRegion> CoronaBeamLayout::regions() const {
   };
 }
 
-BeamIndexSet CoronaBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via,
-                                                  bool) const {
+BeamIndexSet CoronaBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                                  std::optional<BeamIndex> via, bool) const {
   if (!checkBeamIndex(anchor, numberOfBeams()) || !checkBeamIndex(current, numberOfBeams())) return {};
   return detail::ringsSelection({1, numberOfCoronaBeams_, 0, 0}, anchor, current, via);
 }
@@ -41,7 +41,9 @@ CoronaBeamLayout CoronaBeamLayout::decode(platform::Decoder& decoder) {
 
 }  // namespace tarnovel
 
-std::size_t std::hash<tarnovel::CoronaBeamLayout>::operator()(const tarnovel::CoronaBeamLayout& layout) const noexcept {
-  return tarnovel::detail::combineHash(std::hash<std::int64_t>{}(layout.numberOfCoronaBeams()),
-                                       std::hash<std::int64_t>{}(static_cast<std::int64_t>(layout.beamShape())));
+std::size_t std::hash<tarnovel::CoronaBeamLayout>::operator()(
+    const tarnovel::CoronaBeamLayout& layout) const noexcept {
+  return tarnovel::detail::combineHash(
+      std::hash<std::int64_t>{}(layout.numberOfCoronaBeams()),
+      std::hash<std::int64_t>{}(static_cast<std::int64_t>(layout.beamShape())));
 }

@@ -22,7 +22,8 @@ class CoronaBeamLayout {
   static constexpr std::int64_t maxNumberOfCoronaBeams = 24;
 
   // The count clamped to 0 ... 24.
-  explicit CoronaBeamLayout(std::int64_t numberOfCoronaBeams = 12, ZQBeamShape beamShape = ZQBeamShape::round);
+  explicit CoronaBeamLayout(std::int64_t numberOfCoronaBeams = 12,
+                            ZQBeamShape beamShape = ZQBeamShape::round);
 
   std::int64_t numberOfCoronaBeams() const { return numberOfCoronaBeams_; }
   // Clamped to 0 ... 24.
@@ -35,7 +36,8 @@ class CoronaBeamLayout {
   // (the corona beams, present even when there are none).
   std::vector<BeamLayoutRegion> regions() const;
   // As rings [1, numberOfCoronaBeams, 0, 0].
-  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via = std::nullopt,
+  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                  std::optional<BeamIndex> via = std::nullopt,
                                   bool wrapsAround = false) const;
 
   // {"numberOfCoronaBeams": n, "beamShape": 0}; decoding keeps a count above

@@ -20,7 +20,9 @@ std::vector<GridBeamLayout::Location> normalizedLocations(std::vector<GridBeamLa
 
 // ---- Location
 
-std::string GridBeamLayout::Location::description() const { return fmt::format("({}, {})", x, y); }
+std::string GridBeamLayout::Location::description() const {
+  return fmt::format("({}, {})", x, y);
+}
 
 std::optional<GridBeamLayout::Location> GridBeamLayout::Location::fromPoint(platform::Point point) {
   auto x = roundedInteger(point.x, -kMaxGridCoordinate, kMaxGridCoordinate);
@@ -72,9 +74,10 @@ std::vector<BeamLayoutRegion> GridBeamLayout::regions() const {
                       false});
   for (std::int64_t column = 0; column < columns; ++column) {
     BeamIndexSet beams;
-    for (std::int64_t row = 0; row < rows; ++row) beams.insert(static_cast<BeamIndex>(column + row * columns));
-    result.push_back({detail::localizedNumberedName("BeamLayoutRegion-ColumnNumber", column + 1), std::move(beams),
-                      false});
+    for (std::int64_t row = 0; row < rows; ++row)
+      beams.insert(static_cast<BeamIndex>(column + row * columns));
+    result.push_back({detail::localizedNumberedName("BeamLayoutRegion-ColumnNumber", column + 1),
+                      std::move(beams), false});
   }
   return result;
 }
@@ -95,11 +98,12 @@ BeamIndexSet GridBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex curr
   return result;
 }
 
-std::vector<GridBeamLayout::Location> GridBeamLayout::fullGridLocations(std::int64_t columns, std::int64_t rows) {
+std::vector<GridBeamLayout::Location> GridBeamLayout::fullGridLocations(std::int64_t columns,
+                                                                        std::int64_t rows) {
   if (!platform::parameterAssert(columns > 0 && rows > 0, "columns > 0 && rows > 0")) return {};
-  if (!platform::parameterAssert(columns <= kMaxNumberOfBeams && rows <= kMaxNumberOfBeams &&
-                                     columns * rows <= kMaxNumberOfBeams,
-                                 "columns * rows <= 65535"))
+  if (!platform::parameterAssert(
+          columns <= kMaxNumberOfBeams && rows <= kMaxNumberOfBeams && columns * rows <= kMaxNumberOfBeams,
+          "columns * rows <= 65535"))
     return {};
   std::vector<Location> locations;
   locations.reserve(std::size_t(columns * rows));
@@ -116,13 +120,15 @@ GridBeamLayout GridBeamLayout::decode(platform::Decoder& decoder) {
   auto container = decoder.container();
   auto locations = container.decode<std::vector<Location>>("locations");
   if (locations.empty() || std::int64_t(locations.size()) > kMaxNumberOfBeams)
-    container.fail(platform::CodingErrorKind::dataCorrupted,
-                   fmt::format("A grid needs 1 ... {} locations, not {}.", kMaxNumberOfBeams, locations.size()));
+    container.fail(
+        platform::CodingErrorKind::dataCorrupted,
+        fmt::format("A grid needs 1 ... {} locations, not {}.", kMaxNumberOfBeams, locations.size()));
   for (const Location& location : locations)
-    if (location.x < -kMaxGridCoordinate || location.x > kMaxGridCoordinate || location.y < -kMaxGridCoordinate ||
-        location.y > kMaxGridCoordinate)
-      container.fail(platform::CodingErrorKind::dataCorrupted,
-                     fmt::format("Grid location {} lies beyond {}.", location.description(), kMaxGridCoordinate));
+    if (location.x < -kMaxGridCoordinate || location.x > kMaxGridCoordinate ||
+        location.y < -kMaxGridCoordinate || location.y > kMaxGridCoordinate)
+      container.fail(
+          platform::CodingErrorKind::dataCorrupted,
+          fmt::format("Grid location {} lies beyond {}.", location.description(), kMaxGridCoordinate));
   return GridBeamLayout(Stored{}, std::move(locations), detail::decodeBeamShape(container));
 }
 
@@ -130,12 +136,15 @@ GridBeamLayout GridBeamLayout::decode(platform::Decoder& decoder) {
 
 std::size_t std::hash<tarnovel::GridBeamLayout::Location>::operator()(
     const tarnovel::GridBeamLayout::Location& location) const noexcept {
-  return tarnovel::detail::combineHash(std::hash<std::int64_t>{}(location.x), std::hash<std::int64_t>{}(location.y));
+  return tarnovel::detail::combineHash(std::hash<std::int64_t>{}(location.x),
+                                       std::hash<std::int64_t>{}(location.y));
 }
 
-std::size_t std::hash<tarnovel::GridBeamLayout>::operator()(const tarnovel::GridBeamLayout& layout) const noexcept {
+std::size_t std::hash<tarnovel::GridBeamLayout>::operator()(
+    const tarnovel::GridBeamLayout& layout) const noexcept {
   std::size_t seed = layout.locations().size();
   for (const auto& location : layout.locations())
     seed = tarnovel::detail::combineHash(seed, std::hash<tarnovel::GridBeamLayout::Location>{}(location));
-  return tarnovel::detail::combineHash(seed, std::hash<std::int64_t>{}(static_cast<std::int64_t>(layout.beamShape())));
+  return tarnovel::detail::combineHash(
+      seed, std::hash<std::int64_t>{}(static_cast<std::int64_t>(layout.beamShape())));
 }

@@ -66,7 +66,8 @@ class GridBeamLayout {
   // ("BeamLayoutRegion-ColumnNumber"); otherwise none.
   std::vector<BeamLayoutRegion> regions() const;
   // The beams inside the rectangle spanned by the two beams' cells.
-  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via = std::nullopt,
+  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                  std::optional<BeamIndex> via = std::nullopt,
                                   bool wrapsAround = false) const;
 
   // Every cell of a full grid, row by row; both counts must be positive

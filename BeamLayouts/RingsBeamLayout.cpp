@@ -12,7 +12,9 @@ namespace detail {
 
 namespace {
 
-bool isRing(std::int64_t ring) { return platform::parameterAssert(ring >= 0 && ring < 4, "ring >= 0 && ring < 4"); }
+bool isRing(std::int64_t ring) {
+  return platform::parameterAssert(ring >= 0 && ring < 4, "ring >= 0 && ring < 4");
+}
 
 }  // namespace
 
@@ -66,7 +68,8 @@ std::vector<BeamLayoutRegion> RingCounts::regions() const {
     if (count <= 0) continue;
     std::string name;
     if (ring == 0)
-      name = platform::localizedString(count == 1 ? "BeamLayoutRegion-CenterBeam" : "BeamLayoutRegion-InnerRing");
+      name = platform::localizedString(count == 1 ? "BeamLayoutRegion-CenterBeam"
+                                                  : "BeamLayoutRegion-InnerRing");
     else if (ring == outermost)
       name = platform::localizedString("BeamLayoutRegion-OuterRing");
     else if (outermost == 2 && ring == 1)
@@ -78,7 +81,8 @@ std::vector<BeamLayoutRegion> RingCounts::regions() const {
   return result;
 }
 
-BeamIndexSet RingCounts::beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via) const {
+BeamIndexSet RingCounts::beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                            std::optional<BeamIndex> via) const {
   if (!checkBeamIndex(anchor, total()) || !checkBeamIndex(current, total())) return {};
   return ringsSelection({segments.begin(), segments.end()}, anchor, current, via);
 }
@@ -107,8 +111,9 @@ std::pair<ZQBeamShape, SegmentsByRing> decodeRings(platform::Decoder& decoder, b
   for (std::size_t ring = 0; ring < 4; ++ring) {
     std::int64_t count = counts[ring];
     if (count < 0 || count > kMaxNumberOfBeams)
-      container.fail(platform::CodingErrorKind::dataCorrupted,
-                     fmt::format("Ring {} holds {} beams, outside 0 ... {}.", ring, count, kMaxNumberOfBeams));
+      container.fail(
+          platform::CodingErrorKind::dataCorrupted,
+          fmt::format("Ring {} holds {} beams, outside 0 ... {}.", ring, count, kMaxNumberOfBeams));
     // The hexagon geometry places k beams on each of six sides; only the
     // centre may hold a single beam.
     if (hexagonal && count % 6 != 0 && !(ring == 0 && count == 1))
@@ -137,8 +142,8 @@ void RingsBeamLayout::setNumberOfSegments(std::int64_t count, std::int64_t ring)
   counts_.setStoredCount(std::clamp<std::int64_t>(count, 0, maxNumberOfSegments), ring);
 }
 
-BeamIndexSet RingsBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via,
-                                                 bool) const {
+BeamIndexSet RingsBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                                 std::optional<BeamIndex> via, bool) const {
   return counts_.beamIndexesBetween(anchor, current, via);
 }
 
@@ -184,7 +189,8 @@ HexagonsBeamLayout HexagonsBeamLayout::decode(platform::Decoder& decoder) {
 
 }  // namespace tarnovel
 
-std::size_t std::hash<tarnovel::RingsBeamLayout>::operator()(const tarnovel::RingsBeamLayout& layout) const noexcept {
+std::size_t std::hash<tarnovel::RingsBeamLayout>::operator()(
+    const tarnovel::RingsBeamLayout& layout) const noexcept {
   return tarnovel::detail::hashRings(layout.beamShape(), layout.segmentsByRing());
 }
 

@@ -7,10 +7,10 @@
 #include "BeamLayouts/BeamLayout.h"
 
 #include <array>
-#include <utility>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnovel {
@@ -81,7 +81,9 @@ class RingsBeamLayout {
   // ignored; a ring outside 0 ... 3 is reported and changes nothing.
   void setNumberOfSegments(std::int64_t count, std::int64_t ring);
   // None for a beam past the last ring.
-  std::optional<RingAndOffset> ringAndOffsetOfBeam(BeamIndex beam) const { return counts_.ringAndOffsetOfBeam(beam); }
+  std::optional<RingAndOffset> ringAndOffsetOfBeam(BeamIndex beam) const {
+    return counts_.ringAndOffsetOfBeam(beam);
+  }
   BeamIndexRange beamRangeOfRing(std::int64_t ring) const { return counts_.beamRangeOfRing(ring); }
   // Ring 0's count, then the counts of the non-empty outer rings.
   std::vector<std::int64_t> compactSegmentCounts() const { return counts_.compactSegmentCounts(); }
@@ -91,7 +93,8 @@ class RingsBeamLayout {
   // One region per non-empty ring: CenterBeam or InnerRing, MiddleRing,
   // RingNumber, OuterRing.
   std::vector<BeamLayoutRegion> regions() const { return counts_.regions(); }
-  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via = std::nullopt,
+  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                  std::optional<BeamIndex> via = std::nullopt,
                                   bool wrapsAround = false) const;
 
   // {"beamShape": 0, "segmentsByRing": [s0, s1, s2, s3]}; decoding keeps the
@@ -130,7 +133,9 @@ class HexagonsBeamLayout {
   // rounded to a multiple of 6 (39 and 40 give 42). A change that would
   // leave no beams is ignored; a ring outside 0 ... 3 is reported.
   void setNumberOfSegments(std::int64_t count, std::int64_t ring);
-  std::optional<RingAndOffset> ringAndOffsetOfBeam(BeamIndex beam) const { return counts_.ringAndOffsetOfBeam(beam); }
+  std::optional<RingAndOffset> ringAndOffsetOfBeam(BeamIndex beam) const {
+    return counts_.ringAndOffsetOfBeam(beam);
+  }
   BeamIndexRange beamRangeOfRing(std::int64_t ring) const { return counts_.beamRangeOfRing(ring); }
   // The outermost non-empty ring plus 1, at least 1.
   std::int64_t numberOfRingsInUse() const { return counts_.outermostRing() + 1; }
@@ -138,7 +143,8 @@ class HexagonsBeamLayout {
   std::int64_t compactRingIndex(std::int64_t ring) const { return counts_.compactRingIndex(ring); }
 
   std::vector<BeamLayoutRegion> regions() const { return counts_.regions(); }
-  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via = std::nullopt,
+  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                  std::optional<BeamIndex> via = std::nullopt,
                                   bool wrapsAround = false) const;
 
   // As for rings; decoding also refuses counts the hexagon geometry cannot

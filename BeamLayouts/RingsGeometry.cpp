@@ -89,7 +89,9 @@ void reportInvalidBeam(BeamIndex beam, std::int64_t total) {
   platform::assertionFailure(fmt::format("Invalid beam index {} ({}).", beam, total));
 }
 
-Point scaled(Point p, double factor) { return {p.x * factor, p.y * factor}; }
+Point scaled(Point p, double factor) {
+  return {p.x * factor, p.y * factor};
+}
 Point unit(Point p) {
   double l = std::hypot(p.x, p.y);
   return l > 0 ? scaled(p, 1 / l) : Point{0, 0};
@@ -122,7 +124,9 @@ DotRingsGeometry::DotRingsGeometry(const RingsBeamLayout& layout) : beamLayout_(
   beamLocations_ = ringBeamLocations(s, ringRadii_);
 }
 
-Point DotRingsGeometry::locationOfBeam(BeamIndex beam) const { return locationFromList(beamLocations_, beam); }
+Point DotRingsGeometry::locationOfBeam(BeamIndex beam) const {
+  return locationFromList(beamLocations_, beam);
+}
 
 std::optional<BeamIndex> DotRingsGeometry::beamIndexAtPoint(Point point) const {
   return ringBeamAtPoint(beamLayout_.segmentsByRing(), ringRadii_, 20, point);
@@ -150,7 +154,9 @@ FlatRingsGeometry::FlatRingsGeometry(const RingsBeamLayout& layout) : beamLayout
   beamLocations_ = ringBeamLocations(s, ringRadii_);
 }
 
-Point FlatRingsGeometry::locationOfBeam(BeamIndex beam) const { return locationFromList(beamLocations_, beam); }
+Point FlatRingsGeometry::locationOfBeam(BeamIndex beam) const {
+  return locationFromList(beamLocations_, beam);
+}
 
 std::optional<BeamIndex> FlatRingsGeometry::beamIndexAtPoint(Point point) const {
   return ringBeamAtPoint(beamLayout_.segmentsByRing(), ringRadii_, 17.5, point);
@@ -178,7 +184,8 @@ QPainterPath FlatRingsGeometry::beamPath(BeamIndex beam, double gapWidth, bool u
     const auto corners = compact[1];
     std::vector<Point> points;
     for (std::int64_t k = 0; k < corners; ++k)
-      points.push_back(detail::pointAtAngle(kPi / double(corners) + double(k) * 2 * kPi / double(corners), radius));
+      points.push_back(
+          detail::pointAtAngle(kPi / double(corners) + double(k) * 2 * kPi / double(corners), radius));
     return detail::roundedPolygon(points, std::vector<double>(points.size(), 5));
   }
 
@@ -226,7 +233,9 @@ constexpr double kCutBack = 6;
 
 }  // namespace
 
-double PerfectBeeEyeGeometry::Hexagon::circumradius() const { return inradius * 2 / std::sqrt(3.0); }
+double PerfectBeeEyeGeometry::Hexagon::circumradius() const {
+  return inradius * 2 / std::sqrt(3.0);
+}
 
 QPainterPath PerfectBeeEyeGeometry::Hexagon::path() const {
   QPainterPath path;
@@ -242,7 +251,9 @@ QPainterPath PerfectBeeEyeGeometry::Hexagon::path() const {
   return path;
 }
 
-bool PerfectBeeEyeGeometry::Hexagon::contains(Point point) const { return path().contains(QPointF(point.x, point.y)); }
+bool PerfectBeeEyeGeometry::Hexagon::contains(Point point) const {
+  return path().contains(QPointF(point.x, point.y));
+}
 
 const std::array<PerfectBeeEyeGeometry::Hexagon, 2>& PerfectBeeEyeGeometry::hexagons() {
   static const std::array<Hexagon, 2> shared{Hexagon{25}, Hexagon{25 * 2 / std::sqrt(3.0) + 40}};
@@ -325,7 +336,8 @@ QPainterPath PerfectBeeEyeGeometry::beamPath(BeamIndex beam, double gapWidth, bo
     case 0: {
       std::vector<Point> corners;
       for (int corner = 0; corner < 6; ++corner)
-        corners.push_back(detail::pointAtAngle((30.0 + 60.0 * corner) * kDegree, kCentreCircumradius - w / 2));
+        corners.push_back(
+            detail::pointAtAngle((30.0 + 60.0 * corner) * kDegree, kCentreCircumradius - w / 2));
       return detail::roundedPolygon(corners, std::vector<double>(corners.size(), kCornerRadius));
     }
     case 1: {
@@ -349,11 +361,12 @@ QPainterPath PerfectBeeEyeGeometry::beamPath(BeamIndex beam, double gapWidth, bo
     }
     case 2: {
       const double outer = kMiddleCircumradius + 40;
-      QPainterPath cell = detail::roundedCell(inset({{detail::pointAtAngle(-30 * kDegree, kMiddleInradius), true},
-                                                     {detail::pointAtAngle(-30 * kDegree, outer)},
-                                                     {{0, outer}},
-                                                     {{0, kMiddleCircumradius}}}),
-                                              kCornerRadius, kCutBack, 1, outer - w / 2);
+      QPainterPath cell =
+          detail::roundedCell(inset({{detail::pointAtAngle(-30 * kDegree, kMiddleInradius), true},
+                                     {detail::pointAtAngle(-30 * kDegree, outer)},
+                                     {{0, outer}},
+                                     {{0, kMiddleCircumradius}}}),
+                              kCornerRadius, kCutBack, 1, outer - w / 2);
       const auto offset = position->offset;
       if (offset % 2 == 0) return detail::rotatedPath(cell, p * 30 * kDegree);
       // Odd cells are the mirror images of their even neighbours.

@@ -36,7 +36,9 @@ RowsBeamLayout::Row RowsBeamLayout::Row::decode(platform::Decoder& decoder) {
 RowsBeamLayout::RowsBeamLayout(std::vector<Row> rows, ZQBeamShape beamShape)
     : rows_(normalizedRows(std::move(rows))), beamShape_(beamShape) {}
 
-void RowsBeamLayout::setRows(std::vector<Row> rows) { rows_ = normalizedRows(std::move(rows)); }
+void RowsBeamLayout::setRows(std::vector<Row> rows) {
+  rows_ = normalizedRows(std::move(rows));
+}
 
 std::int64_t RowsBeamLayout::numberOfBeams() const {
   std::int64_t total = 0;
@@ -56,7 +58,8 @@ std::optional<RowsBeamLayout::RowAndPosition> RowsBeamLayout::rowAndPositionOfBe
 }
 
 std::optional<BeamIndex> RowsBeamLayout::beamIndexAt(std::int64_t row, std::int64_t position) const {
-  if (!platform::parameterAssert(row >= 0 && row < std::int64_t(rows_.size()), "row < rows.count")) return std::nullopt;
+  if (!platform::parameterAssert(row >= 0 && row < std::int64_t(rows_.size()), "row < rows.count"))
+    return std::nullopt;
   if (!platform::parameterAssert(position >= 0 && position < rows_[row].numberOfSegments,
                                  "position < rows[row].numberOfSegments"))
     return std::nullopt;
@@ -71,8 +74,8 @@ BeamIndexRange RowsBeamLayout::beamRangeOfRow(std::int64_t row) const {
   std::int64_t start = 0;
   for (std::int64_t index = 0; index < row; ++index)
     start = detail::saturatingAdd(start, std::max<std::int64_t>(rows_[index].numberOfSegments, 0));
-  return beamIndexRangeClamped(start,
-                               detail::saturatingAdd(start, std::max<std::int64_t>(rows_[row].numberOfSegments, 0)));
+  return beamIndexRangeClamped(
+      start, detail::saturatingAdd(start, std::max<std::int64_t>(rows_[row].numberOfSegments, 0)));
 }
 
 std::vector<BeamLayoutRegion> RowsBeamLayout::regions() const {
@@ -103,8 +106,9 @@ std::vector<BeamLayoutRegion> RowsBeamLayout::regions() const {
     for (std::int64_t row = 0; row < count; ++row)
       (row >= depth && row < count - depth ? inner : outer).push_back(row);
     auto commonHeight = [&](const std::vector<std::int64_t>& rowIndexes) {
-      return std::all_of(rowIndexes.begin(), rowIndexes.end(),
-                         [&](std::int64_t row) { return rows_[row].height == rows_[rowIndexes.front()].height; });
+      return std::all_of(rowIndexes.begin(), rowIndexes.end(), [&](std::int64_t row) {
+        return rows_[row].height == rows_[rowIndexes.front()].height;
+      });
     };
     if (!commonHeight(inner) || !commonHeight(outer)) continue;
     if (inner.size() >= 2)
@@ -121,7 +125,8 @@ BeamIndexSet RowsBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex curr
   RowsBeamLayoutCalculator calculator(*this);
   platform::Point a = calculator.locationOfBeam(anchor);
   platform::Point b = calculator.locationOfBeam(current);
-  platform::Rect spanned{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(a.x - b.x), std::abs(a.y - b.y)}};
+  platform::Rect spanned{{std::min(a.x, b.x), std::min(a.y, b.y)},
+                         {std::abs(a.x - b.x), std::abs(a.y - b.y)}};
   BeamIndexSet result;
   for (std::int64_t beam = 0; beam < std::min(count, kMaxNumberOfBeams); ++beam)
     if (containsWithEdges(spanned, calculator.locationOfBeam(static_cast<BeamIndex>(beam))))
@@ -171,11 +176,13 @@ RowsBeamLayout RowsBeamLayout::decode(platform::Decoder& decoder) {
 
 }  // namespace tarnovel
 
-std::size_t std::hash<tarnovel::RowsBeamLayout>::operator()(const tarnovel::RowsBeamLayout& layout) const noexcept {
+std::size_t std::hash<tarnovel::RowsBeamLayout>::operator()(
+    const tarnovel::RowsBeamLayout& layout) const noexcept {
   std::size_t seed = layout.rows().size();
   for (const auto& row : layout.rows()) {
     seed = tarnovel::detail::combineHash(seed, std::hash<std::int64_t>{}(row.height));
     seed = tarnovel::detail::combineHash(seed, std::hash<std::int64_t>{}(row.numberOfSegments));
   }
-  return tarnovel::detail::combineHash(seed, std::hash<std::int64_t>{}(static_cast<std::int64_t>(layout.beamShape())));
+  return tarnovel::detail::combineHash(
+      seed, std::hash<std::int64_t>{}(static_cast<std::int64_t>(layout.beamShape())));
 }

@@ -57,7 +57,8 @@ class RowsBeamLayout {
   std::vector<BeamLayoutRegion> regions() const;
   // The beams whose cell centre lies in the rectangle spanned by the centres
   // of the two beams.
-  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via = std::nullopt,
+  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                  std::optional<BeamIndex> via = std::nullopt,
                                   bool wrapsAround = false) const;
 
   // The row of a beam and its position in the row; a beam past the last row

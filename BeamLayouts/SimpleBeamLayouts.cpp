@@ -24,8 +24,8 @@ std::size_t hashShape(std::size_t seed, ZQBeamShape shape) {
 
 // ---- Single
 
-BeamIndexSet SingleBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex>,
-                                                  bool) const {
+BeamIndexSet SingleBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                                  std::optional<BeamIndex>, bool) const {
   return lineSelection(1, anchor, current);
 }
 
@@ -42,10 +42,12 @@ SingleBeamLayout SingleBeamLayout::decode(platform::Decoder& decoder) {
 StripBeamLayout::StripBeamLayout(std::int64_t length, ZQBeamShape beamShape)
     : length_(std::max<std::int64_t>(length, 1)), beamShape_(beamShape) {}
 
-void StripBeamLayout::setLength(std::int64_t length) { length_ = std::max<std::int64_t>(length, 1); }
+void StripBeamLayout::setLength(std::int64_t length) {
+  length_ = std::max<std::int64_t>(length, 1);
+}
 
-BeamIndexSet StripBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via,
-                                                 bool wrapsAround) const {
+BeamIndexSet StripBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                                 std::optional<BeamIndex> via, bool wrapsAround) const {
   if (!wrapsAround) return lineSelection(length_, anchor, current);
   if (!checkBeamIndex(anchor, length_) || !checkBeamIndex(current, length_)) return {};
   return detail::ringArcSelection(0, length_, anchor, current, via);
@@ -74,12 +76,14 @@ StripBeamLayout StripBeamLayout::decode(platform::Decoder& decoder) {
 
 // ---- Array
 
-BeamIndexSet ArrayBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex>,
-                                                 bool) const {
+BeamIndexSet ArrayBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                                 std::optional<BeamIndex>, bool) const {
   return lineSelection(length_, anchor, current);
 }
 
-void ArrayBeamLayout::encode(platform::Encoder& encoder) const { platform::encodeFields(encoder, "length", length_); }
+void ArrayBeamLayout::encode(platform::Encoder& encoder) const {
+  platform::encodeFields(encoder, "length", length_);
+}
 
 ArrayBeamLayout ArrayBeamLayout::decode(platform::Decoder& decoder) {
   return ArrayBeamLayout(detail::decodeCount(decoder.container(), "length", 1, kMaxNumberOfBeams));
@@ -87,12 +91,15 @@ ArrayBeamLayout ArrayBeamLayout::decode(platform::Decoder& decoder) {
 
 // ---- No beams
 
-BeamIndexSet NoBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex, std::optional<BeamIndex>, bool) const {
+BeamIndexSet NoBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex, std::optional<BeamIndex>,
+                                              bool) const {
   checkBeamIndex(anchor, 0);
   return {};
 }
 
-void NoBeamLayout::encode(platform::Encoder& encoder) const { encoder.container(); }
+void NoBeamLayout::encode(platform::Encoder& encoder) const {
+  encoder.container();
+}
 
 NoBeamLayout NoBeamLayout::decode(platform::Decoder& decoder) {
   decoder.container();
@@ -101,8 +108,8 @@ NoBeamLayout NoBeamLayout::decode(platform::Decoder& decoder) {
 
 // ---- Undefined
 
-BeamIndexSet UndefinedBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex>,
-                                                     bool) const {
+BeamIndexSet UndefinedBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                                     std::optional<BeamIndex>, bool) const {
   return lineSelection(numberOfBeams_, anchor, current);
 }
 
@@ -132,19 +139,24 @@ UndefinedBeamLayout UndefinedBeamLayout::decode(platform::Decoder& decoder) {
 
 }  // namespace tarnovel
 
-std::size_t std::hash<tarnovel::SingleBeamLayout>::operator()(const tarnovel::SingleBeamLayout& layout) const noexcept {
+std::size_t std::hash<tarnovel::SingleBeamLayout>::operator()(
+    const tarnovel::SingleBeamLayout& layout) const noexcept {
   return tarnovel::hashShape(0, layout.beamShape());
 }
 
-std::size_t std::hash<tarnovel::StripBeamLayout>::operator()(const tarnovel::StripBeamLayout& layout) const noexcept {
+std::size_t std::hash<tarnovel::StripBeamLayout>::operator()(
+    const tarnovel::StripBeamLayout& layout) const noexcept {
   return tarnovel::hashShape(std::hash<std::int64_t>{}(layout.length()), layout.beamShape());
 }
 
-std::size_t std::hash<tarnovel::ArrayBeamLayout>::operator()(const tarnovel::ArrayBeamLayout& layout) const noexcept {
+std::size_t std::hash<tarnovel::ArrayBeamLayout>::operator()(
+    const tarnovel::ArrayBeamLayout& layout) const noexcept {
   return std::hash<std::int64_t>{}(layout.length());
 }
 
-std::size_t std::hash<tarnovel::NoBeamLayout>::operator()(const tarnovel::NoBeamLayout&) const noexcept { return 0; }
+std::size_t std::hash<tarnovel::NoBeamLayout>::operator()(const tarnovel::NoBeamLayout&) const noexcept {
+  return 0;
+}
 
 std::size_t std::hash<tarnovel::UndefinedBeamLayout>::operator()(
     const tarnovel::UndefinedBeamLayout& layout) const noexcept {

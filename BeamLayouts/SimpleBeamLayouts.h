@@ -33,7 +33,8 @@ class SingleBeamLayout {
   std::int64_t numberOfBeams() const { return 1; }
   std::vector<BeamLayoutRegion> regions() const { return {}; }
   // Both indexes must be 0; the result is beam 0.
-  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via = std::nullopt,
+  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                  std::optional<BeamIndex> via = std::nullopt,
                                   bool wrapsAround = false) const;
 
   // {"beamShape": 0}
@@ -66,7 +67,8 @@ class StripBeamLayout {
   std::vector<BeamLayoutRegion> regions() const { return {}; }
   // The closed range between the two; with wrapsAround the strip is a closed
   // loop and the shorter arc (or the one holding the via beam) is taken.
-  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via = std::nullopt,
+  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                  std::optional<BeamIndex> via = std::nullopt,
                                   bool wrapsAround = false) const;
 
   // The longest strip a fixture type allows (0: no strips for the type).
@@ -101,7 +103,8 @@ class ArrayBeamLayout {
   std::int64_t numberOfBeams() const { return length_; }
   std::vector<BeamLayoutRegion> regions() const { return {}; }
   // The closed range between the two (via and wrap-around do not apply).
-  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via = std::nullopt,
+  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                  std::optional<BeamIndex> via = std::nullopt,
                                   bool wrapsAround = false) const;
 
   // {"length": n}; decoding refuses a length outside 1 ... 65535.
@@ -127,7 +130,8 @@ class NoBeamLayout {
   std::int64_t numberOfBeams() const { return 0; }
   std::vector<BeamLayoutRegion> regions() const { return {}; }
   // There is no beam to select from: reported, and the result is empty.
-  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via = std::nullopt,
+  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                  std::optional<BeamIndex> via = std::nullopt,
                                   bool wrapsAround = false) const;
 
   // An empty keyed container.
@@ -152,7 +156,8 @@ class UndefinedBeamLayout {
   void setNumberOfBeams(std::int64_t count) { numberOfBeams_ = count; }
   std::vector<BeamLayoutRegion> regions() const { return {}; }
   // The closed range between the two (via and wrap-around do not apply).
-  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current, std::optional<BeamIndex> via = std::nullopt,
+  BeamIndexSet beamIndexesBetween(BeamIndex anchor, BeamIndex current,
+                                  std::optional<BeamIndex> via = std::nullopt,
                                   bool wrapsAround = false) const;
 
   // The fewest and most beams of an undefined layout for a fixture type.

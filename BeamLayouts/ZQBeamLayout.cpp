@@ -24,8 +24,9 @@ struct BeamLayoutArchiveClassAccess {
   template <class T>
   static void registerClass(std::string name) {
     platform::ClassRegistry::shared().registerClass<T, ZQBeamLayoutCommonSuperclassForDecodedObjects>(
-        std::move(name),
-        {.make = [](KeyedUnarchiver&) -> std::shared_ptr<platform::Archivable> { return std::shared_ptr<T>(new T()); }});
+        std::move(name), {.make = [](KeyedUnarchiver&) -> std::shared_ptr<platform::Archivable> {
+          return std::shared_ptr<T>(new T());
+        }});
   }
 };
 
@@ -101,7 +102,8 @@ std::optional<std::int64_t> decodeLength(KeyedUnarchiver& coder, std::string_vie
 
 // A list of integers; none when missing, of other values, or not whole numbers.
 std::optional<std::vector<std::int64_t>> decodeIntegerList(KeyedUnarchiver& coder, std::string_view key) {
-  ArchiveValue value = coder.decodeValue(key, {ValueClass::array, ValueClass::number}, OnRefusal::readAsMissing);
+  ArchiveValue value =
+      coder.decodeValue(key, {ValueClass::array, ValueClass::number}, OnRefusal::readAsMissing);
   const ArchiveValue::Array* items = value.arrayValue();
   if (!items) return std::nullopt;
   std::vector<std::int64_t> integers;
@@ -121,7 +123,8 @@ std::optional<RingKind> decodeRingCounts(KeyedUnarchiver& coder, std::int64_t pl
   RingKind layout(decodeShape(coder));
   // Fill every stored ring first, so that no count is refused for leaving
   // the layout without beams while later rings are still empty.
-  for (std::size_t ring = 0; ring < counts->size(); ++ring) layout.setNumberOfSegments(placeholder, std::int64_t(ring));
+  for (std::size_t ring = 0; ring < counts->size(); ++ring)
+    layout.setNumberOfSegments(placeholder, std::int64_t(ring));
   for (std::size_t ring = 0; ring < counts->size(); ++ring)
     layout.setNumberOfSegments((*counts)[ring], std::int64_t(ring));
   return layout;
@@ -146,8 +149,8 @@ void ZQCoronaBeamLayout::encodeWithCoder(KeyedArchiver& coder) const {
 }
 
 bool ZQCoronaBeamLayout::initWithCoder(KeyedUnarchiver& coder) {
-  wrappedBeamLayout_ =
-      CoronaBeamLayout(coder.decodeInt64("numberOfCoronaBeams", OnRefusal::readAsMissing), decodeShape(coder));
+  wrappedBeamLayout_ = CoronaBeamLayout(coder.decodeInt64("numberOfCoronaBeams", OnRefusal::readAsMissing),
+                                        decodeShape(coder));
   return true;
 }
 
@@ -170,12 +173,14 @@ bool ZQGridBeamLayout::initWithCoder(KeyedUnarchiver& coder) {
     if (!point) return refuse("ZQGridBeamLayout", "\"beamLocations\" holds a value that is not a point.");
     auto location = GridBeamLayout::Location::fromPoint(*point);
     if (!location)
-      return refuse("ZQGridBeamLayout", fmt::format("the point {} is not a grid cell.", platform::stringFromPoint(*point)));
+      return refuse("ZQGridBeamLayout",
+                    fmt::format("the point {} is not a grid cell.", platform::stringFromPoint(*point)));
     locations.push_back(*location);
   }
   GridBeamLayout layout(std::move(locations), decodeShape(coder));
   if (layout.numberOfBeams() > kMaxNumberOfBeams)
-    return refuse("ZQGridBeamLayout", fmt::format("{} beams are more than a fixture can have.", layout.numberOfBeams()));
+    return refuse("ZQGridBeamLayout",
+                  fmt::format("{} beams are more than a fixture can have.", layout.numberOfBeams()));
   wrappedBeamLayout_ = std::move(layout);
   return true;
 }
@@ -218,18 +223,20 @@ void ZQRowsBeamLayout::encodeWithCoder(KeyedArchiver& coder) const {
 bool ZQRowsBeamLayout::initWithCoder(KeyedUnarchiver& coder) {
   auto heights = decodeIntegerList(coder, "rowHeights");
   auto segments = decodeIntegerList(coder, "rowSegments");
-  if (!heights || !segments) return refuse("ZQRowsBeamLayout", "no lists of integers under \"rowHeights\" and \"rowSegments\".");
+  if (!heights || !segments)
+    return refuse("ZQRowsBeamLayout", "no lists of integers under \"rowHeights\" and \"rowSegments\".");
   if (heights->size() != segments->size())
-    return refuse("ZQRowsBeamLayout", fmt::format("{} row heights for {} rows.", heights->size(), segments->size()));
+    return refuse("ZQRowsBeamLayout",
+                  fmt::format("{} row heights for {} rows.", heights->size(), segments->size()));
   std::vector<RowsBeamLayout::Row> rows;
   std::int64_t total = 0;
   for (std::size_t row = 0; row < heights->size(); ++row) {
     std::int64_t height = (*heights)[row], count = (*segments)[row];
     if (height < 0 || height > kMaxNumberOfBeams || count < 0 || count > kMaxNumberOfBeams)
-      return refuse("ZQRowsBeamLayout", fmt::format("row {} of height {} with {} segments.", row, height, count));
+      return refuse("ZQRowsBeamLayout",
+                    fmt::format("row {} of height {} with {} segments.", row, height, count));
     total += count;
-    if (total > kMaxNumberOfBeams)
-      return refuse("ZQRowsBeamLayout", "more beams than a fixture can have.");
+    if (total > kMaxNumberOfBeams) return refuse("ZQRowsBeamLayout", "more beams than a fixture can have.");
     rows.push_back({height, count});
   }
   if (!rows.empty() && total == 0) return refuse("ZQRowsBeamLayout", "rows without any beam.");
@@ -262,7 +269,9 @@ bool ZQArrayBeamLayout::initWithCoder(KeyedUnarchiver& coder) {
 
 void ZQNoBeamLayout::encodeWithCoder(KeyedArchiver&) const {}
 
-bool ZQNoBeamLayout::initWithCoder(KeyedUnarchiver&) { return true; }
+bool ZQNoBeamLayout::initWithCoder(KeyedUnarchiver&) {
+  return true;
+}
 
 void ZQUndefinedBeamLayout::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeInt64(wrappedBeamLayout_.numberOfBeams(), "numberOfBeams");
@@ -281,7 +290,8 @@ std::shared_ptr<ZQBeamLayout> ZQBeamLayout::singleBeamLayoutWithBeamShape(ZQBeam
   return std::make_shared<ZQBeamLayout>(SingleBeamLayout(beamShape));
 }
 
-std::shared_ptr<ZQBeamLayout> ZQBeamLayout::stripBeamLayoutWithLength(std::int64_t length, ZQBeamShape beamShape) {
+std::shared_ptr<ZQBeamLayout> ZQBeamLayout::stripBeamLayoutWithLength(std::int64_t length,
+                                                                      ZQBeamShape beamShape) {
   if (!platform::parameterAssert(length >= 1, "length >= 1")) length = 1;
   return std::make_shared<ZQBeamLayout>(StripBeamLayout(length, beamShape));
 }
@@ -290,7 +300,8 @@ std::shared_ptr<ZQBeamLayout> ZQBeamLayout::gridBeamLayoutWithWidth(std::int64_t
                                                                     ZQBeamShape beamShape) {
   if (!platform::parameterAssert(width >= 1, "width >= 1")) width = 1;
   if (!platform::parameterAssert(height >= 1, "height >= 1")) height = 1;
-  return std::make_shared<ZQBeamLayout>(GridBeamLayout(GridBeamLayout::fullGridLocations(width, height), beamShape));
+  return std::make_shared<ZQBeamLayout>(
+      GridBeamLayout(GridBeamLayout::fullGridLocations(width, height), beamShape));
 }
 
 std::shared_ptr<ZQBeamLayout> ZQBeamLayout::arrayBeamLayoutWithLength(std::int64_t length) {
@@ -306,7 +317,9 @@ std::int64_t ZQBeamLayout::gridLayoutMaxRowsForFixtureType(ZQFixtureType fixture
   return BeamLayoutFactory::gridSizeLimit(fixtureType).rows;
 }
 
-std::int64_t ZQBeamLayout::stripLayoutMinLengthForFixtureType(ZQFixtureType) { return StripBeamLayout::minLength; }
+std::int64_t ZQBeamLayout::stripLayoutMinLengthForFixtureType(ZQFixtureType) {
+  return StripBeamLayout::minLength;
+}
 
 std::int64_t ZQBeamLayout::stripLayoutMaxLengthForFixtureType(ZQFixtureType fixtureType) {
   return StripBeamLayout::maxLength(fixtureType);
@@ -320,12 +333,15 @@ std::int64_t ZQBeamLayout::undefinedLayoutMaxNumberOfBeamsForFixtureType(ZQFixtu
   return UndefinedBeamLayout::maxNumberOfBeams(fixtureType);
 }
 
-std::shared_ptr<ZQBeamLayout> ZQBeamLayout::beamLayoutForFixtureType(ZQFixtureType fixtureType, std::int64_t flexWidth,
-                                                                     std::int64_t flexHeight, ZQBeamShape beamShape) {
+std::shared_ptr<ZQBeamLayout> ZQBeamLayout::beamLayoutForFixtureType(ZQFixtureType fixtureType,
+                                                                     std::int64_t flexWidth,
+                                                                     std::int64_t flexHeight,
+                                                                     ZQBeamShape beamShape) {
   switch (fixtureType) {
     case ZQFixtureType::LEDMatrix:
       return gridBeamLayoutWithWidth(std::min(flexWidth, gridLayoutMaxColumnsForFixtureType(fixtureType)),
-                                     std::min(flexHeight, gridLayoutMaxRowsForFixtureType(fixtureType)), beamShape);
+                                     std::min(flexHeight, gridLayoutMaxRowsForFixtureType(fixtureType)),
+                                     beamShape);
     case ZQFixtureType::LEDStrip:
       return stripBeamLayoutWithLength(std::clamp(flexWidth, stripLayoutMinLengthForFixtureType(fixtureType),
                                                   stripLayoutMaxLengthForFixtureType(fixtureType)),
@@ -352,13 +368,18 @@ std::shared_ptr<ZQBeamLayout> ZQBeamLayout::migrateToBeamShape(ZQBeamShape beamS
     auto migrated = BeamLayoutFactory::beamLayoutWithBeamShape(layout, beamShape);
     return std::make_shared<ZQBeamLayout>(migrated ? *migrated : layout);
   }
-  platform::Logger::main().debug("*** ERROR: Cannot add beamShape to unknown beam layout {}.", typeName(layout));
+  platform::Logger::main().debug("*** ERROR: Cannot add beamShape to unknown beam layout {}.",
+                                 typeName(layout));
   return self();
 }
 
-std::int64_t ZQBeamLayout::numberOfBeams() const { return tarnovel::numberOfBeams(wrappedBeamLayout()); }
+std::int64_t ZQBeamLayout::numberOfBeams() const {
+  return tarnovel::numberOfBeams(wrappedBeamLayout());
+}
 
-ZQBeamShape ZQBeamLayout::beamShape() const { return tarnovel::beamShape(wrappedBeamLayout()); }
+ZQBeamShape ZQBeamLayout::beamShape() const {
+  return tarnovel::beamShape(wrappedBeamLayout());
+}
 
 bool ZQBeamLayout::isSingleBeamOrStrip() const {
   BeamLayoutKind kind = kindOf(wrappedBeamLayout());
@@ -378,7 +399,8 @@ std::shared_ptr<ZQBeamLayoutCommonSuperclassForDecodedObjects> ZQBeamLayout::obj
       wrappedBeamLayout());
 }
 
-std::shared_ptr<ZQBeamLayout> ZQBeamLayout::initWithDecodedObject(const std::shared_ptr<platform::Archivable>& object) {
+std::shared_ptr<ZQBeamLayout> ZQBeamLayout::initWithDecodedObject(
+    const std::shared_ptr<platform::Archivable>& object) {
   auto archived = std::dynamic_pointer_cast<ZQBeamLayoutCommonSuperclassForDecodedObjects>(object);
   if (!archived) return nullptr;
   return std::make_shared<ZQBeamLayout>(archived->anyBeamLayout());
@@ -388,7 +410,8 @@ std::shared_ptr<ZQBeamLayout> ZQBeamLayout::initWithDecodedObject(const std::sha
 
 void registerBeamLayoutArchivedClasses() {
   auto& registry = platform::ClassRegistry::shared();
-  registry.registerClass<ZQBeamLayoutCommonSuperclassForDecodedObjects>("ZQBeamLayoutCommonSuperclassForDecodedObjects");
+  registry.registerClass<ZQBeamLayoutCommonSuperclassForDecodedObjects>(
+      "ZQBeamLayoutCommonSuperclassForDecodedObjects");
   BeamLayoutArchiveClassAccess::registerClass<ZQSingleBeamLayout>("ZQSingleBeamLayout");
   BeamLayoutArchiveClassAccess::registerClass<ZQCoronaBeamLayout>("ZQCoronaBeamLayout");
   BeamLayoutArchiveClassAccess::registerClass<ZQGridBeamLayout>("ZQGridBeamLayout");

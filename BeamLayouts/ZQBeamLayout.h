@@ -51,18 +51,18 @@ class ZQBeamLayoutArchiveObject : public ZQBeamLayoutCommonSuperclassForDecodedO
 
 struct BeamLayoutArchiveClassAccess;
 
-#define TARNOVEL_BEAM_LAYOUT_ARCHIVE_CLASS(ClassName, Layout)                                 \
-  class ClassName final : public ZQBeamLayoutArchiveObject<Layout> {                          \
-   public:                                                                                    \
-    explicit ClassName(Layout layout) : ZQBeamLayoutArchiveObject(std::move(layout)) {}       \
-    static constexpr bool supportsSecureCoding = true;                                        \
-    void encodeWithCoder(platform::KeyedArchiver& coder) const override;                      \
-    bool initWithCoder(platform::KeyedUnarchiver& coder) override;                            \
-                                                                                              \
-   private:                                                                                   \
-    /* Only the class registry makes empty objects, to decode them. */                        \
-    ClassName() = default;                                                                    \
-    friend struct BeamLayoutArchiveClassAccess;                                               \
+#define TARNOVEL_BEAM_LAYOUT_ARCHIVE_CLASS(ClassName, Layout)                           \
+  class ClassName final : public ZQBeamLayoutArchiveObject<Layout> {                    \
+   public:                                                                              \
+    explicit ClassName(Layout layout) : ZQBeamLayoutArchiveObject(std::move(layout)) {} \
+    static constexpr bool supportsSecureCoding = true;                                  \
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;                \
+    bool initWithCoder(platform::KeyedUnarchiver& coder) override;                      \
+                                                                                        \
+   private:                                                                             \
+    /* Only the class registry makes empty objects, to decode them. */                  \
+    ClassName() = default;                                                              \
+    friend struct BeamLayoutArchiveClassAccess;                                         \
   };
 
 // "beamShape"
@@ -119,8 +119,10 @@ class ZQBeamLayout : public std::enable_shared_from_this<ZQBeamLayout> {
 
   // The layout of a flexible profile: a grid for LED matrices, a strip for
   // LED strips, none for any other type.
-  static std::shared_ptr<ZQBeamLayout> beamLayoutForFixtureType(ZQFixtureType fixtureType, std::int64_t flexWidth,
-                                                                std::int64_t flexHeight, ZQBeamShape beamShape);
+  static std::shared_ptr<ZQBeamLayout> beamLayoutForFixtureType(ZQFixtureType fixtureType,
+                                                                std::int64_t flexWidth,
+                                                                std::int64_t flexHeight,
+                                                                ZQBeamShape beamShape);
 
   // The allowed class for decoding a layout archive object.
   static platform::AllowedClass decodedObjectsCommonSuperclass();
@@ -141,7 +143,8 @@ class ZQBeamLayout : public std::enable_shared_from_this<ZQBeamLayout> {
   virtual std::shared_ptr<ZQBeamLayoutCommonSuperclassForDecodedObjects> objectForEncoding() const;
 
   // A layout from a decoded archive object; none for an object of any other class.
-  static std::shared_ptr<ZQBeamLayout> initWithDecodedObject(const std::shared_ptr<platform::Archivable>& object);
+  static std::shared_ptr<ZQBeamLayout> initWithDecodedObject(
+      const std::shared_ptr<platform::Archivable>& object);
 
  private:
   AnyBeamLayout wrappedBeamLayout_;

@@ -13,7 +13,8 @@ std::shared_ptr<ZQBeamsConfiguration> ZQBeamsConfiguration::initialBeamsConfigur
 
 std::shared_ptr<ZQBeamsConfiguration> ZQBeamsConfiguration::beamsConfigurationFromPoints(
     const std::vector<platform::Point>& points, ZQFixtureType fixtureType) {
-  return std::make_shared<ZQBeamsConfiguration>(BeamsConfiguration::beamsConfigurationFromPoints(points, fixtureType));
+  return std::make_shared<ZQBeamsConfiguration>(
+      BeamsConfiguration::beamsConfigurationFromPoints(points, fixtureType));
 }
 
 std::shared_ptr<ZQBeamsConfiguration> ZQBeamsConfiguration::fixBeamLayoutForFixtureType(
@@ -23,7 +24,8 @@ std::shared_ptr<ZQBeamsConfiguration> ZQBeamsConfiguration::fixBeamLayoutForFixt
   return std::make_shared<ZQBeamsConfiguration>(std::move(configuration));
 }
 
-std::shared_ptr<ZQBeamsConfiguration> ZQBeamsConfiguration::migrateForFixtureType(ZQFixtureType fixtureType) const {
+std::shared_ptr<ZQBeamsConfiguration> ZQBeamsConfiguration::migrateForFixtureType(
+    ZQFixtureType fixtureType) const {
   BeamsConfiguration configuration = wrappedConfiguration();
   configuration.migrateUndefinedBeamLayout(fixtureType);
   return std::make_shared<ZQBeamsConfiguration>(std::move(configuration));
@@ -42,7 +44,8 @@ void ZQBeamsConfiguration::setBeamLayout(const ZQBeamLayout& beamLayout) {
 std::optional<platform::Data> ZQBeamsConfiguration::encodedAdditionalBeams() const {
   auto data = platform::encodeToPropertyList(wrappedConfiguration().additionalBeamsRegions);
   if (!data) {
-    platform::Logger::main().fault("*** Caught error while encoding additional beams: {}", data.error().description());
+    platform::Logger::main().fault("*** Caught error while encoding additional beams: {}",
+                                   data.error().description());
     return std::nullopt;
   }
   return std::move(*data);
@@ -50,7 +53,8 @@ std::optional<platform::Data> ZQBeamsConfiguration::encodedAdditionalBeams() con
 
 void ZQBeamsConfiguration::decodeAdditionalBeamsFromData(const std::optional<platform::Data>& data) {
   if (!data) return;
-  auto regions = platform::decodeFromPropertyList<std::vector<BeamsConfiguration::AdditionalBeamsRegion>>(*data);
+  auto regions =
+      platform::decodeFromPropertyList<std::vector<BeamsConfiguration::AdditionalBeamsRegion>>(*data);
   if (!regions) {
     platform::Logger::main().fault("*** Caught error while decoding additional beams: {}",
                                    regions.error().description());
@@ -61,8 +65,9 @@ void ZQBeamsConfiguration::decodeAdditionalBeamsFromData(const std::optional<pla
   std::int64_t total = wrappedConfiguration().numberOfMainBeams();
   for (const auto& region : *regions) total = detail::saturatingAdd(total, region.numberOfBeams);
   if (total > kMaxNumberOfBeams) {
-    platform::Logger::main().fault("*** Caught error while decoding additional beams: {} beams in all, more than {}.",
-                                   total, kMaxNumberOfBeams);
+    platform::Logger::main().fault(
+        "*** Caught error while decoding additional beams: {} beams in all, more than {}.", total,
+        kMaxNumberOfBeams);
     return;
   }
   BeamsConfiguration configuration = wrappedConfiguration();

@@ -22,18 +22,19 @@ namespace tarnovel {
 
 class ZQBeamsConfiguration {
  public:
-  explicit ZQBeamsConfiguration(BeamsConfiguration configuration) : wrappedConfiguration_(std::move(configuration)) {}
+  explicit ZQBeamsConfiguration(BeamsConfiguration configuration)
+      : wrappedConfiguration_(std::move(configuration)) {}
   // The layout of the given object (copied) and no additional regions.
   explicit ZQBeamsConfiguration(const ZQBeamLayout& beamLayout)
       : wrappedConfiguration_(beamLayout.wrappedBeamLayout()) {}
   ZQBeamsConfiguration() = delete;
   virtual ~ZQBeamsConfiguration() = default;
 
-  static std::shared_ptr<ZQBeamsConfiguration> initialBeamsConfigurationForFixtureType(ZQFixtureType fixtureType,
-                                                                                      std::int64_t numberOfBeams);
+  static std::shared_ptr<ZQBeamsConfiguration> initialBeamsConfigurationForFixtureType(
+      ZQFixtureType fixtureType, std::int64_t numberOfBeams);
   // From the positions of legacy beams, in beam order.
-  static std::shared_ptr<ZQBeamsConfiguration> beamsConfigurationFromPoints(const std::vector<platform::Point>& points,
-                                                                            ZQFixtureType fixtureType);
+  static std::shared_ptr<ZQBeamsConfiguration> beamsConfigurationFromPoints(
+      const std::vector<platform::Point>& points, ZQFixtureType fixtureType);
 
   // New configurations; the receiver stays as it is.
   std::shared_ptr<ZQBeamsConfiguration> fixBeamLayoutForFixtureType(ZQFixtureType fixtureType) const;

@@ -110,7 +110,8 @@ constexpr F standardFeatureKey(StandardFeature feature) {
 // The session key of the custom feature with this identifier in the fixture's
 // spec, or none when the spec does not know it. A cfIndex of 40 or more
 // stops the program.
-std::optional<SessionFeature> customSessionFeature(std::string_view identifier, const FixtureSpec& fixtureSpec);
+std::optional<SessionFeature> customSessionFeature(std::string_view identifier,
+                                                   const FixtureSpec& fixtureSpec);
 
 // ---- What a node kind supplies
 
@@ -119,7 +120,9 @@ concept BaseFPCNode = requires(N& node, const N& constNode, const typename N::Fe
                                const IntensityPayload& payload, std::int64_t index) {
   requires BaseFPCFeature<typename N::FeatureKey>;
   { constNode.level() } -> std::same_as<FPLevel>;
-  { constNode.template readStoredPayload<IntensityPayload>(feature) } -> std::same_as<PconResult<IntensityPayload>>;
+  {
+    constNode.template readStoredPayload<IntensityPayload>(feature)
+    } -> std::same_as<PconResult<IntensityPayload>>;
   { node.writeStoredPayload(payload, feature) } -> std::same_as<PconResult<void>>;
   { constNode.subcontainerCount() } -> std::convertible_to<std::int64_t>;
   constNode.subcontainer(index);
@@ -205,18 +208,21 @@ namespace base_fpc_node_detail {
 template <class Node, class Interface>
 class Accessors : public FPCNodeAccessors<Node, Interface> {
  public:
-  using FeatureKey = std::conditional_t<std::derived_from<Interface, SessionFPCNode>, SessionFeature, Feature>;
+  using FeatureKey =
+      std::conditional_t<std::derived_from<Interface, SessionFPCNode>, SessionFeature, Feature>;
 
   template <StandardFeature feature>
   StandardFeaturePayload<feature> readStandardPayload() const noexcept {
-    return payloadForFeature<StandardFeaturePayload<feature>>(self(), standardFeatureKey<FeatureKey>(feature));
+    return payloadForFeature<StandardFeaturePayload<feature>>(self(),
+                                                              standardFeatureKey<FeatureKey>(feature));
   }
   template <StandardFeature feature>
   void writeStandardPayload(const StandardFeaturePayload<feature>& payload) noexcept {
     setPayloadForFeature(self(), payload, standardFeatureKey<FeatureKey>(feature));
   }
 
-  CustomPayload customPayload(std::string_view identifier, const FixtureSpec& fixtureSpec) const noexcept final {
+  CustomPayload customPayload(std::string_view identifier,
+                              const FixtureSpec& fixtureSpec) const noexcept final {
     if constexpr (std::same_as<FeatureKey, SessionFeature>) {
       const std::optional<SessionFeature> key = customSessionFeature(identifier, fixtureSpec);
       return key ? payloadForFeature<CustomPayload>(self(), *key) : CustomPayload::zero;

@@ -31,9 +31,9 @@ namespace {
 // The classes a parameters dictionary may hold, at any depth.
 const platform::AllowedClasses& parameterClasses() {
   static const platform::AllowedClasses classes{
-      platform::ValueClass::dictionary,   platform::ValueClass::array,
-      platform::ValueClass::number,       platform::ValueClass::string,
-      platform::classOf<ZQColor>(),       platform::classOf<ZQExtendedColor>(),
+      platform::ValueClass::dictionary,       platform::ValueClass::array,
+      platform::ValueClass::number,           platform::ValueClass::string,
+      platform::classOf<ZQColor>(),           platform::classOf<ZQExtendedColor>(),
       platform::classOf<ZQFixturePosition>(), platform::classOf<WrappedCurve>(),
   };
   return classes;
@@ -55,7 +55,8 @@ bool objectsEqual(const ArchiveValue::Object& a, const ArchiveValue::Object& b) 
     const auto* other = dynamic_cast<const ZQColor*>(b.get());
     return other != nullptr && color->isEqual(*other);
   }
-  if (const auto* position = dynamic_cast<const ZQFixturePosition*>(a.get())) return position->isEqual(b.get());
+  if (const auto* position = dynamic_cast<const ZQFixturePosition*>(a.get()))
+    return position->isEqual(b.get());
   if (const auto* curve = dynamic_cast<const WrappedCurve*>(a.get())) return curve->isEqual(b.get());
   return false;
 }
@@ -184,16 +185,28 @@ std::shared_ptr<Effect> Effect::make(EffectClass effectClass, Feature feature, E
   return std::make_shared<Effect>(Token{}, effectClass, std::move(feature), std::move(parameters));
 }
 
-EffectExtent Effect::extent() const { return extent_; }
-std::shared_ptr<const EffectParameters> Effect::parameters() const { return parameters_; }
-std::shared_ptr<const PixelOrder> Effect::pixelOrder() const { return pixelOrder_; }
-ZQPixelOrderGranularity Effect::pixelOrderGranularity() const { return pixelOrderGranularity_; }
+EffectExtent Effect::extent() const {
+  return extent_;
+}
+std::shared_ptr<const EffectParameters> Effect::parameters() const {
+  return parameters_;
+}
+std::shared_ptr<const PixelOrder> Effect::pixelOrder() const {
+  return pixelOrder_;
+}
+ZQPixelOrderGranularity Effect::pixelOrderGranularity() const {
+  return pixelOrderGranularity_;
+}
 
-void Effect::storeExtent(EffectExtent extent) { extent_ = std::move(extent); }
+void Effect::storeExtent(EffectExtent extent) {
+  extent_ = std::move(extent);
+}
 void Effect::storeParameters(std::shared_ptr<const EffectParameters> parameters) {
   parameters_ = std::move(parameters);
 }
-void Effect::storePixelOrder(std::shared_ptr<const PixelOrder> pixelOrder) { pixelOrder_ = std::move(pixelOrder); }
+void Effect::storePixelOrder(std::shared_ptr<const PixelOrder> pixelOrder) {
+  pixelOrder_ = std::move(pixelOrder);
+}
 void Effect::storePixelOrderGranularity(ZQPixelOrderGranularity granularity) {
   pixelOrderGranularity_ = granularity;
 }
@@ -221,7 +234,9 @@ std::shared_ptr<Effect> Effect::effectWith(bool asMutable, bool keepFixtures) co
   return copy;
 }
 
-std::shared_ptr<Effect> Effect::immutableEffect(bool keepFixtures) const { return effectWith(false, keepFixtures); }
+std::shared_ptr<Effect> Effect::immutableEffect(bool keepFixtures) const {
+  return effectWith(false, keepFixtures);
+}
 
 std::shared_ptr<MutableEffect> Effect::mutableEffect(bool keepFixtures) const {
   return std::static_pointer_cast<MutableEffect>(effectWith(true, keepFixtures));
@@ -230,7 +245,8 @@ std::shared_ptr<MutableEffect> Effect::mutableEffect(bool keepFixtures) const {
 std::string Effect::description() const {
   const std::size_t count = extent().fixtureCount();
   return fmt::format("[{}: {} {} {} ({})]", qualifiedClassName(), fmt::ptr(this), caseName(effectClass_),
-                     feature_.stringValue(), count == 1 ? std::string("1 fixture") : fmt::format("{} fixtures", count));
+                     feature_.stringValue(),
+                     count == 1 ? std::string("1 fixture") : fmt::format("{} fixtures", count));
 }
 
 void Effect::setParametersMigrationHook(ParametersHook hook) {
@@ -295,8 +311,10 @@ bool Effect::initWithCoder(KeyedUnarchiver& coder) {
     std::vector<platform::UUID> fixtureIDs;
     fixtureIDs.reserve(elements->size());
     for (const auto& element : *elements) {
-      if (auto uuid = element.uuidValue()) fixtureIDs.push_back(*uuid);
-      else break;
+      if (auto uuid = element.uuidValue())
+        fixtureIDs.push_back(*uuid);
+      else
+        break;
     }
     if (fixtureIDs.size() == elements->size()) {
       extent = EffectExtent::allBeamsOfFixtures(fixtureIDs);
@@ -401,7 +419,8 @@ const platform::ObservableClass& Effect::staticClass() {
 
 // ---- MutableEffect ----
 
-MutableEffect::MutableEffect(Token token, EffectClass effectClass, Feature feature, EffectParameters parameters)
+MutableEffect::MutableEffect(Token token, EffectClass effectClass, Feature feature,
+                             EffectParameters parameters)
     : Effect(token, effectClass, std::move(feature), std::move(parameters)) {}
 
 MutableEffect::MutableEffect(Token token, ForDecoding forDecoding) : Effect(token, forDecoding) {}
@@ -412,7 +431,8 @@ MutableEffect::~MutableEffect() {
 
 std::shared_ptr<MutableEffect> MutableEffect::make(EffectClass effectClass, Feature feature,
                                                    EffectParameters parameters) {
-  auto effect = std::make_shared<MutableEffect>(Token{}, effectClass, std::move(feature), std::move(parameters));
+  auto effect =
+      std::make_shared<MutableEffect>(Token{}, effectClass, std::move(feature), std::move(parameters));
   effect->startUndoObservation();
   return effect;
 }
@@ -448,7 +468,9 @@ void MutableEffect::setExtent(EffectExtent extent) {
   didChangeValueForKey(kObservableExtentKey);
 }
 
-void MutableEffect::observableExtent() const { platform::fatal("Fatal error"); }
+void MutableEffect::observableExtent() const {
+  platform::fatal("Fatal error");
+}
 
 void MutableEffect::matchFixtures(const std::unordered_set<platform::UUID>& fixtureIDs) {
   const std::vector<platform::UUID> covered = extent().fixtureIDs();
@@ -546,7 +568,9 @@ const platform::ObservableClass& MutableEffect::staticClass() {
       platform::ObservableClass::describe<MutableEffect, Effect>("ZQMutableEffect")
           .property<EffectParameters>(
               std::string(kParametersKey), [](const MutableEffect& effect) { return *effect.parameters(); },
-              [](MutableEffect& effect, EffectParameters parameters) { effect.setParameters(std::move(parameters)); })
+              [](MutableEffect& effect, EffectParameters parameters) {
+                effect.setParameters(std::move(parameters));
+              })
           .property(std::string(kPixelOrderKey), &MutableEffect::pixelOrder, &MutableEffect::setPixelOrder)
           .property(std::string(kPixelOrderGranularityKey), &MutableEffect::pixelOrderGranularity,
                     &MutableEffect::setPixelOrderGranularity);
@@ -564,11 +588,10 @@ void registerEffectArchivedClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     auto& registry = platform::ClassRegistry::shared();
-    registry.registerClass<Effect>(
-        std::string(Effect::archivedClassName),
-        {.make = [](KeyedUnarchiver&) -> std::shared_ptr<platform::Archivable> {
-          return std::make_shared<Effect>(Effect::Token{}, Effect::ForDecoding{});
-        }});
+    registry.registerClass<Effect>(std::string(Effect::archivedClassName),
+                                   {.make = [](KeyedUnarchiver&) -> std::shared_ptr<platform::Archivable> {
+                                     return std::make_shared<Effect>(Effect::Token{}, Effect::ForDecoding{});
+                                   }});
     registry.registerClass<MutableEffect, Effect>(
         std::string(MutableEffect::archivedClassName),
         {.make = [](KeyedUnarchiver&) -> std::shared_ptr<platform::Archivable> {
@@ -581,8 +604,8 @@ void registerEffectArchivedClasses() {
 
 namespace tarnovel::platform {
 
-void CodingTraits<std::shared_ptr<tarnovel::Effect>>::encode(Encoder& encoder,
-                                                             const std::shared_ptr<tarnovel::Effect>& effect) {
+void CodingTraits<std::shared_ptr<tarnovel::Effect>>::encode(
+    Encoder& encoder, const std::shared_ptr<tarnovel::Effect>& effect) {
   if (!effect) encoder.fail("No effect to write.");
   effect->encode(encoder);
 }

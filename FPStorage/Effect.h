@@ -130,8 +130,8 @@ class Effect : public platform::ObservableObject, public platform::Archivable {
 
   // The application's rewrite of an effect's parameters, given its class,
   // feature and parameters.
-  using ParametersHook =
-      std::function<EffectParameters(EffectClass effectClass, const Feature& feature, const EffectParameters&)>;
+  using ParametersHook = std::function<EffectParameters(EffectClass effectClass, const Feature& feature,
+                                                        const EffectParameters&)>;
 
   // A new effect with an empty extent, the default pixel order (left to
   // right, block size 1) and granularity 0.
@@ -245,7 +245,8 @@ class MutableEffect final : public Effect, public ZQUndoSupportingObject {
   using GetUndoManager = std::function<platform::UndoManager*()>;
 
   // A new effect as Effect::make makes it, observed for undo from the start.
-  static std::shared_ptr<MutableEffect> make(EffectClass effectClass, Feature feature, EffectParameters parameters);
+  static std::shared_ptr<MutableEffect> make(EffectClass effectClass, Feature feature,
+                                             EffectParameters parameters);
 
   MutableEffect(Token, EffectClass effectClass, Feature feature, EffectParameters parameters);
   MutableEffect(Token, ForDecoding);
@@ -332,7 +333,8 @@ namespace effect_testing {
 // How the keyed archive turns an extent into its property-list bytes; tests
 // replace it to reach the path where that fails. Null restores the standard
 // encoding. Not for use while effects are being archived on other threads.
-using ExtentEncoder = std::function<std::expected<platform::Data, platform::CodingError>(const EffectExtent&)>;
+using ExtentEncoder =
+    std::function<std::expected<platform::Data, platform::CodingError>(const EffectExtent&)>;
 void setExtentEncoder(ExtentEncoder encoder);
 }  // namespace effect_testing
 

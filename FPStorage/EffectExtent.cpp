@@ -101,7 +101,9 @@ bool EffectExtent::includesFixture(const UUID& fixtureID) const {
   return beamsByFixtureID_ && beamsByFixtureID_->contains(fixtureID);
 }
 
-void EffectExtent::removeAll() { beamsByFixtureID_.reset(); }
+void EffectExtent::removeAll() {
+  beamsByFixtureID_.reset();
+}
 
 std::vector<UUID> EffectExtent::fixtureIDs() const {
   std::vector<UUID> ids;
@@ -177,7 +179,8 @@ std::size_t std::hash<tarnovel::EffectExtent::BeamsExtent>::operator()(
   return seed;
 }
 
-std::size_t std::hash<tarnovel::EffectExtent>::operator()(const tarnovel::EffectExtent& extent) const noexcept {
+std::size_t std::hash<tarnovel::EffectExtent>::operator()(
+    const tarnovel::EffectExtent& extent) const noexcept {
   // A sum of mixed entry hashes does not depend on the order of the entries.
   std::size_t sum = 0;
   for (const auto& [fixtureID, beams] : extent.beamsByFixtureID()) {

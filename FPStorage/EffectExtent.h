@@ -42,7 +42,9 @@ class EffectExtent {
     static BeamsExtent all() { return BeamsExtent(Kind::all, {}); }
     // The beams whose indexes are in the set; an empty set is kept as it is
     // (an extent drops the fixture when it is stored).
-    static BeamsExtent specific(platform::IndexSet indexes) { return BeamsExtent(Kind::specific, std::move(indexes)); }
+    static BeamsExtent specific(platform::IndexSet indexes) {
+      return BeamsExtent(Kind::specific, std::move(indexes));
+    }
 
     Kind kind() const { return kind_; }
     // The beam indexes of `specific`; empty for the other cases.
@@ -78,12 +80,13 @@ class EffectExtent {
   // Every fixture of the sequence with all of its beams; a fixture that
   // repeats gets one entry.
   template <typename Sequence>
-    requires requires(const Sequence& fixtureIDs) {
-      { *std::begin(fixtureIDs) } -> std::convertible_to<const platform::UUID&>;
-    }
+  requires requires(const Sequence& fixtureIDs) {
+    { *std::begin(fixtureIDs) } -> std::convertible_to<const platform::UUID&>;
+  }
   static EffectExtent allBeamsOfFixtures(const Sequence& fixtureIDs) {
     EffectExtent extent;
-    for (const platform::UUID& fixtureID : fixtureIDs) extent.setBeamsForFixture(BeamsExtent::all(), fixtureID);
+    for (const platform::UUID& fixtureID : fixtureIDs)
+      extent.setBeamsForFixture(BeamsExtent::all(), fixtureID);
     return extent;
   }
   static EffectExtent allBeamsOfFixtures(std::initializer_list<platform::UUID> fixtureIDs) {

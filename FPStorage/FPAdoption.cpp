@@ -17,7 +17,9 @@ namespace {
 
 // Ends the container's batch on every way out.
 struct BatchChange {
-  explicit BatchChange(PersistentFPContainer& container) : container(container) { container.beginBatchChange(); }
+  explicit BatchChange(PersistentFPContainer& container) : container(container) {
+    container.beginBatchChange();
+  }
   ~BatchChange() { container.endBatchChange(); }
   BatchChange(const BatchChange&) = delete;
   BatchChange& operator=(const BatchChange&) = delete;
@@ -40,31 +42,34 @@ std::string description(const FPAdoptionError& error) {
 // ---- Container: copies of payloads
 
 std::expected<void, PconError> PersistentFPContainer::copyNodePayloads(const PersistentFPContainer& source,
-                                                                       FPCNodeSelector from, FPCNodeSelector to,
-                                                                       const FeatureSet& features, FPLevel nodeLevel) {
+                                                                       FPCNodeSelector from,
+                                                                       FPCNodeSelector to,
+                                                                       const FeatureSet& features,
+                                                                       FPLevel nodeLevel) {
   for (const Feature& feature : features) {
     if (level(feature) != nodeLevel) continue;
-    PconResult<void> copied = withPayloadType(feature, [&]<class P>(std::type_identity<P>) -> PconResult<void> {
-      PconResult<P> payload = source.readPayload<P>(feature, from);
-      if (!payload) return std::unexpected(std::move(payload.error()));
-      return writePayload(*payload, feature, to);
-    });
+    PconResult<void> copied =
+        withPayloadType(feature, [&]<class P>(std::type_identity<P>) -> PconResult<void> {
+          PconResult<P> payload = source.readPayload<P>(feature, from);
+          if (!payload) return std::unexpected(std::move(payload.error()));
+          return writePayload(*payload, feature, to);
+        });
     if (!copied) return std::unexpected(std::move(copied.error()));
   }
   return {};
 }
 
-std::expected<void, PconError> PersistentFPContainer::adopt(const FeatureSet& features,
-                                                            const PersistentFPContainer& source,
-                                                            const FixtureSpec& destinationFixtureSpec,
-                                                            const std::optional<platform::IndexSet>& limitedToSegments) {
+std::expected<void, PconError> PersistentFPContainer::adopt(
+    const FeatureSet& features, const PersistentFPContainer& source,
+    const FixtureSpec& destinationFixtureSpec, const std::optional<platform::IndexSet>& limitedToSegments) {
   FeatureSet taken;
   const FeatureSet sourceDefined = source.definedFeatures();
   std::ranges::set_intersection(features, sourceDefined, std::inserter(taken, taken.end()));
   if (taken.empty()) return {};
   for (const Feature& feature : taken) defineFeature(feature);
 
-  if (auto done = copyNodePayloads(source, FPCNodeSelector::fixture, FPCNodeSelector::fixture, taken, FPLevel::fixture);
+  if (auto done = copyNodePayloads(source, FPCNodeSelector::fixture, FPCNodeSelector::fixture, taken,
+                                   FPLevel::fixture);
       !done)
     return done;
   const auto segments = static_cast<std::int64_t>(destinationFixtureSpec.numberOfSegments());
@@ -80,20 +85,22 @@ std::expected<void, PconError> PersistentFPContainer::adopt(const FeatureSet& fe
   return {};
 }
 
-std::expected<void, PconError> PersistentFPContainer::adopt(const FeatureSet& features, std::uint16_t fromSegmentIndex,
+std::expected<void, PconError> PersistentFPContainer::adopt(const FeatureSet& features,
+                                                            std::uint16_t fromSegmentIndex,
                                                             const platform::IndexSet& toSegmentIndexes,
                                                             const FixtureSpec& fixtureSpec) {
   if (features.empty() || toSegmentIndexes.empty()) return {};
   const auto segments = static_cast<std::uint64_t>(fixtureSpec.numberOfSegments());
   if (fromSegmentIndex >= segments) platform::fatal("The source segment of a segment copy is out of range.");
-  if (*toSegmentIndexes.last() >= segments) platform::fatal("A destination segment of a segment copy is out of range.");
+  if (*toSegmentIndexes.last() >= segments)
+    platform::fatal("A destination segment of a segment copy is out of range.");
   if (toSegmentIndexes.contains(fromSegmentIndex))
     platform::fatal("A segment copy cannot copy a segment onto itself.");
   const FeatureSet defined = definedFeatures();
   for (const Feature& feature : features)
     if (feature.isCustom() || level(feature) != FPLevel::segment || !defined.contains(feature))
-      platform::fatal(
-          fmt::format("A segment copy needs defined segment-level features; {} is not one.", feature.stringValue()));
+      platform::fatal(fmt::format("A segment copy needs defined segment-level features; {} is not one.",
+                                  feature.stringValue()));
 
   const FPCNodeSelector from = node(FPCNodeSelector::segment(fromSegmentIndex)).selector();
   std::expected<void, PconError> result;
@@ -107,12 +114,10 @@ std::expected<void, PconError> PersistentFPContainer::adopt(const FeatureSet& fe
 
 // ---- Container adoption
 
-std::expected<void, FPAdoptionError> adoptContainer(PersistentFPContainer& destination,
-                                                    const PersistentFPContainer* source, const platform::UUID&,
-                                                    const platform::UUID& destinationFixtureID,
-                                                    PersistentFPStore& destinationStore,
-                                                    const std::optional<FPAdoptionFilter>& filter,
-                                                    const PersistentFPStore::Speculator& speculator) {
+std::expected<void, FPAdoptionError> adoptContainer(
+    PersistentFPContainer& destination, const PersistentFPContainer* source, const platform::UUID&,
+    const platform::UUID& destinationFixtureID, PersistentFPStore& destinationStore,
+    const std::optional<FPAdoptionFilter>& filter, const PersistentFPStore::Speculator& speculator) {
   if (!destinationStore.isMutable()) platform::fatal("Adoption into an immutable PersistentFPStore.");
   if (source == &destination) return {};
   const std::optional<std::set<Feature>> features = filter ? filter->features : std::nullopt;
@@ -158,17 +163,20 @@ void PersistentFPStore::adopt(const std::shared_ptr<PersistentFPStore>& source,
   requireMutable("adopt(_:filter:speculator:)");
   if (source.get() == this) return;
   for (const auto& [fixtureID, destination] : allContainers()) {
-    if (!destination->isMutable()) platform::fatal("An immutable payload container in a mutable PersistentFPStore.");
+    if (!destination->isMutable())
+      platform::fatal("An immutable payload container in a mutable PersistentFPStore.");
     if (filter && filter->fixtureIDs && !filter->fixtureIDs->contains(fixtureID)) continue;
     std::shared_ptr<PersistentFPContainer> sourceContainer = source->container(fixtureID);
-    if (auto adopted = adoptContainer(*destination, sourceContainer.get(), fixtureID, fixtureID, *this, filter,
-                                      speculator);
+    if (auto adopted = adoptContainer(*destination, sourceContainer.get(), fixtureID, fixtureID, *this,
+                                      filter, speculator);
         !adopted)
-      platform::Logger::main().debug("*** Caught error while adopting FPC contents: {}", description(adopted.error()));
+      platform::Logger::main().debug("*** Caught error while adopting FPC contents: {}",
+                                     description(adopted.error()));
   }
 
   const std::optional<std::set<Feature>> features = filter ? filter->features : std::nullopt;
-  const std::optional<std::unordered_set<platform::UUID>> fixtureIDs = filter ? filter->fixtureIDs : std::nullopt;
+  const std::optional<std::unordered_set<platform::UUID>> fixtureIDs =
+      filter ? filter->fixtureIDs : std::nullopt;
   for (const std::shared_ptr<Effect>& effect : source->effects()) {
     if (features && !features->contains(effect->feature())) continue;
     EffectExtent extent = effect->extent();

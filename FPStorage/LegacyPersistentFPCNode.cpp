@@ -46,12 +46,13 @@ std::optional<NamedProperty> propertyNamed(const std::string& key) {
 
 }  // namespace
 
-void decodeNodeProperties(const platform::KeyedDecodingContainer& container, PconSingleLevelStorage<Feature>& storage) {
+void decodeNodeProperties(const platform::KeyedDecodingContainer& container,
+                          PconSingleLevelStorage<Feature>& storage) {
   for (const std::string& key : container.allKeys()) {
     std::optional<NamedProperty> named = propertyNamed(key);
     if (!named)
-      container.superDecoder(key).failWithCustomError(TarnovelError::decodingError("Invalid property: " + key),
-                                                      "Invalid property: " + key);
+      container.superDecoder(key).failWithCustomError(
+          TarnovelError::decodingError("Invalid property: " + key), "Invalid property: " + key);
     platform::Decoder valueDecoder = container.superDecoder(key);
     const AnyPconValue value = decodePconValue(valueDecoder, named->valueType);
     PconResult<void> written =
@@ -69,7 +70,8 @@ void decodeNodeProperties(const platform::KeyedDecodingContainer& container, Pco
 // ---- LegacyPersistentFPCNode
 
 LegacyPersistentFPCNode::LegacyPersistentFPCNode(Token, FPLevel level, Storage storage,
-                                                 std::set<Feature> definedFeatures, std::optional<Subnodes> subnodes)
+                                                 std::set<Feature> definedFeatures,
+                                                 std::optional<Subnodes> subnodes)
     : level_(level),
       storage_(std::move(storage)),
       definedFeatures_(std::move(definedFeatures)),
@@ -88,12 +90,12 @@ std::shared_ptr<LegacyPersistentFPCNode> LegacyPersistentFPCNode::make(FPLevel l
   } else if (!subnodes.empty()) {
     platform::fatal("A segment-level legacy node has no subnodes.");
   }
-  return std::make_shared<LegacyPersistentFPCNode>(Token{}, level, std::move(storage), std::move(definedFeatures),
-                                                   std::move(list));
+  return std::make_shared<LegacyPersistentFPCNode>(Token{}, level, std::move(storage),
+                                                   std::move(definedFeatures), std::move(list));
 }
 
-std::shared_ptr<LegacyPersistentFPCNode> LegacyPersistentFPCNode::decode(platform::Decoder& decoder,
-                                                                         const DecodingConfiguration& configuration) {
+std::shared_ptr<LegacyPersistentFPCNode> LegacyPersistentFPCNode::decode(
+    platform::Decoder& decoder, const DecodingConfiguration& configuration) {
   const platform::KeyedDecodingContainer record = decoder.container();
   const platform::KeyedDecodingContainer content = record.nestedContainer("content");
 
@@ -107,9 +109,11 @@ std::shared_ptr<LegacyPersistentFPCNode> LegacyPersistentFPCNode::decode(platfor
   }
 
   const std::vector<Feature> contentFeatures(defined.begin(), defined.end());
-  PconResult<PconNodeLayout<Feature>> layout = PconNodeLayout<Feature>::init(std::span<const Feature>(contentFeatures));
+  PconResult<PconNodeLayout<Feature>> layout =
+      PconNodeLayout<Feature>::init(std::span<const Feature>(contentFeatures));
   if (!layout) decoder.failWithCustomError(layout.error(), layout.error().description());
-  Storage storage(true, PconSingleLevelStorageBuffer<Feature>::make(*layout, true), AnyPconLock(OSAllocatedUnfairLock()));
+  Storage storage(true, PconSingleLevelStorageBuffer<Feature>::make(*layout, true),
+                  AnyPconLock(OSAllocatedUnfairLock()));
   decodeNodeProperties(content, storage);
 
   if (!configuration.isMutable) {
@@ -162,14 +166,15 @@ std::shared_ptr<LegacyPersistentFPCNode> LegacyPersistentFPCNode::copy(const Leg
     if (node.level_ == FPLevel::fixture && subnodes->empty())
       platform::fatal("A fixture-level legacy node needs at least one subnode.");
   }
-  return std::make_shared<LegacyPersistentFPCNode>(Token{}, node.level_,
-                                                   Storage(isMutable, node.storage_.buffer(), lockFor(isMutable)),
-                                                   node.definedFeatures_, std::move(subnodes));
+  return std::make_shared<LegacyPersistentFPCNode>(
+      Token{}, node.level_, Storage(isMutable, node.storage_.buffer(), lockFor(isMutable)),
+      node.definedFeatures_, std::move(subnodes));
 }
 
 LegacyPersistentFPCNode& LegacyPersistentFPCNode::container(std::int64_t index) {
   if (!subnodes_) platform::fatal("container(at:) invoked on a dummy instance.");
-  if (index < 0 || index > kMaxSubnodeIndex) platform::fatal(fmt::format("Subnode index {} is out of range.", index));
+  if (index < 0 || index > kMaxSubnodeIndex)
+    platform::fatal(fmt::format("Subnode index {} is out of range.", index));
   Subnodes& subnodes = *subnodes_;
   const auto needed = static_cast<std::size_t>(index) + 1;
   if (needed > subnodes.size()) {
@@ -191,11 +196,13 @@ std::expected<void, PersistentFPContainer::FillError> fillFromLegacyNode(std::sp
   return node_tree_fill_detail::fill(features, node, container);
 }
 
-std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError> makePersistentFPContainer(
-    const LegacyPersistentFPCNode& node, std::span<const Feature> storableFeatures, bool isMutable) {
+std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError>
+makePersistentFPContainer(const LegacyPersistentFPCNode& node, std::span<const Feature> storableFeatures,
+                          bool isMutable) {
   return PersistentFPContainer::makeFromNodeTree(
-      node.level(), storableFeatures, isMutable,
-      [&](PersistentFPContainer& container) { return fillFromLegacyNode(storableFeatures, node, container); });
+      node.level(), storableFeatures, isMutable, [&](PersistentFPContainer& container) {
+        return fillFromLegacyNode(storableFeatures, node, container);
+      });
 }
 
 }  // namespace tarnovel

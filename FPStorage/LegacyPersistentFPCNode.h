@@ -132,7 +132,8 @@ static_assert(BaseFPCNode<LegacyPersistentFPCNode>);
 // feature's payload and written back. Throws TarnovelError::decodingError
 // ("Invalid property: <key>"), the storage's PconError, or the decoder's
 // errors. Keys are taken in the container's order.
-void decodeNodeProperties(const platform::KeyedDecodingContainer& container, PconSingleLevelStorage<Feature>& storage);
+void decodeNodeProperties(const platform::KeyedDecodingContainer& container,
+                          PconSingleLevelStorage<Feature>& storage);
 
 // Fills a new persistent container from a fixture-level tree: the given
 // features that the tree defines are defined in the container, then the
@@ -147,7 +148,8 @@ std::expected<void, PersistentFPContainer::FillError> fillFromLegacyNode(std::sp
 // The persistent container of a fixture-level tree: laid out for the storable
 // features, filled from the tree, then given the mutability; a failed fill
 // builds nothing.
-std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError> makePersistentFPContainer(
-    const LegacyPersistentFPCNode& node, std::span<const Feature> storableFeatures, bool isMutable);
+std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError>
+makePersistentFPContainer(const LegacyPersistentFPCNode& node, std::span<const Feature> storableFeatures,
+                          bool isMutable);
 
 }  // namespace tarnovel

@@ -38,18 +38,20 @@ std::expected<void, PersistentFPContainer::FillError> copyLevel(const Node& node
   if (node.level() != selector.level()) return std::unexpected(TarnovelError::badParameter());
   for (const Feature& feature : features) {
     if (level(feature) != node.level()) continue;
-    PconResult<void> copied = withPayloadType(feature, [&]<class P>(std::type_identity<P>) -> PconResult<void> {
-      PconResult<P> payload = node.storage().template payload<P>(feature);
-      if (!payload) return std::unexpected(std::move(payload.error()));
-      return container.writePayload(*payload, feature, selector);
-    });
+    PconResult<void> copied =
+        withPayloadType(feature, [&]<class P>(std::type_identity<P>) -> PconResult<void> {
+          PconResult<P> payload = node.storage().template payload<P>(feature);
+          if (!payload) return std::unexpected(std::move(payload.error()));
+          return container.writePayload(*payload, feature, selector);
+        });
     if (!copied) return std::unexpected(std::move(copied.error()));
   }
   return {};
 }
 
 template <class Node>
-std::expected<void, PersistentFPContainer::FillError> fill(std::span<const Feature> features, const Node& node,
+std::expected<void, PersistentFPContainer::FillError> fill(std::span<const Feature> features,
+                                                           const Node& node,
                                                            PersistentFPContainer& container) {
   if (node.level() != FPLevel::fixture) platform::fatal("Only a fixture-level node fills a container.");
   std::set<Feature> taken;
@@ -66,7 +68,8 @@ std::expected<void, PersistentFPContainer::FillError> fill(std::span<const Featu
   for (std::int64_t index = 0; index < count; ++index) {
     const FPCNodeSelector selector = FPCNodeSelector::segment(static_cast<std::uint16_t>(index));
     container.node(selector);  // grows the container's segments up to this one
-    if (auto copied = copyLevel(*node.subcontainer(index), selector, taken, container); !copied) return copied;
+    if (auto copied = copyLevel(*node.subcontainer(index), selector, taken, container); !copied)
+      return copied;
   }
   return {};
 }

@@ -108,7 +108,8 @@ class PconBufferBlockRef {
   };
   // The header's alignment is what ::operator new gives; the words follow at
   // a multiple of 8 from the block's start.
-  static_assert(alignof(Block) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && __STDCPP_DEFAULT_NEW_ALIGNMENT__ % 8 == 0);
+  static_assert(alignof(Block) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ &&
+                __STDCPP_DEFAULT_NEW_ALIGNMENT__ % 8 == 0);
 
   explicit PconBufferBlockRef(Block* block) noexcept : block_(block) {}
 

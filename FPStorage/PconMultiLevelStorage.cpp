@@ -13,9 +13,10 @@ void multiLevelUndoFailed(const std::string& feature, FPLevel level, const PconE
 
 void mismatchedRekeyedLayout(std::int64_t sourceFixtureBytes, std::int64_t sourceSegmentBytes,
                              std::int64_t fixtureBytes, std::int64_t segmentBytes) {
-  platform::fatal(fmt::format("A payload buffer of {} + N x {} bytes cannot be taken over under a layout of {} + N x {} "
-                              "bytes.",
-                              sourceFixtureBytes, sourceSegmentBytes, fixtureBytes, segmentBytes));
+  platform::fatal(
+      fmt::format("A payload buffer of {} + N x {} bytes cannot be taken over under a layout of {} + N x {} "
+                  "bytes.",
+                  sourceFixtureBytes, sourceSegmentBytes, fixtureBytes, segmentBytes));
 }
 
 }  // namespace tarnovel::pcon_storage_detail

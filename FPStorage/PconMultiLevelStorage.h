@@ -168,8 +168,10 @@ class PconMultiLevelStorageUndo {
 
   void operator()(PconMultiLevelStorage<F>& storage) const {
     PconResult<void> result = std::visit(
-        [&](const auto& pair) { return storage.setPayload(pair.oldPayload(), feature_, selector_); }, payloads_);
-    if (!result) pcon_storage_detail::multiLevelUndoFailed(pconDescription(feature_), selector_.level(), result.error());
+        [&](const auto& pair) { return storage.setPayload(pair.oldPayload(), feature_, selector_); },
+        payloads_);
+    if (!result)
+      pcon_storage_detail::multiLevelUndoFailed(pconDescription(feature_), selector_.level(), result.error());
   }
 
   const F& feature() const noexcept { return feature_; }

@@ -7,7 +7,8 @@
 namespace tarnovel::pcon_storage_detail {
 
 void singleLevelUndoFailed(const std::string& feature, const PconError& error) {
-  platform::fatal(fmt::format("Error undoing payload change for feature {}: {}.", feature, error.description()));
+  platform::fatal(
+      fmt::format("Error undoing payload change for feature {}: {}.", feature, error.description()));
 }
 
 }  // namespace tarnovel::pcon_storage_detail

@@ -113,8 +113,8 @@ class PconSingleLevelStorageUndo {
       : feature_(std::move(feature)), payloads_(payloads) {}
 
   void operator()(PconSingleLevelStorage<F>& storage) const {
-    PconResult<void> result =
-        std::visit([&](const auto& pair) { return storage.setPayload(pair.oldPayload(), feature_); }, payloads_);
+    PconResult<void> result = std::visit(
+        [&](const auto& pair) { return storage.setPayload(pair.oldPayload(), feature_); }, payloads_);
     if (!result) pcon_storage_detail::singleLevelUndoFailed(pconDescription(feature_), result.error());
   }
 
@@ -148,7 +148,9 @@ class PconSingleLevelStorage {
 
   // A copy shares the buffer and the lock; the buffer is taken under the lock.
   PconSingleLevelStorage(const PconSingleLevelStorage& other)
-      : isMutable_(other.isMutable_), onChange_(other.onChange_), buffer_(other.buffer()),
+      : isMutable_(other.isMutable_),
+        onChange_(other.onChange_),
+        buffer_(other.buffer()),
         bufferLock_(other.bufferLock_) {}
   PconSingleLevelStorage& operator=(const PconSingleLevelStorage& other) {
     if (this == &other) return *this;

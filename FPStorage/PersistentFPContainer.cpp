@@ -60,7 +60,8 @@ PconResult<PconMultiLevelStorage<Feature>> makePersistentStorage(std::span<const
 
 // ---- Construction
 
-PersistentFPContainer::PersistentFPContainer(Private, Storage storage, FeatureSet definedFeatures, bool isMutable)
+PersistentFPContainer::PersistentFPContainer(Private, Storage storage, FeatureSet definedFeatures,
+                                             bool isMutable)
     : storage_(Storage(storage.buffer()),
                isMutable ? AnyPconLock(OSAllocatedUnfairLock()) : AnyPconLock(PconNoLock())),
       definedFeatures_(std::move(definedFeatures)) {
@@ -71,7 +72,8 @@ void PersistentFPContainer::installChangeHandler(Storage& storage) {
   if (!isMutable()) return;
   std::weak_ptr<PersistentFPContainer> weak = weak_from_this();
   storage.setOnChange([weak](const Feature& feature, const ChangeDescriptor& change) {
-    if (std::shared_ptr<PersistentFPContainer> container = weak.lock()) container->storageDidChange(feature, change);
+    if (std::shared_ptr<PersistentFPContainer> container = weak.lock())
+      container->storageDidChange(feature, change);
   });
 }
 
@@ -79,32 +81,36 @@ std::shared_ptr<PersistentFPContainer> PersistentFPContainer::make(std::span<con
                                                                    bool isMutable) {
   PconResult<Storage> storage = makePersistentStorage(storableFeatures, 1);
   if (!storage)
-    platform::fatal(fmt::format("Error while creating PconFixtureLayout: {}.", storage.error().description()));
-  auto container = std::make_shared<PersistentFPContainer>(Private{}, std::move(*storage), FeatureSet{}, isMutable);
+    platform::fatal(
+        fmt::format("Error while creating PconFixtureLayout: {}.", storage.error().description()));
+  auto container =
+      std::make_shared<PersistentFPContainer>(Private{}, std::move(*storage), FeatureSet{}, isMutable);
   container->storage_.withStorage([&](Storage& inner) { container->installChangeHandler(inner); });
   return container;
 }
 
-std::shared_ptr<PersistentFPContainer> PersistentFPContainer::makeCopy(const PersistentFPContainer& other,
-                                                                       std::span<const Feature> storableFeatures,
-                                                                       bool isMutable) {
+std::shared_ptr<PersistentFPContainer> PersistentFPContainer::makeCopy(
+    const PersistentFPContainer& other, std::span<const Feature> storableFeatures, bool isMutable) {
   // The buffer handle taken under the other's lock keeps the bytes as they
   // were: a later write there unshares first.
   auto [source, defined] = other.storage_.withStorage(
       [&](const Storage& storage) { return std::pair(storage.buffer(), other.definedFeatures_); });
   PconResult<Storage> storage = makePersistentStorage(storableFeatures, source.numberOfSegments());
   if (!storage)
-    platform::fatal(fmt::format("Error while recreating PconMultiLevelStorage: {}.", storage.error().description()));
+    platform::fatal(
+        fmt::format("Error while recreating PconMultiLevelStorage: {}.", storage.error().description()));
   FeaturesByLevel carried{{FPLevel::fixture, {}}, {FPLevel::segment, {}}};
   for (const Feature& feature : storableFeatures) {
     const FPLevel featureLevel = level(feature);
-    if (source.layout().layoutForLevel(featureLevel).containsFeature(feature)) carried[featureLevel].push_back(feature);
+    if (source.layout().layoutForLevel(featureLevel).containsFeature(feature))
+      carried[featureLevel].push_back(feature);
   }
   Buffer target = storage->buffer();
   if (PconResult<void> copied = Buffer::copyPayloads(target, source, carried); !copied)
-    platform::fatal(fmt::format("Error while recreating PconMultiLevelStorage: {}.", copied.error().description()));
-  auto container =
-      std::make_shared<PersistentFPContainer>(Private{}, Storage(std::move(target)), std::move(defined), isMutable);
+    platform::fatal(
+        fmt::format("Error while recreating PconMultiLevelStorage: {}.", copied.error().description()));
+  auto container = std::make_shared<PersistentFPContainer>(Private{}, Storage(std::move(target)),
+                                                           std::move(defined), isMutable);
   container->storage_.withStorage([&](Storage& inner) { container->installChangeHandler(inner); });
   if (other.isMutable() && !isMutable)
     container->storage_.withStorage([&](Storage& inner) { container->compactStorageLocked(inner); });
@@ -115,14 +121,14 @@ std::shared_ptr<PersistentFPContainer> PersistentFPContainer::makeCopy(const Per
                                                                        bool isMutable) {
   auto [buffer, defined] = other.storage_.withStorage(
       [&](const Storage& storage) { return std::pair(storage.buffer(), other.definedFeatures_); });
-  auto container =
-      std::make_shared<PersistentFPContainer>(Private{}, Storage(std::move(buffer)), std::move(defined), isMutable);
+  auto container = std::make_shared<PersistentFPContainer>(Private{}, Storage(std::move(buffer)),
+                                                           std::move(defined), isMutable);
   container->storage_.withStorage([&](Storage& inner) { container->installChangeHandler(inner); });
   return container;
 }
 
-std::shared_ptr<PersistentFPContainer> PersistentFPContainer::makeSnapshot(const PersistentFPSnapshotSource& state,
-                                                                           bool isMutable) {
+std::shared_ptr<PersistentFPContainer> PersistentFPContainer::makeSnapshot(
+    const PersistentFPSnapshotSource& state, bool isMutable) {
   const FixtureSpec& spec = state.snapshotFixtureSpec();
   const PconMultiLevelStorageBuffer<SessionFeature> source = state.snapshotBuffer();
   const PconFixtureLayout<SessionFeature>& sessionLayout = source.layout();
@@ -135,8 +141,8 @@ std::shared_ptr<PersistentFPContainer> PersistentFPContainer::makeSnapshot(const
   FeatureSet defined;
   for (const Feature& feature : spec.supportedFeatures())
     if (feature != Feature::lamp && feature != Feature::command) defined.insert(feature);
-  auto container =
-      std::make_shared<PersistentFPContainer>(Private{}, Storage(std::move(buffer)), std::move(defined), isMutable);
+  auto container = std::make_shared<PersistentFPContainer>(Private{}, Storage(std::move(buffer)),
+                                                           std::move(defined), isMutable);
   container->storage_.withStorage([&](Storage& inner) { container->installChangeHandler(inner); });
   return container;
 }
@@ -147,7 +153,8 @@ PersistentFPContainer::makeFromNodeTree(FPLevel rootLevel, std::span<const Featu
   if (rootLevel != FPLevel::fixture)
     platform::fatal("A PersistentFPContainer can only be made from a fixture-level node.");
   std::shared_ptr<PersistentFPContainer> filled = make(storableFeatures, true);
-  if (std::expected<void, FillError> done = fill(*filled); !done) return std::unexpected(std::move(done.error()));
+  if (std::expected<void, FillError> done = fill(*filled); !done)
+    return std::unexpected(std::move(done.error()));
   return makeCopy(*filled, isMutable);
 }
 
@@ -182,7 +189,8 @@ bool PersistentFPContainer::isEmpty() const {
 
 bool PersistentFPContainer::defineFeature(const Feature& feature) {
   if (!isMutable())
-    platform::fatal(fmt::format("Cannot define feature {} in an immutable PersistentFPContainer.", feature.stringValue()));
+    platform::fatal(fmt::format("Cannot define feature {} in an immutable PersistentFPContainer.",
+                                feature.stringValue()));
   const bool added = storage_.withStorage([&](Storage& storage) {
     if (!definedFeatures_.insert(feature).second) return false;
     ensureSlot(storage, feature);
@@ -198,8 +206,8 @@ void PersistentFPContainer::setDefined(bool defined, const Feature& feature) {
     return;
   }
   if (!isMutable())
-    platform::fatal(
-        fmt::format("Cannot undefine feature {} in an immutable PersistentFPContainer.", feature.stringValue()));
+    platform::fatal(fmt::format("Cannot undefine feature {} in an immutable PersistentFPContainer.",
+                                feature.stringValue()));
   const bool removed = storage_.withStorage([&](Storage&) { return definedFeatures_.erase(feature) > 0; });
   if (removed) recordDefinitionChange(feature, false);
 }
@@ -215,13 +223,15 @@ void PersistentFPContainer::ensureSlot(Storage& storage, const Feature& feature)
   FeaturesByLevel grown = old;
   grown[featureLevel].push_back(feature);
   auto fail = [&](const PconError& error) {
-    platform::fatal(fmt::format("Error while adding feature {} to PconMultiLevelStorage: {}.", feature.stringValue(),
-                                error.description()));
+    platform::fatal(fmt::format("Error while adding feature {} to PconMultiLevelStorage: {}.",
+                                feature.stringValue(), error.description()));
   };
-  PconResult<PconFixtureLayout<Feature>> layout = PconFixtureLayout<Feature>::init(grown, storage.numberOfSegments());
+  PconResult<PconFixtureLayout<Feature>> layout =
+      PconFixtureLayout<Feature>::init(grown, storage.numberOfSegments());
   if (!layout) fail(layout.error());
   Buffer buffer = Buffer::make(*layout, true);
-  if (PconResult<void> copied = Buffer::copyPayloads(buffer, storage.buffer(), old); !copied) fail(copied.error());
+  if (PconResult<void> copied = Buffer::copyPayloads(buffer, storage.buffer(), old); !copied)
+    fail(copied.error());
   storage.setBuffer(std::move(buffer));
 }
 

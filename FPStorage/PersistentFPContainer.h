@@ -96,7 +96,8 @@ class PersistentFPContainerOwner {
   // What the owner's undo-manager function gives, or null.
   virtual platform::UndoManager* undoManager() const = 0;
   // The spec of the container's fixture, or null.
-  virtual std::shared_ptr<const FixtureSpec> fixtureSpecForContainer(const PersistentFPContainer& container) const = 0;
+  virtual std::shared_ptr<const FixtureSpec> fixtureSpecForContainer(
+      const PersistentFPContainer& container) const = 0;
   // Reports changes of the features; called with the container's lock held
   // for payload changes.
   virtual void containerFeaturesDidChange(const PersistentFPContainer& container,
@@ -128,7 +129,8 @@ class PersistentFPCNode final : public CentralizedFPCNodeAccessors<PersistentFPC
   FPCNodeSelector selector_;
 };
 
-class PersistentFPContainer final : public FPContainer, public std::enable_shared_from_this<PersistentFPContainer> {
+class PersistentFPContainer final : public FPContainer,
+                                    public std::enable_shared_from_this<PersistentFPContainer> {
   struct Private {};
 
  public:
@@ -150,7 +152,8 @@ class PersistentFPContainer final : public FPContainer, public std::enable_share
 
   // One segment, a slot with its default payload for each storable feature,
   // nothing defined. A feature given twice stops the program.
-  static std::shared_ptr<PersistentFPContainer> make(std::span<const Feature> storableFeatures, bool isMutable);
+  static std::shared_ptr<PersistentFPContainer> make(std::span<const Feature> storableFeatures,
+                                                     bool isMutable);
   // The other's payloads and defined features, laid out for the storable
   // features (which must include the other's defined ones). A copy from a
   // mutable into an immutable container drops redundant segments.
@@ -163,7 +166,8 @@ class PersistentFPContainer final : public FPContainer, public std::enable_share
   // A snapshot of a live fixture state: its payloads, defining the spec's
   // features but lamp and command. A spec without segments gets one segment
   // of default payloads.
-  static std::shared_ptr<PersistentFPContainer> makeSnapshot(const PersistentFPSnapshotSource& state, bool isMutable);
+  static std::shared_ptr<PersistentFPContainer> makeSnapshot(const PersistentFPSnapshotSource& state,
+                                                             bool isMutable);
   // From an old node tree: `rootLevel` must be the fixture level (else the
   // program stops); `fill` fills a mutable container without owner, made for
   // the storable features; its error is passed on and nothing is built.
@@ -190,11 +194,15 @@ class PersistentFPContainer final : public FPContainer, public std::enable_share
   bool isMutable() const { return storage_.lock().isMutable(); }
   FeatureSet definedFeatures() const;
   bool featureIsDefined(const Feature& feature) const;
-  bool featureIsDefined(const Feature& feature, const FixtureSpec&) const override { return featureIsDefined(feature); }
+  bool featureIsDefined(const Feature& feature, const FixtureSpec&) const override {
+    return featureIsDefined(feature);
+  }
   bool isEmpty() const override;
   // Stops the program on an immutable container.
   void setDefined(bool defined, const Feature& feature);
-  void setDefined(bool defined, const Feature& feature, const FixtureSpec&) override { setDefined(defined, feature); }
+  void setDefined(bool defined, const Feature& feature, const FixtureSpec&) override {
+    setDefined(defined, feature);
+  }
   // Undefines every defined feature (in Feature order).
   void clear() override;
 
@@ -239,8 +247,9 @@ class PersistentFPContainer final : public FPContainer, public std::enable_share
   // this container.
   template <class Read>
   decltype(auto) readContents(Read&& read) const {
-    return storage_.withStorage(
-        [&](const Storage& storage) -> decltype(auto) { return std::forward<Read>(read)(storage.buffer(), definedFeatures_); });
+    return storage_.withStorage([&](const Storage& storage) -> decltype(auto) {
+      return std::forward<Read>(read)(storage.buffer(), definedFeatures_);
+    });
   }
 
   // ---- Copying between containers (content adoption)
@@ -257,7 +266,8 @@ class PersistentFPContainer final : public FPContainer, public std::enable_share
   // Copies the segment-level payloads of `features` from one segment to
   // others of this container. Violated preconditions stop the program.
   std::expected<void, PconError> adopt(const FeatureSet& features, std::uint16_t fromSegmentIndex,
-                                       const platform::IndexSet& toSegmentIndexes, const FixtureSpec& fixtureSpec);
+                                       const platform::IndexSet& toSegmentIndexes,
+                                       const FixtureSpec& fixtureSpec);
 
   // Defines the feature as setDefined does, reporting whether it was new.
   bool defineFeature(const Feature& feature);
@@ -277,7 +287,8 @@ class PersistentFPContainer final : public FPContainer, public std::enable_share
   void compactStorageLocked(Storage& storage);
   // Copies the payloads of `features` of one level between two nodes.
   std::expected<void, PconError> copyNodePayloads(const PersistentFPContainer& source, FPCNodeSelector from,
-                                                  FPCNodeSelector to, const FeatureSet& features, FPLevel level);
+                                                  FPCNodeSelector to, const FeatureSet& features,
+                                                  FPLevel level);
 
   mutable Locked storage_;
   FeatureSet definedFeatures_;  // under the storage's lock

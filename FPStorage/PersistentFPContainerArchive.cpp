@@ -41,17 +41,19 @@ bool isDefaultValue(const AnyPconValue& value) {
   return value == pconDefaultValue(valueType(value));
 }
 
-void writeNodeProperties(platform::KeyedEncodingContainer& node, const Storage& storage, FPCNodeSelector selector,
-                         const std::vector<Feature>& features) {
+void writeNodeProperties(platform::KeyedEncodingContainer& node, const Storage& storage,
+                         FPCNodeSelector selector, const std::vector<Feature>& features) {
   for (const Feature& feature : features) {
     withPayloadType(feature, [&]<class P>(std::type_identity<P>) {
       PconResult<P> payload = storage.payload<P>(feature, selector);
-      if (!payload) node.fail(fmt::format("Cannot read the payload of {}: {}", feature.stringValue(),
-                                          payload.error().description()));
+      if (!payload)
+        node.fail(fmt::format("Cannot read the payload of {}: {}", feature.stringValue(),
+                              payload.error().description()));
       for (const Property& property : feature.properties()) {
         PconResult<AnyPconValue> value = valueForProperty(*payload, property);
-        if (!value) node.fail(fmt::format("Cannot read property {}: {}", property.stringValue(),
-                                          value.error().description()));
+        if (!value)
+          node.fail(fmt::format("Cannot read property {}: {}", property.stringValue(),
+                                value.error().description()));
         if (isDefaultValue(*value)) continue;
         platform::Encoder encoder = node.superEncoder(property.stringValue());
         encodePconValue(encoder, *value);
@@ -126,7 +128,8 @@ std::shared_ptr<PersistentFPContainer> PersistentFPContainer::decode(platform::D
   const platform::KeyedDecodingContainer record = decoder.container();
   const std::set<Feature> defined = record.decode<std::set<Feature>>(kDefinedFeatures);
   std::set<Feature> storable = defined;
-  if (configuration.isMutable) storable.insert(Feature::allStandardFeatures().begin(), Feature::allStandardFeatures().end());
+  if (configuration.isMutable)
+    storable.insert(Feature::allStandardFeatures().begin(), Feature::allStandardFeatures().end());
 
   platform::UnkeyedDecodingContainer segments = record.nestedUnkeyedContainer(kSegmentContainers);
   const std::int64_t count = static_cast<std::int64_t>(segments.count());
@@ -153,7 +156,8 @@ void PersistentFPContainer::doMigrateBeamContainersToSegments(const BeamSegments
   // Other threads read an immutable container without locking: never
   // replace its storage.
   if (!isMutable()) {
-    platform::Logger::main().fault("*** Cannot migrate the beam containers of an immutable payload container.");
+    platform::Logger::main().fault(
+        "*** Cannot migrate the beam containers of an immutable payload container.");
     return;
   }
   storage_.withStorage([&](Storage& storage) {
@@ -163,12 +167,14 @@ void PersistentFPContainer::doMigrateBeamContainersToSegments(const BeamSegments
     const std::int64_t newCount = static_cast<std::int64_t>(groups.size());
     if (newCount < 1) {
       // A container keeps at least one segment: leave it as it is.
-      platform::Logger::main().fault("*** Cannot migrate {} beam containers to a segments map without segments.", oldCount);
+      platform::Logger::main().fault(
+          "*** Cannot migrate {} beam containers to a segments map without segments.", oldCount);
       return;
     }
     const PconFixtureLayout<Feature>& layout = storage.layout();
     Storage migrated(PconMultiLevelStorageBuffer<Feature>::make(
-        PconFixtureLayout<Feature>(layout.fixtureFeaturesLayout(), layout.segmentFeaturesLayout(), newCount), true));
+        PconFixtureLayout<Feature>(layout.fixtureFeaturesLayout(), layout.segmentFeaturesLayout(), newCount),
+        true));
     const std::vector<Feature> segmentFeatures = layout.segmentFeaturesLayout().features();
 
     auto migrate = [&]() -> PconResult<void> {
@@ -184,11 +190,12 @@ void PersistentFPContainer::doMigrateBeamContainersToSegments(const BeamSegments
         const FPCNodeSelector from = FPCNodeSelector::segment(*firstBeam);
         const FPCNodeSelector to = FPCNodeSelector::segment(static_cast<std::uint16_t>(segment));
         for (const Feature& feature : segmentFeatures) {
-          PconResult<void> copied = withPayloadType(feature, [&]<class P>(std::type_identity<P>) -> PconResult<void> {
-            PconResult<P> payload = storage.payload<P>(feature, from);
-            if (!payload) return std::unexpected(std::move(payload.error()));
-            return migrated.setPayload(*payload, feature, to);
-          });
+          PconResult<void> copied =
+              withPayloadType(feature, [&]<class P>(std::type_identity<P>) -> PconResult<void> {
+                PconResult<P> payload = storage.payload<P>(feature, from);
+                if (!payload) return std::unexpected(std::move(payload.error()));
+                return migrated.setPayload(*payload, feature, to);
+              });
           if (!copied) return copied;
         }
       }
@@ -196,10 +203,11 @@ void PersistentFPContainer::doMigrateBeamContainersToSegments(const BeamSegments
     };
     if (PconResult<void> done = migrate(); !done) {
       platform::Logger::main().fault("*** Caught error while migrating beam containers to segments: {}",
-                           done.error().toError().debugDescription());
+                                     done.error().toError().debugDescription());
       return;
     }
-    platform::Logger::main().debug("Pre-3.1 document: Migrated {} beam containers to {} segment node(s).", oldCount, newCount);
+    platform::Logger::main().debug("Pre-3.1 document: Migrated {} beam containers to {} segment node(s).",
+                                   oldCount, newCount);
     storage.setBuffer(migrated.buffer());
   });
 }

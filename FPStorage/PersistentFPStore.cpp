@@ -18,9 +18,11 @@ namespace tarnovel {
 
 namespace {
 
-std::vector<Feature> withAllStandardFeatures(const PersistentFPContainer::FeatureSet& defined, bool addStandard) {
+std::vector<Feature> withAllStandardFeatures(const PersistentFPContainer::FeatureSet& defined,
+                                             bool addStandard) {
   std::set<Feature> features(defined.begin(), defined.end());
-  if (addStandard) features.insert(Feature::allStandardFeatures().begin(), Feature::allStandardFeatures().end());
+  if (addStandard)
+    features.insert(Feature::allStandardFeatures().begin(), Feature::allStandardFeatures().end());
   return {features.begin(), features.end()};
 }
 
@@ -43,7 +45,8 @@ std::shared_ptr<PersistentFPStore> PersistentFPStore::make(bool isMutable) {
   return make({}, {}, isMutable);
 }
 
-std::shared_ptr<PersistentFPStore> PersistentFPStore::make(Containers containers, Effects effects, bool isMutable) {
+std::shared_ptr<PersistentFPStore> PersistentFPStore::make(Containers containers, Effects effects,
+                                                           bool isMutable) {
   auto store = std::make_shared<PersistentFPStore>(Private{}, isMutable);
   store->fixtureIDsByContainer_ = inverse(containers);
   store->containers_ = std::move(containers);
@@ -71,13 +74,14 @@ std::expected<std::shared_ptr<PersistentFPStore>, PersistentFPContainer::FillErr
     const TemporaryFPStore& temporary, bool isMutable) {
   Containers containers;
   for (const auto& [fixtureID, node] : temporary.fpContainersDict()) {
-    auto container = makePersistentFPContainer(*node, withAllStandardFeatures(node->definedFeatures(), isMutable),
-                                               isMutable);
+    auto container = makePersistentFPContainer(
+        *node, withAllStandardFeatures(node->definedFeatures(), isMutable), isMutable);
     if (!container) return std::unexpected(std::move(container.error()));
     containers.emplace(fixtureID, std::move(*container));
   }
   Effects effects;
-  for (const std::shared_ptr<Effect>& effect : temporary.effects()) effects.push_back(effect->effectWith(isMutable, true));
+  for (const std::shared_ptr<Effect>& effect : temporary.effects())
+    effects.push_back(effect->effectWith(isMutable, true));
   return make(std::move(containers), std::move(effects), isMutable);
 }
 
@@ -119,8 +123,8 @@ std::shared_ptr<PersistentFPStore> PersistentFPStore::copy(const std::shared_ptr
   for (const auto& [fixtureID, container] : source->allContainers()) {
     const PersistentFPContainer::FeatureSet defined = container->definedFeatures();
     if (defined.empty()) continue;
-    containers.emplace(fixtureID,
-                       PersistentFPContainer::makeCopy(*container, withAllStandardFeatures(defined, isMutable), isMutable));
+    containers.emplace(fixtureID, PersistentFPContainer::makeCopy(
+                                      *container, withAllStandardFeatures(defined, isMutable), isMutable));
   }
   {
     std::lock_guard guard(copied->lock_);
@@ -128,7 +132,8 @@ std::shared_ptr<PersistentFPStore> PersistentFPStore::copy(const std::shared_ptr
     copied->containers_ = std::move(containers);
   }
   if (isMutable)
-    for (const auto& [fixtureID, container] : copied->allContainers()) container->setOwner(copied->weak_from_this());
+    for (const auto& [fixtureID, container] : copied->allContainers())
+      container->setOwner(copied->weak_from_this());
   for (const std::shared_ptr<Effect>& effect : copiedEffects) copied->addEffect(effect);
   return copied;
 }
@@ -217,10 +222,12 @@ PersistentFPStore::Effects PersistentFPStore::effects(const Feature& feature) co
   return matching;
 }
 
-PersistentFPStore::Effects PersistentFPStore::effects(const Feature& feature, const platform::UUID& fixtureID) const {
+PersistentFPStore::Effects PersistentFPStore::effects(const Feature& feature,
+                                                      const platform::UUID& fixtureID) const {
   Effects matching;
   for (const std::shared_ptr<Effect>& effect : effects())
-    if (effect->feature() == feature && effect->extent().includesFixture(fixtureID)) matching.push_back(effect);
+    if (effect->feature() == feature && effect->extent().includesFixture(fixtureID))
+      matching.push_back(effect);
   return matching;
 }
 
@@ -257,8 +264,9 @@ std::shared_ptr<const FixtureSpec> PersistentFPStore::fixtureSpecForContainer(
 void PersistentFPStore::setEffects(Effects effects) {
   Effects previous = this->effects();
   if (platform::UndoManager* undo = enabledUndoManager())
-    undo->registerUndo(shared_from_this(),
-                       [previous = std::move(previous)](PersistentFPStore& store) { store.setEffects(previous); });
+    undo->registerUndo(shared_from_this(), [previous = std::move(previous)](PersistentFPStore& store) {
+      store.setEffects(previous);
+    });
   {
     std::lock_guard guard(lock_);
     effects_ = std::move(effects);
@@ -301,7 +309,8 @@ void PersistentFPStore::setExtent(EffectExtent extent, const std::shared_ptr<Mut
   for (const platform::UUID& id : entering) {
     std::shared_ptr<PersistentFPContainer> target = container(id);
     if (!target) continue;
-    if (!target->isMutable()) platform::fatal("An immutable payload container in a mutable PersistentFPStore.");
+    if (!target->isMutable())
+      platform::fatal("An immutable payload container in a mutable PersistentFPStore.");
     target->defineFeature(feature);
   }
   if (undoManager() != nullptr) registerReportAction(effect, changed);
@@ -315,10 +324,12 @@ void PersistentFPStore::setExtent(EffectExtent extent, const std::shared_ptr<Mut
         stillCovered = true;
         break;
       }
-    if (stillCovered || old.beamsExtentForFixture(id).kind() != EffectExtent::BeamsExtent::Kind::all) continue;
+    if (stillCovered || old.beamsExtentForFixture(id).kind() != EffectExtent::BeamsExtent::Kind::all)
+      continue;
     std::shared_ptr<PersistentFPContainer> target = container(id);
     if (!target) continue;
-    if (!target->isMutable()) platform::fatal("An immutable payload container in a mutable PersistentFPStore.");
+    if (!target->isMutable())
+      platform::fatal("An immutable payload container in a mutable PersistentFPStore.");
     target->setDefined(false, feature);
   }
 }
@@ -399,7 +410,8 @@ void PersistentFPStore::clear(const Feature& feature, const platform::UUID& fixt
     extent.setBeamsForFixture(EffectExtent::BeamsExtent::none(), fixtureID);
     setExtent(std::move(extent), editable);
   }
-  if (std::shared_ptr<PersistentFPContainer> target = container(fixtureID)) target->setDefined(false, feature);
+  if (std::shared_ptr<PersistentFPContainer> target = container(fixtureID))
+    target->setDefined(false, feature);
 }
 
 void PersistentFPStore::clear() {

@@ -118,9 +118,10 @@ class PersistentFPStore final : public PersistentFPContainerOwner,
       std::span<const PersistentFPSnapshotSource* const> states, bool isMutable);
   // A copy with the given mutability, unconnected to any owner; `effectsMap`
   // receives each source effect with its copy.
-  static std::shared_ptr<PersistentFPStore> copy(const std::shared_ptr<PersistentFPStore>& source, bool isMutable);
-  static std::shared_ptr<PersistentFPStore> copy(const std::shared_ptr<PersistentFPStore>& source, bool isMutable,
-                                                 EffectsMap& effectsMap);
+  static std::shared_ptr<PersistentFPStore> copy(const std::shared_ptr<PersistentFPStore>& source,
+                                                 bool isMutable);
+  static std::shared_ptr<PersistentFPStore> copy(const std::shared_ptr<PersistentFPStore>& source,
+                                                 bool isMutable, EffectsMap& effectsMap);
 
   // The archived record; errors are thrown as platform coding errors.
   void encode(platform::Encoder& encoder) const;
@@ -186,7 +187,8 @@ class PersistentFPStore final : public PersistentFPContainerOwner,
   // ---- PersistentFPContainerOwner
 
   platform::UndoManager* undoManager() const override;
-  std::shared_ptr<const FixtureSpec> fixtureSpecForContainer(const PersistentFPContainer& container) const override;
+  std::shared_ptr<const FixtureSpec> fixtureSpecForContainer(
+      const PersistentFPContainer& container) const override;
   void containerFeaturesDidChange(const PersistentFPContainer& container,
                                   const std::vector<Feature>& features) override;
 
@@ -200,8 +202,10 @@ class PersistentFPStore final : public PersistentFPContainerOwner,
   platform::UndoManager* enabledUndoManager() const;
   void requireMutable(const char* operation) const;
   void notify(const Change& change) const;
-  void registerReportAction(const std::shared_ptr<MutableEffect>& effect, const std::vector<platform::UUID>& fixtures);
-  void reportExtentChange(const std::shared_ptr<MutableEffect>& effect, const std::vector<platform::UUID>& fixtures);
+  void registerReportAction(const std::shared_ptr<MutableEffect>& effect,
+                            const std::vector<platform::UUID>& fixtures);
+  void reportExtentChange(const std::shared_ptr<MutableEffect>& effect,
+                          const std::vector<platform::UUID>& fixtures);
 
   mutable AnyPconLock lock_;
   Containers containers_;

@@ -53,7 +53,8 @@ void PersistentFPStore::encode(platform::Encoder& encoder) const {
   std::vector<const Containers::value_type*> ordered;
   for (const auto& entry : containers) ordered.push_back(&entry);
   std::ranges::sort(ordered, {}, [](const Containers::value_type* entry) { return entry->first; });
-  for (const Containers::value_type* entry : ordered) umbrella.encode(entry->first.uuidString(), *entry->second);
+  for (const Containers::value_type* entry : ordered)
+    umbrella.encode(entry->first.uuidString(), *entry->second);
   if (written.empty()) return;
   platform::UnkeyedEncodingContainer list = record.nestedUnkeyedContainer(kEffects);
   for (const std::shared_ptr<Effect>& effect : written) list.encode(*effect);

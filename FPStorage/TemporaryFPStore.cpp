@@ -27,7 +27,8 @@ TemporaryFPCNode::Storage scratchStorage(PconSingleLevelStorageBuffer<Feature> b
 TemporaryFPCNode::TemporaryFPCNode(Token, FPLevel level, Storage storage, std::optional<Subnodes> subnodes)
     : level_(level), storage_(std::move(storage)), subnodes_(std::move(subnodes)) {}
 
-std::shared_ptr<TemporaryFPCNode> TemporaryFPCNode::make(FPLevel level, std::span<const Feature> storableFeatures) {
+std::shared_ptr<TemporaryFPCNode> TemporaryFPCNode::make(FPLevel level,
+                                                         std::span<const Feature> storableFeatures) {
   std::vector<Feature> kept;
   for (const Feature& feature : storableFeatures)
     if (tarnovel::level(feature) == level) kept.push_back(feature);
@@ -37,9 +38,9 @@ std::shared_ptr<TemporaryFPCNode> TemporaryFPCNode::make(FPLevel level, std::spa
                                 layout.error().description()));
   std::optional<Subnodes> subnodes;
   if (level == FPLevel::fixture) subnodes = Subnodes{make(FPLevel::segment, storableFeatures)};
-  return std::make_shared<TemporaryFPCNode>(Token{}, level,
-                                            scratchStorage(PconSingleLevelStorageBuffer<Feature>::make(*layout, true)),
-                                            std::move(subnodes));
+  return std::make_shared<TemporaryFPCNode>(
+      Token{}, level, scratchStorage(PconSingleLevelStorageBuffer<Feature>::make(*layout, true)),
+      std::move(subnodes));
 }
 
 void TemporaryFPCNode::setDefined(bool defined, const Feature& feature) {
@@ -116,7 +117,8 @@ PconResult<void> TemporaryFPCNode::encodeProperties(const Feature& feature,
   });
 }
 
-PconResult<void> TemporaryFPCNode::decodeProperties(const Feature& feature, platform::KeyedUnarchiver& unarchiver) {
+PconResult<void> TemporaryFPCNode::decodeProperties(const Feature& feature,
+                                                    platform::KeyedUnarchiver& unarchiver) {
   if (feature.isCustom()) platform::fatal("Property is not a standard property.");
   return withPayloadType(feature, [&]<class P>(std::type_identity<P>) -> PconResult<void> {
     PconResult<P> stored = storage_.template payload<P>(feature);
@@ -135,22 +137,24 @@ std::shared_ptr<TemporaryFPCNode> TemporaryFPStore::container(const platform::UU
 }
 
 bool TemporaryFPStore::isEmpty() const {
-  return std::ranges::all_of(fpContainersDict_, [](const auto& entry) { return !entry.second || entry.second->isEmpty(); });
+  return std::ranges::all_of(fpContainersDict_,
+                             [](const auto& entry) { return !entry.second || entry.second->isEmpty(); });
 }
 
 // ---- Into persistent containers
 
-std::expected<void, PersistentFPContainer::FillError> fillFromTemporaryNode(std::span<const Feature> features,
-                                                                            const TemporaryFPCNode& node,
-                                                                            PersistentFPContainer& container) {
+std::expected<void, PersistentFPContainer::FillError> fillFromTemporaryNode(
+    std::span<const Feature> features, const TemporaryFPCNode& node, PersistentFPContainer& container) {
   return node_tree_fill_detail::fill(features, node, container);
 }
 
-std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError> makePersistentFPContainer(
-    const TemporaryFPCNode& node, std::span<const Feature> storableFeatures, bool isMutable) {
+std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError>
+makePersistentFPContainer(const TemporaryFPCNode& node, std::span<const Feature> storableFeatures,
+                          bool isMutable) {
   return PersistentFPContainer::makeFromNodeTree(
-      node.level(), storableFeatures, isMutable,
-      [&](PersistentFPContainer& container) { return fillFromTemporaryNode(storableFeatures, node, container); });
+      node.level(), storableFeatures, isMutable, [&](PersistentFPContainer& container) {
+        return fillFromTemporaryNode(storableFeatures, node, container);
+      });
 }
 
 }  // namespace tarnovel

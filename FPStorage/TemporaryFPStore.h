@@ -83,7 +83,8 @@ class TemporaryFPCNode final : public TreeFPCNodeAccessors<TemporaryFPCNode> {
   // given twice stops the program ("Error while creating PconNodeLayout for
   // <Fixture|Segment> level: ...").
   static std::shared_ptr<TemporaryFPCNode> make(FPLevel level, std::span<const Feature> storableFeatures);
-  static std::shared_ptr<TemporaryFPCNode> make(FPLevel level, std::initializer_list<Feature> storableFeatures) {
+  static std::shared_ptr<TemporaryFPCNode> make(FPLevel level,
+                                                std::initializer_list<Feature> storableFeatures) {
     return make(level, std::span<const Feature>(storableFeatures.begin(), storableFeatures.size()));
   }
 
@@ -183,7 +184,8 @@ std::expected<void, PersistentFPContainer::FillError> fillFromTemporaryNode(std:
 // The persistent container of a fixture-level scratch node: laid out for the
 // storable features, filled from the node, then given the mutability; a
 // failed fill builds nothing.
-std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError> makePersistentFPContainer(
-    const TemporaryFPCNode& node, std::span<const Feature> storableFeatures, bool isMutable);
+std::expected<std::shared_ptr<PersistentFPContainer>, PersistentFPContainer::FillError>
+makePersistentFPContainer(const TemporaryFPCNode& node, std::span<const Feature> storableFeatures,
+                          bool isMutable);
 
 }  // namespace tarnovel

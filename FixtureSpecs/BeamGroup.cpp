@@ -8,7 +8,8 @@ namespace tarnovel {
 
 namespace {
 const platform::IndexSet& checkedBeams(const platform::IndexSet& beamIndexes) {
-  if (beamIndexes.empty()) throw FixtureSpecError::internalInconsistency("BeamGroup requires at least one beam index.");
+  if (beamIndexes.empty())
+    throw FixtureSpecError::internalInconsistency("BeamGroup requires at least one beam index.");
   return beamIndexes;
 }
 
@@ -36,7 +37,8 @@ BeamGroup::BeamGroup(std::uint16_t index, const platform::IndexSet& beamIndexes,
       beamIndexes_((checkedBeams(beamIndexes), checkedSegments(segmentIndexes), beamIndexes), index),
       segmentIndexes_(segmentIndexes, 0) {}
 
-BeamGroup::BeamGroup(std::uint16_t index, const platform::IndexSet& beamIndexes, const BeamSegmentsMap& segments)
+BeamGroup::BeamGroup(std::uint16_t index, const platform::IndexSet& beamIndexes,
+                     const BeamSegmentsMap& segments)
     : BeamGroup(index, beamIndexes, segmentsOfBeams(beamIndexes, segments)) {}
 
 const BeamGroup& BeamGroup::single() {
@@ -57,7 +59,8 @@ BeamGroupsMap::BeamGroupsMap(std::optional<std::vector<BeamGroup>> beamGroups, s
                              const BeamSegmentsMap& segments) {
   if (!beamGroups) {
     std::uint64_t count = numberOfBeams > 0 ? static_cast<std::uint64_t>(numberOfBeams) : 0;
-    platform::IndexSet allBeams = count ? platform::IndexSet(platform::IndexRange{0, count}) : platform::IndexSet();
+    platform::IndexSet allBeams =
+        count ? platform::IndexSet(platform::IndexRange{0, count}) : platform::IndexSet();
     beamGroups.emplace();
     beamGroups->emplace_back(0, allBeams, segments);
   }
@@ -65,7 +68,8 @@ BeamGroupsMap::BeamGroupsMap(std::optional<std::vector<BeamGroup>> beamGroups, s
   for (std::size_t position = 0; position < beamGroups->size(); ++position) {
     BeamGroup::SegmentIndexesIterator iterator = (*beamGroups)[position].makeSegmentIndexesIterator();
     while (std::optional<std::uint16_t> segment = iterator.next())
-      if (*segment < beamGroupIndexesBySegmentIndex_.size() && beamGroupIndexesBySegmentIndex_[*segment] == kNoGroup)
+      if (*segment < beamGroupIndexesBySegmentIndex_.size() &&
+          beamGroupIndexesBySegmentIndex_[*segment] == kNoGroup)
         beamGroupIndexesBySegmentIndex_[*segment] = static_cast<std::uint32_t>(position);
   }
   if (beamGroups->size() == 1) {

@@ -42,7 +42,8 @@ class BeamGroup {
   // Throws FixtureSpecError::internalInconsistency: "BeamGroup requires at
   // least one beam index.", "BeamGroup requires at least one segment
   // index.", or an error of the storage.
-  BeamGroup(std::uint16_t index, const platform::IndexSet& beamIndexes, const platform::IndexSet& segmentIndexes);
+  BeamGroup(std::uint16_t index, const platform::IndexSet& beamIndexes,
+            const platform::IndexSet& segmentIndexes);
   // The segments from the map (a beam the map lacks counts as segment 0).
   BeamGroup(std::uint16_t index, const platform::IndexSet& beamIndexes, const BeamSegmentsMap& segments);
 
@@ -68,7 +69,9 @@ class BeamGroup {
   std::string description() const { return beamIndexes_.description(); }
 
   // Ordered by index alone; equal only when index, beams and segments match.
-  friend std::weak_ordering operator<=>(const BeamGroup& a, const BeamGroup& b) { return a.index_ <=> b.index_; }
+  friend std::weak_ordering operator<=>(const BeamGroup& a, const BeamGroup& b) {
+    return a.index_ <=> b.index_;
+  }
   friend bool operator==(const BeamGroup& a, const BeamGroup& b) {
     return a.index_ == b.index_ && a.beamIndexes_ == b.beamIndexes_ && a.segmentIndexes_ == b.segmentIndexes_;
   }

@@ -67,7 +67,8 @@ std::expected<std::vector<BeamIndexSet>, PartitioningError> computeSegments(
   std::expected<Partitioning, PartitioningError> meet = Partitioning::meetAll(partitions);
   if (!meet) return std::unexpected(meet.error());
   std::vector<BeamIndexSet> segments;
-  for (const platform::IndexSet& part : meet->partitions) segments.push_back(BeamIndexSet::initFromIndexSet(part));
+  for (const platform::IndexSet& part : meet->partitions)
+    segments.push_back(BeamIndexSet::initFromIndexSet(part));
   std::sort(segments.begin(), segments.end(),
             [](const BeamIndexSet& a, const BeamIndexSet& b) { return a.first() < b.first(); });
   return segments;
@@ -75,9 +76,11 @@ std::expected<std::vector<BeamIndexSet>, PartitioningError> computeSegments(
 
 std::vector<BeamIndexSet> segmentsOrOnePerBeam(const PrecursorBeamGroupsByFeature& precursorBeamGroups,
                                                std::uint64_t count) {
-  std::expected<std::vector<BeamIndexSet>, PartitioningError> segments = computeSegments(precursorBeamGroups, count);
+  std::expected<std::vector<BeamIndexSet>, PartitioningError> segments =
+      computeSegments(precursorBeamGroups, count);
   if (segments) return std::move(*segments);
-  platform::Logger::main().debug("*** Error during creation of beam segments map: {}", segments.error().description);
+  platform::Logger::main().debug("*** Error during creation of beam segments map: {}",
+                                 segments.error().description);
   std::vector<BeamIndexSet> onePerBeam;
   for (std::uint64_t beam = 0; beam < count; ++beam)
     onePerBeam.push_back(BeamIndexSet{static_cast<BeamIndex>(beam)});
@@ -93,7 +96,8 @@ BeamSegmentsMap::BeamSegmentsMap(std::int64_t numberOfBeams, std::vector<BeamInd
   storage->allSegments = std::move(allSegments);
   std::size_t tableSize = 0;
   for (const BeamIndexSet& segment : storage->allSegments)
-    if (std::optional<BeamIndex> last = segment.last()) tableSize = std::max(tableSize, std::size_t{*last} + 1);
+    if (std::optional<BeamIndex> last = segment.last())
+      tableSize = std::max(tableSize, std::size_t{*last} + 1);
   storage->beams2SegmentsMap.assign(tableSize, kNoSegment);
   for (std::size_t index = 0; index < storage->allSegments.size(); ++index)
     for (const BeamIndexRange& range : storage->allSegments[index].ranges())
@@ -107,8 +111,10 @@ const BeamSegmentsMap::Storage& BeamSegmentsMap::emptyStorage() {
   return empty;
 }
 
-BeamSegmentsMap::BeamSegmentsMap(const PrecursorBeamGroupsByFeature& precursorBeamGroups, std::int64_t numberOfBeams)
-    : BeamSegmentsMap(numberOfBeams, segmentsOrOnePerBeam(precursorBeamGroups, checkedBeamCount(numberOfBeams))) {}
+BeamSegmentsMap::BeamSegmentsMap(const PrecursorBeamGroupsByFeature& precursorBeamGroups,
+                                 std::int64_t numberOfBeams)
+    : BeamSegmentsMap(numberOfBeams,
+                      segmentsOrOnePerBeam(precursorBeamGroups, checkedBeamCount(numberOfBeams))) {}
 
 BeamSegmentsMap BeamSegmentsMap::initFromFixture(const DMXFixtureInterface& fixture) {
   std::int64_t numberOfBeams = std::max<std::int64_t>(fixture.numberOfBeams(), 0);
@@ -170,7 +176,8 @@ platform::IndexSet BeamSegmentsMap::segmentIndexesForBeamIndexes(const platform:
 
 BeamIndexSet BeamSegmentsMap::beamIndexesForSegmentIndexes(const platform::IndexSet& segmentIndexes) const {
   BeamIndexSet beams;
-  if (std::optional<std::uint64_t> last = segmentIndexes.last(); last && *last >= storage().allSegments.size())
+  if (std::optional<std::uint64_t> last = segmentIndexes.last();
+      last && *last >= storage().allSegments.size())
     platform::fatal("Segment index " + std::to_string(*last) + " is beyond the fixture's " +
                     std::to_string(storage().allSegments.size()) + " segments.");
   for (const platform::IndexRange& range : segmentIndexes.ranges())
@@ -194,7 +201,9 @@ std::string BeamSegmentsMap::description() const {
 
 std::size_t BeamSegmentsMap::hashValue() const {
   std::size_t seed = std::hash<std::int64_t>()(numberOfBeams_);
-  auto combine = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+  auto combine = [&seed](std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  };
   combine(storage().allSegments.size());
   for (const BeamIndexSet& segment : storage().allSegments) combine(std::hash<BeamIndexSet>()(segment));
   return seed;

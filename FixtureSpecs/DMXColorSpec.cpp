@@ -20,7 +20,8 @@ namespace {
 
 using ColorCapabilities = std::map<std::string, WrappedCapability>;
 
-constexpr std::array<std::string_view, 5> kEmitterNames{"CoolWhite", "WarmWhite", "Amber", "Lime", "Ultraviolet"};
+constexpr std::array<std::string_view, 5> kEmitterNames{"CoolWhite", "WarmWhite", "Amber", "Lime",
+                                                        "Ultraviolet"};
 
 // The name under which the colour set-up files a capability; none for a
 // component without a name and for every other kind.
@@ -31,14 +32,16 @@ std::optional<std::string> componentName(const ZQCapability& capability) {
     return setting->stringForParameter("componentName");
   }
   if (capability.isKindOfClass(ZQColorFilterCapability::staticCapabilityClass())) return "ColorFilter";
-  if (capability.isKindOfClass(ZQGreenSaturationCapability::staticCapabilityClass())) return "GreenSaturation";
+  if (capability.isKindOfClass(ZQGreenSaturationCapability::staticCapabilityClass()))
+    return "GreenSaturation";
   if (capability.isKindOfClass(ZQXfadeToColorCapability::staticCapabilityClass())) return "XfadeToColor";
   return std::nullopt;
 }
 
 template <class Names>
 bool hasAll(const Names& names, std::initializer_list<std::string_view> wanted) {
-  return std::ranges::all_of(wanted, [&](std::string_view name) { return names.contains(std::string(name)); });
+  return std::ranges::all_of(wanted,
+                             [&](std::string_view name) { return names.contains(std::string(name)); });
 }
 
 // The components a colour group must have: red, green and blue; else cyan,
@@ -58,7 +61,8 @@ std::vector<std::string> leadingComponents(const Names& names) {
 ColorCapabilities byComponentName(const std::vector<WrappedCapability>& capabilities) {
   ColorCapabilities table;
   for (const WrappedCapability& wrapped : capabilities)
-    if (std::optional<std::string> name = componentName(*wrapped.capability)) table.try_emplace(*name, wrapped);
+    if (std::optional<std::string> name = componentName(*wrapped.capability))
+      table.try_emplace(*name, wrapped);
   return table;
 }
 
@@ -79,10 +83,11 @@ platform::IndexSet allBeams(std::int64_t numberOfBeams) {
 std::uint16_t segmentOfLowestBeam(const platform::IndexSet& beams, const BeamSegmentsMap& segments) {
   std::optional<std::uint64_t> first = beams.first();
   std::optional<std::uint16_t> segment =
-      first && *first <= 0xFFFF ? segments.segmentIndexForBeamIndex(static_cast<BeamIndex>(*first)) : std::nullopt;
+      first && *first <= 0xFFFF ? segments.segmentIndexForBeamIndex(static_cast<BeamIndex>(*first))
+                                : std::nullopt;
   if (!segment)
-    throw FixtureSpecError::internalInconsistency("No segment holds beam " + std::to_string(first.value_or(0)) +
-                                                  ".");
+    throw FixtureSpecError::internalInconsistency("No segment holds beam " +
+                                                  std::to_string(first.value_or(0)) + ".");
   return *segment;
 }
 
@@ -92,7 +97,9 @@ const WrappedCapability* find(const ColorCapabilities& table, std::string_view n
 }
 
 // A setting range with its max raised to its min.
-DMXRange risingRange(DMXRange range) { return DMXRange{range.min, std::max(range.min, range.max)}; }
+DMXRange risingRange(DMXRange range) {
+  return DMXRange{range.min, std::max(range.min, range.max)};
+}
 
 std::int8_t firstTransformation(const ZQCapability& capability) {
   std::shared_ptr<ZQSetting> setting = capability.setting();
@@ -108,8 +115,8 @@ double clamped(double value, double lower, double upper) {
 
 // ---- Beam groups
 
-PrecursorBeamGroups DMXColorSpec::makeColorPrecursorBeamGroups(const std::vector<WrappedCapability>& capabilities,
-                                                               std::int64_t numberOfBeams, bool allowsMasterGroups) {
+PrecursorBeamGroups DMXColorSpec::makeColorPrecursorBeamGroups(
+    const std::vector<WrappedCapability>& capabilities, std::int64_t numberOfBeams, bool allowsMasterGroups) {
   PrecursorBeamGroups result;
   if (capabilities.empty()) return result;
 
@@ -119,7 +126,8 @@ PrecursorBeamGroups DMXColorSpec::makeColorPrecursorBeamGroups(const std::vector
   std::vector<std::string> leading = leadingComponents(byName);
   if (leading.empty()) return result;
 
-  PrecursorBeamGroups partition = makePrecursorBeamGroups(byName[leading.front()], numberOfBeams, allowsMasterGroups);
+  PrecursorBeamGroups partition =
+      makePrecursorBeamGroups(byName[leading.front()], numberOfBeams, allowsMasterGroups);
   result.errors = std::move(partition.errors);
 
   std::unordered_set<WrappedCapability> used;
@@ -129,7 +137,8 @@ PrecursorBeamGroups DMXColorSpec::makeColorPrecursorBeamGroups(const std::vector
     for (const WrappedCapability& wrapped : capabilities)
       if (wrapped.effectiveBeamIndexes == group.beamIndexes) exact.push_back(wrapped);
     ColorCapabilities table = byComponentName(exact);
-    if (!std::ranges::all_of(leading, [&](const std::string& name) { return table.contains(name); })) continue;
+    if (!std::ranges::all_of(leading, [&](const std::string& name) { return table.contains(name); }))
+      continue;
     for (const auto& [name, wrapped] : table) used.insert(wrapped);
     if (!group.isMaster) ordinaryBeams = ordinaryBeams.unionWith(group.beamIndexes);
     result.groups.push_back(makeColorGroup(group.beamIndexes, std::move(table), group.isMaster));
@@ -169,9 +178,10 @@ PrecursorBeamGroups DMXColorSpec::makeColorPrecursorBeamGroups(const std::vector
 std::optional<PrecursorBeamGroups> DMXColorSpec::precursorBeamGroups(const ZQPersonality& personality,
                                                                      std::int64_t numberOfBeams) {
   std::vector<WrappedCapability> wrapped;
-  for (const ZQCapabilityClass* kind :
-       {&ZQColorComponentCapability::staticCapabilityClass(), &ZQColorFilterCapability::staticCapabilityClass(),
-        &ZQGreenSaturationCapability::staticCapabilityClass(), &ZQXfadeToColorCapability::staticCapabilityClass()})
+  for (const ZQCapabilityClass* kind : {&ZQColorComponentCapability::staticCapabilityClass(),
+                                        &ZQColorFilterCapability::staticCapabilityClass(),
+                                        &ZQGreenSaturationCapability::staticCapabilityClass(),
+                                        &ZQXfadeToColorCapability::staticCapabilityClass()})
     for (const auto& capability : personality.capabilitiesOfClass(*kind))
       wrapped.push_back(WrappedCapability::make(capability, numberOfBeams));
   return makeColorPrecursorBeamGroups(wrapped, numberOfBeams, true);
@@ -183,7 +193,8 @@ bool DMXColorSpec::colorCanSimulateIntensity(const std::optional<std::vector<Pre
     if (!group.colorCapabilities) return false;
     const ColorCapabilities& table = *group.colorCapabilities;
     if (hasAll(table, {"Red", "Green", "Blue"})) return true;
-    return std::ranges::any_of(kEmitterNames, [&](std::string_view name) { return find(table, name) != nullptr; });
+    return std::ranges::any_of(kEmitterNames,
+                               [&](std::string_view name) { return find(table, name) != nullptr; });
   });
 }
 
@@ -196,7 +207,8 @@ DMXColorSpec::BeamGroupSpec DMXColorSpec::makeBeamGroupSpec(const PrecursorBeamG
                                                             ChannelBuilder& builder) const {
   if (!group.colorCapabilities || group.colorCapabilities->empty())
     throw FixtureSpecError::internalInconsistency("caps array is empty!");
-  if (group.beamIndexes.empty()) throw FixtureSpecError::internalInconsistency("beamIndexes contains no index!");
+  if (group.beamIndexes.empty())
+    throw FixtureSpecError::internalInconsistency("beamIndexes contains no index!");
   const ColorCapabilities& table = *group.colorCapabilities;
   auto handles = [&](const std::shared_ptr<ZQCapability>& coarse, const std::shared_ptr<ZQCapability>& fine) {
     ChannelHandlesPair pair;
@@ -214,15 +226,16 @@ DMXColorSpec::BeamGroupSpec DMXColorSpec::makeBeamGroupSpec(const PrecursorBeamG
     return spec;
   };
   auto fineOfClass = [&](const ZQCapabilityClass& kind) {
-    return personality.capabilityOfClass(kind, group.beamIndexes,
-                                         static_cast<std::uint64_t>(std::max<std::int64_t>(numberOfBeams, 0)));
+    return personality.capabilityOfClass(
+        kind, group.beamIndexes, static_cast<std::uint64_t>(std::max<std::int64_t>(numberOfBeams, 0)));
   };
   DMXFixtureSpecValidationHelper* helper = context.validationHelper;
 
   BeamGroupSpec spec;
-  spec.designation = group.isMaster
-                         ? BeamGroupDesignation::master()
-                         : BeamGroupDesignation::segments(segmentOfLowestBeam(group.beamIndexes, context.segments));
+  spec.designation =
+      group.isMaster
+          ? BeamGroupDesignation::master()
+          : BeamGroupDesignation::segments(segmentOfLowestBeam(group.beamIndexes, context.segments));
 
   if (hasAll(table, {"Red", "Green", "Blue"})) {
     spec.rgb = true;
@@ -243,7 +256,8 @@ DMXColorSpec::BeamGroupSpec DMXColorSpec::makeBeamGroupSpec(const PrecursorBeamG
     std::shared_ptr<ZQSetting> off = capability->settingWithMode(ZQParameterValue(1));
     if (linear) {
       TemperatureSpec temperature;
-      temperature.chH = handles(capability, fineOfClass(ZQColorFilterFineCapability::staticCapabilityClass()));
+      temperature.chH =
+          handles(capability, fineOfClass(ZQColorFilterFineCapability::staticCapabilityClass()));
       if (off)
         temperature.off =
             ScalarValueTransformer{0, 1, risingRange(off->range()), ScalarValueTransformer::kIncreasing};
@@ -255,8 +269,8 @@ DMXColorSpec::BeamGroupSpec DMXColorSpec::makeBeamGroupSpec(const PrecursorBeamG
       } else if (upper < lower) {
         std::swap(lower, upper);
       }
-      temperature.linear =
-          ScalarValueTransformer{lower, upper, risingRange(linear->range()), linear->charForParameter("transformation")};
+      temperature.linear = ScalarValueTransformer{lower, upper, risingRange(linear->range()),
+                                                  linear->charForParameter("transformation")};
       spec.temperature = temperature;
       if (helper) {
         helper->checkRange(linear->range(), capability, platform::localizedString("ColorFilterMode-Linear"));
@@ -290,13 +304,15 @@ DMXColorSpec::BeamGroupSpec DMXColorSpec::makeBeamGroupSpec(const PrecursorBeamG
 
   if (const WrappedCapability* xfade = find(table, "XfadeToColor")) {
     XfadeSpec crossfade;
-    crossfade.chH = handles(xfade->capability, fineOfClass(ZQXfadeToColorFineCapability::staticCapabilityClass()));
+    crossfade.chH =
+        handles(xfade->capability, fineOfClass(ZQXfadeToColorFineCapability::staticCapabilityClass()));
     crossfade.xfade = ScalarValueTransformer{0, 1, DMXRange::full(), firstTransformation(*xfade->capability)};
     spec.xfade = crossfade;
   }
 
   if (group.isMaster && helper)
-    for (const auto& [name, wrapped] : table) helper->result.masterColorCapabilities.insert(wrapped.capability);
+    for (const auto& [name, wrapped] : table)
+      helper->result.masterColorCapabilities.insert(wrapped.capability);
   return spec;
 }
 
@@ -313,7 +329,8 @@ DMXColorSpec::DMXColorSpec(const Feature& feature, const ZQFixtureProfile& fixtu
       bgSpecs_.push_back(makeBeamGroupSpec(group, personality, numberOfBeams, context, builder));
       if (!group.isMaster) {
         bgSpecsByGroupIndex_.push_back(bgSpecs_.size() - 1);
-        beamGroups.emplace_back(static_cast<std::uint16_t>(beamGroups.size()), group.beamIndexes, context.segments);
+        beamGroups.emplace_back(static_cast<std::uint16_t>(beamGroups.size()), group.beamIndexes,
+                                context.segments);
       }
     }
   }
@@ -350,7 +367,8 @@ DMXColorSpec::DMXColorSpec(const Feature& feature, const ZQFixtureProfile& fixtu
   if (supportsRGB_ && supportsCMY_ && context.validationHelper) {
     std::string models = platform::localizedString("FED-ValidationError-MultipleColorModels-RGB") + ", " +
                          platform::localizedString("FED-ValidationError-MultipleColorModels-CMY");
-    for (const auto& capability : personality.capabilitiesOfClass(ZQColorComponentCapability::staticCapabilityClass()))
+    for (const auto& capability :
+         personality.capabilitiesOfClass(ZQColorComponentCapability::staticCapabilityClass()))
       context.validationHelper->addError(capability, "FED-ValidationError-MultipleColorModels", {models});
   }
 
@@ -411,14 +429,16 @@ void DMXColorSpec::writeChannelValues(FixtureStateInterface& fixtureState) const
 
   if (supportsAdditionalColors_) {
     for (const BeamGroupSpec& spec : bgSpecs_) {
-      const std::array<std::pair<const std::optional<ColorComponentSpec>*, double ColorPayload::*>, 5> emitters{{
-          {&spec.coolWhite, &ColorPayload::coolWhite},
-          {&spec.warmWhite, &ColorPayload::warmWhite},
-          {&spec.amber, &ColorPayload::amber},
-          {&spec.lime, &ColorPayload::lime},
-          {&spec.ultraviolet, &ColorPayload::ultraviolet},
-      }};
-      if (std::ranges::none_of(emitters, [](const auto& emitter) { return emitter.first->has_value(); })) continue;
+      const std::array<std::pair<const std::optional<ColorComponentSpec>*, double ColorPayload::*>, 5>
+          emitters{{
+              {&spec.coolWhite, &ColorPayload::coolWhite},
+              {&spec.warmWhite, &ColorPayload::warmWhite},
+              {&spec.amber, &ColorPayload::amber},
+              {&spec.lime, &ColorPayload::lime},
+              {&spec.ultraviolet, &ColorPayload::ultraviolet},
+          }};
+      if (std::ranges::none_of(emitters, [](const auto& emitter) { return emitter.first->has_value(); }))
+        continue;
       if (spec.designation.isMaster()) {
         for (const auto& [emitter, field] : emitters)
           if (*emitter) channels.writeTransformedValue((*emitter)->chH, (*emitter)->intensity, masterValue);
@@ -428,7 +448,8 @@ void DMXColorSpec::writeChannelValues(FixtureStateInterface& fixtureState) const
       ColorPayload payload = node.colorPayload();
       double scale = simulatesIntensityViaColor_ ? node.intensityPayload().intensity : 1.0;
       for (const auto& [emitter, field] : emitters)
-        if (*emitter) channels.writeTransformedValue((*emitter)->chH, (*emitter)->intensity, payload.*field * scale);
+        if (*emitter)
+          channels.writeTransformedValue((*emitter)->chH, (*emitter)->intensity, payload.*field * scale);
     }
   }
 
@@ -514,7 +535,9 @@ void DMXColorSpec::writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureSpe
   node.setColorPayload(payload);
 }
 
-void DMXColorSpec::writeZeroPayload(FPCNode& node) const { node.setColorPayload(ColorPayload{}); }
+void DMXColorSpec::writeZeroPayload(FPCNode& node) const {
+  node.setColorPayload(ColorPayload{});
+}
 
 std::expected<void, TarnovelError> DMXColorSpec::constrainPayload(AnyFeaturePayload& value) const {
   auto* payload = std::get_if<ColorPayload>(&value);
@@ -525,13 +548,14 @@ std::expected<void, TarnovelError> DMXColorSpec::constrainPayload(AnyFeaturePayl
     payload->color = payload->color.convertedToCMY();
   else
     payload->color = ComponentColor::white();
-  for (double ColorPayload::*field : {&ColorPayload::coolWhite, &ColorPayload::warmWhite, &ColorPayload::amber,
-                                      &ColorPayload::lime, &ColorPayload::ultraviolet, &ColorPayload::xfadeToColor})
+  for (double ColorPayload::*field :
+       {&ColorPayload::coolWhite, &ColorPayload::warmWhite, &ColorPayload::amber, &ColorPayload::lime,
+        &ColorPayload::ultraviolet, &ColorPayload::xfadeToColor})
     payload->*field = clamped(payload->*field, 0, 1);
   payload->greenSaturation = clamped(payload->greenSaturation, -1, 1);
   if (!(payload->colorTemperature == 0 && supportsColorTemperatureOff_))
-    payload->colorTemperature =
-        clamped(payload->colorTemperature, colorTemperatureRange_.lowerBound, colorTemperatureRange_.upperBound);
+    payload->colorTemperature = clamped(payload->colorTemperature, colorTemperatureRange_.lowerBound,
+                                        colorTemperatureRange_.upperBound);
   return {};
 }
 

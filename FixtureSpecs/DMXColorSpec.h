@@ -73,8 +73,8 @@ class DMXColorSpec final : public DMXFeatureSpec, public ColorSpec {
   };
 
   // Throws FixtureSpecError (see the class comment of DMXFeatureSpec).
-  DMXColorSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-               const FixtureInterface* fixtureInterface,
+  DMXColorSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+               const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
                const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
                DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 
@@ -92,9 +92,11 @@ class DMXColorSpec final : public DMXFeatureSpec, public ColorSpec {
   // filter, green saturation and crossfade capabilities on all beams that
   // are still left form a last master group.
   static PrecursorBeamGroups makeColorPrecursorBeamGroups(const std::vector<WrappedCapability>& capabilities,
-                                                          std::int64_t numberOfBeams, bool allowsMasterGroups);
+                                                          std::int64_t numberOfBeams,
+                                                          bool allowsMasterGroups);
   // Whether a group can dim: it has red, green and blue, or an emitter.
-  static bool colorCanSimulateIntensity(const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups);
+  static bool colorCanSimulateIntensity(
+      const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups);
   // White.
   static void writeDefaultPayload(FPCNode& node);
 

@@ -31,10 +31,11 @@ bool isKind(const ZQColor& color) {
 
 }  // namespace
 
-DMXColorWheelSpec::DMXColorWheelSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                                     const ZQPersonality& personality, const FixtureInterface* /*fixtureInterface*/,
-                                     const std::optional<std::vector<PrecursorBeamGroup>>& /*precursorBeamGroups*/,
-                                     DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
+DMXColorWheelSpec::DMXColorWheelSpec(
+    const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
+    const FixtureInterface* /*fixtureInterface*/,
+    const std::optional<std::vector<PrecursorBeamGroup>>& /*precursorBeamGroups*/,
+    DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
     : DMXFeatureSpec(feature) {
   wheelIndex_ = feature.wheelIndex();
   auto wheels = personality.capabilitiesOfClass(ZQColorWheelCapability::staticCapabilityClass());

@@ -1,11 +1,11 @@
 #include "FixtureSpecs/DMXCommandSpec.h"
 
 #include "FixtureSpecs/DMXSettingRanges.h"
+#include "platform/strings/LocalizedStrings.h"
+#include "platform/strings/StringFormat.h"
 #include "profiles/ZQCapabilityKinds.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
-#include "platform/strings/LocalizedStrings.h"
-#include "platform/strings/StringFormat.h"
 
 #include <array>
 
@@ -75,7 +75,8 @@ void DMXCommandSpec::writeChannelValues(FixtureStateInterface& fixtureState) con
     // Stores should only hold indexes this spec offers; anything else (a
     // damaged or foreign preset) sends no command at all.
     if (payload.commandIndex >= 0 && static_cast<std::uint64_t>(payload.commandIndex) < commandValues_.size())
-      channelsManager().writeValue(handles_.coarse, commandValues_[static_cast<std::size_t>(payload.commandIndex)]);
+      channelsManager().writeValue(handles_.coarse,
+                                   commandValues_[static_cast<std::size_t>(payload.commandIndex)]);
     return;
   }
   if (neutralValue_) channelsManager().writeValue(handles_.coarse, *neutralValue_);

@@ -5,6 +5,7 @@
 #include "platform/strings/StringFormat.h"
 #include "platform/strings/Unicode.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <charconv>
 #include <clocale>
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <system_error>
 
 namespace tarnovel {
@@ -35,18 +35,20 @@ bool isLetter(char32_t c) {
   struct Block {
     char32_t first, last;
   };
-  static constexpr Block blocks[] = {
-      {0x0250, 0x02AF}, {0x0370, 0x03FF}, {0x0400, 0x052F}, {0x0531, 0x0587}, {0x05D0, 0x05EA},
-      {0x0620, 0x064A}, {0x0671, 0x06D3}, {0x0904, 0x0939}, {0x0E01, 0x0E30}, {0x10A0, 0x10FF},
-      {0x1E00, 0x1FFF}, {0x2126, 0x2126}, {0x212A, 0x212B}, {0x3041, 0x3096}, {0x30A1, 0x30FA},
-      {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}};
+  static constexpr Block blocks[] = {{0x0250, 0x02AF}, {0x0370, 0x03FF}, {0x0400, 0x052F}, {0x0531, 0x0587},
+                                     {0x05D0, 0x05EA}, {0x0620, 0x064A}, {0x0671, 0x06D3}, {0x0904, 0x0939},
+                                     {0x0E01, 0x0E30}, {0x10A0, 0x10FF}, {0x1E00, 0x1FFF}, {0x2126, 0x2126},
+                                     {0x212A, 0x212B}, {0x3041, 0x3096}, {0x30A1, 0x30FA}, {0x3400, 0x4DBF},
+                                     {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}};
   for (const Block& block : blocks) {
     if (c >= block.first && c <= block.last) return true;
   }
   return false;
 }
 
-bool isUnitCharacter(char32_t c) { return c == U'°' || c == U'%' || isLetter(c); }
+bool isUnitCharacter(char32_t c) {
+  return c == U'°' || c == U'%' || isLetter(c);
+}
 
 bool isNumberCharacter(char c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == ',';
@@ -81,7 +83,8 @@ std::optional<double> parseGroupedDecimal(std::string_view text) {
   if (!sawDigit) return std::nullopt;
   double value = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
+  if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
+    return std::nullopt;
   return value;
 }
 
@@ -130,8 +133,9 @@ std::vector<std::size_t> codePointStarts(std::string_view text) {
 }
 
 bool containsLineBreak(std::string_view text) {
-  return text.find_first_of("\n\r") != std::string_view::npos || text.find("\u2028") != std::string_view::npos ||
-         text.find("\u2029") != std::string_view::npos || text.find("\u0085") != std::string_view::npos;
+  return text.find_first_of("\n\r") != std::string_view::npos ||
+         text.find("\u2028") != std::string_view::npos || text.find("\u2029") != std::string_view::npos ||
+         text.find("\u0085") != std::string_view::npos;
 }
 
 // Clamped into 0 ... 1; NaN counts as 0.
@@ -142,8 +146,8 @@ double unitValue(double value) {
 
 }  // namespace
 
-DMXCustomOptionSpec::DMXCustomOptionSpec(std::string name, DMXRange range, bool isContinuous, bool showsDMXValues,
-                                         double defaultValue)
+DMXCustomOptionSpec::DMXCustomOptionSpec(std::string name, DMXRange range, bool isContinuous,
+                                         bool showsDMXValues, double defaultValue)
     : name_(std::move(name)), range_(range), isContinuous_(isContinuous), defaultValue_(defaultValue) {
   std::string primary = name_;
   std::string secondary;
@@ -230,13 +234,15 @@ std::optional<DMXCustomOptionSpec::NameParts> DMXCustomOptionSpec::matchNamePatt
   while (comma != std::string_view::npos && comma > 0) {
     std::string_view rest = name.substr(comma + 2);
     std::size_t arrow = rest.find(" > ", 1);
-    if (arrow != std::string_view::npos && arrow + 3 < rest.size()) return NameParts{name.substr(0, comma), rest};
+    if (arrow != std::string_view::npos && arrow + 3 < rest.size())
+      return NameParts{name.substr(0, comma), rest};
     comma = name.rfind(", ", comma - 1);
   }
   return std::nullopt;
 }
 
-std::optional<DMXCustomOptionSpec::ExtractValuesResult> DMXCustomOptionSpec::extractValues(std::string_view text) {
+std::optional<DMXCustomOptionSpec::ExtractValuesResult> DMXCustomOptionSpec::extractValues(
+    std::string_view text) {
   std::string normalized(text);
   replaceOccurrences(normalized, "\u2212", "-");
   replaceOccurrences(normalized, "\u2013", "-");

@@ -2,11 +2,11 @@
 
 #include "FixtureSpecs/FPCNode.h"
 #include "FixtureSpecs/FPCNodeSelector.h"
+#include "platform/log/Assert.h"
 #include "profiles/ZQCustomCapabilities.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
 #include "profiles/ZQSetting.h"
-#include "platform/log/Assert.h"
 
 #include <algorithm>
 
@@ -27,25 +27,30 @@ bool isModeCapability(const ZQCapability& capability) {
 // Steps that come before the spec has its feature: the checks of the lists
 // and the identifier made of the profile, the mode, the channel and the
 // ordinal.
-Feature checkedCustomFeature(const ZQFixtureProfile& profile, const std::vector<std::shared_ptr<ZQCapability>>& coarse,
-                             const std::vector<std::shared_ptr<ZQCapability>>& fine, std::uint64_t channelOrdinal,
-                             std::size_t cfIndex, const DMXFeatureSpecsCreationContext& context) {
+Feature checkedCustomFeature(const ZQFixtureProfile& profile,
+                             const std::vector<std::shared_ptr<ZQCapability>>& coarse,
+                             const std::vector<std::shared_ptr<ZQCapability>>& fine,
+                             std::uint64_t channelOrdinal, std::size_t cfIndex,
+                             const DMXFeatureSpecsCreationContext& context) {
   if (coarse.empty() || fine.size() != coarse.size() || cfIndex > kMaximumCfIndex)
     throw FixtureSpecError::internalInconsistency();
   for (const auto& capability : coarse)
-    if (!asCustom(capability)) throw FixtureSpecError::internalInconsistency("Capabilities must be custom capabilities!");
+    if (!asCustom(capability))
+      throw FixtureSpecError::internalInconsistency("Capabilities must be custom capabilities!");
   std::uint64_t channel = coarse.front()->channel();
   for (const auto& capability : coarse)
     if (capability->channel() != channel)
       throw FixtureSpecError::internalInconsistency("Capabilities must be on the same channel!");
   bool hasFine = std::ranges::any_of(fine, [](const auto& capability) { return capability != nullptr; });
   if (coarse.size() >= 2 && hasFine) {
-    throw FixtureSpecError::internalInconsistency("Attempt to initialize " + std::string(DMXCustomSpec::className) +
-                                                  " with " + std::to_string(coarse.size()) +
-                                                  " coarse capabilities and fine capabilities!");
+    throw FixtureSpecError::internalInconsistency(
+        "Attempt to initialize " + std::string(DMXCustomSpec::className) + " with " +
+        std::to_string(coarse.size()) + " coarse capabilities and fine capabilities!");
   }
-  std::uint64_t personalityIndex = context.personalityIndex < 0 ? 0 : static_cast<std::uint64_t>(context.personalityIndex);
-  return Feature::custom(Feature::makeCustomIdentifier(profile.UUID(), personalityIndex, channel, channelOrdinal));
+  std::uint64_t personalityIndex =
+      context.personalityIndex < 0 ? 0 : static_cast<std::uint64_t>(context.personalityIndex);
+  return Feature::custom(
+      Feature::makeCustomIdentifier(profile.UUID(), personalityIndex, channel, channelOrdinal));
 }
 
 }  // namespace
@@ -58,12 +63,13 @@ DMXCustomSpec::DMXCustomSpec(const Feature& feature, const ZQFixtureProfile&, co
 }
 
 DMXCustomSpec::DMXCustomSpec(const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-                             const FixtureInterface*, const std::vector<std::shared_ptr<ZQCapability>>& capabilities,
+                             const FixtureInterface*,
+                             const std::vector<std::shared_ptr<ZQCapability>>& capabilities,
                              const std::vector<std::shared_ptr<ZQCapability>>& fineCapabilities,
-                             std::uint64_t channelOrdinal, std::size_t cfIndex, DMXFeatureSpecsCreationContext context,
-                             CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(
-          checkedCustomFeature(fixtureProfile, capabilities, fineCapabilities, channelOrdinal, cfIndex, context)),
+                             std::uint64_t channelOrdinal, std::size_t cfIndex,
+                             DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
+    : DMXFeatureSpec(checkedCustomFeature(fixtureProfile, capabilities, fineCapabilities, channelOrdinal,
+                                          cfIndex, context)),
       cfIndex_(cfIndex) {
   // The feature's name: the distinct labels of its capabilities.
   std::vector<std::string> parts;
@@ -97,42 +103,45 @@ DMXCustomSpec::DMXCustomSpec(const ZQFixtureProfile& fixtureProfile, const ZQPer
     std::string optionName = setting->stringForParameter(kSettingParameterName).value_or("");
     bool isContinuous = setting->boolForParameter("continuous");
     DMXRange range = setting->range();
-    auto option = std::make_shared<const DMXCustomOptionSpec>(optionName, range, isContinuous, showsDMXValues_,
-                                                              defaultValue);
+    auto option = std::make_shared<const DMXCustomOptionSpec>(optionName, range, isContinuous,
+                                                              showsDMXValues_, defaultValue);
     if (isContinuous && range.min == range.max && validation)
-      validation->addError(first, "FED-ValidationError-AdjustableCustomOptionWithSingleDMXValue", {optionName});
-    valueTransformers_.push_back(ScalarValueTransformer{
-        .inputMin = 0,
-        .inputMax = 1,
-        .outputRange = DMXRange{range.min, std::max(range.min, range.max)},
-        .transformation = ScalarValueTransformer::kIncreasing});
+      validation->addError(first, "FED-ValidationError-AdjustableCustomOptionWithSingleDMXValue",
+                           {optionName});
+    valueTransformers_.push_back(
+        ScalarValueTransformer{.inputMin = 0,
+                               .inputMax = 1,
+                               .outputRange = DMXRange{range.min, std::max(range.min, range.max)},
+                               .transformation = ScalarValueTransformer::kIncreasing});
     options_.push_back(option);
     dmxOptions_.push_back(std::move(option));
   }
 
-  auto flaggedDefault = std::ranges::find_if(settings, [](const auto& setting) {
-    return setting->boolForParameter("default");
-  });
+  auto flaggedDefault = std::ranges::find_if(
+      settings, [](const auto& setting) { return setting->boolForParameter("default"); });
   defaultOptionIndex_ = flaggedDefault == settings.end() ? 0 : flaggedDefault - settings.begin();
 
   if (dmxOptions_.size() == 1 && !dmxOptions_.front()->isContinuous() &&
       personality.capabilitiesForChannel(first->channel()).size() == 1 && validation) {
-    validation->addError(first, "FED-ValidationError-CustomFeatureWithOneStaticSetting", {first->displayName()});
+    validation->addError(first, "FED-ValidationError-CustomFeatureWithOneStaticSetting",
+                         {first->displayName()});
   }
 
   supportsMixing_ = dmxOptions_.size() == 1 && dmxOptions_.front()->isContinuous();
-  isModeFeature_ = std::ranges::any_of(capabilities, [](const auto& capability) { return isModeCapability(*capability); });
+  isModeFeature_ =
+      std::ranges::any_of(capabilities, [](const auto& capability) { return isModeCapability(*capability); });
 
   finishBase(builder, std::nullopt, fixtureProfile.numberOfBeams(), context, usedCapabilities);
 }
 
 std::shared_ptr<const DMXFeatureSpec> DMXCustomSpec::make(
-    const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-    const std::vector<std::shared_ptr<ZQCapability>>& capabilities,
+    const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
+    const FixtureInterface* fixtureInterface, const std::vector<std::shared_ptr<ZQCapability>>& capabilities,
     const std::vector<std::shared_ptr<ZQCapability>>& fineCapabilities, std::uint64_t channelOrdinal,
     std::size_t cfIndex, const DMXFeatureSpecsCreationContext& context, CapabilitySet& usedCapabilities) {
   return std::make_shared<const DMXCustomSpec>(fixtureProfile, personality, fixtureInterface, capabilities,
-                                               fineCapabilities, channelOrdinal, cfIndex, context, usedCapabilities);
+                                               fineCapabilities, channelOrdinal, cfIndex, context,
+                                               usedCapabilities);
 }
 
 std::uint8_t DMXCustomSpec::featureMaskBit() const {
@@ -155,7 +164,8 @@ void DMXCustomSpec::writeChannelValues(FixtureStateInterface& fixtureState) cons
 
 void DMXCustomSpec::writeHighlightPayload(FPCNode& node, const FixtureSpec& fixtureSpec) const {
   double defaultValue = dmxOptions_[static_cast<std::size_t>(defaultOptionIndex_)]->defaultValue();
-  node.setCustomPayload(CustomPayload{CustomValue{defaultOptionIndex_, defaultValue}}, cfIdentifier(), fixtureSpec);
+  node.setCustomPayload(CustomPayload{CustomValue{defaultOptionIndex_, defaultValue}}, cfIdentifier(),
+                        fixtureSpec);
 }
 
 void DMXCustomSpec::writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureSpec) const {
@@ -163,7 +173,8 @@ void DMXCustomSpec::writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureSp
 }
 
 void DMXCustomSpec::writeZeroPayload(FPCNode& node) const {
-  if (auto* sessionNode = dynamic_cast<SessionFPCNode*>(&node)) sessionNode->setPayload(cfIndex_, CustomPayload::zero);
+  if (auto* sessionNode = dynamic_cast<SessionFPCNode*>(&node))
+    sessionNode->setPayload(cfIndex_, CustomPayload::zero);
 }
 
 }  // namespace tarnovel

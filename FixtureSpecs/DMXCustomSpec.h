@@ -29,8 +29,8 @@ class DMXCustomSpec final : public DMXFeatureSpec, public CustomSpec {
 
   // Throws internalInconsistency("Please use special initializer for custom
   // spec classes.").
-  DMXCustomSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-                const FixtureInterface* fixtureInterface,
+  DMXCustomSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+                const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
                 const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
                 DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 
@@ -44,18 +44,18 @@ class DMXCustomSpec final : public DMXFeatureSpec, public CustomSpec {
   // not custom ones, capabilities on several channels, or fine companions
   // with several coarse capabilities; featureNotSupported without settings.
   DMXCustomSpec(const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-                const FixtureInterface* fixtureInterface, const std::vector<std::shared_ptr<ZQCapability>>& capabilities,
-                const std::vector<std::shared_ptr<ZQCapability>>& fineCapabilities, std::uint64_t channelOrdinal,
-                std::size_t cfIndex, DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+                const FixtureInterface* fixtureInterface,
+                const std::vector<std::shared_ptr<ZQCapability>>& capabilities,
+                const std::vector<std::shared_ptr<ZQCapability>>& fineCapabilities,
+                std::uint64_t channelOrdinal, std::size_t cfIndex, DMXFeatureSpecsCreationContext context,
+                CapabilitySet& usedCapabilities);
 
-  static std::shared_ptr<const DMXFeatureSpec> make(const ZQFixtureProfile& fixtureProfile,
-                                                    const ZQPersonality& personality,
-                                                    const FixtureInterface* fixtureInterface,
-                                                    const std::vector<std::shared_ptr<ZQCapability>>& capabilities,
-                                                    const std::vector<std::shared_ptr<ZQCapability>>& fineCapabilities,
-                                                    std::uint64_t channelOrdinal, std::size_t cfIndex,
-                                                    const DMXFeatureSpecsCreationContext& context,
-                                                    CapabilitySet& usedCapabilities);
+  static std::shared_ptr<const DMXFeatureSpec> make(
+      const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
+      const FixtureInterface* fixtureInterface,
+      const std::vector<std::shared_ptr<ZQCapability>>& capabilities,
+      const std::vector<std::shared_ptr<ZQCapability>>& fineCapabilities, std::uint64_t channelOrdinal,
+      std::size_t cfIndex, const DMXFeatureSpecsCreationContext& context, CapabilitySet& usedCapabilities);
 
   // ---- CustomSpec
   const std::string& cfIdentifier() const override { return feature().customIdentifier(); }
@@ -63,7 +63,9 @@ class DMXCustomSpec final : public DMXFeatureSpec, public CustomSpec {
   // The distinct custom names of the capabilities (the mode capability by
   // its kind's name), joined with "/".
   const std::string& name() const override { return name_; }
-  const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const override { return options_; }
+  const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const override {
+    return options_;
+  }
   // The first setting flagged "default", else 0.
   std::int64_t defaultOptionIndex() const override { return defaultOptionIndex_; }
   bool showsDMXValues() const override { return showsDMXValues_; }
@@ -71,7 +73,9 @@ class DMXCustomSpec final : public DMXFeatureSpec, public CustomSpec {
   bool supportsMixing() const override { return supportsMixing_; }
   bool isModeFeature() const override { return isModeFeature_; }
 
-  const std::vector<std::shared_ptr<const DMXCustomOptionSpec>>& dmxOptionSpecs() const { return dmxOptions_; }
+  const std::vector<std::shared_ptr<const DMXCustomOptionSpec>>& dmxOptionSpecs() const {
+    return dmxOptions_;
+  }
   const ChannelHandlesPair& channelHandles() const { return chH_; }
 
   // 24 + cfIndex.

@@ -14,7 +14,8 @@ void DMXFeatureSpecClassTable::add(StandardFeature feature, const DMXFeatureSpec
   standard_[rawValue(feature)] = &type;
 }
 
-void DMXFeatureSpecClassTable::add(std::initializer_list<StandardFeature> features, const DMXFeatureSpecType& type) {
+void DMXFeatureSpecClassTable::add(std::initializer_list<StandardFeature> features,
+                                   const DMXFeatureSpecType& type) {
   for (StandardFeature feature : features) add(feature, type);
 }
 
@@ -37,7 +38,9 @@ const DMXFeatureSpecType* DMXFeatureSpec::specClass(const Feature& feature) {
   return table.standard(feature.standardFeature());
 }
 
-const DMXFeatureSpecType& DMXFeatureSpec::baseType() { return dmxFeatureSpecClass<DMXFeatureSpec>(); }
+const DMXFeatureSpecType& DMXFeatureSpec::baseType() {
+  return dmxFeatureSpecClass<DMXFeatureSpec>();
+}
 
 // ---- The base operations
 
@@ -48,7 +51,9 @@ std::uint8_t DMXFeatureSpec::featureMaskBit() const {
 
 void DMXFeatureSpec::writeChannelValues(FixtureStateInterface&) const {}
 
-bool DMXFeatureSpec::isTemporaryValueActive(const FixtureStateInterface&) const { return false; }
+bool DMXFeatureSpec::isTemporaryValueActive(const FixtureStateInterface&) const {
+  return false;
+}
 
 void DMXFeatureSpec::writeHighlightPayload(FPCNode&, const FixtureSpec&) const {}
 
@@ -56,11 +61,14 @@ void DMXFeatureSpec::writeDarkPayload(FPCNode&, const FixtureSpec&) const {}
 
 void DMXFeatureSpec::writeZeroPayload(FPCNode&) const {}
 
-void DMXFeatureSpec::ensureConditions(FixtureStateInterface& fixtureState, const FixtureSpec& fixtureSpec) const {
+void DMXFeatureSpec::ensureConditions(FixtureStateInterface& fixtureState,
+                                      const FixtureSpec& fixtureSpec) const {
   channelsManager_.ensureConditions(fixtureState, fixtureSpec);
 }
 
-std::expected<void, TarnovelError> DMXFeatureSpec::constrainPayload(AnyFeaturePayload&) const { return {}; }
+std::expected<void, TarnovelError> DMXFeatureSpec::constrainPayload(AnyFeaturePayload&) const {
+  return {};
+}
 
 std::string DMXFeatureSpec::description() const {
   const DMXFeatureSpecType* type = specClass(feature_);

@@ -82,12 +82,11 @@ class DMXFeatureSpecType : public FeatureSpecType {
   // 2. The designated initialiser. Throws FixtureSpecError:
   //    featureNotSupported when the mode has nothing for the feature,
   //    internalInconsistency when it cannot use what the mode offers.
-  virtual std::shared_ptr<DMXFeatureSpec> make(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                                               const ZQPersonality& personality,
-                                               const FixtureInterface* fixtureInterface,
-                                               const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                                               const DMXFeatureSpecsCreationContext& context,
-                                               CapabilitySet& usedCapabilities) const = 0;
+  virtual std::shared_ptr<DMXFeatureSpec> make(
+      const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
+      const FixtureInterface* fixtureInterface,
+      const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
+      const DMXFeatureSpecsCreationContext& context, CapabilitySet& usedCapabilities) const = 0;
   // The spec class table: DMXCustomSpec's type for a custom feature, the
   // registered type of a standard feature, none for a standard feature no
   // class was registered for.
@@ -199,17 +198,18 @@ class DMXFeatureSpecClass final : public DMXFeatureSpecType {
       return std::nullopt;
   }
 
-  std::shared_ptr<DMXFeatureSpec> make(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                                       const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-                                       const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                                       const DMXFeatureSpecsCreationContext& context,
-                                       CapabilitySet& usedCapabilities) const override {
+  std::shared_ptr<DMXFeatureSpec> make(
+      const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
+      const FixtureInterface* fixtureInterface,
+      const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
+      const DMXFeatureSpecsCreationContext& context, CapabilitySet& usedCapabilities) const override {
     if constexpr (std::is_constructible_v<Spec, const Feature&, const ZQFixtureProfile&, const ZQPersonality&,
                                           const FixtureInterface*,
                                           const std::optional<std::vector<PrecursorBeamGroup>>&,
                                           DMXFeatureSpecsCreationContext, CapabilitySet&>)
-      return std::make_shared<Spec>(feature, fixtureProfile, personality, fixtureInterface, precursorBeamGroups,
-                                    DMXFeatureSpecsCreationContext(context), usedCapabilities);
+      return std::make_shared<Spec>(feature, fixtureProfile, personality, fixtureInterface,
+                                    precursorBeamGroups, DMXFeatureSpecsCreationContext(context),
+                                    usedCapabilities);
     else
       throw FixtureSpecError::internalInconsistency("Subclasses must override this!");
   }

@@ -15,9 +15,9 @@ namespace tarnovel {
 DMXFeatureSpecChannelsManager::DMXFeatureSpecChannelsManager(std::vector<OutputChannel> outputChannels)
     : outputChannels_(std::move(outputChannels)), outputValues_(outputChannels_.size(), 0) {}
 
-ChannelHandle DMXFeatureSpecChannelsManager::addChannel(std::span<const std::shared_ptr<ZQCapability>> capabilities,
-                                                       const DMXFeatureSpecsCreationContext& context,
-                                                       ChannelBuilder& builder) {
+ChannelHandle DMXFeatureSpecChannelsManager::addChannel(
+    std::span<const std::shared_ptr<ZQCapability>> capabilities,
+    const DMXFeatureSpecsCreationContext& context, ChannelBuilder& builder) {
   if (capabilities.empty() || !capabilities.front()) return std::nullopt;
   const std::shared_ptr<ZQCapability>& first = capabilities.front();
   std::uint64_t channel = first->channel();
@@ -49,8 +49,8 @@ std::optional<Condition> DMXFeatureSpecChannelsManager::outputCondition(
     platform::IndexSet options = condition->settingIndexes().intersection(operatingModes);
     if (options.empty()) {
       if (context.validationHelper)
-        context.validationHelper->addError(capability,
-                                           "FED-ValidationError-InvalidCondition", {capability->displayName()});
+        context.validationHelper->addError(capability, "FED-ValidationError-InvalidCondition",
+                                           {capability->displayName()});
       return std::nullopt;
     }
     return Condition{std::move(options)};
@@ -62,7 +62,8 @@ std::optional<Condition> DMXFeatureSpecChannelsManager::outputCondition(
 }
 
 std::uint8_t DMXFeatureSpecChannelsManager::outputValue(std::int32_t handle) const {
-  if (handle < 1 || static_cast<std::size_t>(handle) > outputValues_.size()) badHandle(handle, outputValues_.size());
+  if (handle < 1 || static_cast<std::size_t>(handle) > outputValues_.size())
+    badHandle(handle, outputValues_.size());
   return outputValues_[static_cast<std::size_t>(handle) - 1];
 }
 
@@ -74,13 +75,14 @@ std::vector<std::uint64_t> DMXFeatureSpecChannelsManager::channels() const {
 }
 
 void DMXFeatureSpecChannelsManager::badHandle(std::int32_t handle, std::size_t count) noexcept {
-  platform::fatal("Channel handle " + std::to_string(handle) + " is outside the spec's " + std::to_string(count) +
-                  " output channels.");
+  platform::fatal("Channel handle " + std::to_string(handle) + " is outside the spec's " +
+                  std::to_string(count) + " output channels.");
 }
 
 void DMXFeatureSpecChannelsManager::writeValue(ChannelHandle handle, std::uint8_t value) const noexcept {
   if (!handle) return;
-  if (*handle < 1 || static_cast<std::size_t>(*handle) > outputValues_.size()) badHandle(*handle, outputValues_.size());
+  if (*handle < 1 || static_cast<std::size_t>(*handle) > outputValues_.size())
+    badHandle(*handle, outputValues_.size());
   outputValues_[static_cast<std::size_t>(*handle) - 1] = value;
 }
 
@@ -113,8 +115,9 @@ void DMXFeatureSpecChannelsManager::ensureConditions(FPContainer& container, FPC
     std::optional<std::uint64_t> option = output.condition->optionIndexes.first();
     if (!option || *option >= modeSpec->optionSpecs().size() || !definesMode) return;
     const std::shared_ptr<const ZQCustomOptionSpec>& optionSpec = modeSpec->optionSpecs()[*option];
-    platform::Logger::main().debug("{}: Ensuring condition for a feature on ch. {}: Selecting op. mode \"{}\".",
-                                   fixtureSpec.description(), output.channel, optionSpec ? optionSpec->name() : "");
+    platform::Logger::main().debug(
+        "{}: Ensuring condition for a feature on ch. {}: Selecting op. mode \"{}\".",
+        fixtureSpec.description(), output.channel, optionSpec ? optionSpec->name() : "");
     CustomPayload payload;
     payload.value.optionIndex = static_cast<std::int64_t>(*option);
     payload.value.optionValue = 0;

@@ -94,15 +94,17 @@ class DMXFeatureSpecChannelsManager {
                                   const DMXFeatureSpecsCreationContext& context, ChannelBuilder& builder);
   static ChannelHandle addChannel(std::initializer_list<std::shared_ptr<ZQCapability>> capabilities,
                                   const DMXFeatureSpecsCreationContext& context, ChannelBuilder& builder) {
-    return addChannel(std::span<const std::shared_ptr<ZQCapability>>(capabilities.begin(), capabilities.size()),
-                      context, builder);
+    return addChannel(
+        std::span<const std::shared_ptr<ZQCapability>>(capabilities.begin(), capabilities.size()), context,
+        builder);
   }
   // Any range of shared pointers to capabilities of some kind; null
   // pointers are skipped.
   template <std::ranges::input_range Capabilities>
-    requires(!std::same_as<std::remove_cvref_t<Capabilities>, std::vector<std::shared_ptr<ZQCapability>>>)
-  static ChannelHandle addChannel(const Capabilities& capabilities, const DMXFeatureSpecsCreationContext& context,
-                                  ChannelBuilder& builder) {
+  requires(!std::same_as<std::remove_cvref_t<Capabilities>,
+                         std::vector<std::shared_ptr<ZQCapability>>>) static ChannelHandle
+      addChannel(const Capabilities& capabilities, const DMXFeatureSpecsCreationContext& context,
+                 ChannelBuilder& builder) {
     std::vector<std::shared_ptr<ZQCapability>> plain;
     for (const auto& capability : capabilities)
       if (capability) plain.push_back(capability);
@@ -135,7 +137,8 @@ class DMXFeatureSpecChannelsManager {
   template <class ChannelInfo>
   void markConditionalChannels(std::span<ChannelInfo> channelInfos) const {
     for (const OutputChannel& output : outputChannels_)
-      if (output.condition && output.channel < channelInfos.size()) channelInfos[output.channel].hasCondition = true;
+      if (output.condition && output.channel < channelInfos.size())
+        channelInfos[output.channel].hasCondition = true;
   }
 
   // ---- Output (const: the bytes are the manager's only mutable state)
@@ -147,8 +150,8 @@ class DMXFeatureSpecChannelsManager {
   // stops the program).
   void writeTransformedValue(ChannelHandlesPair handles, const ScalarValueTransformer& transformer,
                              double value) const noexcept;
-  void writeTransformedValue(ChannelHandle coarse, ChannelHandle fine, const ScalarValueTransformer& transformer,
-                             double value) const noexcept {
+  void writeTransformedValue(ChannelHandle coarse, ChannelHandle fine,
+                             const ScalarValueTransformer& transformer, double value) const noexcept {
     writeTransformedValue(ChannelHandlesPair{coarse, fine}, transformer, value);
   }
 

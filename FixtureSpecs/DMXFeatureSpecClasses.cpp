@@ -39,7 +39,8 @@ void registerDMXFeatureSpecClasses(DMXFeatureSpecClassTable& table) {
   table.add({StandardFeature::goboWheel0, StandardFeature::goboWheel1, StandardFeature::goboWheel2},
             dmxFeatureSpecClass<DMXGoboWheelSpec>());
   table.add(StandardFeature::shutter, dmxFeatureSpecClass<DMXShutterSpec>());
-  table.add({StandardFeature::prismWheel0, StandardFeature::prismWheel1}, dmxFeatureSpecClass<DMXPrismWheelSpec>());
+  table.add({StandardFeature::prismWheel0, StandardFeature::prismWheel1},
+            dmxFeatureSpecClass<DMXPrismWheelSpec>());
   table.add(StandardFeature::focus, dmxFeatureSpecClass<DMXFocusSpec>());
   table.add(StandardFeature::zoom, dmxFeatureSpecClass<DMXZoomSpec>());
   table.add(StandardFeature::iris, dmxFeatureSpecClass<DMXIrisSpec>());

@@ -1,12 +1,12 @@
 #include "FixtureSpecs/DMXFeatureSpecCreation.h"
 
 #include "TarnovelBase/ZQValidationError.h"
+#include "platform/log/Assert.h"
+#include "platform/log/Log.h"
 #include "profiles/ZQBasicCapabilities.h"
 #include "profiles/ZQCustomCapabilities.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
-#include "platform/log/Assert.h"
-#include "platform/log/Log.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -61,23 +61,26 @@ ModeFeatureInfo findModeFeature(const ZQFixtureProfile& profile, const ZQPersona
 
 // ---- Standard feature specs
 
-std::shared_ptr<const DMXFeatureSpec> makeFeatureSpec(const Feature& feature,
-                                                      const PrecursorBeamGroupsByFeature& precursorBeamGroups,
-                                                      const ZQFixtureProfile& profile, const ZQPersonality& personality,
-                                                      const FixtureInterface* fixtureInterface,
-                                                      DMXFeatureSpecsCreationContext& context, CapabilitySet& used) {
+std::shared_ptr<const DMXFeatureSpec> makeFeatureSpec(
+    const Feature& feature, const PrecursorBeamGroupsByFeature& precursorBeamGroups,
+    const ZQFixtureProfile& profile, const ZQPersonality& personality,
+    const FixtureInterface* fixtureInterface, DMXFeatureSpecsCreationContext& context, CapabilitySet& used) {
   const DMXFeatureSpecType* type = DMXFeatureSpec::specClass(feature);
   if (!type) platform::fatal("No feature spec class for feature " + feature.description() + ".");
-  return makeFeatureSpec(*type, feature, precursorBeamGroups, profile, personality, fixtureInterface, context, used);
+  return makeFeatureSpec(*type, feature, precursorBeamGroups, profile, personality, fixtureInterface, context,
+                         used);
 }
 
 std::shared_ptr<const DMXFeatureSpec> makeFeatureSpec(const DMXFeatureSpecType& type, const Feature& feature,
                                                       const PrecursorBeamGroupsByFeature& precursorBeamGroups,
-                                                      const ZQFixtureProfile& profile, const ZQPersonality& personality,
+                                                      const ZQFixtureProfile& profile,
+                                                      const ZQPersonality& personality,
                                                       const FixtureInterface* fixtureInterface,
-                                                      DMXFeatureSpecsCreationContext& context, CapabilitySet& used) {
+                                                      DMXFeatureSpecsCreationContext& context,
+                                                      CapabilitySet& used) {
   std::optional<std::vector<PrecursorBeamGroup>> groups;
-  if (auto found = precursorBeamGroups.find(feature); found != precursorBeamGroups.end()) groups = found->second;
+  if (auto found = precursorBeamGroups.find(feature); found != precursorBeamGroups.end())
+    groups = found->second;
 
   CapabilitySet usedHere;
   std::shared_ptr<DMXFeatureSpec> spec;
@@ -85,8 +88,8 @@ std::shared_ptr<const DMXFeatureSpec> makeFeatureSpec(const DMXFeatureSpecType& 
     spec = type.make(feature, profile, personality, fixtureInterface, groups, context, usedHere);
   } catch (const FixtureSpecError& error) {
     if (!error.isFeatureNotSupported())
-      platform::Logger::main().debug("*** Caught error while creating feature spec of type {}: {}", type.className(),
-                                     error.description());
+      platform::Logger::main().debug("*** Caught error while creating feature spec of type {}: {}",
+                                     type.className(), error.description());
     return nullptr;
   }
   if (!spec) return nullptr;
@@ -98,9 +101,11 @@ std::shared_ptr<const DMXFeatureSpec> makeFeatureSpec(const DMXFeatureSpecType& 
 // ---- Custom feature specs
 
 FineCustomCapabilities findFineCustomCapabilities(const ZQPersonality& personality) {
-  std::vector<ZQCapabilityPtr> customs = personality.capabilitiesOfClass(ZQCustomCapability::staticCapabilityClass());
+  std::vector<ZQCapabilityPtr> customs =
+      personality.capabilitiesOfClass(ZQCustomCapability::staticCapabilityClass());
   std::map<std::string, ZQCapabilityPtr, std::less<>> byName;
-  for (const auto& capability : customs) byName.try_emplace(capability->customName().value_or(""), capability);
+  for (const auto& capability : customs)
+    byName.try_emplace(capability->customName().value_or(""), capability);
 
   FineCustomCapabilities result;
   for (const auto& capability : customs) {
@@ -131,12 +136,12 @@ void handleCustomCapabilityGroup(std::span<const std::shared_ptr<ZQCapability>> 
     if (isCustom(*capability) && !fine.companions.contains(capability)) pairs.coarse.push_back(capability);
   if (pairs.coarse.empty()) return;
 
-  auto competing = std::ranges::find_if(group, [](const auto& capability) {
-    return competesWithCustomFeatures(*capability);
-  });
+  auto competing = std::ranges::find_if(
+      group, [](const auto& capability) { return competesWithCustomFeatures(*capability); });
   if (competing != group.end()) {
     if (validationHelper)
-      validationHelper->addError(pairs.coarse.front(), "FED-ValidationError-CustomFeaturesCompeteWithStandardFeature",
+      validationHelper->addError(pairs.coarse.front(),
+                                 "FED-ValidationError-CustomFeaturesCompeteWithStandardFeature",
                                  {(*competing)->displayName()});
     return;
   }
@@ -182,15 +187,18 @@ void makeCustomSpec(const CustomCapabilityPairs& pairs, CustomSpecNumbering& num
 }
 
 std::vector<std::shared_ptr<const DMXFeatureSpec>> makeCustomFeatureSpecs(
-    const ZQPersonality& personality, const FineCustomCapabilities& fine, DMXFeatureSpecsCreationContext& context,
-    CapabilitySet& used, const CustomSpecInitialiser& initialiser) {
+    const ZQPersonality& personality, const FineCustomCapabilities& fine,
+    DMXFeatureSpecsCreationContext& context, CapabilitySet& used, const CustomSpecInitialiser& initialiser) {
   CustomSpecNumbering numbering;
-  auto create = [&](const CustomCapabilityPairs& pairs) { makeCustomSpec(pairs, numbering, context, used, initialiser); };
+  auto create = [&](const CustomCapabilityPairs& pairs) {
+    makeCustomSpec(pairs, numbering, context, used, initialiser);
+  };
 
   const std::vector<ZQCapabilityPtr> capabilities = personality.capabilities();  // canonical order
   for (std::size_t runStart = 0; runStart < capabilities.size();) {
     std::size_t runEnd = runStart + 1;
-    while (runEnd < capabilities.size() && capabilities[runEnd]->channel() == capabilities[runStart]->channel())
+    while (runEnd < capabilities.size() &&
+           capabilities[runEnd]->channel() == capabilities[runStart]->channel())
       ++runEnd;
     std::vector<ZQCapabilityPtr> left(capabilities.begin() + static_cast<std::ptrdiff_t>(runStart),
                                       capabilities.begin() + static_cast<std::ptrdiff_t>(runEnd));
@@ -198,7 +206,8 @@ std::vector<std::shared_ptr<const DMXFeatureSpec>> makeCustomFeatureSpecs(
       const ZQCapabilityPtr first = left.front();
       std::vector<ZQCapabilityPtr> group;
       std::vector<ZQCapabilityPtr> rest;
-      for (auto& capability : left) (haveSameCondition(*first, *capability) ? group : rest).push_back(capability);
+      for (auto& capability : left)
+        (haveSameCondition(*first, *capability) ? group : rest).push_back(capability);
       handleCustomCapabilityGroup(group, fine, context.validationHelper, create);
       left = std::move(rest);
     }

@@ -58,17 +58,18 @@ ModeFeatureInfo findModeFeature(const ZQFixtureProfile& profile, const ZQPersona
 // feature the mode lacks gives none silently; any other refusal gives none
 // and a debug line "*** Caught error while creating feature spec of type
 // <class>: <description>"; the context and `used` stay as they were.
-std::shared_ptr<const DMXFeatureSpec> makeFeatureSpec(const Feature& feature,
-                                                      const PrecursorBeamGroupsByFeature& precursorBeamGroups,
-                                                      const ZQFixtureProfile& profile, const ZQPersonality& personality,
-                                                      const FixtureInterface* fixtureInterface,
-                                                      DMXFeatureSpecsCreationContext& context, CapabilitySet& used);
+std::shared_ptr<const DMXFeatureSpec> makeFeatureSpec(
+    const Feature& feature, const PrecursorBeamGroupsByFeature& precursorBeamGroups,
+    const ZQFixtureProfile& profile, const ZQPersonality& personality,
+    const FixtureInterface* fixtureInterface, DMXFeatureSpecsCreationContext& context, CapabilitySet& used);
 // The same through a given spec class.
 std::shared_ptr<const DMXFeatureSpec> makeFeatureSpec(const DMXFeatureSpecType& type, const Feature& feature,
                                                       const PrecursorBeamGroupsByFeature& precursorBeamGroups,
-                                                      const ZQFixtureProfile& profile, const ZQPersonality& personality,
+                                                      const ZQFixtureProfile& profile,
+                                                      const ZQPersonality& personality,
                                                       const FixtureInterface* fixtureInterface,
-                                                      DMXFeatureSpecsCreationContext& context, CapabilitySet& used);
+                                                      DMXFeatureSpecsCreationContext& context,
+                                                      CapabilitySet& used);
 
 // ---- Custom feature specs
 
@@ -132,8 +133,8 @@ void makeCustomSpec(const CustomCapabilityPairs& pairs, CustomSpecNumbering& num
 // each group through handleCustomCapabilityGroup and makeCustomSpec. Gives
 // the custom specs in custom-index order.
 std::vector<std::shared_ptr<const DMXFeatureSpec>> makeCustomFeatureSpecs(
-    const ZQPersonality& personality, const FineCustomCapabilities& fine, DMXFeatureSpecsCreationContext& context,
-    CapabilitySet& used, const CustomSpecInitialiser& initialiser);
+    const ZQPersonality& personality, const FineCustomCapabilities& fine,
+    DMXFeatureSpecsCreationContext& context, CapabilitySet& used, const CustomSpecInitialiser& initialiser);
 
 // The colour beam groups whose components are complete are the colour
 // spec's (DMXColorSpec::makeColorPrecursorBeamGroups).

@@ -4,9 +4,9 @@
 #include "FixtureSpecs/DMXCustomSpec.h"
 #include "FixtureSpecs/DMXFeatureSpecCreation.h"
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
+#include "platform/log/Assert.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
-#include "platform/log/Assert.h"
 
 #include <algorithm>
 #include <string_view>
@@ -36,8 +36,8 @@ std::shared_ptr<const DMXFeatureSpec> makeDMXCustomSpec(const ZQFixtureProfile& 
                                                         std::uint64_t indexWithinChannel, std::size_t cfIndex,
                                                         const DMXFeatureSpecsCreationContext& context,
                                                         CapabilitySet& used) {
-  return DMXCustomSpec::make(profile, personality, fixtureInterface, pairs.coarse, pairs.fine, indexWithinChannel,
-                             cfIndex, context, used);
+  return DMXCustomSpec::make(profile, personality, fixtureInterface, pairs.coarse, pairs.fine,
+                             indexWithinChannel, cfIndex, context, used);
 }
 
 template <class Interface>
@@ -57,15 +57,18 @@ std::shared_ptr<const DMXFixtureSpec> DMXFixtureSpec::make(std::shared_ptr<const
   if (!profile) platform::fatal("The fixture " + fixture->shortName() + " has no fixture profile.");
   std::int64_t personalityIndex = fixture->personalityIndex();
   std::string description = fixture->shortName();
-  return std::make_shared<const DMXFixtureSpec>(std::move(fixture), std::move(profile), personalityIndex, index,
-                                                sessionID, std::move(description), nullptr);
+  return std::make_shared<const DMXFixtureSpec>(std::move(fixture), std::move(profile), personalityIndex,
+                                                index, sessionID, std::move(description), nullptr);
 }
 
 DMXFixtureSpec::DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixture,
                                std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
                                std::int64_t index, std::uint64_t sessionID, std::string description,
                                DMXFixtureSpecValidationHelper* validationHelper)
-    : fixture_(std::move(fixture)), index_(index), sessionID_(sessionID), description_(std::move(description)) {
+    : fixture_(std::move(fixture)),
+      index_(index),
+      sessionID_(sessionID),
+      description_(std::move(description)) {
   if (!profile) platform::fatal("A DMX fixture spec needs a fixture profile.");
   // A flexible profile takes the fixture's size; the validator checks it as stored.
   if (profile->isFlexible() && fixture_)
@@ -102,8 +105,10 @@ DMXFixtureSpec::DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixtur
 
   auto intensityGroups = precursorBeamGroups.find(Feature::intensity);
   auto colorGroups = precursorBeamGroups.find(Feature::color);
-  simulatesIntensityViaColor_ = (intensityGroups == precursorBeamGroups.end() || intensityGroups->second.empty()) &&
-                                colorGroups != precursorBeamGroups.end() && DMXColorSpec::colorCanSimulateIntensity(colorGroups->second);
+  simulatesIntensityViaColor_ =
+      (intensityGroups == precursorBeamGroups.end() || intensityGroups->second.empty()) &&
+      colorGroups != precursorBeamGroups.end() &&
+      DMXColorSpec::colorCanSimulateIntensity(colorGroups->second);
 
   DMXFeatureSpecsCreationContext context;
   context.segments = segments_;
@@ -119,19 +124,20 @@ DMXFixtureSpec::DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixtur
   std::vector<std::shared_ptr<const DMXFeatureSpec>> specs;
   for (const Feature& feature : creationOrder()) {
     if (!DMXFeatureSpec::specClass(feature)) continue;
-    if (auto spec = makeFeatureSpec(feature, precursorBeamGroups, *profile, *personality, fixture_.get(), context, used))
+    if (auto spec = makeFeatureSpec(feature, precursorBeamGroups, *profile, *personality, fixture_.get(),
+                                    context, used))
       specs.push_back(std::move(spec));
   }
 
   // The custom features' specs, after the standard ones.
   FineCustomCapabilities fine = findFineCustomCapabilities(*personality);
   const FixtureInterface* fixtureInterface = fixture_.get();
-  CustomSpecInitialiser initialiser = [&](const CustomCapabilityPairs& pairs, std::uint64_t indexWithinChannel,
-                                          std::size_t cfIndex, const DMXFeatureSpecsCreationContext& creationContext,
-                                          CapabilitySet& usedHere) {
-    return makeDMXCustomSpec(*profile, *personality, fixtureInterface, pairs, indexWithinChannel, cfIndex,
-                             creationContext, usedHere);
-  };
+  CustomSpecInitialiser initialiser =
+      [&](const CustomCapabilityPairs& pairs, std::uint64_t indexWithinChannel, std::size_t cfIndex,
+          const DMXFeatureSpecsCreationContext& creationContext, CapabilitySet& usedHere) {
+        return makeDMXCustomSpec(*profile, *personality, fixtureInterface, pairs, indexWithinChannel, cfIndex,
+                                 creationContext, usedHere);
+      };
   for (auto& spec : makeCustomFeatureSpecs(*personality, fine, context, used, initialiser))
     specs.push_back(std::move(spec));
 
@@ -140,7 +146,8 @@ DMXFixtureSpec::DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixtur
   if (validationHelper) {
     for (const auto& capability : personality->capabilities())
       if (!used.contains(capability))
-        validationHelper->addError(capability, "FED-ValidationError-UnusedCapability", {capability->displayName()});
+        validationHelper->addError(capability, "FED-ValidationError-UnusedCapability",
+                                   {capability->displayName()});
   }
 
   assignTypedSpecs();
@@ -148,14 +155,16 @@ DMXFixtureSpec::DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixtur
   if (intensityDMX_ && shutterDMX_) {
     std::vector<std::uint64_t> intensityChannels = intensityDMX_->channelsManager().channels();
     for (std::uint64_t channel : shutterDMX_->channelsManager().channels())
-      if (std::ranges::find(intensityChannels, channel) != intensityChannels.end()) intensityAndShutterCompete_ = true;
+      if (std::ranges::find(intensityChannels, channel) != intensityChannels.end())
+        intensityAndShutterCompete_ = true;
   }
 
   if (fixture_) {
     std::vector<const DMXFeatureSpec*> all;
     for (const auto& spec : directory_.allFeatureSpecs()) all.push_back(spec.get());
     outputHelper_.emplace(static_cast<std::uint64_t>(std::max<std::int64_t>(fixture_->address(), 0)),
-                          personality->footprint(), DMXFixtureSpecOutputHelper::makeChannelInfos(all, *personality));
+                          personality->footprint(),
+                          DMXFixtureSpecOutputHelper::makeChannelInfos(all, *personality));
   }
 
   for (const auto& spec : directory_.allFeatureSpecs())
@@ -164,8 +173,9 @@ DMXFixtureSpec::DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixtur
   if (fixture_) {
     const std::int64_t address = fixture_->address();
     const std::int64_t footprint = fixture_->footprint();
-    hasValidDMXRange_ = !isDisabled_ && !fixture_->isOnInputUniverse() && address >= 0 && footprint >= 0 &&
-                        address + footprint <= static_cast<std::int64_t>(DMXFixtureSpecOutputHelper::kUniverseSize);
+    hasValidDMXRange_ =
+        !isDisabled_ && !fixture_->isOnInputUniverse() && address >= 0 && footprint >= 0 &&
+        address + footprint <= static_cast<std::int64_t>(DMXFixtureSpecOutputHelper::kUniverseSize);
   }
 }
 

@@ -45,8 +45,9 @@ class DMXFixtureSpec final : public DirectoryFixtureSpec<DMXFeatureSpec> {
   // the profile and the profile must have beams (the builders make sure;
   // otherwise the program stops). Profile faults never fail it: with a
   // collector they are reported there, without one worked around.
-  DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixture, std::shared_ptr<const ZQFixtureProfile> profile,
-                 std::int64_t personalityIndex, std::int64_t index, std::uint64_t sessionID, std::string description,
+  DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixture,
+                 std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
+                 std::int64_t index, std::uint64_t sessionID, std::string description,
                  DMXFixtureSpecValidationHelper* validationHelper);
 
   // ---- FixtureSpec
@@ -86,7 +87,6 @@ class DMXFixtureSpec final : public DirectoryFixtureSpec<DMXFeatureSpec> {
   const FogSpec* fog() const override { return fog_; }
   const LampSpec* lamp() const override { return lamp_; }
   const CommandSpec* command() const override { return command_; }
-
 
   // ---- DMX
 

@@ -23,7 +23,8 @@ std::uint64_t laidOutChannels(const ZQPersonality& personality) {
 
 DMXFixtureSpecOutputHelper::DMXFixtureSpecOutputHelper(std::uint64_t address, std::uint64_t footprint,
                                                        std::vector<ChannelInfo> channelInfos)
-    : address_(address), footprint_(std::min<std::uint64_t>(footprint, kUniverseSize)),
+    : address_(address),
+      footprint_(std::min<std::uint64_t>(footprint, kUniverseSize)),
       channelInfos_(std::move(channelInfos)) {
   channelInfos_.resize(footprint_);
 }
@@ -45,9 +46,11 @@ std::vector<ChannelInfo> DMXFixtureSpecOutputHelper::makeChannelInfos(
       info.channelHandles.push_back(position + 1);
     }
   }
-  for (const DMXFeatureSpec* spec : ordered) spec->channelsManager().markConditionalChannels(std::span<ChannelInfo>(infos));
+  for (const DMXFeatureSpec* spec : ordered)
+    spec->channelsManager().markConditionalChannels(std::span<ChannelInfo>(infos));
   std::vector<std::uint8_t> neutral = neutralValues(personality);
-  for (std::size_t channel = 0; channel < footprint; ++channel) infos[channel].neutralValue = neutral[channel];
+  for (std::size_t channel = 0; channel < footprint; ++channel)
+    infos[channel].neutralValue = neutral[channel];
   return infos;
 }
 
@@ -96,7 +99,8 @@ void DMXFixtureSpecOutputHelper::writeFrame(std::span<std::uint8_t, kUniverseSiz
   }
 
   // A new operating mode can hand conditional channels to other specs.
-  if (const CustomSpec* modeSpec = fixtureSpec.modeSpec(); modeSpec && containsBit(mask, modeSpec->featureMaskBit())) {
+  if (const CustomSpec* modeSpec = fixtureSpec.modeSpec();
+      modeSpec && containsBit(mask, modeSpec->featureMaskBit())) {
     for (std::size_t channel = 0; channel < footprint_; ++channel)
       if (channelInfos_[channel].hasCondition) dirty[channel] = true;
   }
@@ -139,7 +143,8 @@ bool DMXFixtureSpecOutputHelper::conditionIsMet(const Condition& condition, cons
   if (!modeSpec) return true;
   if (!containsBit(fixtureState.definedFeatures(), modeSpec->featureMaskBit())) return false;
   CustomPayload mode = fixtureState.node(FPCNodeSelector::fixture).payload(modeSpec->cfIndex());
-  return mode.value.optionIndex >= 0 && condition.optionIndexes.contains(static_cast<std::uint64_t>(mode.value.optionIndex));
+  return mode.value.optionIndex >= 0 &&
+         condition.optionIndexes.contains(static_cast<std::uint64_t>(mode.value.optionIndex));
 }
 
 }  // namespace tarnovel

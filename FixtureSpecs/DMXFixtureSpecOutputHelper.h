@@ -48,7 +48,8 @@ class DMXFixtureSpecOutputHelper {
   // The largest universe frame.
   static constexpr std::size_t kUniverseSize = 512;
 
-  DMXFixtureSpecOutputHelper(std::uint64_t address, std::uint64_t footprint, std::vector<ChannelInfo> channelInfos);
+  DMXFixtureSpecOutputHelper(std::uint64_t address, std::uint64_t footprint,
+                             std::vector<ChannelInfo> channelInfos);
 
   // One entry per channel of the personality's footprint (at most one
   // universe's worth). Output channels at or beyond it (a damaged or edited

@@ -55,9 +55,9 @@ struct FixtureValidationResult {
 std::shared_ptr<ZQValidationError> makeValidationError(const std::shared_ptr<ZQCapability>& capability,
                                                        std::string_view key,
                                                        std::span<const platform::FormatArgument> arguments);
-std::shared_ptr<ZQValidationError> makeValidationError(const std::shared_ptr<ZQCapability>& capability,
-                                                       std::string_view key,
-                                                       std::initializer_list<platform::FormatArgument> arguments = {});
+std::shared_ptr<ZQValidationError> makeValidationError(
+    const std::shared_ptr<ZQCapability>& capability, std::string_view key,
+    std::initializer_list<platform::FormatArgument> arguments = {});
 
 // One error per capability of a list (any range of shared pointers to
 // capabilities of some kind), all with the same description, in list order;
@@ -86,7 +86,8 @@ class DMXFixtureSpecValidationHelper {
 // ---- Implementation of the template
 
 namespace validation_detail {
-std::shared_ptr<ZQValidationError> makeError(std::shared_ptr<ZQCapability> capability, const std::string& description);
+std::shared_ptr<ZQValidationError> makeError(std::shared_ptr<ZQCapability> capability,
+                                             const std::string& description);
 }  // namespace validation_detail
 
 template <std::ranges::input_range Capabilities>

@@ -9,9 +9,9 @@
 namespace tarnovel {
 
 DMXFocusSpec::DMXFocusSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                       const ZQPersonality& personality, const FixtureInterface*,
-                       const std::optional<std::vector<PrecursorBeamGroup>>&, DMXFeatureSpecsCreationContext context,
-                       CapabilitySet& usedCapabilities)
+                           const ZQPersonality& personality, const FixtureInterface*,
+                           const std::optional<std::vector<PrecursorBeamGroup>>&,
+                           DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
     : DMXFeatureSpec(feature) {
   auto coarse = personality.capabilityOfKind<ZQFocusCapability>();
   if (!coarse) throw FixtureSpecError::featureNotSupported();
@@ -22,7 +22,8 @@ DMXFocusSpec::DMXFocusSpec(const Feature& feature, const ZQFixtureProfile& fixtu
   options.equalBoundsRange = {0, 1};
   options.usesModeZeroSetting = false;
   ChannelBuilder builder;
-  SingleValueSetup setup = makeSingleValueSetup(coarse, personality.capabilityOfKind<ZQFocusFineCapability>(), options, context, builder);
+  SingleValueSetup setup = makeSingleValueSetup(coarse, personality.capabilityOfKind<ZQFocusFineCapability>(),
+                                                options, context, builder);
   range_ = setup.range;
   handles_ = setup.handles;
   transformer_ = setup.transformer;
@@ -42,7 +43,9 @@ void DMXFocusSpec::writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureSpe
   writeHighlightPayload(node, fixtureSpec);
 }
 
-void DMXFocusSpec::writeZeroPayload(FPCNode& node) const { node.setFocusPayload(FocusPayload{0}); }
+void DMXFocusSpec::writeZeroPayload(FPCNode& node) const {
+  node.setFocusPayload(FocusPayload{0});
+}
 
 std::expected<void, TarnovelError> DMXFocusSpec::constrainPayload(AnyFeaturePayload& payload) const {
   auto* value = std::get_if<FocusPayload>(&payload);

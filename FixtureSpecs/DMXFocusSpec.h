@@ -20,10 +20,10 @@ class DMXFocusSpec final : public DMXFeatureSpec, public FocusSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no
   // focus capability (or it has no setting).
-  DMXFocusSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-             const FixtureInterface* fixtureInterface,
-             const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-             DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  DMXFocusSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+               const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
+               const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
+               DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 
   // The payload values the fixture can show.
   ClosedRange<double> focusRange() const { return range_; }

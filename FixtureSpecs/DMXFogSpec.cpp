@@ -10,8 +10,8 @@ namespace tarnovel {
 
 DMXFogSpec::DMXFogSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
                        const ZQPersonality& personality, const FixtureInterface*,
-                       const std::optional<std::vector<PrecursorBeamGroup>>&, DMXFeatureSpecsCreationContext context,
-                       CapabilitySet& usedCapabilities)
+                       const std::optional<std::vector<PrecursorBeamGroup>>&,
+                       DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
     : DMXFeatureSpec(feature) {
   auto coarse = personality.capabilityOfKind<ZQFogCapability>();
   if (!coarse) throw FixtureSpecError::featureNotSupported();
@@ -42,7 +42,9 @@ void DMXFogSpec::writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureSpec)
   writeHighlightPayload(node, fixtureSpec);
 }
 
-void DMXFogSpec::writeZeroPayload(FPCNode& node) const { node.setFogPayload(FogPayload{0}); }
+void DMXFogSpec::writeZeroPayload(FPCNode& node) const {
+  node.setFogPayload(FogPayload{0});
+}
 
 std::expected<void, TarnovelError> DMXFogSpec::constrainPayload(AnyFeaturePayload& payload) const {
   auto* value = std::get_if<FogPayload>(&payload);

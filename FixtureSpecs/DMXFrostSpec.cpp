@@ -13,10 +13,12 @@ namespace tarnovel {
 
 namespace {
 
-constexpr FrostState kStates[] = {FrostState::linear, FrostState::pulseIncreasing, FrostState::pulseDecreasing,
-                                  FrostState::off, FrostState::on};
+constexpr FrostState kStates[] = {FrostState::linear, FrostState::pulseIncreasing,
+                                  FrostState::pulseDecreasing, FrostState::off, FrostState::on};
 
-bool isPulse(FrostState state) { return state == FrostState::pulseIncreasing || state == FrostState::pulseDecreasing; }
+bool isPulse(FrostState state) {
+  return state == FrostState::pulseIncreasing || state == FrostState::pulseDecreasing;
+}
 
 ClosedRange<double> inputRange(FrostState state, const ZQSetting& setting) {
   switch (state) {
@@ -32,7 +34,9 @@ ClosedRange<double> inputRange(FrostState state, const ZQSetting& setting) {
   return {0, 0};
 }
 
-std::string stateName(FrostState state) { return ZQLocalizedFrostStateName(rawValue(state)).value_or("?"); }
+std::string stateName(FrostState state) {
+  return ZQLocalizedFrostStateName(rawValue(state)).value_or("?");
+}
 
 }  // namespace
 

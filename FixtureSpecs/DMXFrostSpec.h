@@ -22,8 +22,8 @@ class DMXFrostSpec final : public DMXFeatureSpec, public FrostSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no frost
   // capability, or none of its settings names a frost state.
-  DMXFrostSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-               const FixtureInterface* fixtureInterface,
+  DMXFrostSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+               const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
                const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
                DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 
@@ -36,7 +36,9 @@ class DMXFrostSpec final : public DMXFeatureSpec, public FrostSpec {
   bool supportsPulseDecreasing() const { return supportsState(FrostState::pulseDecreasing); }
   // The speeds of both pulse states together; 1 ... 10 without either.
   ClosedRange<double> pulseSpeedRange() const { return pulseSpeedRange_; }
-  bool supportsState(FrostState state) const { return transformer(static_cast<std::int8_t>(state)) != nullptr; }
+  bool supportsState(FrostState state) const {
+    return transformer(static_cast<std::int8_t>(state)) != nullptr;
+  }
   // Any raw value; false for values that are no state.
   bool supportsState(std::int8_t frostState) const { return transformer(frostState) != nullptr; }
 

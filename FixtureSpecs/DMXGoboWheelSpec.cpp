@@ -4,12 +4,12 @@
 #include "FixtureSpecs/FPCNode+More.h"
 #include "TarnovelBase/SharedEnumerations.h"
 #include "TarnovelBase/ZQGobo.h"
+#include "platform/strings/LocalizedStrings.h"
+#include "platform/strings/StringFormat.h"
 #include "profiles/ZQCapabilityKinds.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
 #include "profiles/ZQSettingColorsAndGobos.h"
-#include "platform/strings/LocalizedStrings.h"
-#include "platform/strings/StringFormat.h"
 
 #include <algorithm>
 
@@ -24,7 +24,9 @@ constexpr std::int8_t kBouncing = rawValue(GoboRotationMode::bouncing);
 constexpr std::int8_t kIndexed = rawValue(GoboRotationMode::indexed);
 constexpr std::int8_t kShaking = rawValue(GoboShakeMode::shaking);
 
-constexpr bool isTurning(int mode) { return mode == kRotatingCW || mode == kRotatingCCW || mode == kBouncing; }
+constexpr bool isTurning(int mode) {
+  return mode == kRotatingCW || mode == kRotatingCCW || mode == kBouncing;
+}
 
 bool sameGobo(const ZQGobo& a, const ZQGobo& b) {
   return a.identifier() == b.identifier() && a.wheelIndex() == b.wheelIndex();
@@ -47,11 +49,12 @@ std::uint8_t idleValue(const ZQSetting& setting) {
 }
 
 template <class List>
-void reportMultipleCapabilities(const List& list, int wheelIndex, const DMXFeatureSpecsCreationContext& context) {
+void reportMultipleCapabilities(const List& list, int wheelIndex,
+                                const DMXFeatureSpecsCreationContext& context) {
   if (list.size() < 2 || !context.validationHelper) return;
-  const std::string description =
-      platform::formatString(platform::localizedString("FED-ValidationError-MultipleCapabilitiesForGoboWheel"),
-                             {list.front()->localizedName(), static_cast<std::int64_t>(wheelIndex) + 1});
+  const std::string description = platform::formatString(
+      platform::localizedString("FED-ValidationError-MultipleCapabilitiesForGoboWheel"),
+      {list.front()->localizedName(), static_cast<std::int64_t>(wheelIndex) + 1});
   context.validationHelper->addErrors(validationErrors(list, description));
 }
 
@@ -93,9 +96,10 @@ DMXGoboWheelSpec::DMXGoboWheelSpec(const Feature& feature, const ZQFixtureProfil
   for (const auto& setting : directions) {
     if (!setting) continue;
     const ClosedRange<double> speeds = parameterRange(*setting, "minSpeed", "maxSpeed", {0, 2});
-    rotationSpeeds = rotationSpeeds ? ClosedRange<double>{std::min(rotationSpeeds->lowerBound, speeds.lowerBound),
-                                                          std::max(rotationSpeeds->upperBound, speeds.upperBound)}
-                                    : speeds;
+    rotationSpeeds = rotationSpeeds
+                         ? ClosedRange<double>{std::min(rotationSpeeds->lowerBound, speeds.lowerBound),
+                                               std::max(rotationSpeeds->upperBound, speeds.upperBound)}
+                         : speeds;
   }
   rotationSpeedRange_ = rotationSpeeds.value_or(ClosedRange<double>{0, 2});
   const std::shared_ptr<ZQSetting> angleSetting = angle ? angle->setting() : nullptr;
@@ -153,9 +157,8 @@ DMXGoboWheelSpec::DMXGoboWheelSpec(const Feature& feature, const ZQFixtureProfil
     if (gobo->shouldDistinguishByWheel()) gobo = gobo->goboWithWheelIndex(wheelIndex_);
     slot.gobo = gobo;
     slot.goboValue = Gobo::initFromZQGobo(*gobo);
-    slot.valueTransformer =
-        ScalarValueTransformer{input.lowerBound, input.upperBound, outputRange(*setting),
-                               setting->charForParameter("transformation")};
+    slot.valueTransformer = ScalarValueTransformer{input.lowerBound, input.upperBound, outputRange(*setting),
+                                                   setting->charForParameter("transformation")};
 
     const bool known = std::ranges::any_of(gobos_, [&](const auto& g) { return sameGobo(*g, *gobo); });
     if (!known) {
@@ -182,8 +185,7 @@ DMXGoboWheelSpec::DMXGoboWheelSpec(const Feature& feature, const ZQFixtureProfil
       openSlotIndex_ = i;
       break;
     }
-  if (!gobos_.empty())
-    highlightGobo_ = Gobo::initFromZQGobo(*gobos_[openSlotIndex_]).value_or(Gobo::open);
+  if (!gobos_.empty()) highlightGobo_ = Gobo::initFromZQGobo(*gobos_[openSlotIndex_]).value_or(Gobo::open);
 
   // The rotation channel.
   const bool hasRotationChannel = rotation && hasDirectionSetting;
@@ -259,8 +261,9 @@ const DMXGoboWheelSpec::GoboSlotSpec* DMXGoboWheelSpec::findSlot(IsGobo&& isGobo
     if (isGobo(slot) && slot.shakeMode == s && (isTurning(r) ? isTurning(slot.rotMode) : slot.rotMode == r))
       return &slot;
   const bool rotationByChannel =
-      (rotChH_.coarse && (r == kStopped || (r == kRotatingCW && supportsCWRotation_) ||
-                          (r == kRotatingCCW && supportsCCWRotation_) || (r == kBouncing && supportsBouncingRotation_))) ||
+      (rotChH_.coarse &&
+       (r == kStopped || (r == kRotatingCW && supportsCWRotation_) ||
+        (r == kRotatingCCW && supportsCCWRotation_) || (r == kBouncing && supportsBouncingRotation_))) ||
       (angChH_.coarse && (r == kStopped || r == kIndexed));
   const bool shakeByChannel = shakeChH_.coarse.has_value();
   for (const GoboSlotSpec& slot : slotSpecs_)
@@ -275,7 +278,8 @@ const DMXGoboWheelSpec::GoboSlotSpec* DMXGoboWheelSpec::findSlot(IsGobo&& isGobo
   return nullptr;
 }
 
-bool DMXGoboWheelSpec::matchGobo(const ZQGobo& gobo, std::int8_t& rotationMode, std::int8_t& shakeMode) const {
+bool DMXGoboWheelSpec::matchGobo(const ZQGobo& gobo, std::int8_t& rotationMode,
+                                 std::int8_t& shakeMode) const {
   return findSlot([&](const GoboSlotSpec& slot) { return sameGobo(*slot.gobo, gobo); },
                   gobo.isOpen() || gobo.isGoboCycle(), rotationMode, shakeMode) != nullptr;
 }
@@ -310,10 +314,11 @@ void DMXGoboWheelSpec::writeChannelValues(FixtureStateInterface& fixtureState) c
     }
   }
 
-  const ScalarValueTransformer* rotationSpeed = r == kRotatingCW    ? (cwRotSpeed_ ? &*cwRotSpeed_ : nullptr)
-                                                : r == kRotatingCCW ? (ccwRotSpeed_ ? &*ccwRotSpeed_ : nullptr)
-                                                : r == kBouncing    ? (bouncingRotSpeed_ ? &*bouncingRotSpeed_ : nullptr)
-                                                                    : nullptr;
+  const ScalarValueTransformer* rotationSpeed =
+      r == kRotatingCW    ? (cwRotSpeed_ ? &*cwRotSpeed_ : nullptr)
+      : r == kRotatingCCW ? (ccwRotSpeed_ ? &*ccwRotSpeed_ : nullptr)
+      : r == kBouncing    ? (bouncingRotSpeed_ ? &*bouncingRotSpeed_ : nullptr)
+                          : nullptr;
   const bool rotating = rotationSpeed != nullptr;
   const bool indexing = r == kIndexed && supportsIndexing_;
   const bool shaking = s == kShaking && supportsShake_;
@@ -369,8 +374,8 @@ std::expected<void, TarnovelError> DMXGoboWheelSpec::constrainPayload(AnyFeature
   std::int8_t r = value->goboRotationMode;
   std::int8_t s = value->goboShakeMode;
   const Gobo gobo = value->gobo;
-  if (!findSlot([&](const GoboSlotSpec& slot) { return slot.goboValue == gobo; }, gobo.isOpen() || gobo.isGoboCycle(),
-                r, s))
+  if (!findSlot([&](const GoboSlotSpec& slot) { return slot.goboValue == gobo; },
+                gobo.isOpen() || gobo.isGoboCycle(), r, s))
     return std::unexpected(TarnovelError::badParameter());
   value->goboRotationMode = r;
   value->goboShakeMode = s;

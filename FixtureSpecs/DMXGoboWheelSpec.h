@@ -45,8 +45,8 @@ class DMXGoboWheelSpec final : public DMXFeatureSpec, public GoboWheelSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no wheel
   // capability for this wheel, or none of its settings is a slot.
-  DMXGoboWheelSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-                   const FixtureInterface* fixtureInterface,
+  DMXGoboWheelSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+                   const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
                    const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
                    DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 

@@ -17,10 +17,11 @@ namespace {
 std::uint16_t segmentOfLowestBeam(const platform::IndexSet& beams, const BeamSegmentsMap& segments) {
   std::optional<std::uint64_t> first = beams.first();
   std::optional<std::uint16_t> segment =
-      first && *first <= 0xFFFF ? segments.segmentIndexForBeamIndex(static_cast<BeamIndex>(*first)) : std::nullopt;
+      first && *first <= 0xFFFF ? segments.segmentIndexForBeamIndex(static_cast<BeamIndex>(*first))
+                                : std::nullopt;
   if (!segment)
-    throw FixtureSpecError::internalInconsistency("No segment holds beam " + std::to_string(first.value_or(0)) +
-                                                  ".");
+    throw FixtureSpecError::internalInconsistency("No segment holds beam " +
+                                                  std::to_string(first.value_or(0)) + ".");
   return *segment;
 }
 
@@ -49,11 +50,13 @@ ScalarValueTransformer intensityTransformer(const ZQCapability& capability) {
 
 std::optional<PrecursorBeamGroups> DMXIntensitySpec::precursorBeamGroups(const ZQPersonality& personality,
                                                                          std::int64_t numberOfBeams) {
-  return makePrecursorBeamGroups(personality, ZQIntensityCapability::staticCapabilityClass(), numberOfBeams, true);
+  return makePrecursorBeamGroups(personality, ZQIntensityCapability::staticCapabilityClass(), numberOfBeams,
+                                 true);
 }
 
 DMXIntensitySpec::DMXIntensitySpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                                   const ZQPersonality& personality, const FixtureInterface* /*fixtureInterface*/,
+                                   const ZQPersonality& personality,
+                                   const FixtureInterface* /*fixtureInterface*/,
                                    const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
                                    DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
     : DMXFeatureSpec(feature) {
@@ -63,17 +66,19 @@ DMXIntensitySpec::DMXIntensitySpec(const Feature& feature, const ZQFixtureProfil
   if (precursorBeamGroups) {
     for (const PrecursorBeamGroup& group : *precursorBeamGroups) {
       if (group.capabilities.empty()) throw FixtureSpecError::internalInconsistency("caps array is empty!");
-      if (group.beamIndexes.empty()) throw FixtureSpecError::internalInconsistency("beamIndexes contains no index!");
+      if (group.beamIndexes.empty())
+        throw FixtureSpecError::internalInconsistency("beamIndexes contains no index!");
 
       const std::shared_ptr<ZQCapability>& dimmer = group.capabilities.front().capability;
-      std::shared_ptr<ZQCapability> fine = personality.capabilityOfClass(
-          ZQIntensityFineCapability::staticCapabilityClass(), group.beamIndexes,
-          static_cast<std::uint64_t>(std::max<std::int64_t>(numberOfBeams, 0)));
+      std::shared_ptr<ZQCapability> fine =
+          personality.capabilityOfClass(ZQIntensityFineCapability::staticCapabilityClass(), group.beamIndexes,
+                                        static_cast<std::uint64_t>(std::max<std::int64_t>(numberOfBeams, 0)));
 
       BeamGroupSpec spec;
-      spec.designation = group.isMaster
-                             ? BeamGroupDesignation::master()
-                             : BeamGroupDesignation::segments(segmentOfLowestBeam(group.beamIndexes, context.segments));
+      spec.designation =
+          group.isMaster
+              ? BeamGroupDesignation::master()
+              : BeamGroupDesignation::segments(segmentOfLowestBeam(group.beamIndexes, context.segments));
       spec.chH.coarse = DMXFeatureSpecChannelsManager::addChannel({dimmer}, context, builder);
       if (fine) spec.chH.fine = DMXFeatureSpecChannelsManager::addChannel({fine}, context, builder);
       spec.intensity = intensityTransformer(*dimmer);
@@ -84,7 +89,8 @@ DMXIntensitySpec::DMXIntensitySpec(const Feature& feature, const ZQFixtureProfil
           for (const WrappedCapability& wrapped : group.capabilities)
             context.validationHelper->result.masterIntensityCapabilities.insert(wrapped.capability);
       } else {
-        beamGroups.emplace_back(static_cast<std::uint16_t>(beamGroups.size()), group.beamIndexes, context.segments);
+        beamGroups.emplace_back(static_cast<std::uint16_t>(beamGroups.size()), group.beamIndexes,
+                                context.segments);
       }
       bgSpecs_.push_back(spec);
     }
@@ -121,7 +127,9 @@ void DMXIntensitySpec::writeChannelValues(FixtureStateInterface& fixtureState) c
   }
 }
 
-void DMXIntensitySpec::writeDefaultPayload(FPCNode& node) { node.setIntensityPayload(IntensityPayload{1.0}); }
+void DMXIntensitySpec::writeDefaultPayload(FPCNode& node) {
+  node.setIntensityPayload(IntensityPayload{1.0});
+}
 
 void DMXIntensitySpec::writeHighlightPayload(FPCNode& node, const FixtureSpec& /*fixtureSpec*/) const {
   node.setIntensityPayload(IntensityPayload{1.0});
@@ -131,7 +139,9 @@ void DMXIntensitySpec::writeDarkPayload(FPCNode& node, const FixtureSpec& /*fixt
   node.setIntensityPayload(IntensityPayload{0.0});
 }
 
-void DMXIntensitySpec::writeZeroPayload(FPCNode& node) const { node.setIntensityPayload(IntensityPayload{0.0}); }
+void DMXIntensitySpec::writeZeroPayload(FPCNode& node) const {
+  node.setIntensityPayload(IntensityPayload{0.0});
+}
 
 std::expected<void, TarnovelError> DMXIntensitySpec::constrainPayload(AnyFeaturePayload& value) const {
   if (auto* payload = std::get_if<IntensityPayload>(&value)) {

@@ -29,8 +29,8 @@ class DMXIntensitySpec final : public DMXFeatureSpec, public IntensitySpec {
   };
 
   // Throws FixtureSpecError (see the class comment of DMXFeatureSpec).
-  DMXIntensitySpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-                   const FixtureInterface* fixtureInterface,
+  DMXIntensitySpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+                   const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
                    const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
                    DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 

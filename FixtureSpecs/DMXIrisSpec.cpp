@@ -9,9 +9,9 @@
 namespace tarnovel {
 
 DMXIrisSpec::DMXIrisSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                       const ZQPersonality& personality, const FixtureInterface*,
-                       const std::optional<std::vector<PrecursorBeamGroup>>&, DMXFeatureSpecsCreationContext context,
-                       CapabilitySet& usedCapabilities)
+                         const ZQPersonality& personality, const FixtureInterface*,
+                         const std::optional<std::vector<PrecursorBeamGroup>>&,
+                         DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
     : DMXFeatureSpec(feature) {
   auto coarse = personality.capabilityOfKind<ZQIrisCapability>();
   if (!coarse) throw FixtureSpecError::featureNotSupported();
@@ -22,14 +22,17 @@ DMXIrisSpec::DMXIrisSpec(const Feature& feature, const ZQFixtureProfile& fixture
   options.equalBoundsRange = {0, 1};
   options.usesModeZeroSetting = true;
   ChannelBuilder builder;
-  SingleValueSetup setup = makeSingleValueSetup(coarse, personality.capabilityOfKind<ZQIrisFineCapability>(), options, context, builder);
+  SingleValueSetup setup = makeSingleValueSetup(coarse, personality.capabilityOfKind<ZQIrisFineCapability>(),
+                                                options, context, builder);
   range_ = setup.range;
   handles_ = setup.handles;
   transformer_ = setup.transformer;
   finishBase(builder, std::nullopt, fixtureProfile.numberOfBeams(), context, usedCapabilities);
 }
 
-void DMXIrisSpec::writeDefaultPayload(FPCNode& node) { node.setIrisPayload(IrisPayload{1.0}); }
+void DMXIrisSpec::writeDefaultPayload(FPCNode& node) {
+  node.setIrisPayload(IrisPayload{1.0});
+}
 
 void DMXIrisSpec::writeChannelValues(FixtureStateInterface& fixtureState) const {
   const IrisPayload payload = fixtureState.node(FPCNodeSelector::fixture).irisPayload();
@@ -44,7 +47,9 @@ void DMXIrisSpec::writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureSpec
   writeHighlightPayload(node, fixtureSpec);
 }
 
-void DMXIrisSpec::writeZeroPayload(FPCNode& node) const { node.setIrisPayload(IrisPayload{0}); }
+void DMXIrisSpec::writeZeroPayload(FPCNode& node) const {
+  node.setIrisPayload(IrisPayload{0});
+}
 
 std::expected<void, TarnovelError> DMXIrisSpec::constrainPayload(AnyFeaturePayload& payload) const {
   auto* value = std::get_if<IrisPayload>(&payload);

@@ -21,13 +21,13 @@ class DMXIrisSpec final : public DMXFeatureSpec, public IrisSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no
   // iris capability with a setting of mode 0.
-  DMXIrisSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-             const FixtureInterface* fixtureInterface,
-             const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-             DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  DMXIrisSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+              const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
+              const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
+              DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 
   // The payload values the fixture can show.
-  ClosedRange<double> sizeRange() const override{ return range_; }
+  ClosedRange<double> sizeRange() const override { return range_; }
 
   // The default payload, which depends on no fixture.
   static void writeDefaultPayload(FPCNode& node);

@@ -33,8 +33,8 @@ DMXLampSpec::DMXLampSpec(const Feature& feature, const ZQFixtureProfile& fixture
   }
   if (!on || !off) {
     if (context.validationHelper)
-      context.validationHelper->addErrors(
-          validationErrors(onLampChannel, platform::localizedString("FED-ValidationError-IncompleteLampSettings")));
+      context.validationHelper->addErrors(validationErrors(
+          onLampChannel, platform::localizedString("FED-ValidationError-IncompleteLampSettings")));
     throw FixtureSpecError::featureNotSupported();
   }
   lampOnValue_ = *on;

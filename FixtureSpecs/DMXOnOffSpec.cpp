@@ -14,7 +14,8 @@ DMXOnOffSpec::DMXOnOffSpec(const Feature& feature, const ZQFixtureProfile& fixtu
                            const std::optional<std::vector<PrecursorBeamGroup>>& /*precursorBeamGroups*/,
                            DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
     : DMXFeatureSpec(feature) {
-  std::shared_ptr<ZQCapability> capability = personality.capabilityOfClass(ZQOnOffCapability::staticCapabilityClass());
+  std::shared_ptr<ZQCapability> capability =
+      personality.capabilityOfClass(ZQOnOffCapability::staticCapabilityClass());
   if (!capability) throw FixtureSpecError::featureNotSupported();
 
   std::optional<std::uint8_t> on;
@@ -26,9 +27,8 @@ DMXOnOffSpec::DMXOnOffSpec(const Feature& feature, const ZQFixtureProfile& fixtu
   }
   if (!on || !off) {
     if (context.validationHelper)
-      context.validationHelper->addErrors(
-          validationErrors(std::vector{capability},
-                           platform::localizedString("FED-ValidationError-IncompleteOnOffSettings")));
+      context.validationHelper->addErrors(validationErrors(
+          std::vector{capability}, platform::localizedString("FED-ValidationError-IncompleteOnOffSettings")));
     throw FixtureSpecError::featureNotSupported();
   }
   onValue_ = *on;
@@ -44,7 +44,9 @@ void DMXOnOffSpec::writeChannelValues(FixtureStateInterface& fixtureState) const
   channelsManager().writeValue(chH_.coarse, isOn ? onValue_ : offValue_);
 }
 
-void DMXOnOffSpec::writeDefaultPayload(FPCNode& node) { node.setOnOffPayload(OnOffPayload{1}); }
+void DMXOnOffSpec::writeDefaultPayload(FPCNode& node) {
+  node.setOnOffPayload(OnOffPayload{1});
+}
 
 void DMXOnOffSpec::writeHighlightPayload(FPCNode& node, const FixtureSpec& /*fixtureSpec*/) const {
   node.setOnOffPayload(OnOffPayload{1});

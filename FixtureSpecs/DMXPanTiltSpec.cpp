@@ -19,7 +19,9 @@ namespace {
 
 constexpr double kHalfPi = std::numbers::pi / 2;
 
-double radiansFromDegrees(double degrees) { return degrees * std::numbers::pi / 180; }
+double radiansFromDegrees(double degrees) {
+  return degrees * std::numbers::pi / 180;
+}
 
 constexpr std::size_t kStopped = static_cast<std::size_t>(InfiniteMovementMode::stopped);
 constexpr std::size_t kClockwise = static_cast<std::size_t>(InfiniteMovementMode::rotatingCW);
@@ -45,7 +47,8 @@ Modes rotationModes(const ZQCapability& rotation) {
       const std::uint8_t slowest = entry.transformation == ScalarValueTransformer::kIncreasing
                                        ? entry.outputRange.min
                                        : entry.outputRange.max;
-      modes[kStopped] = ScalarValueTransformer{0, 1, DMXRange{slowest, slowest}, ScalarValueTransformer::kIncreasing};
+      modes[kStopped] =
+          ScalarValueTransformer{0, 1, DMXRange{slowest, slowest}, ScalarValueTransformer::kIncreasing};
     }
   }
   return modes;
@@ -130,7 +133,8 @@ DMXPanTiltSpec::DMXPanTiltSpec(const Feature& feature, const ZQFixtureProfile& f
 
   for (const PrecursorBeamGroup& group : precursorBeamGroups.value_or(std::vector<PrecursorBeamGroup>{})) {
     if (group.capabilities.empty()) throw FixtureSpecError::internalInconsistency("caps array is empty!");
-    if (group.isMaster) throw FixtureSpecError::internalInconsistency("Master capabilities are not supported!");
+    if (group.isMaster)
+      throw FixtureSpecError::internalInconsistency("Master capabilities are not supported!");
     const std::optional<std::uint64_t> firstBeam = group.beamIndexes.first();
     if (!firstBeam) throw FixtureSpecError::internalInconsistency("beamIndexes contains no index!");
     const std::optional<std::uint16_t> segment =
@@ -139,7 +143,8 @@ DMXPanTiltSpec::DMXPanTiltSpec(const Feature& feature, const ZQFixtureProfile& f
     // Every beam of the profile has a segment; a beam without one would have
     // no payload node to read.
     if (!segment)
-      throw FixtureSpecError::internalInconsistency("No segment for beam index " + std::to_string(*firstBeam) + ".");
+      throw FixtureSpecError::internalInconsistency("No segment for beam index " +
+                                                    std::to_string(*firstBeam) + ".");
 
     BeamGroupSpec spec;
     spec.segmentIndex = *segment;
@@ -166,9 +171,11 @@ DMXPanTiltSpec::DMXPanTiltSpec(const Feature& feature, const ZQFixtureProfile& f
         auto rotation = personality.capabilityOfClass(d.rotationClass, *firstBeam);
         DimensionSpec& dimension = spec.dim[static_cast<std::size_t>(d.dimension)];
         dimension.finiteChH.coarse = DMXFeatureSpecChannelsManager::addChannel({d.coarse}, context, builder);
-        if (fine) dimension.finiteChH.fine = DMXFeatureSpecChannelsManager::addChannel({fine}, context, builder);
+        if (fine)
+          dimension.finiteChH.fine = DMXFeatureSpecChannelsManager::addChannel({fine}, context, builder);
         if (rotation)
-          dimension.infiniteChH.coarse = DMXFeatureSpecChannelsManager::addChannel({rotation}, context, builder);
+          dimension.infiniteChH.coarse =
+              DMXFeatureSpecChannelsManager::addChannel({rotation}, context, builder);
         if (!d.first) d.first = d.coarse;
         dimension.finite = ScalarValueTransformer{d.physicalRange.lowerBound, d.physicalRange.upperBound,
                                                   DMXRange::full(), ScalarValueTransformer::kIncreasing};
@@ -176,7 +183,8 @@ DMXPanTiltSpec::DMXPanTiltSpec(const Feature& feature, const ZQFixtureProfile& f
       }
     }
     bgSpecs_.push_back(spec);
-    beamGroups.emplace_back(static_cast<std::uint16_t>(beamGroups.size()), group.beamIndexes, context.segments);
+    beamGroups.emplace_back(static_cast<std::uint16_t>(beamGroups.size()), group.beamIndexes,
+                            context.segments);
   }
   if (!hasPanTilt) throw FixtureSpecError::featureNotSupported();
 
@@ -226,7 +234,9 @@ FixturePosition DMXPanTiltSpec::clampedPosition(FixturePosition position) const 
   return tarnovel::clampedPosition(*this, position);
 }
 
-void DMXPanTiltSpec::writeDefaultPayload(FPCNode& node) { node.setPanTiltPayload(PanTiltPayload{0, kHalfPi}); }
+void DMXPanTiltSpec::writeDefaultPayload(FPCNode& node) {
+  node.setPanTiltPayload(PanTiltPayload{0, kHalfPi});
+}
 
 void DMXPanTiltSpec::writeRotation(const DimensionSpec& dimension, std::int8_t mode, double speed) const {
   const bool rotates = mode == static_cast<std::int8_t>(InfiniteMovementMode::rotatingCW) ||
@@ -235,7 +245,8 @@ void DMXPanTiltSpec::writeRotation(const DimensionSpec& dimension, std::int8_t m
     channelsManager().writeTransformedValue(dimension.infiniteChH,
                                             *dimension.infiniteModes[static_cast<std::size_t>(mode)], speed);
   } else if (dimension.infiniteModes[kStopped]) {
-    channelsManager().writeValue(dimension.infiniteChH.coarse, middleValue(dimension.infiniteModes[kStopped]->outputRange));
+    channelsManager().writeValue(dimension.infiniteChH.coarse,
+                                 middleValue(dimension.infiniteModes[kStopped]->outputRange));
   }
 }
 
@@ -243,7 +254,8 @@ void DMXPanTiltSpec::writeChannelValues(FixtureStateInterface& fixtureState) con
   const bool clamps = !ignoresAllowedRanges();
   const bool rotates = supportsInfinitePan() || supportsInfiniteTilt();
   for (const BeamGroupSpec& group : bgSpecs_) {
-    const PanTiltPayload payload = fixtureState.node(FPCNodeSelector::segment(group.segmentIndex)).panTiltPayload();
+    const PanTiltPayload payload =
+        fixtureState.node(FPCNodeSelector::segment(group.segmentIndex)).panTiltPayload();
     double pan = payload.panAngle;
     double tilt = payload.tiltAngle;
     if (clamps) {
@@ -252,7 +264,8 @@ void DMXPanTiltSpec::writeChannelValues(FixtureStateInterface& fixtureState) con
     }
     const DimensionSpec& panDimension = group[MovingLightDimension::pan];
     const DimensionSpec& tiltDimension = group[MovingLightDimension::tilt];
-    if (panDimension.finite) channelsManager().writeTransformedValue(panDimension.finiteChH, *panDimension.finite, pan);
+    if (panDimension.finite)
+      channelsManager().writeTransformedValue(panDimension.finiteChH, *panDimension.finite, pan);
     if (tiltDimension.finite)
       channelsManager().writeTransformedValue(tiltDimension.finiteChH, *tiltDimension.finite, tilt);
     if (rotates) {
@@ -270,11 +283,14 @@ void DMXPanTiltSpec::writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureS
   writeHighlightPayload(node, fixtureSpec);
 }
 
-void DMXPanTiltSpec::writeZeroPayload(FPCNode& node) const { node.setPanTiltPayload(PanTiltPayload{0, 0}); }
+void DMXPanTiltSpec::writeZeroPayload(FPCNode& node) const {
+  node.setPanTiltPayload(PanTiltPayload{0, 0});
+}
 
 std::expected<void, TarnovelError> DMXPanTiltSpec::constrainPayload(AnyFeaturePayload& payload) const {
   auto* value = std::get_if<PanTiltPayload>(&payload);
-  if (!value || !acceptsRotationMode(value->infinitePanMode, supportsInfinitePanCW_, supportsInfinitePanCCW_) ||
+  if (!value ||
+      !acceptsRotationMode(value->infinitePanMode, supportsInfinitePanCW_, supportsInfinitePanCCW_) ||
       !acceptsRotationMode(value->infiniteTiltMode, supportsInfiniteTiltCW_, supportsInfiniteTiltCCW_))
     return std::unexpected(TarnovelError::badParameter());
   value->panAngle = clampedIntoRange(value->panAngle, allowedPanRange_);

@@ -57,8 +57,8 @@ class DMXPanTiltSpec final : public DMXFeatureSpec, public PanTiltSpec {
   // Throws FixtureSpecError::featureNotSupported when no beam group has both
   // a pan and a tilt capability, and internalInconsistency for an unusable
   // group (no capabilities, a master group, no beams).
-  DMXPanTiltSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-                 const FixtureInterface* fixtureInterface,
+  DMXPanTiltSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+                 const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
                  const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
                  DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 

@@ -4,11 +4,11 @@
 #include "FixtureSpecs/FPCNode+More.h"
 #include "TarnovelBase/GeometryHelpers.h"
 #include "TarnovelBase/SharedEnumerations.h"
+#include "platform/strings/LocalizedStrings.h"
+#include "platform/strings/StringFormat.h"
 #include "profiles/ZQCapabilityKinds.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
-#include "platform/strings/LocalizedStrings.h"
-#include "platform/strings/StringFormat.h"
 
 #include <algorithm>
 
@@ -22,7 +22,9 @@ constexpr std::int8_t kRotatingCCW = rawValue(PrismRotationMode::rotatingCCW);
 constexpr std::int8_t kBouncing = rawValue(PrismRotationMode::bouncing);
 constexpr std::int8_t kIndexed = rawValue(PrismRotationMode::indexed);
 
-constexpr bool isTurning(int mode) { return mode == kRotatingCW || mode == kRotatingCCW || mode == kBouncing; }
+constexpr bool isTurning(int mode) {
+  return mode == kRotatingCW || mode == kRotatingCCW || mode == kBouncing;
+}
 
 template <class Kind>
 std::vector<std::shared_ptr<Kind>> companions(const ZQPersonality& personality, int wheelIndex) {
@@ -33,11 +35,12 @@ std::vector<std::shared_ptr<Kind>> companions(const ZQPersonality& personality, 
 }
 
 template <class List>
-void reportMultipleCapabilities(const List& list, int wheelIndex, const DMXFeatureSpecsCreationContext& context) {
+void reportMultipleCapabilities(const List& list, int wheelIndex,
+                                const DMXFeatureSpecsCreationContext& context) {
   if (list.size() < 2 || !context.validationHelper) return;
-  const std::string description =
-      platform::formatString(platform::localizedString("FED-ValidationError-MultipleCapabilitiesForPrismWheel"),
-                             {list.front()->localizedName(), static_cast<std::int64_t>(wheelIndex) + 1});
+  const std::string description = platform::formatString(
+      platform::localizedString("FED-ValidationError-MultipleCapabilitiesForPrismWheel"),
+      {list.front()->localizedName(), static_cast<std::int64_t>(wheelIndex) + 1});
   context.validationHelper->addErrors(validationErrors(list, description));
 }
 
@@ -81,9 +84,10 @@ DMXPrismWheelSpec::DMXPrismWheelSpec(const Feature& feature, const ZQFixtureProf
   for (const auto& setting : directions) {
     if (!setting) continue;
     const ClosedRange<double> speeds = parameterRange(*setting, "minSpeed", "maxSpeed", {0, 2});
-    rotationSpeeds = rotationSpeeds ? ClosedRange<double>{std::min(rotationSpeeds->lowerBound, speeds.lowerBound),
-                                                          std::max(rotationSpeeds->upperBound, speeds.upperBound)}
-                                    : speeds;
+    rotationSpeeds = rotationSpeeds
+                         ? ClosedRange<double>{std::min(rotationSpeeds->lowerBound, speeds.lowerBound),
+                                               std::max(rotationSpeeds->upperBound, speeds.upperBound)}
+                         : speeds;
   }
   rotationSpeedRange_ = rotationSpeeds.value_or(ClosedRange<double>{0, 2});
   const std::shared_ptr<ZQSetting> angleSetting = angle ? angle->setting() : nullptr;
@@ -126,8 +130,9 @@ DMXPrismWheelSpec::DMXPrismWheelSpec(const Feature& feature, const ZQFixtureProf
     } else {
       for (const auto& setting : directions)
         if (setting) {
-          const std::uint8_t idle =
-              setting->integerForParameter("transformation") != 0 ? setting->range().max : setting->range().min;
+          const std::uint8_t idle = setting->integerForParameter("transformation") != 0
+                                        ? setting->range().max
+                                        : setting->range().min;
           noRot_ = ScalarValueTransformer{0, 1, DMXRange{idle, idle}, ScalarValueTransformer::kConstant};
           break;
         }
@@ -171,7 +176,8 @@ DMXPrismWheelSpec::DMXPrismWheelSpec(const Feature& feature, const ZQFixtureProf
 std::int64_t DMXPrismWheelSpec::nearestPrismType(std::int64_t prismType) const {
   const PrismSlotSpec* nearest = nullptr;
   for (const PrismSlotSpec& slot : slotSpecs_)
-    if (!nearest || distance(slot.prismType, prismType) < distance(nearest->prismType, prismType)) nearest = &slot;
+    if (!nearest || distance(slot.prismType, prismType) < distance(nearest->prismType, prismType))
+      nearest = &slot;
   return nearest ? nearest->prismType : 0;
 }
 
@@ -185,13 +191,15 @@ const DMXPrismWheelSpec::PrismSlotSpec* DMXPrismWheelSpec::findSlot(std::int64_t
     for (const PrismSlotSpec& slot : slotSpecs_)
       if (slot.prismType == prismType && slot.rotMode == matched) return &slot;
   const bool rotationByChannel =
-      (rotChH_.coarse && (r == kStopped || (r == kRotatingCW && supportsCWRotation_) ||
-                          (r == kRotatingCCW && supportsCCWRotation_) || (r == kBouncing && supportsBouncingRotation_))) ||
+      (rotChH_.coarse &&
+       (r == kStopped || (r == kRotatingCW && supportsCWRotation_) ||
+        (r == kRotatingCCW && supportsCCWRotation_) || (r == kBouncing && supportsBouncingRotation_))) ||
       (angChH_.coarse && (r == kStopped || r == kIndexed));
   for (const PrismSlotSpec& slot : slotSpecs_)
     if (slot.prismType == prismType && (rotationByChannel || slot.rotMode == matched)) return &slot;
   for (const PrismSlotSpec& slot : slotSpecs_)
-    if (slot.prismType == prismType && (isTurning(matched) ? isTurning(slot.rotMode) : slot.rotMode == kStopped)) {
+    if (slot.prismType == prismType &&
+        (isTurning(matched) ? isTurning(slot.rotMode) : slot.rotMode == kStopped)) {
       rotationMode = static_cast<std::int8_t>(slot.rotMode);
       return &slot;
     }
@@ -208,7 +216,8 @@ bool DMXPrismWheelSpec::matchPrismType(std::int64_t prismType, std::int8_t& rota
 }
 
 void DMXPrismWheelSpec::writeChannelValues(FixtureStateInterface& fixtureState) const {
-  const PrismWheelPayload payload = prismWheelPayload(fixtureState.node(FPCNodeSelector::fixture), wheelIndex_);
+  const PrismWheelPayload payload =
+      prismWheelPayload(fixtureState.node(FPCNodeSelector::fixture), wheelIndex_);
   std::int8_t r = payload.prismRotationMode;
   const PrismSlotSpec* slot = findSlot(payload.prismType, r);
   const DMXFeatureSpecChannelsManager& channels = channelsManager();
@@ -223,8 +232,9 @@ void DMXPrismWheelSpec::writeChannelValues(FixtureStateInterface& fixtureState) 
   if (rotChH_.coarse) {
     const ScalarValueTransformer* speed = r == kRotatingCW    ? (cwRotSpeed_ ? &*cwRotSpeed_ : nullptr)
                                           : r == kRotatingCCW ? (ccwRotSpeed_ ? &*ccwRotSpeed_ : nullptr)
-                                          : r == kBouncing    ? (bouncingRotSpeed_ ? &*bouncingRotSpeed_ : nullptr)
-                                                              : nullptr;
+                                          : r == kBouncing
+                                              ? (bouncingRotSpeed_ ? &*bouncingRotSpeed_ : nullptr)
+                                              : nullptr;
     if (speed)
       channels.writeTransformedValue(rotChH_, *speed, payload.prismRotationSpeed);
     else if (r == kIndexed && supportsIndexing_ && rotationCompetesWithAngle_) {

@@ -35,8 +35,8 @@ class DMXPrismWheelSpec final : public DMXFeatureSpec, public PrismWheelSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no wheel
   // capability for this wheel, or it has no setting.
-  DMXPrismWheelSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-                    const FixtureInterface* fixtureInterface,
+  DMXPrismWheelSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+                    const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
                     const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
                     DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 

@@ -39,7 +39,9 @@ inline ClosedRange<double> parameterRange(const ZQSetting& setting, std::string_
 constexpr DMXRange outputRangeOf(DMXRange range) {
   return DMXRange{range.min, range.max < range.min ? range.min : range.max};
 }
-inline DMXRange outputRange(const ZQSetting& setting) { return outputRangeOf(setting.range()); }
+inline DMXRange outputRange(const ZQSetting& setting) {
+  return outputRangeOf(setting.range());
+}
 
 // A value clamped into a range: at or below the lower bound (or not a
 // number) it becomes the lower bound, then the smaller of it and the upper
@@ -57,7 +59,8 @@ constexpr std::uint8_t middleValue(DMXRange range) {
 
 // The speeds of a wheel's rotation setting as channel values (0 to 2 turns
 // per second where the setting names none); none without a setting.
-inline std::optional<ScalarValueTransformer> rotationSpeedTransformer(const std::shared_ptr<ZQSetting>& setting) {
+inline std::optional<ScalarValueTransformer> rotationSpeedTransformer(
+    const std::shared_ptr<ZQSetting>& setting) {
   if (!setting) return std::nullopt;
   const ClosedRange<double> speeds = parameterRange(*setting, "minSpeed", "maxSpeed", {0, 2});
   return ScalarValueTransformer{speeds.lowerBound, speeds.upperBound, outputRange(*setting),

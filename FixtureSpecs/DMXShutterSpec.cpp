@@ -52,7 +52,9 @@ constexpr std::array<ShutterRow, kShutterModeKeyCount> kRows{{
     {ShutterModeKey::randomBurstPulse, 26, kAnyStyle, false, kUnitRange, true},
 }};
 
-constexpr std::size_t ordinal(ShutterModeKey key) { return static_cast<std::size_t>(key); }
+constexpr std::size_t ordinal(ShutterModeKey key) {
+  return static_cast<std::size_t>(key);
+}
 
 ClosedRange<double> inputRange(double lower, double upper, ClosedRange<double> fallback) {
   if (upper > lower) return {lower, upper};
@@ -84,14 +86,16 @@ std::vector<std::shared_ptr<ZQSetting>> settingsOfRow(const ShutterRow& row,
         settings.push_back(std::move(setting));
     } else {
       for (auto& setting : wrapped.capability->settings())
-        if (setting->integerForParameter("mode") == row.code && setting->integerForParameter("style") == row.style)
+        if (setting->integerForParameter("mode") == row.code &&
+            setting->integerForParameter("style") == row.style)
           settings.push_back(std::move(setting));
     }
   }
   return settings;
 }
 
-std::optional<ScalarValueTransformer> makeRowTransformer(const ShutterRow& row, const PrecursorBeamGroup& group,
+std::optional<ScalarValueTransformer> makeRowTransformer(const ShutterRow& row,
+                                                         const PrecursorBeamGroup& group,
                                                          const DMXFeatureSpecsCreationContext& context) {
   std::vector<std::shared_ptr<ZQSetting>> settings = settingsOfRow(row, group.capabilities);
   if (settings.empty()) return std::nullopt;
@@ -104,26 +108,29 @@ std::optional<ScalarValueTransformer> makeRowTransformer(const ShutterRow& row, 
   const ZQSetting& setting = *settings.front();
   ScalarValueTransformer transformer;
   transformer.transformation = setting.charForParameter("transformation");
-  ClosedRange<double> input = row.readsSpeeds ? inputRange(setting.doubleForParameter("minSpeed"),
-                                                           setting.doubleForParameter("maxSpeed"),
-                                                           row.defaultInputRange)
-                                              : kUnitRange;
+  ClosedRange<double> input = row.readsSpeeds
+                                  ? inputRange(setting.doubleForParameter("minSpeed"),
+                                               setting.doubleForParameter("maxSpeed"), row.defaultInputRange)
+                                  : kUnitRange;
   transformer.inputMin = input.lowerBound;
   transformer.inputMax = input.upperBound;
   DMXRange range = setting.range();
   transformer.outputRange = DMXRange{range.min, std::max(range.min, range.max)};
-  if (row.carriesSpeed && transformer.transformation != ScalarValueTransformer::kConstant && context.validationHelper)
-    context.validationHelper->checkRange(transformer.outputRange, firstCapability, stateName(row.code, soundActive));
+  if (row.carriesSpeed && transformer.transformation != ScalarValueTransformer::kConstant &&
+      context.validationHelper)
+    context.validationHelper->checkRange(transformer.outputRange, firstCapability,
+                                         stateName(row.code, soundActive));
   return transformer;
 }
 
 std::uint16_t segmentOfLowestBeam(const platform::IndexSet& beams, const BeamSegmentsMap& segments) {
   std::optional<std::uint64_t> first = beams.first();
   std::optional<std::uint16_t> segment =
-      first && *first <= 0xFFFF ? segments.segmentIndexForBeamIndex(static_cast<BeamIndex>(*first)) : std::nullopt;
+      first && *first <= 0xFFFF ? segments.segmentIndexForBeamIndex(static_cast<BeamIndex>(*first))
+                                : std::nullopt;
   if (!segment)
-    throw FixtureSpecError::internalInconsistency("No segment holds beam " + std::to_string(first.value_or(0)) +
-                                                  ".");
+    throw FixtureSpecError::internalInconsistency("No segment holds beam " +
+                                                  std::to_string(first.value_or(0)) + ".");
   return *segment;
 }
 
@@ -131,28 +138,45 @@ std::uint16_t segmentOfLowestBeam(const platform::IndexSet& beams, const BeamSeg
 
 std::optional<ShutterModeKey> shutterModeKey(std::int8_t state, int style) {
   switch (state) {
-    case 0: return ShutterModeKey::shutterClosed;
-    case 1: return ShutterModeKey::shutterOpen;
-    case 2: return style == 2 ? ShutterModeKey::soundActiveStrobe : ShutterModeKey::steadyStrobe;
-    case 9: return ShutterModeKey::syncStrobe;
-    case 10: return ShutterModeKey::randomStrobe;
-    case 19: return ShutterModeKey::randomSyncStrobe;
-    case 20: return ShutterModeKey::lightningStrobe;
-    case 3: return ShutterModeKey::pulseOpening;
-    case 4: return ShutterModeKey::pulseClosing;
-    case 5: return ShutterModeKey::pulseAlternating;
-    case 6: return ShutterModeKey::burstPulse;
-    case 23: return ShutterModeKey::randomPulseOpening;
-    case 24: return ShutterModeKey::randomPulseClosing;
-    case 25: return ShutterModeKey::randomPulseAlternating;
-    case 26: return ShutterModeKey::randomBurstPulse;
-    default: return std::nullopt;
+    case 0:
+      return ShutterModeKey::shutterClosed;
+    case 1:
+      return ShutterModeKey::shutterOpen;
+    case 2:
+      return style == 2 ? ShutterModeKey::soundActiveStrobe : ShutterModeKey::steadyStrobe;
+    case 9:
+      return ShutterModeKey::syncStrobe;
+    case 10:
+      return ShutterModeKey::randomStrobe;
+    case 19:
+      return ShutterModeKey::randomSyncStrobe;
+    case 20:
+      return ShutterModeKey::lightningStrobe;
+    case 3:
+      return ShutterModeKey::pulseOpening;
+    case 4:
+      return ShutterModeKey::pulseClosing;
+    case 5:
+      return ShutterModeKey::pulseAlternating;
+    case 6:
+      return ShutterModeKey::burstPulse;
+    case 23:
+      return ShutterModeKey::randomPulseOpening;
+    case 24:
+      return ShutterModeKey::randomPulseClosing;
+    case 25:
+      return ShutterModeKey::randomPulseAlternating;
+    case 26:
+      return ShutterModeKey::randomBurstPulse;
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<PrecursorBeamGroups> DMXShutterSpec::precursorBeamGroups(const ZQPersonality& personality,
                                                                        std::int64_t numberOfBeams) {
-  return makePrecursorBeamGroups(personality, ZQShutterStrobeCapability::staticCapabilityClass(), numberOfBeams, false);
+  return makePrecursorBeamGroups(personality, ZQShutterStrobeCapability::staticCapabilityClass(),
+                                 numberOfBeams, false);
 }
 
 DMXShutterSpec::DMXShutterSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
@@ -165,11 +189,14 @@ DMXShutterSpec::DMXShutterSpec(const Feature& feature, const ZQFixtureProfile& f
   if (precursorBeamGroups) {
     for (const PrecursorBeamGroup& group : *precursorBeamGroups) {
       if (group.capabilities.empty()) throw FixtureSpecError::internalInconsistency("caps array is empty!");
-      if (group.beamIndexes.empty()) throw FixtureSpecError::internalInconsistency("beamIndexes contains no index!");
-      if (group.isMaster) throw FixtureSpecError::internalInconsistency("Master capabilities are not supported!");
+      if (group.beamIndexes.empty())
+        throw FixtureSpecError::internalInconsistency("beamIndexes contains no index!");
+      if (group.isMaster)
+        throw FixtureSpecError::internalInconsistency("Master capabilities are not supported!");
 
       BeamGroupSpec spec;
-      spec.designation = BeamGroupDesignation::segments(segmentOfLowestBeam(group.beamIndexes, context.segments));
+      spec.designation =
+          BeamGroupDesignation::segments(segmentOfLowestBeam(group.beamIndexes, context.segments));
       std::vector<std::shared_ptr<ZQCapability>> capabilities;
       for (const WrappedCapability& wrapped : group.capabilities) capabilities.push_back(wrapped.capability);
       spec.chH.coarse = DMXFeatureSpecChannelsManager::addChannel(capabilities, context, builder);
@@ -182,12 +209,14 @@ DMXShutterSpec::DMXShutterSpec(const Feature& feature, const ZQFixtureProfile& f
       if (!spec.transformer(ShutterModeKey::shutterOpen)) {
         const ZQCapabilityClass& intensityClass = ZQIntensityCapability::staticCapabilityClass();
         auto onChannel = personality.capabilitiesForChannel(capabilities.front()->channel());
-        if (std::ranges::any_of(onChannel, [&](const auto& c) { return c && c->isKindOfClass(intensityClass); }))
+        if (std::ranges::any_of(onChannel,
+                                [&](const auto& c) { return c && c->isKindOfClass(intensityClass); }))
           spec.valueTransformers[ordinal(ShutterModeKey::shutterOpen)] =
               ScalarValueTransformer{0, 1, DMXRange{0, 0}, ScalarValueTransformer::kIncreasing};
       }
 
-      beamGroups.emplace_back(static_cast<std::uint16_t>(beamGroups.size()), group.beamIndexes, context.segments);
+      beamGroups.emplace_back(static_cast<std::uint16_t>(beamGroups.size()), group.beamIndexes,
+                              context.segments);
       bgSpecs_.push_back(spec);
     }
   }
@@ -262,7 +291,8 @@ void DMXShutterSpec::writeChannelValues(FixtureStateInterface& fixtureState) con
     if (!key) continue;
     const auto& transformer = spec.transformer(*key);
     if (!transformer) continue;
-    double speed = ZQShutterStateIsStrobe(payload.shutterState) ? payload.strobeSpeed : payload.shutterPulseSpeed;
+    double speed =
+        ZQShutterStateIsStrobe(payload.shutterState) ? payload.strobeSpeed : payload.shutterPulseSpeed;
     channels.writeTransformedValue(spec.chH, *transformer, speed);
   }
 }
@@ -330,15 +360,22 @@ std::expected<void, TarnovelError> DMXShutterSpec::constrainPayload(AnyFeaturePa
     case 3:
     case 4:
     case 5:
-    case 6: payload->shutterPulseSpeed = clamped(payload->shutterPulseSpeed, pulseSpeedRange_); break;
+    case 6:
+      payload->shutterPulseSpeed = clamped(payload->shutterPulseSpeed, pulseSpeedRange_);
+      break;
     case 10:
     case 19:
-    case 20: payload->strobeSpeed = clamped(payload->strobeSpeed, kUnitRange); break;
+    case 20:
+      payload->strobeSpeed = clamped(payload->strobeSpeed, kUnitRange);
+      break;
     case 23:
     case 24:
     case 25:
-    case 26: payload->shutterPulseSpeed = clamped(payload->shutterPulseSpeed, kUnitRange); break;
-    default: break;
+    case 26:
+      payload->shutterPulseSpeed = clamped(payload->shutterPulseSpeed, kUnitRange);
+      break;
+    default:
+      break;
   }
   return {};
 }

@@ -63,8 +63,8 @@ class DMXShutterSpec final : public DMXFeatureSpec, public ShutterSpec {
   };
 
   // Throws FixtureSpecError (see the class comment of DMXFeatureSpec).
-  DMXShutterSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-                 const FixtureInterface* fixtureInterface,
+  DMXShutterSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+                 const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
                  const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
                  DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 
@@ -96,7 +96,9 @@ class DMXShutterSpec final : public DMXFeatureSpec, public ShutterSpec {
   ClosedRange<double> pulseSpeedRange() const override { return pulseSpeedRange_; }
   bool supportsRandomPulseOpening() const override { return supports(ShutterModeKey::randomPulseOpening); }
   bool supportsRandomPulseClosing() const override { return supports(ShutterModeKey::randomPulseClosing); }
-  bool supportsRandomPulseAlternating() const override { return supports(ShutterModeKey::randomPulseAlternating); }
+  bool supportsRandomPulseAlternating() const override {
+    return supports(ShutterModeKey::randomPulseAlternating);
+  }
   bool supportsRandomBurstPulse() const override { return supports(ShutterModeKey::randomBurstPulse); }
   bool supportsShutterState(std::int8_t shutterState, int variant) const override;
 
@@ -113,7 +115,9 @@ class DMXShutterSpec final : public DMXFeatureSpec, public ShutterSpec {
   bool supportsBurstPulseSpeed() const { return supportsSpeed(ShutterModeKey::burstPulse); }
   bool supportsRandomPulseOpeningSpeed() const { return supportsSpeed(ShutterModeKey::randomPulseOpening); }
   bool supportsRandomPulseClosingSpeed() const { return supportsSpeed(ShutterModeKey::randomPulseClosing); }
-  bool supportsRandomPulseAlternatingSpeed() const { return supportsSpeed(ShutterModeKey::randomPulseAlternating); }
+  bool supportsRandomPulseAlternatingSpeed() const {
+    return supportsSpeed(ShutterModeKey::randomPulseAlternating);
+  }
   bool supportsRandomBurstPulseSpeed() const { return supportsSpeed(ShutterModeKey::randomBurstPulse); }
 
   bool supports(ShutterModeKey key) const { return supported_[static_cast<std::size_t>(key)]; }

@@ -13,7 +13,8 @@ namespace tarnovel {
 SingleValueSetup makeSingleValueSetup(const std::shared_ptr<ZQCapability>& coarse,
                                       const std::shared_ptr<ZQCapability>& fine,
                                       const SingleValueSetupOptions& options,
-                                      const DMXFeatureSpecsCreationContext& context, ChannelBuilder& builder) {
+                                      const DMXFeatureSpecsCreationContext& context,
+                                      ChannelBuilder& builder) {
   if (!coarse) throw FixtureSpecError::featureNotSupported();
   std::shared_ptr<ZQSetting> setting = options.usesModeZeroSetting ? coarse->settingWithMode(0) : nullptr;
   if (options.usesModeZeroSetting && !setting) throw FixtureSpecError::featureNotSupported();

@@ -12,17 +12,18 @@ namespace tarnovel {
 namespace {
 
 // The order in which the modes are examined.
-constexpr SpeedMode kModes[] = {SpeedMode::tracking,        SpeedMode::trackingSlow,   SpeedMode::trackingMedium,
-                                SpeedMode::trackingFast,    SpeedMode::vector,         SpeedMode::blackoutPanTilt,
-                                SpeedMode::blackoutWheel,   SpeedMode::blackoutAny};
+constexpr SpeedMode kModes[] = {SpeedMode::tracking,      SpeedMode::trackingSlow, SpeedMode::trackingMedium,
+                                SpeedMode::trackingFast,  SpeedMode::vector,       SpeedMode::blackoutPanTilt,
+                                SpeedMode::blackoutWheel, SpeedMode::blackoutAny};
 
 // The look of a highlighted fixture takes the first of these the fixture has.
-constexpr SpeedMode kHighlightPriority[] = {SpeedMode::tracking,        SpeedMode::trackingFast,
-                                            SpeedMode::trackingMedium,  SpeedMode::trackingSlow,
-                                            SpeedMode::vector,          SpeedMode::blackoutPanTilt,
-                                            SpeedMode::blackoutWheel,   SpeedMode::blackoutAny};
+constexpr SpeedMode kHighlightPriority[] = {
+    SpeedMode::tracking, SpeedMode::trackingFast,    SpeedMode::trackingMedium, SpeedMode::trackingSlow,
+    SpeedMode::vector,   SpeedMode::blackoutPanTilt, SpeedMode::blackoutWheel,  SpeedMode::blackoutAny};
 
-std::string modeName(SpeedMode mode) { return ZQLocalizedSpeedModeName(rawValue(mode)).value_or("?"); }
+std::string modeName(SpeedMode mode) {
+  return ZQLocalizedSpeedModeName(rawValue(mode)).value_or("?");
+}
 
 }  // namespace
 
@@ -39,12 +40,14 @@ DMXSpeedSpec::DMXSpeedSpec(const Feature& feature, const ZQFixtureProfile& fixtu
     auto settings = capability->settingsWithMode(rawValue(mode));
     if (settings.empty()) continue;
     if (settings.size() > 1 && context.validationHelper)
-      context.validationHelper->addError(capability, "FED-ValidationError-MultipleSettings", {modeName(mode)});
+      context.validationHelper->addError(capability, "FED-ValidationError-MultipleSettings",
+                                         {modeName(mode)});
     const ZQSetting& setting = *settings.front();
     std::int8_t transformation = ScalarValueTransformer::kIncreasing;
     if (mode == SpeedMode::vector) {
       transformation = setting.charForParameter("transformation");
-      if (context.validationHelper) context.validationHelper->checkRange(setting.range(), capability, modeName(mode));
+      if (context.validationHelper)
+        context.validationHelper->checkRange(setting.range(), capability, modeName(mode));
     }
     valueTransformers_[static_cast<std::size_t>(rawValue(mode))] =
         ScalarValueTransformer{0, 1, outputRange(setting), transformation};
@@ -63,15 +66,33 @@ const ScalarValueTransformer* DMXSpeedSpec::transformer(std::int8_t speedMode) c
   return entry ? &*entry : nullptr;
 }
 
-bool DMXSpeedSpec::supports(std::int8_t speedMode) const { return transformer(speedMode) != nullptr; }
-bool DMXSpeedSpec::supportsTracking() const { return supports(rawValue(SpeedMode::tracking)); }
-bool DMXSpeedSpec::supportsTrackingSlow() const { return supports(rawValue(SpeedMode::trackingSlow)); }
-bool DMXSpeedSpec::supportsTrackingMedium() const { return supports(rawValue(SpeedMode::trackingMedium)); }
-bool DMXSpeedSpec::supportsTrackingFast() const { return supports(rawValue(SpeedMode::trackingFast)); }
-bool DMXSpeedSpec::supportsVector() const { return supports(rawValue(SpeedMode::vector)); }
-bool DMXSpeedSpec::supportsBlackoutPanTilt() const { return supports(rawValue(SpeedMode::blackoutPanTilt)); }
-bool DMXSpeedSpec::supportsBlackoutWheel() const { return supports(rawValue(SpeedMode::blackoutWheel)); }
-bool DMXSpeedSpec::supportsBlackoutAny() const { return supports(rawValue(SpeedMode::blackoutAny)); }
+bool DMXSpeedSpec::supports(std::int8_t speedMode) const {
+  return transformer(speedMode) != nullptr;
+}
+bool DMXSpeedSpec::supportsTracking() const {
+  return supports(rawValue(SpeedMode::tracking));
+}
+bool DMXSpeedSpec::supportsTrackingSlow() const {
+  return supports(rawValue(SpeedMode::trackingSlow));
+}
+bool DMXSpeedSpec::supportsTrackingMedium() const {
+  return supports(rawValue(SpeedMode::trackingMedium));
+}
+bool DMXSpeedSpec::supportsTrackingFast() const {
+  return supports(rawValue(SpeedMode::trackingFast));
+}
+bool DMXSpeedSpec::supportsVector() const {
+  return supports(rawValue(SpeedMode::vector));
+}
+bool DMXSpeedSpec::supportsBlackoutPanTilt() const {
+  return supports(rawValue(SpeedMode::blackoutPanTilt));
+}
+bool DMXSpeedSpec::supportsBlackoutWheel() const {
+  return supports(rawValue(SpeedMode::blackoutWheel));
+}
+bool DMXSpeedSpec::supportsBlackoutAny() const {
+  return supports(rawValue(SpeedMode::blackoutAny));
+}
 
 void DMXSpeedSpec::writeChannelValues(FixtureStateInterface& fixtureState) const {
   const SpeedPayload payload = fixtureState.node(FPCNodeSelector::fixture).speedPayload();

@@ -24,8 +24,8 @@ class DMXSpeedSpec final : public DMXFeatureSpec, public SpeedSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no pan/tilt
   // speed capability, or none of its settings names a speed mode.
-  DMXSpeedSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-               const FixtureInterface* fixtureInterface,
+  DMXSpeedSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+               const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
                const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
                DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 

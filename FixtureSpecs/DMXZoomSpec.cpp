@@ -9,9 +9,9 @@
 namespace tarnovel {
 
 DMXZoomSpec::DMXZoomSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                       const ZQPersonality& personality, const FixtureInterface*,
-                       const std::optional<std::vector<PrecursorBeamGroup>>&, DMXFeatureSpecsCreationContext context,
-                       CapabilitySet& usedCapabilities)
+                         const ZQPersonality& personality, const FixtureInterface*,
+                         const std::optional<std::vector<PrecursorBeamGroup>>&,
+                         DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
     : DMXFeatureSpec(feature) {
   auto coarse = personality.capabilityOfKind<ZQZoomCapability>();
   if (!coarse) throw FixtureSpecError::featureNotSupported();
@@ -22,14 +22,17 @@ DMXZoomSpec::DMXZoomSpec(const Feature& feature, const ZQFixtureProfile& fixture
   options.equalBoundsRange = {10, 50};
   options.usesModeZeroSetting = false;
   ChannelBuilder builder;
-  SingleValueSetup setup = makeSingleValueSetup(coarse, personality.capabilityOfKind<ZQZoomFineCapability>(), options, context, builder);
+  SingleValueSetup setup = makeSingleValueSetup(coarse, personality.capabilityOfKind<ZQZoomFineCapability>(),
+                                                options, context, builder);
   range_ = setup.range;
   handles_ = setup.handles;
   transformer_ = setup.transformer;
   finishBase(builder, std::nullopt, fixtureProfile.numberOfBeams(), context, usedCapabilities);
 }
 
-void DMXZoomSpec::writeDefaultPayload(FPCNode& node) { node.setZoomPayload(ZoomPayload{0}); }
+void DMXZoomSpec::writeDefaultPayload(FPCNode& node) {
+  node.setZoomPayload(ZoomPayload{0});
+}
 
 void DMXZoomSpec::writeChannelValues(FixtureStateInterface& fixtureState) const {
   const ZoomPayload payload = fixtureState.node(FPCNodeSelector::fixture).zoomPayload();
@@ -44,7 +47,9 @@ void DMXZoomSpec::writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureSpec
   writeHighlightPayload(node, fixtureSpec);
 }
 
-void DMXZoomSpec::writeZeroPayload(FPCNode& node) const { node.setZoomPayload(ZoomPayload{0}); }
+void DMXZoomSpec::writeZeroPayload(FPCNode& node) const {
+  node.setZoomPayload(ZoomPayload{0});
+}
 
 std::expected<void, TarnovelError> DMXZoomSpec::constrainPayload(AnyFeaturePayload& payload) const {
   auto* value = std::get_if<ZoomPayload>(&payload);

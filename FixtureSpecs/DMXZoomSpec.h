@@ -20,10 +20,10 @@ class DMXZoomSpec final : public DMXFeatureSpec, public ZoomSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no
   // zoom capability (or it has no setting).
-  DMXZoomSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-             const FixtureInterface* fixtureInterface,
-             const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-             DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  DMXZoomSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
+              const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
+              const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
+              DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
 
   // The payload values the fixture can show.
   ClosedRange<double> angleRange() const { return range_; }

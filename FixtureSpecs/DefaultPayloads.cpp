@@ -19,12 +19,24 @@ namespace tarnovel {
 
 // ---- Fixed payloads
 
-OnOffPayload defaultPayload(const OnOffSpec&) { return OnOffPayload{1}; }
-OnOffPayload darkPayload(const OnOffSpec&) { return OnOffPayload{0}; }
-IntensityPayload defaultPayload(const IntensitySpec&) { return IntensityPayload{1.0}; }
-IntensityPayload darkPayload(const IntensitySpec&) { return IntensityPayload{0.0}; }
-IrisPayload defaultPayload(const IrisSpec& spec) { return IrisPayload{spec.sizeRange().upperBound}; }
-IrisPayload darkPayload(const IrisSpec& spec) { return IrisPayload{spec.sizeRange().lowerBound}; }
+OnOffPayload defaultPayload(const OnOffSpec&) {
+  return OnOffPayload{1};
+}
+OnOffPayload darkPayload(const OnOffSpec&) {
+  return OnOffPayload{0};
+}
+IntensityPayload defaultPayload(const IntensitySpec&) {
+  return IntensityPayload{1.0};
+}
+IntensityPayload darkPayload(const IntensitySpec&) {
+  return IntensityPayload{0.0};
+}
+IrisPayload defaultPayload(const IrisSpec& spec) {
+  return IrisPayload{spec.sizeRange().upperBound};
+}
+IrisPayload darkPayload(const IrisSpec& spec) {
+  return IrisPayload{spec.sizeRange().lowerBound};
+}
 
 // ---- Colour
 
@@ -45,7 +57,8 @@ ColorPayload defaultPayload(const ColorSpec& spec, const FixtureSpec& fixtureSpe
   } else {
     payload.color = ComponentColor::white();
   }
-  payload.colorTemperature = spec.supportsColorTemperatureOff() ? 0.0 : spec.colorTemperatureRange().lowerBound;
+  payload.colorTemperature =
+      spec.supportsColorTemperatureOff() ? 0.0 : spec.colorTemperatureRange().lowerBound;
   payload.greenSaturation = 0;
   payload.xfadeToColor = 1.0;
   return payload;
@@ -64,8 +77,9 @@ ColorWheelPayload defaultPayload(const ColorWheelSpec& spec) {
   const std::vector<std::shared_ptr<const ZQColor>>& colors = spec.colors();
   std::size_t slot = spec.neutralSlotIndex();
   if (slot >= colors.size())
-    platform::fatal("Neutral slot " + std::to_string(slot) + " of colour wheel " + std::to_string(spec.wheelIndex()) +
-                    " is outside its " + std::to_string(colors.size()) + " colours.");
+    platform::fatal("Neutral slot " + std::to_string(slot) + " of colour wheel " +
+                    std::to_string(spec.wheelIndex()) + " is outside its " + std::to_string(colors.size()) +
+                    " colours.");
   ColorWheelPayload payload;
   std::optional<Color> color = colors[slot] ? Color::initFromZQColor(*colors[slot]) : std::nullopt;
   payload.color = color.value_or(Color::white());
@@ -153,16 +167,30 @@ SpeedPayload defaultPayload(const SpeedSpec& spec) {
 
 // ---- Writes
 
-void writeDefaultPayload(FPCNode& node, const OnOffSpec& spec) { node.setOnOffPayload(defaultPayload(spec)); }
-void writeDarkPayload(FPCNode& node, const OnOffSpec& spec) { node.setOnOffPayload(darkPayload(spec)); }
-void writeDefaultPayload(FPCNode& node, const IntensitySpec& spec) { node.setIntensityPayload(defaultPayload(spec)); }
-void writeDarkPayload(FPCNode& node, const IntensitySpec& spec) { node.setIntensityPayload(darkPayload(spec)); }
-void writeDefaultPayload(FPCNode& node, const IrisSpec& spec) { node.setIrisPayload(defaultPayload(spec)); }
-void writeDarkPayload(FPCNode& node, const IrisSpec& spec) { node.setIrisPayload(darkPayload(spec)); }
+void writeDefaultPayload(FPCNode& node, const OnOffSpec& spec) {
+  node.setOnOffPayload(defaultPayload(spec));
+}
+void writeDarkPayload(FPCNode& node, const OnOffSpec& spec) {
+  node.setOnOffPayload(darkPayload(spec));
+}
+void writeDefaultPayload(FPCNode& node, const IntensitySpec& spec) {
+  node.setIntensityPayload(defaultPayload(spec));
+}
+void writeDarkPayload(FPCNode& node, const IntensitySpec& spec) {
+  node.setIntensityPayload(darkPayload(spec));
+}
+void writeDefaultPayload(FPCNode& node, const IrisSpec& spec) {
+  node.setIrisPayload(defaultPayload(spec));
+}
+void writeDarkPayload(FPCNode& node, const IrisSpec& spec) {
+  node.setIrisPayload(darkPayload(spec));
+}
 void writeDefaultPayload(FPCNode& node, const ColorSpec& spec, const FixtureSpec& fixtureSpec) {
   node.setColorPayload(defaultPayload(spec, fixtureSpec));
 }
-void writeBlackPayload(FPCNode& node, const ColorSpec& spec) { node.setColorPayload(blackPayload(spec)); }
+void writeBlackPayload(FPCNode& node, const ColorSpec& spec) {
+  node.setColorPayload(blackPayload(spec));
+}
 void writeDefaultPayload(FPCNode& node, const ColorWheelSpec& spec) {
   setColorWheelPayload(node, defaultPayload(spec), spec.wheelIndex());
 }
@@ -172,9 +200,15 @@ void writeDefaultPayload(FPCNode& node, const GoboWheelSpec& spec) {
 void writeDefaultPayload(FPCNode& node, const PrismWheelSpec& spec) {
   setPrismWheelPayload(node, defaultPayload(spec), spec.wheelIndex());
 }
-void writeDefaultPayload(FPCNode& node, const ShutterSpec& spec) { node.setShutterPayload(defaultPayload(spec)); }
-void writeDarkPayload(FPCNode& node, const ShutterSpec& spec) { node.setShutterPayload(darkPayload(spec)); }
-void writeDefaultPayload(FPCNode& node, const SpeedSpec& spec) { node.setSpeedPayload(defaultPayload(spec)); }
+void writeDefaultPayload(FPCNode& node, const ShutterSpec& spec) {
+  node.setShutterPayload(defaultPayload(spec));
+}
+void writeDarkPayload(FPCNode& node, const ShutterSpec& spec) {
+  node.setShutterPayload(darkPayload(spec));
+}
+void writeDefaultPayload(FPCNode& node, const SpeedSpec& spec) {
+  node.setSpeedPayload(defaultPayload(spec));
+}
 
 // ---- Pan/tilt clamping
 
@@ -186,15 +220,20 @@ double clamped(double value, const ClosedRange<double>& range) {
 }  // namespace
 
 FixturePosition clampedPosition(const PanTiltSpec& spec, double panAngle, double tiltAngle) {
-  return FixturePosition{clamped(panAngle, spec.allowedPanRange()), clamped(tiltAngle, spec.allowedTiltRange())};
+  return FixturePosition{clamped(panAngle, spec.allowedPanRange()),
+                         clamped(tiltAngle, spec.allowedTiltRange())};
 }
 
-double clampedTilt(const PanTiltSpec& spec, double tiltAngle) { return clamped(tiltAngle, spec.allowedTiltRange()); }
+double clampedTilt(const PanTiltSpec& spec, double tiltAngle) {
+  return clamped(tiltAngle, spec.allowedTiltRange());
+}
 
 // ---- Nodes and segments of a feature
 
 namespace default_payloads_detail {
-bool storedPerSegment(const FeatureSpec& spec) { return supportsSegmentGranularity(spec.feature()); }
+bool storedPerSegment(const FeatureSpec& spec) {
+  return supportsSegmentGranularity(spec.feature());
+}
 
 std::uint16_t checkedSegmentIndex(std::uint64_t segment) {
   if (segment > 0xFFFF) platform::fatal("Segment index " + std::to_string(segment) + " is beyond 65535.");

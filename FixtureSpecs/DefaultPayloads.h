@@ -24,12 +24,12 @@ namespace tarnovel {
 
 class FixtureSpec;
 
-OnOffPayload defaultPayload(const OnOffSpec& spec);  // on
-OnOffPayload darkPayload(const OnOffSpec& spec);     // off
+OnOffPayload defaultPayload(const OnOffSpec& spec);          // on
+OnOffPayload darkPayload(const OnOffSpec& spec);             // off
 IntensityPayload defaultPayload(const IntensitySpec& spec);  // 1.0
 IntensityPayload darkPayload(const IntensitySpec& spec);     // 0.0
-IrisPayload defaultPayload(const IrisSpec& spec);  // the largest iris
-IrisPayload darkPayload(const IrisSpec& spec);     // the smallest iris
+IrisPayload defaultPayload(const IrisSpec& spec);            // the largest iris
+IrisPayload darkPayload(const IrisSpec& spec);               // the smallest iris
 // Looks at the fixture spec's colour wheel 0.
 ColorPayload defaultPayload(const ColorSpec& spec, const FixtureSpec& fixtureSpec);
 ColorPayload blackPayload(const ColorSpec& spec);
@@ -93,7 +93,8 @@ void visitFeatureNodes(Container& container, const platform::IndexSet& segments,
   }
   for (const platform::IndexRange& range : segments.ranges())
     for (std::uint64_t segment = range.location; segment < range.end(); ++segment) {
-      auto&& node = container.node(FPCNodeSelector::segment(default_payloads_detail::checkedSegmentIndex(segment)));
+      auto&& node =
+          container.node(FPCNodeSelector::segment(default_payloads_detail::checkedSegmentIndex(segment)));
       visit(node);
     }
 }

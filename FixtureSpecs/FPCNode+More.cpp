@@ -6,6 +6,8 @@
 
 namespace tarnovel::fpc_node_more_detail {
 
-void badWheelIndex(int wheel) { platform::fatal("Bad wheel index " + std::to_string(wheel) + "!"); }
+void badWheelIndex(int wheel) {
+  platform::fatal("Bad wheel index " + std::to_string(wheel) + "!");
+}
 
 }  // namespace tarnovel::fpc_node_more_detail

@@ -145,14 +145,15 @@ class FPCNode {
 
   // The payload of the custom feature with this identifier; see above for
   // the part the fixture spec plays.
-  virtual CustomPayload customPayload(std::string_view identifier, const FixtureSpec& fixtureSpec) const noexcept = 0;
+  virtual CustomPayload customPayload(std::string_view identifier,
+                                      const FixtureSpec& fixtureSpec) const noexcept = 0;
   virtual void setCustomPayload(const CustomPayload& payload, std::string_view identifier,
                                 const FixtureSpec& fixtureSpec) noexcept = 0;
 
   template <class Change>
   void modifyOnOffPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(onOffPayload(), [this](const OnOffPayload& p) { setOnOffPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        onOffPayload(), [this](const OnOffPayload& p) { setOnOffPayload(p); }, std::forward<Change>(change));
   }
   template <class Change>
   void modifyIntensityPayload(Change&& change) {
@@ -162,8 +163,8 @@ class FPCNode {
   }
   template <class Change>
   void modifyColorPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(colorPayload(), [this](const ColorPayload& p) { setColorPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        colorPayload(), [this](const ColorPayload& p) { setColorPayload(p); }, std::forward<Change>(change));
   }
   template <class Change>
   void modifyColorWheel0Payload(Change&& change) {
@@ -185,13 +186,14 @@ class FPCNode {
   }
   template <class Change>
   void modifyPanTiltPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(panTiltPayload(), [this](const PanTiltPayload& p) { setPanTiltPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        panTiltPayload(), [this](const PanTiltPayload& p) { setPanTiltPayload(p); },
+        std::forward<Change>(change));
   }
   template <class Change>
   void modifySpeedPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(speedPayload(), [this](const SpeedPayload& p) { setSpeedPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        speedPayload(), [this](const SpeedPayload& p) { setSpeedPayload(p); }, std::forward<Change>(change));
   }
   template <class Change>
   void modifyGoboWheel0Payload(Change&& change) {
@@ -213,8 +215,9 @@ class FPCNode {
   }
   template <class Change>
   void modifyShutterPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(shutterPayload(), [this](const ShutterPayload& p) { setShutterPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        shutterPayload(), [this](const ShutterPayload& p) { setShutterPayload(p); },
+        std::forward<Change>(change));
   }
   template <class Change>
   void modifyPrismWheel0Payload(Change&& change) {
@@ -230,38 +233,39 @@ class FPCNode {
   }
   template <class Change>
   void modifyFocusPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(focusPayload(), [this](const FocusPayload& p) { setFocusPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        focusPayload(), [this](const FocusPayload& p) { setFocusPayload(p); }, std::forward<Change>(change));
   }
   template <class Change>
   void modifyZoomPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(zoomPayload(), [this](const ZoomPayload& p) { setZoomPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        zoomPayload(), [this](const ZoomPayload& p) { setZoomPayload(p); }, std::forward<Change>(change));
   }
   template <class Change>
   void modifyIrisPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(irisPayload(), [this](const IrisPayload& p) { setIrisPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        irisPayload(), [this](const IrisPayload& p) { setIrisPayload(p); }, std::forward<Change>(change));
   }
   template <class Change>
   void modifyFrostPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(frostPayload(), [this](const FrostPayload& p) { setFrostPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        frostPayload(), [this](const FrostPayload& p) { setFrostPayload(p); }, std::forward<Change>(change));
   }
   template <class Change>
   void modifyFogPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(fogPayload(), [this](const FogPayload& p) { setFogPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        fogPayload(), [this](const FogPayload& p) { setFogPayload(p); }, std::forward<Change>(change));
   }
   template <class Change>
   void modifyLampPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(lampPayload(), [this](const LampPayload& p) { setLampPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        lampPayload(), [this](const LampPayload& p) { setLampPayload(p); }, std::forward<Change>(change));
   }
   template <class Change>
   void modifyCommandPayload(Change&& change) {
-    fpc_node_detail::readModifyWrite(commandPayload(), [this](const CommandPayload& p) { setCommandPayload(p); },
-                                     std::forward<Change>(change));
+    fpc_node_detail::readModifyWrite(
+        commandPayload(), [this](const CommandPayload& p) { setCommandPayload(p); },
+        std::forward<Change>(change));
   }
 
  protected:
@@ -312,27 +316,43 @@ class FPCNodeAccessors : public Interface {
   ColorPayload colorPayload() const noexcept final { return read<StandardFeature::color>(); }
   void setColorPayload(const ColorPayload& p) noexcept final { write<StandardFeature::color>(p); }
   ColorWheelPayload colorWheel0Payload() const noexcept final { return read<StandardFeature::colorWheel0>(); }
-  void setColorWheel0Payload(const ColorWheelPayload& p) noexcept final { write<StandardFeature::colorWheel0>(p); }
+  void setColorWheel0Payload(const ColorWheelPayload& p) noexcept final {
+    write<StandardFeature::colorWheel0>(p);
+  }
   ColorWheelPayload colorWheel1Payload() const noexcept final { return read<StandardFeature::colorWheel1>(); }
-  void setColorWheel1Payload(const ColorWheelPayload& p) noexcept final { write<StandardFeature::colorWheel1>(p); }
+  void setColorWheel1Payload(const ColorWheelPayload& p) noexcept final {
+    write<StandardFeature::colorWheel1>(p);
+  }
   ColorWheelPayload colorWheel2Payload() const noexcept final { return read<StandardFeature::colorWheel2>(); }
-  void setColorWheel2Payload(const ColorWheelPayload& p) noexcept final { write<StandardFeature::colorWheel2>(p); }
+  void setColorWheel2Payload(const ColorWheelPayload& p) noexcept final {
+    write<StandardFeature::colorWheel2>(p);
+  }
   PanTiltPayload panTiltPayload() const noexcept final { return read<StandardFeature::panTilt>(); }
   void setPanTiltPayload(const PanTiltPayload& p) noexcept final { write<StandardFeature::panTilt>(p); }
   SpeedPayload speedPayload() const noexcept final { return read<StandardFeature::speed>(); }
   void setSpeedPayload(const SpeedPayload& p) noexcept final { write<StandardFeature::speed>(p); }
   GoboWheelPayload goboWheel0Payload() const noexcept final { return read<StandardFeature::goboWheel0>(); }
-  void setGoboWheel0Payload(const GoboWheelPayload& p) noexcept final { write<StandardFeature::goboWheel0>(p); }
+  void setGoboWheel0Payload(const GoboWheelPayload& p) noexcept final {
+    write<StandardFeature::goboWheel0>(p);
+  }
   GoboWheelPayload goboWheel1Payload() const noexcept final { return read<StandardFeature::goboWheel1>(); }
-  void setGoboWheel1Payload(const GoboWheelPayload& p) noexcept final { write<StandardFeature::goboWheel1>(p); }
+  void setGoboWheel1Payload(const GoboWheelPayload& p) noexcept final {
+    write<StandardFeature::goboWheel1>(p);
+  }
   GoboWheelPayload goboWheel2Payload() const noexcept final { return read<StandardFeature::goboWheel2>(); }
-  void setGoboWheel2Payload(const GoboWheelPayload& p) noexcept final { write<StandardFeature::goboWheel2>(p); }
+  void setGoboWheel2Payload(const GoboWheelPayload& p) noexcept final {
+    write<StandardFeature::goboWheel2>(p);
+  }
   ShutterPayload shutterPayload() const noexcept final { return read<StandardFeature::shutter>(); }
   void setShutterPayload(const ShutterPayload& p) noexcept final { write<StandardFeature::shutter>(p); }
   PrismWheelPayload prismWheel0Payload() const noexcept final { return read<StandardFeature::prismWheel0>(); }
-  void setPrismWheel0Payload(const PrismWheelPayload& p) noexcept final { write<StandardFeature::prismWheel0>(p); }
+  void setPrismWheel0Payload(const PrismWheelPayload& p) noexcept final {
+    write<StandardFeature::prismWheel0>(p);
+  }
   PrismWheelPayload prismWheel1Payload() const noexcept final { return read<StandardFeature::prismWheel1>(); }
-  void setPrismWheel1Payload(const PrismWheelPayload& p) noexcept final { write<StandardFeature::prismWheel1>(p); }
+  void setPrismWheel1Payload(const PrismWheelPayload& p) noexcept final {
+    write<StandardFeature::prismWheel1>(p);
+  }
   FocusPayload focusPayload() const noexcept final { return read<StandardFeature::focus>(); }
   void setFocusPayload(const FocusPayload& p) noexcept final { write<StandardFeature::focus>(p); }
   ZoomPayload zoomPayload() const noexcept final { return read<StandardFeature::zoom>(); }
@@ -433,15 +453,16 @@ class FixtureStateInterface : public SessionFPContainer {
 // The shape of a container class that generic code takes as a template
 // parameter: its `Node` type and the node lookup by selector.
 template <class Container>
-concept FPContainerOf =
-    std::derived_from<Container, FPContainer> && requires(Container& container, FPCNodeSelector selector) {
-      typename Container::Node;
-      requires std::derived_from<typename Container::Node, FPCNode>;
-      requires std::same_as<std::remove_cvref_t<decltype(container.node(selector))>, typename Container::Node>;
-    };
+concept FPContainerOf = std::derived_from<Container, FPContainer> &&
+    requires(Container& container, FPCNodeSelector selector) {
+  typename Container::Node;
+  requires std::derived_from<typename Container::Node, FPCNode>;
+  requires std::same_as < std::remove_cvref_t<decltype(container.node(selector))>,
+  typename Container::Node > ;
+};
 
 template <class Container>
 concept SessionFPContainerOf = FPContainerOf<Container> && std::derived_from<Container, SessionFPContainer> &&
-                               std::derived_from<typename Container::Node, SessionFPCNode>;
+    std::derived_from<typename Container::Node, SessionFPCNode>;
 
 }  // namespace tarnovel

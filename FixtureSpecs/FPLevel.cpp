@@ -17,7 +17,9 @@ std::optional<FPLevel> initFromString<FPLevel>(std::string_view text) {
   return std::nullopt;
 }
 
-std::ostream& operator<<(std::ostream& stream, FPLevel level) { return stream << stringValue(level); }
+std::ostream& operator<<(std::ostream& stream, FPLevel level) {
+  return stream << stringValue(level);
+}
 
 }  // namespace tarnovel
 

@@ -10,14 +10,19 @@ namespace tarnovel {
 namespace {
 constexpr std::uint64_t kFormMask = 0xFFFF;
 
-[[noreturn]] void storageIsCorrupted() { platform::fatal("Storage is corrupted."); }
+[[noreturn]] void storageIsCorrupted() {
+  platform::fatal("Storage is corrupted.");
+}
 
-std::uint64_t makeWord(FastBeamIndexStorage::Form form, std::uint16_t tag, std::uint16_t lowest, std::uint16_t fourth) {
+std::uint64_t makeWord(FastBeamIndexStorage::Form form, std::uint16_t tag, std::uint16_t lowest,
+                       std::uint16_t fourth) {
   return static_cast<std::uint64_t>(form) | (std::uint64_t{tag} << 16) | (std::uint64_t{lowest} << 32) |
          (std::uint64_t{fourth} << 48);
 }
 
-std::uint16_t field(std::uint64_t word, int shift) { return static_cast<std::uint16_t>(word >> shift); }
+std::uint16_t field(std::uint64_t word, int shift) {
+  return static_cast<std::uint16_t>(word >> shift);
+}
 }  // namespace
 
 // ---- The table of irregular sets
@@ -60,11 +65,13 @@ const platform::IndexSet& BeamIndexSetTable::at(std::uint16_t position) const {
 
 // ---- Storage
 
-FastBeamIndexStorage::FastBeamIndexStorage(const platform::IndexSet& indexes, std::uint16_t tag) : storage_(0) {
+FastBeamIndexStorage::FastBeamIndexStorage(const platform::IndexSet& indexes, std::uint16_t tag)
+    : storage_(0) {
   std::optional<std::uint64_t> lowest = indexes.first();
   std::optional<std::uint64_t> highest = indexes.last();
   if (!lowest) throw FixtureSpecError::internalInconsistency("Empty beam groups are not allowed.");
-  if (*lowest > 0xFFFF || *highest > 0xFFFF) throw FixtureSpecError::internalInconsistency("Index beyond bounds.");
+  if (*lowest > 0xFFFF || *highest > 0xFFFF)
+    throw FixtureSpecError::internalInconsistency("Index beyond bounds.");
   auto low = static_cast<std::uint16_t>(*lowest);
   auto high = static_cast<std::uint16_t>(*highest);
   if (indexes.ranges().size() == 1)
@@ -171,8 +178,10 @@ std::optional<std::uint16_t> FastBeamIndexStorage::Iterator::next() {
       nextIndex_ = current < fourth ? std::optional<std::uint16_t>(fourth) : std::nullopt;
       break;
     case Form::sharedTable: {
-      std::optional<std::uint64_t> following = BeamIndexSetTable::shared().at(fourth).indexGreaterThan(current);
-      nextIndex_ = following ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*following)) : std::nullopt;
+      std::optional<std::uint64_t> following =
+          BeamIndexSetTable::shared().at(fourth).indexGreaterThan(current);
+      nextIndex_ =
+          following ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*following)) : std::nullopt;
       break;
     }
   }

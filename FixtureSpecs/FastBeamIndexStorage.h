@@ -85,7 +85,8 @@ class FastBeamIndexStorage {
 
    private:
     friend class FastBeamIndexStorage;
-    Iterator(std::uint64_t storage, std::optional<std::uint16_t> first) : storage_(storage), nextIndex_(first) {}
+    Iterator(std::uint64_t storage, std::optional<std::uint16_t> first)
+        : storage_(storage), nextIndex_(first) {}
     std::uint64_t storage_;
     std::optional<std::uint16_t> nextIndex_;
   };
@@ -107,7 +108,9 @@ class FastBeamIndexStorage {
       ++*this;
       return before;
     }
-    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.current_ == b.current_; }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) {
+      return a.current_ == b.current_;
+    }
 
    private:
     friend class FastBeamIndexStorage;

@@ -92,7 +92,8 @@ class FeatureSpec {
   virtual void writeZeroPayload(FPCNode& node) const = 0;
   // Makes the fixture's operating-mode feature select an option that the
   // conditions of this spec's channels need.
-  virtual void ensureConditions(FixtureStateInterface& fixtureState, const FixtureSpec& fixtureSpec) const = 0;
+  virtual void ensureConditions(FixtureStateInterface& fixtureState,
+                                const FixtureSpec& fixtureSpec) const = 0;
   // Restricts a payload of this feature's type to what the fixture can show
   // (a representation it supports, numbers within its ranges). When the
   // fixture cannot show it at all, gives badParameter and leaves the payload

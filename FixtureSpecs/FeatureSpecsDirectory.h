@@ -138,7 +138,8 @@ class FeatureSpecsDirectory {
   std::vector<const CustomSpec*> customFeatureSpecs_;
   std::vector<const Base*> customBaseSpecs_;  // the same specs as Base
   std::unordered_map<Feature, const Base*> featureSpecsByFeature_;
-  std::unordered_map<std::string, const CustomSpec*, directory_detail::StringHash, std::equal_to<>> customSpecsTable_;
+  std::unordered_map<std::string, const CustomSpec*, directory_detail::StringHash, std::equal_to<>>
+      customSpecsTable_;
   std::array<std::int16_t, 256> featurePositionsByBit_;  // into supportedFeatures_, -1: none
   std::unordered_map<Feature, std::uint8_t> featuresToIndexesMap_;
 };
@@ -159,7 +160,8 @@ FeatureSpecsDirectory<Base>::FeatureSpecsDirectory(std::vector<SpecPointer> spec
   } else {
     allFeatureSpecs_ = std::move(specs);
   }
-  for (const SpecPointer& spec : standard) standardFeatureSpecs_[spec->feature().standardRawValue()] = spec.get();
+  for (const SpecPointer& spec : standard)
+    standardFeatureSpecs_[spec->feature().standardRawValue()] = spec.get();
   for (const SpecPointer& spec : custom) {
     const CustomSpec* customSpec = dynamic_cast<const CustomSpec*>(spec.get());
     if (!customSpec) platform::fatal("A custom feature spec does not conform to CustomSpec.");
@@ -187,7 +189,9 @@ FeatureSpecsDirectory<Base>::FeatureSpecsDirectory(std::vector<SpecPointer> spec
 template <class Base>
 class DirectoryFixtureSpec : public FixtureSpec {
  public:
-  std::span<const CustomSpec* const> customFeatureSpecs() const override { return directory_.customFeatureSpecs(); }
+  std::span<const CustomSpec* const> customFeatureSpecs() const override {
+    return directory_.customFeatureSpecs();
+  }
   const CustomSpec* modeSpec() const override { return directory_.modeSpec(); }
   const CustomSpec* customSpecForIdentifier(std::string_view identifier) const override {
     return directory_.customSpecForIdentifier(identifier);

@@ -65,13 +65,16 @@ void fillDefaultPayloads(const FixtureSpec& fixtureSpec, const DefineFeature& de
   if (const IntensitySpec* spec = fixtureSpec.intensity())
     define(Feature::intensity, [spec](FPCNode& node) { writeDefaultPayload(node, *spec); });
   if (const ColorSpec* spec = fixtureSpec.color())
-    define(Feature::color, [spec, &fixtureSpec](FPCNode& node) { writeDefaultPayload(node, *spec, fixtureSpec); });
+    define(Feature::color,
+           [spec, &fixtureSpec](FPCNode& node) { writeDefaultPayload(node, *spec, fixtureSpec); });
   for (int wheel = 0; wheel < 3; ++wheel)
     if (const ColorWheelSpec* spec = fixtureSpec.colorWheelSpec(wheel))
-      define(Feature::colorWheel(spec->wheelIndex()), [spec](FPCNode& node) { writeDefaultPayload(node, *spec); });
+      define(Feature::colorWheel(spec->wheelIndex()),
+             [spec](FPCNode& node) { writeDefaultPayload(node, *spec); });
   for (int wheel = 0; wheel < 3; ++wheel)
     if (const GoboWheelSpec* spec = fixtureSpec.goboWheelSpec(wheel))
-      define(Feature::goboWheel(spec->wheelIndex()), [spec](FPCNode& node) { writeDefaultPayload(node, *spec); });
+      define(Feature::goboWheel(spec->wheelIndex()),
+             [spec](FPCNode& node) { writeDefaultPayload(node, *spec); });
   if (const ShutterSpec* spec = fixtureSpec.shutter())
     define(Feature::shutter, [spec](FPCNode& node) { writeDefaultPayload(node, *spec); });
   if (const IrisSpec* spec = fixtureSpec.iris())

@@ -198,20 +198,22 @@ void fillDarkPayloads(const FixtureSpec& fixtureSpec, const DefineFeature& defin
 
 template <class Container>
 void FixtureSpec::fillDefaultPayloads(Container& container) const {
-  fixture_spec_detail::fillDefaultPayloads(*this, [&](const Feature& feature, const fixture_spec_detail::WritePayload& write) {
-    container.setDefined(true, feature, *this);
-    auto&& node = container.node(FPCNodeSelector::fixture);
-    write(node);
-  });
+  fixture_spec_detail::fillDefaultPayloads(
+      *this, [&](const Feature& feature, const fixture_spec_detail::WritePayload& write) {
+        container.setDefined(true, feature, *this);
+        auto&& node = container.node(FPCNodeSelector::fixture);
+        write(node);
+      });
 }
 
 template <class Container>
 void FixtureSpec::fillDarkPayloads(Container& container) const {
-  fixture_spec_detail::fillDarkPayloads(*this, [&](const Feature& feature, const fixture_spec_detail::WritePayload& write) {
-    container.setDefined(true, feature, *this);
-    auto&& node = container.node(FPCNodeSelector::fixture);
-    write(node);
-  });
+  fixture_spec_detail::fillDarkPayloads(
+      *this, [&](const Feature& feature, const fixture_spec_detail::WritePayload& write) {
+        container.setDefined(true, feature, *this);
+        auto&& node = container.node(FPCNodeSelector::fixture);
+        write(node);
+      });
 }
 
 template <class Visit>

@@ -23,7 +23,9 @@ class FixtureSpecError : public std::exception {
     return FixtureSpecError(Code::internalInconsistency, std::move(text));
   }
   // The mode offers nothing for the feature: silently no spec.
-  static FixtureSpecError featureNotSupported() { return FixtureSpecError(Code::featureNotSupported, std::nullopt); }
+  static FixtureSpecError featureNotSupported() {
+    return FixtureSpecError(Code::featureNotSupported, std::nullopt);
+  }
 
   Code code() const { return code_; }
   bool isFeatureNotSupported() const { return code_ == Code::featureNotSupported; }

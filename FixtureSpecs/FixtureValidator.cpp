@@ -9,8 +9,8 @@ FixtureValidator::FixtureValidator(const std::shared_ptr<const ZQFixtureProfile>
                                    std::int64_t personalityIndex) {
   DMXFixtureSpecValidationHelper collector;
   {
-    DMXFixtureSpec spec(nullptr, profile, personalityIndex, 0, 0, profile ? profile->description() : std::string(),
-                        &collector);
+    DMXFixtureSpec spec(nullptr, profile, personalityIndex, 0, 0,
+                        profile ? profile->description() : std::string(), &collector);
     hasModeCapability_ = spec.modeSpec() != nullptr;
   }
   result_ = std::move(collector.result);

@@ -85,7 +85,8 @@ void HueColorSpec::writeLightState(HueRequest& request, FixtureStateInterface& f
 
 void HueColorSpec::writeHighlightPayload(FPCNode& node, const FixtureSpec& fixtureSpec) const {
   ColorPayload payload;
-  payload.color = supportsRGB_ && !fixtureSpec.colorWheel0() ? ComponentColor::defaultBlue() : ComponentColor::white();
+  payload.color =
+      supportsRGB_ && !fixtureSpec.colorWheel0() ? ComponentColor::defaultBlue() : ComponentColor::white();
   payload.colorTemperature = colorTemperatureRange_.lowerBound;
   payload.xfadeToColor = 1;
   node.setColorPayload(payload);
@@ -106,11 +107,12 @@ std::expected<void, TarnovelError> HueColorSpec::constrainPayload(AnyFeaturePayl
   ColorPayload* color = std::get_if<ColorPayload>(&payload);
   if (!color) return std::unexpected(TarnovelError::badParameter());
   color->color = supportsRGB_ ? color->color.convertedToRGB() : ComponentColor::white();
-  for (double* level : {&color->coolWhite, &color->warmWhite, &color->amber, &color->lime, &color->ultraviolet}) {
+  for (double* level :
+       {&color->coolWhite, &color->warmWhite, &color->amber, &color->lime, &color->ultraviolet}) {
     *level = std::clamp(*level, 0.0, 1.0);
   }
-  color->colorTemperature =
-      std::clamp(color->colorTemperature, colorTemperatureRange_.lowerBound, colorTemperatureRange_.upperBound);
+  color->colorTemperature = std::clamp(color->colorTemperature, colorTemperatureRange_.lowerBound,
+                                       colorTemperatureRange_.upperBound);
   color->greenSaturation = std::clamp(color->greenSaturation, -1.0, 1.0);
   color->xfadeToColor = std::clamp(color->xfadeToColor, 0.0, 1.0);
   return {};

@@ -31,9 +31,11 @@ std::string capitalizedWords(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     char32_t c = platform::decodeUTF8(text, i);
     if (c == U'_') c = U' ';
-    bool isSpace = c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0xA0 || c == 0x2028 || c == 0x2029;
-    platform::appendUTF8(result, isSpace ? c : atWordStart ? platform::uppercaseCodePoint(c)
-                                                           : platform::lowercaseCodePoint(c));
+    bool isSpace =
+        c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0xA0 || c == 0x2028 || c == 0x2029;
+    platform::appendUTF8(result, isSpace       ? c
+                                 : atWordStart ? platform::uppercaseCodePoint(c)
+                                               : platform::lowercaseCodePoint(c));
     atWordStart = isSpace;
   }
   return result;
@@ -91,7 +93,8 @@ HueCustomSpec::HueCustomSpec(const Feature& feature, const platform::CodingDicti
     options_.push_back(option);
     hueOptions_.push_back(std::move(option));
   }
-  auto noEffect = std::ranges::find_if(hueOptions_, [](const auto& option) { return isNoEffect(option->effectName()); });
+  auto noEffect =
+      std::ranges::find_if(hueOptions_, [](const auto& option) { return isNoEffect(option->effectName()); });
   defaultOptionIndex_ = noEffect == hueOptions_.end() ? 0 : noEffect - hueOptions_.begin();
 }
 
@@ -114,7 +117,8 @@ void HueCustomSpec::writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureSp
 }
 
 void HueCustomSpec::writeZeroPayload(FPCNode& node) const {
-  if (auto* sessionNode = dynamic_cast<SessionFPCNode*>(&node)) sessionNode->setPayload(cfIndex_, CustomPayload::zero);
+  if (auto* sessionNode = dynamic_cast<SessionFPCNode*>(&node))
+    sessionNode->setPayload(cfIndex_, CustomPayload::zero);
 }
 
 }  // namespace tarnovel

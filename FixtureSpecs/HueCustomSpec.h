@@ -62,7 +62,9 @@ class HueCustomSpec final : public HueFeatureSpec, public CustomSpec {
                 const std::vector<std::string>& optionNames, std::size_t cfIndex);
 
   HueCustomFeatureSubtype subtype() const { return HueCustomFeatureSubtype::effects; }
-  const std::vector<std::shared_ptr<const HueCustomOptionSpec>>& hueOptionSpecs() const { return hueOptions_; }
+  const std::vector<std::shared_ptr<const HueCustomOptionSpec>>& hueOptionSpecs() const {
+    return hueOptions_;
+  }
 
   // 24 + cfIndex.
   std::uint8_t featureMaskBit() const override;
@@ -72,7 +74,9 @@ class HueCustomSpec final : public HueFeatureSpec, public CustomSpec {
   std::size_t cfIndex() const override { return cfIndex_; }
   // The localised "FeatureName-BuiltInEffect".
   const std::string& name() const override { return name_; }
-  const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const override { return options_; }
+  const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const override {
+    return options_;
+  }
   std::int64_t defaultOptionIndex() const override { return defaultOptionIndex_; }
   bool showsDMXValues() const override { return false; }
   bool supportsMixing() const override { return false; }

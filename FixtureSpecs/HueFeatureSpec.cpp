@@ -41,8 +41,8 @@ std::shared_ptr<const HueFeatureSpec> makeLoggingErrors(const Feature& feature,
     return std::make_shared<const Spec>(feature, capabilities);
   } catch (const FixtureSpecError& error) {
     if (!error.isFeatureNotSupported()) {
-      platform::Logger::main().debug("*** Caught error while creating feature spec of type {}: {}", Spec::className,
-                                     error.description());
+      platform::Logger::main().debug("*** Caught error while creating feature spec of type {}: {}",
+                                     Spec::className, error.description());
     }
     return nullptr;
   }
@@ -111,7 +111,8 @@ std::vector<std::shared_ptr<const HueFeatureSpec>> HueFeatureSpecsCreator::makeS
     const platform::CodingDictionary& capabilities, std::string_view modelID) {
   std::vector<std::shared_ptr<const HueFeatureSpec>> specs;
   for (const Feature& feature : Feature::allStandardFeatures()) {
-    if (auto spec = makeStandardSpec(feature.standardFeature(), capabilities)) specs.push_back(std::move(spec));
+    if (auto spec = makeStandardSpec(feature.standardFeature(), capabilities))
+      specs.push_back(std::move(spec));
   }
 
   if (!hue_capabilities::boolValue(capabilities, "supportsEffects")) return specs;
@@ -125,8 +126,8 @@ std::vector<std::shared_ptr<const HueFeatureSpec>> HueFeatureSpecsCreator::makeS
     if (!text) return specs;
     effectNames.push_back(*text);
   }
-  Feature feature =
-      Feature::custom(Feature::makeNamedCustomIdentifier(modelID, stringValue(HueCustomFeatureSubtype::effects)));
+  Feature feature = Feature::custom(
+      Feature::makeNamedCustomIdentifier(modelID, stringValue(HueCustomFeatureSubtype::effects)));
   try {
     specs.push_back(std::make_shared<const HueCustomSpec>(feature, capabilities, effectNames, 0));
   } catch (const FixtureSpecError& error) {

@@ -88,12 +88,12 @@ std::optional<double> numberValue(const platform::CodingDictionary& capabilities
 // the light simply lacks the feature). Never fails.
 class HueFeatureSpecsCreator {
  public:
-  static std::vector<std::shared_ptr<const HueFeatureSpec>> makeSpecs(const platform::CodingDictionary& capabilities,
-                                                                      std::string_view modelID);
+  static std::vector<std::shared_ptr<const HueFeatureSpec>> makeSpecs(
+      const platform::CodingDictionary& capabilities, std::string_view modelID);
   // The spec of one standard feature, or none (also for the features a Hue
   // light never has).
-  static std::shared_ptr<const HueFeatureSpec> makeStandardSpec(StandardFeature feature,
-                                                                const platform::CodingDictionary& capabilities);
+  static std::shared_ptr<const HueFeatureSpec> makeStandardSpec(
+      StandardFeature feature, const platform::CodingDictionary& capabilities);
 };
 
 }  // namespace tarnovel

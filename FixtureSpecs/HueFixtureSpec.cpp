@@ -37,7 +37,8 @@ HueFixtureSpec::HueFixtureSpec(std::shared_ptr<const HueFixtureInterface> hueFix
       fixtureID_(hueFixture_->uuid()),
       index_(index),
       sessionID_(sessionID),
-      segments_(PrecursorBeamGroupsByFeature{}, std::clamp<std::int64_t>(hueFixture_->numberOfBeams(), 0, 65535)),
+      segments_(PrecursorBeamGroupsByFeature{},
+                std::clamp<std::int64_t>(hueFixture_->numberOfBeams(), 0, 65535)),
       isDisabled_(hueFixture_->isDisabled()),
       ignoresMasterIntensity_(hueFixture_->ignoresMasterIntensity()),
       description_(hueFixture_->shortName()) {
@@ -85,7 +86,8 @@ std::optional<HueRequest> HueFixtureSpec::lightRequest(FixtureStateInterface& fi
     return request;
   }
   for (std::uint8_t bit : setBits(changed)) {
-    if (const HueFeatureSpec* spec = directory_.featureSpecForFeatureBit(bit)) spec->writeLightState(request, fixtureState);
+    if (const HueFeatureSpec* spec = directory_.featureSpecForFeatureBit(bit))
+      spec->writeLightState(request, fixtureState);
   }
   return request;
 }

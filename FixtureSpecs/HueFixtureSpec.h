@@ -31,7 +31,8 @@ class HueFixtureSpec final : public DirectoryFixtureSpec<HueFeatureSpec> {
  public:
   // Never fails: a light whose capabilities offer nothing gets a spec
   // without feature specs.
-  HueFixtureSpec(std::shared_ptr<const HueFixtureInterface> hueFixture, std::int64_t index, std::uint64_t sessionID);
+  HueFixtureSpec(std::shared_ptr<const HueFixtureInterface> hueFixture, std::int64_t index,
+                 std::uint64_t sessionID);
 
   const HueFixtureInterface& hueFixtureIfc() const { return *hueFixture_; }
   const FeatureSpecsDirectory<HueFeatureSpec>& directory() const { return directory_; }
@@ -43,7 +44,8 @@ class HueFixtureSpec final : public DirectoryFixtureSpec<HueFeatureSpec> {
   // they go out with the first request after it is back. The fade duration
   // becomes the request's duration in whole milliseconds (NaN as 0, beyond
   // the integer range as its nearest end, negative as 0).
-  std::optional<HueRequest> lightRequest(FixtureStateInterface& fixtureState, const HueModelReader& hueModel) const;
+  std::optional<HueRequest> lightRequest(FixtureStateInterface& fixtureState,
+                                         const HueModelReader& hueModel) const;
   // The request that switches the light off; none when it cannot be reached.
   std::optional<HueRequest> offRequest(const HueModelReader& hueModel) const;
 
@@ -83,7 +85,6 @@ class HueFixtureSpec final : public DirectoryFixtureSpec<HueFeatureSpec> {
   const FogSpec* fog() const override { return nullptr; }
   const LampSpec* lamp() const override { return nullptr; }
   const CommandSpec* command() const override { return nullptr; }
-
 
  private:
   // Whether a request may go to the light now.

@@ -16,7 +16,8 @@ const FeatureSpecType& HueIntensitySpec::type() {
 
 HueIntensitySpec::HueIntensitySpec(const Feature& feature, const platform::CodingDictionary& capabilities)
     : HueFeatureSpec(feature) {
-  if (!hue_capabilities::boolValue(capabilities, "supportsDimming")) throw FixtureSpecError::featureNotSupported();
+  if (!hue_capabilities::boolValue(capabilities, "supportsDimming"))
+    throw FixtureSpecError::featureNotSupported();
 }
 
 void HueIntensitySpec::writeDefaultPayload(FPCNode& node) {

@@ -14,7 +14,8 @@ const FeatureSpecType& HueOnOffSpec::type() {
 
 HueOnOffSpec::HueOnOffSpec(const Feature& feature, const platform::CodingDictionary& capabilities)
     : HueFeatureSpec(feature) {
-  if (hue_capabilities::boolValue(capabilities, "supportsDimming")) throw FixtureSpecError::featureNotSupported();
+  if (hue_capabilities::boolValue(capabilities, "supportsDimming"))
+    throw FixtureSpecError::featureNotSupported();
 }
 
 void HueOnOffSpec::writeDefaultPayload(FPCNode& node) {

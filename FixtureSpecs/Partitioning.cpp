@@ -39,7 +39,8 @@ std::vector<std::int32_t> partTable(const Partitioning& partitioning, std::uint6
 }
 }  // namespace
 
-std::expected<Partitioning, PartitioningError> Partitioning::meet(const Partitioning& a, const Partitioning& b,
+std::expected<Partitioning, PartitioningError> Partitioning::meet(const Partitioning& a,
+                                                                  const Partitioning& b,
                                                                   const platform::IndexSet& universe) {
   if (b.partitions.size() == 1) return a;
   if (a.partitions.size() == 1) return b;
@@ -48,16 +49,19 @@ std::expected<Partitioning, PartitioningError> Partitioning::meet(const Partitio
   if (!last) return result;
   // Beams stop at 65535: the part tables below stay small.
   if (*last > 0xFFFF)
-    return std::unexpected(PartitioningError{"Index " + std::to_string(*last) + " is beyond the beams of a fixture."});
+    return std::unexpected(
+        PartitioningError{"Index " + std::to_string(*last) + " is beyond the beams of a fixture."});
   std::vector<std::int32_t> partsA = partTable(a, *last);
   std::vector<std::int32_t> partsB = partTable(b, *last);
   std::map<std::pair<std::int32_t, std::int32_t>, platform::IndexSet> intersections;
   for (const platform::IndexRange& range : universe.ranges()) {
     for (std::uint64_t index = range.location; index < range.end(); ++index) {
       if (partsA[index] < 0)
-        return std::unexpected(PartitioningError{"partitioningA excludes index " + std::to_string(index) + "."});
+        return std::unexpected(
+            PartitioningError{"partitioningA excludes index " + std::to_string(index) + "."});
       if (partsB[index] < 0)
-        return std::unexpected(PartitioningError{"partitioningB excludes index " + std::to_string(index) + "."});
+        return std::unexpected(
+            PartitioningError{"partitioningB excludes index " + std::to_string(index) + "."});
       intersections[{partsA[index], partsB[index]}].insert(index);
     }
   }
@@ -65,7 +69,8 @@ std::expected<Partitioning, PartitioningError> Partitioning::meet(const Partitio
   return result;
 }
 
-std::expected<Partitioning, PartitioningError> Partitioning::meetAll(const std::vector<Partitioning>& partitionings) {
+std::expected<Partitioning, PartitioningError> Partitioning::meetAll(
+    const std::vector<Partitioning>& partitionings) {
   if (partitionings.empty()) return Partitioning{};
   if (partitionings.size() == 1) return partitionings.front();
   platform::IndexSet firstCovered;
@@ -73,7 +78,8 @@ std::expected<Partitioning, PartitioningError> Partitioning::meetAll(const std::
     platform::IndexSet covered = partitionings[i].coveredIndexes();
     std::uint64_t total = 0;
     for (const platform::IndexSet& part : partitionings[i].partitions) total += part.count();
-    if (total != covered.count()) return std::unexpected(PartitioningError{"Partitioning contains duplicate indexes."});
+    if (total != covered.count())
+      return std::unexpected(PartitioningError{"Partitioning contains duplicate indexes."});
     if (i == 0)
       firstCovered = std::move(covered);
     else if (covered != firstCovered)

@@ -43,7 +43,8 @@ struct Partitioning {
                                                              const platform::IndexSet& universe);
   // Folds meet from the left over a non-empty list, after checking that no
   // partitioning repeats an index and that all cover the same indexes.
-  static std::expected<Partitioning, PartitioningError> meetAll(const std::vector<Partitioning>& partitionings);
+  static std::expected<Partitioning, PartitioningError> meetAll(
+      const std::vector<Partitioning>& partitionings);
 
   friend bool operator==(const Partitioning&, const Partitioning&) = default;
 };

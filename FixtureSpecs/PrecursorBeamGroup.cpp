@@ -55,7 +55,8 @@ DisjointGroups makeGroupsDisjoint(std::vector<WrappedCapabilityGroup> groups) {
     if (group.effectiveBeamIndexes.intersects(claimed)) {
       platform::IndexSet overlap = group.effectiveBeamIndexes.intersection(claimed);
       const std::shared_ptr<ZQCapability>& capability = group.capabilities.front().capability;
-      result.errors.push_back(makeValidationError(capability, "FED-ValidationError-MultipleCapabilitiesForBeam",
+      result.errors.push_back(makeValidationError(capability,
+                                                  "FED-ValidationError-MultipleCapabilitiesForBeam",
                                                   {capability->displayName(), *overlap.first() + 1}));
       group.effectiveBeamIndexes.remove(claimed);
     }
@@ -98,10 +99,12 @@ PrecursorBeamGroups makePrecursorBeamGroups(const std::vector<WrappedCapability>
     }
     ordinaryCount = low;
   }
-  std::vector<WrappedCapabilityGroup> ordinary(std::make_move_iterator(groups.begin()),
-                                               std::make_move_iterator(groups.begin() + static_cast<std::ptrdiff_t>(ordinaryCount)));
-  std::vector<WrappedCapabilityGroup> masters(std::make_move_iterator(groups.begin() + static_cast<std::ptrdiff_t>(ordinaryCount)),
-                                              std::make_move_iterator(groups.end()));
+  std::vector<WrappedCapabilityGroup> ordinary(
+      std::make_move_iterator(groups.begin()),
+      std::make_move_iterator(groups.begin() + static_cast<std::ptrdiff_t>(ordinaryCount)));
+  std::vector<WrappedCapabilityGroup> masters(
+      std::make_move_iterator(groups.begin() + static_cast<std::ptrdiff_t>(ordinaryCount)),
+      std::make_move_iterator(groups.end()));
 
   platform::IndexSet covered;
   for (const WrappedCapabilityGroup& group : ordinary) covered.insert(group.effectiveBeamIndexes);
@@ -113,9 +116,11 @@ PrecursorBeamGroups makePrecursorBeamGroups(const std::vector<WrappedCapability>
   result.errors.insert(result.errors.end(), disjoint.errors.begin(), disjoint.errors.end());
 
   for (WrappedCapabilityGroup& master : masters)
-    result.groups.push_back(PrecursorBeamGroup{master.effectiveBeamIndexes, std::move(master.capabilities), std::nullopt, true});
+    result.groups.push_back(
+        PrecursorBeamGroup{master.effectiveBeamIndexes, std::move(master.capabilities), std::nullopt, true});
   for (WrappedCapabilityGroup& group : disjoint.groups)
-    result.groups.push_back(PrecursorBeamGroup{group.effectiveBeamIndexes, std::move(group.capabilities), std::nullopt, false});
+    result.groups.push_back(
+        PrecursorBeamGroup{group.effectiveBeamIndexes, std::move(group.capabilities), std::nullopt, false});
   return result;
 }
 

@@ -7,7 +7,8 @@
 // it. Profile faults come back as validation errors beside the groups; this
 // never throws.
 //
-//   PrecursorBeamGroups result = makePrecursorBeamGroups(wrapped, numberOfBeams, /*allowsMasterGroups*/ true);
+//   PrecursorBeamGroups result = makePrecursorBeamGroups(wrapped, numberOfBeams, /*allowsMasterGroups*/
+//   true);
 //   // result.groups: the master groups first, then the ordinary ones
 //   // result.errors: partial overrides first, then beams claimed twice
 

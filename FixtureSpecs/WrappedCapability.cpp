@@ -17,14 +17,16 @@ platform::IndexSet effectiveBeamIndexes(const ZQCapability& capability, std::int
   return named->intersection(platform::IndexSet(platform::IndexRange{0, count}));
 }
 
-WrappedCapability WrappedCapability::make(std::shared_ptr<ZQCapability> capability, std::int64_t numberOfBeams) {
+WrappedCapability WrappedCapability::make(std::shared_ptr<ZQCapability> capability,
+                                          std::int64_t numberOfBeams) {
   platform::IndexSet beams = tarnovel::effectiveBeamIndexes(*capability, numberOfBeams);
   return WrappedCapability{std::move(capability), std::move(beams)};
 }
 
 std::size_t WrappedCapability::hashValue() const {
   std::size_t seed = std::hash<const ZQCapability*>()(capability.get());
-  seed ^= std::hash<platform::IndexSet>()(effectiveBeamIndexes) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  seed ^= std::hash<platform::IndexSet>()(effectiveBeamIndexes) + 0x9e3779b97f4a7c15ULL + (seed << 6) +
+          (seed >> 2);
   return seed;
 }
 
@@ -66,8 +68,8 @@ std::string indexSetText(const platform::IndexSet& set) {
 }  // namespace
 
 std::string WrappedCapabilityGroup::description() const {
-  return "[WrappedCapabilityGroup channel " + std::to_string(channel) + ", beams: " +
-         indexSetText(effectiveBeamIndexes) + "]";
+  return "[WrappedCapabilityGroup channel " + std::to_string(channel) +
+         ", beams: " + indexSetText(effectiveBeamIndexes) + "]";
 }
 
 }  // namespace tarnovel

@@ -84,5 +84,7 @@ class BeamGroupDesignation {
 
 template <>
 struct std::hash<tarnovel::WrappedCapability> {
-  std::size_t operator()(const tarnovel::WrappedCapability& wrapped) const noexcept { return wrapped.hashValue(); }
+  std::size_t operator()(const tarnovel::WrappedCapability& wrapped) const noexcept {
+    return wrapped.hashValue();
+  }
 };

@@ -14,15 +14,20 @@ fs::path ZQApplicationSupportFolderURL() {
   if (!fs::is_directory(folder, error)) {
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder))
-      platform::Logger::main().error("ERROR: Could not create Application Support folder! Error: {}",
-                                     error ? error.message() : std::string("not a folder: ") + folder.string());
+      platform::Logger::main().error(
+          "ERROR: Could not create Application Support folder! Error: {}",
+          error ? error.message() : std::string("not a folder: ") + folder.string());
   }
   return folder;
 }
 
-fs::path ZQOLAConfigFilesDirectoryURL() { return ZQApplicationSupportFolderURL() / "OLA Configuration"; }
+fs::path ZQOLAConfigFilesDirectoryURL() {
+  return ZQApplicationSupportFolderURL() / "OLA Configuration";
+}
 
-fs::path ZQDemoProjectsDirectoryURL() { return ZQApplicationSupportFolderURL() / "Demo Projects"; }
+fs::path ZQDemoProjectsDirectoryURL() {
+  return ZQApplicationSupportFolderURL() / "Demo Projects";
+}
 
 std::vector<fs::path> ZQDemoProjectURLs() {
   fs::path folder = ZQDemoProjectsDirectoryURL();

@@ -30,7 +30,8 @@ class Atomic {
   static_assert(std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>);
 
  public:
-  explicit Atomic(T initial = T{}) : value_(std::move(initial)), lock_(std::make_unique<platform::UnfairLock>()) {}
+  explicit Atomic(T initial = T{})
+      : value_(std::move(initial)), lock_(std::make_unique<platform::UnfairLock>()) {}
   Atomic(const Atomic&) = delete;
   Atomic& operator=(const Atomic&) = delete;
 
@@ -102,8 +103,8 @@ class AtomicWeak {
 // when other memory becomes visible. For independent flags and counters,
 // never to publish other data.
 template <typename T>
-concept LockFreeAtomicValue =
-    (std::is_integral_v<T> || std::is_enum_v<T> || OptionSet64<T>) && std::atomic<T>::is_always_lock_free;
+concept LockFreeAtomicValue = (std::is_integral_v<T> || std::is_enum_v<T> ||
+                               OptionSet64<T>)&&std::atomic<T>::is_always_lock_free;
 
 template <LockFreeAtomicValue T>
 class AtomicWithAtomics {

@@ -52,10 +52,18 @@ std::optional<std::string> nameFromTable(std::span<const std::pair<std::int64_t,
 
 }  // namespace
 
-bool ZQShutterStateIsStrobe(std::int64_t code) { return hasCode(kStrobeCodes, code); }
-bool ZQShutterStateIsPulse(std::int64_t code) { return hasCode(kPulseCodes, code); }
-bool ZQShutterStateHasDetails(std::int64_t code) { return hasCode(kDetailCodes, code); }
-bool ZQShutterStateIsRandom(std::int64_t code) { return hasCode(kRandomCodes, code); }
+bool ZQShutterStateIsStrobe(std::int64_t code) {
+  return hasCode(kStrobeCodes, code);
+}
+bool ZQShutterStateIsPulse(std::int64_t code) {
+  return hasCode(kPulseCodes, code);
+}
+bool ZQShutterStateHasDetails(std::int64_t code) {
+  return hasCode(kDetailCodes, code);
+}
+bool ZQShutterStateIsRandom(std::int64_t code) {
+  return hasCode(kRandomCodes, code);
+}
 bool ZQShutterStateUsesSpeed(std::int64_t code, bool soundActive) {
   return hasCode(kSpeedCodes, code) || (code == 2 && !soundActive);
 }
@@ -86,9 +94,9 @@ std::optional<std::string> ZQLocalizedShutterStateName(std::int64_t code, bool s
 
 std::optional<std::string> ZQLocalizedSpeedModeName(std::int64_t code) {
   static constexpr std::pair<std::int64_t, const char*> table[] = {
-      {0, "SpeedMode-Tracking"},          {1, "SpeedMode-Vector"},          {2, "SpeedMode-TrackingSlow"},
-      {3, "SpeedMode-TrackingMedium"},    {4, "SpeedMode-TrackingFast"},    {10, "SpeedMode-BlackoutPanTilt"},
-      {11, "SpeedMode-BlackoutWheel"},    {15, "SpeedMode-BlackoutAny"},
+      {0, "SpeedMode-Tracking"},       {1, "SpeedMode-Vector"},       {2, "SpeedMode-TrackingSlow"},
+      {3, "SpeedMode-TrackingMedium"}, {4, "SpeedMode-TrackingFast"}, {10, "SpeedMode-BlackoutPanTilt"},
+      {11, "SpeedMode-BlackoutWheel"}, {15, "SpeedMode-BlackoutAny"},
   };
   return nameFromTable(table, code);
 }
@@ -115,8 +123,11 @@ std::optional<std::string> ZQLocalizedPrismName(std::int64_t code) {
 
 std::optional<std::string> ZQLocalizedFrostStateName(std::int64_t code) {
   static constexpr std::pair<std::int64_t, const char*> table[] = {
-      {0, "FrostState-Linear"}, {1, "FrostState-PulseIncreasing"}, {2, "FrostState-PulseDecreasing"},
-      {10, "FrostState-Off"},   {11, "FrostState-On"},
+      {0, "FrostState-Linear"},
+      {1, "FrostState-PulseIncreasing"},
+      {2, "FrostState-PulseDecreasing"},
+      {10, "FrostState-Off"},
+      {11, "FrostState-On"},
   };
   return nameFromTable(table, code);
 }
@@ -161,8 +172,12 @@ namespace {
 
 constexpr double kLn50 = 3.912023005428146;
 
-double log10Display(double x) { return std::log10(9 * x + 1); }
-double log10Real(double x) { return (std::pow(10.0, x) - 1) / 9; }
+double log10Display(double x) {
+  return std::log10(9 * x + 1);
+}
+double log10Real(double x) {
+  return (std::pow(10.0, x) - 1) / 9;
+}
 
 enum class Kind { identity, log10, log50, exp10 };
 
@@ -188,10 +203,14 @@ const ZQTranslationFunction& functionOfKind(Kind kind) {
   static const ZQLog50Function log50;
   static const ZQExp10Function exp10;
   switch (kind) {
-    case Kind::log10: return log10;
-    case Kind::log50: return log50;
-    case Kind::exp10: return exp10;
-    case Kind::identity: break;
+    case Kind::log10:
+      return log10;
+    case Kind::log50:
+      return log50;
+    case Kind::exp10:
+      return exp10;
+    case Kind::identity:
+      break;
   }
   return identity;
 }
@@ -210,17 +229,33 @@ double ZQTranslationFunction::realValueForDisplayValue(double x, double min, dou
   return inRange(*this, x, min, max, false);
 }
 
-double ZQIdentityFunction::displayValueForRealValue(double x) const { return x; }
-double ZQIdentityFunction::realValueForDisplayValue(double x) const { return x; }
+double ZQIdentityFunction::displayValueForRealValue(double x) const {
+  return x;
+}
+double ZQIdentityFunction::realValueForDisplayValue(double x) const {
+  return x;
+}
 
-double ZQLog10Function::displayValueForRealValue(double x) const { return log10Display(x); }
-double ZQLog10Function::realValueForDisplayValue(double x) const { return log10Real(x); }
+double ZQLog10Function::displayValueForRealValue(double x) const {
+  return log10Display(x);
+}
+double ZQLog10Function::realValueForDisplayValue(double x) const {
+  return log10Real(x);
+}
 
-double ZQLog50Function::displayValueForRealValue(double x) const { return std::log(49 * x + 1) / kLn50; }
-double ZQLog50Function::realValueForDisplayValue(double x) const { return (std::pow(50.0, x) - 1) / 49; }
+double ZQLog50Function::displayValueForRealValue(double x) const {
+  return std::log(49 * x + 1) / kLn50;
+}
+double ZQLog50Function::realValueForDisplayValue(double x) const {
+  return (std::pow(50.0, x) - 1) / 49;
+}
 
-double ZQExp10Function::displayValueForRealValue(double x) const { return log10Real(x); }
-double ZQExp10Function::realValueForDisplayValue(double x) const { return log10Display(x); }
+double ZQExp10Function::displayValueForRealValue(double x) const {
+  return log10Real(x);
+}
+double ZQExp10Function::realValueForDisplayValue(double x) const {
+  return log10Display(x);
+}
 
 double ZQDisplayValueForRealValue(std::string_view name, double x) {
   return ZQTranslationFunction::translationFunctionNamed(name).displayValueForRealValue(x);
@@ -242,7 +277,8 @@ const ZQTranslationFunction& translationFunctionForSetting(std::string_view key)
   return translationFunctionForSetting(key, platform::Defaults::standard());
 }
 
-const ZQTranslationFunction& translationFunctionForSetting(std::string_view key, const platform::Defaults& defaults) {
+const ZQTranslationFunction& translationFunctionForSetting(std::string_view key,
+                                                           const platform::Defaults& defaults) {
   return ZQTranslationFunction::translationFunctionNamed(defaults.stringForKey(key).value_or(""));
 }
 

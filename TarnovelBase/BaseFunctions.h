@@ -49,7 +49,8 @@ inline constexpr std::uint64_t kBeatMultiplierDenominator = 24;
 inline constexpr std::uint64_t kMinimumBeatMultiplier = 2;
 inline constexpr std::uint64_t kMaximumBeatMultiplier = 288;
 // One twelfth of a beat up to twelve beats, ascending.
-inline constexpr std::array<std::uint64_t, 13> kValidBeatMultipliers{2, 3, 4, 6, 8, 12, 24, 48, 72, 96, 144, 192, 288};
+inline constexpr std::array<std::uint64_t, 13> kValidBeatMultipliers{2,  3,  4,  6,   8,   12, 24,
+                                                                     48, 72, 96, 144, 192, 288};
 
 bool ZQIsValidBeatMultiplier(std::uint64_t multiplier);
 // The next larger valid multiplier; 288 stays 288. The previous smaller one;
@@ -65,7 +66,9 @@ std::uint64_t ZQScaleBeatMultiplier(std::uint64_t multiplier, std::uint64_t fact
 double beatsForBeatMultiplier(std::uint64_t multiplier, double beats);
 
 // The same, for value-type code.
-inline bool isValidBeatMultiplier(std::uint64_t multiplier) { return ZQIsValidBeatMultiplier(multiplier); }
+inline bool isValidBeatMultiplier(std::uint64_t multiplier) {
+  return ZQIsValidBeatMultiplier(multiplier);
+}
 inline std::uint64_t scaleBeatMultiplier(std::uint64_t multiplier, std::uint64_t factor) {
   return ZQScaleBeatMultiplier(multiplier, factor);
 }
@@ -151,14 +154,15 @@ inline constexpr std::string_view cueIntensity = "CueIntensityTranslationFunc";
 inline constexpr std::string_view sequenceSpeed = "SequenceSpeedTranslationFunc";
 inline constexpr std::string_view cueSpeed = "CueSpeedTranslationFunc";
 inline constexpr std::array<std::string_view, 12> all{
-    intensity,         rainbowSpeed,    goboRotationSpeed, goboShakeSpeed, goboCycleSpeed, strobeSpeed,
-    shutterPulseSpeed, prismRotationSpeed, frostPulseSpeed, cueIntensity,  sequenceSpeed,  cueSpeed};
+    intensity,         rainbowSpeed,       goboRotationSpeed, goboShakeSpeed, goboCycleSpeed, strobeSpeed,
+    shutterPulseSpeed, prismRotationSpeed, frostPulseSpeed,   cueIntensity,   sequenceSpeed,  cueSpeed};
 }  // namespace translation_function_keys
 
 // The translation function that a setting (one of the keys above) names, read
 // from the user's settings, or from `defaults`; a missing setting or an
 // unknown name gives the identity.
 const ZQTranslationFunction& translationFunctionForSetting(std::string_view key);
-const ZQTranslationFunction& translationFunctionForSetting(std::string_view key, const platform::Defaults& defaults);
+const ZQTranslationFunction& translationFunctionForSetting(std::string_view key,
+                                                           const platform::Defaults& defaults);
 
 }  // namespace tarnovel

@@ -5,8 +5,8 @@
 #include "platform/strings/CharacterSet.h"
 #include "platform/strings/Scanner.h"
 
-#include <algorithm>
 #include <fmt/core.h>
+#include <algorithm>
 
 namespace tarnovel {
 
@@ -145,14 +145,16 @@ std::optional<BeamIndex> BeamIndexSet::last() const {
 
 bool BeamIndexSet::contains(BeamIndex index) const {
   // The first range that ends after the index is the only one that can hold it.
-  auto it = std::upper_bound(rangeSet_.begin(), rangeSet_.end(), index,
-                             [](BeamIndex value, const BeamIndexRange& range) { return value < range.upperBound; });
+  auto it =
+      std::upper_bound(rangeSet_.begin(), rangeSet_.end(), index,
+                       [](BeamIndex value, const BeamIndexRange& range) { return value < range.upperBound; });
   return it != rangeSet_.end() && it->contains(index);
 }
 
 platform::IndexSet BeamIndexSet::indexSet() const {
   platform::IndexSet result;
-  for (const BeamIndexRange& range : rangeSet_) result.insert(platform::IndexRange{range.lowerBound, range.count()});
+  for (const BeamIndexRange& range : rangeSet_)
+    result.insert(platform::IndexRange{range.lowerBound, range.count()});
   return result;
 }
 
@@ -183,10 +185,12 @@ void BeamIndexSet::insertRange(BeamIndexRange range) {
   if (range.isEmpty()) return;
   // Stored ranges that end before the new one starts (without touching it)
   // stay; so do those that start after it ends. Everything between merges.
-  auto first = std::lower_bound(rangeSet_.begin(), rangeSet_.end(), range.lowerBound,
-                                [](const BeamIndexRange& stored, BeamIndex lower) { return stored.upperBound < lower; });
-  auto last = std::upper_bound(first, rangeSet_.end(), range.upperBound,
-                               [](BeamIndex upper, const BeamIndexRange& stored) { return upper < stored.lowerBound; });
+  auto first = std::lower_bound(
+      rangeSet_.begin(), rangeSet_.end(), range.lowerBound,
+      [](const BeamIndexRange& stored, BeamIndex lower) { return stored.upperBound < lower; });
+  auto last = std::upper_bound(
+      first, rangeSet_.end(), range.upperBound,
+      [](BeamIndex upper, const BeamIndexRange& stored) { return upper < stored.lowerBound; });
   if (first != last) {
     range.lowerBound = std::min(range.lowerBound, first->lowerBound);
     range.upperBound = std::max(range.upperBound, std::prev(last)->upperBound);
@@ -266,10 +270,18 @@ BeamIndexSet BeamIndexSet::symmetricDifference(const BeamIndexSet& other) const 
   return unionWith(other).subtracting(intersection(other));
 }
 
-void BeamIndexSet::formUnion(const BeamIndexSet& other) { *this = unionWith(other); }
-void BeamIndexSet::formIntersection(const BeamIndexSet& other) { *this = intersection(other); }
-void BeamIndexSet::formSymmetricDifference(const BeamIndexSet& other) { *this = symmetricDifference(other); }
-void BeamIndexSet::subtract(const BeamIndexSet& other) { *this = subtracting(other); }
+void BeamIndexSet::formUnion(const BeamIndexSet& other) {
+  *this = unionWith(other);
+}
+void BeamIndexSet::formIntersection(const BeamIndexSet& other) {
+  *this = intersection(other);
+}
+void BeamIndexSet::formSymmetricDifference(const BeamIndexSet& other) {
+  *this = symmetricDifference(other);
+}
+void BeamIndexSet::subtract(const BeamIndexSet& other) {
+  *this = subtracting(other);
+}
 
 bool BeamIndexSet::isSubset(const BeamIndexSet& other) const {
   // Stored ranges are maximal, so each of ours must lie inside one of theirs.
@@ -318,7 +330,9 @@ std::string BeamIndexSetFormatStyle::format(const BeamIndexSet& set) const {
   return text;
 }
 
-BeamIndexSetParser BeamIndexSetFormatStyle::parseStrategy() const { return BeamIndexSetParser(allBeamsRange); }
+BeamIndexSetParser BeamIndexSetFormatStyle::parseStrategy() const {
+  return BeamIndexSetParser(allBeamsRange);
+}
 
 std::optional<BeamIndexRange> BeamIndexSetParser::parseElement(std::string_view piece) {
   platform::Scanner scanner{std::string(piece)};
@@ -350,7 +364,8 @@ std::expected<BeamIndexSet, TarnovelError> BeamIndexSetParser::parse(std::string
 
 }  // namespace tarnovel
 
-std::size_t std::hash<tarnovel::BeamIndexRange>::operator()(const tarnovel::BeamIndexRange& range) const noexcept {
+std::size_t std::hash<tarnovel::BeamIndexRange>::operator()(
+    const tarnovel::BeamIndexRange& range) const noexcept {
   return tarnovel::combineHash(std::hash<std::uint16_t>{}(range.lowerBound), range.upperBound);
 }
 

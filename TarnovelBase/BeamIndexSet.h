@@ -108,14 +108,16 @@ class BeamIndexSet {
   BeamIndexSet() = default;
   static BeamIndexSet initEmpty() { return {}; }
   // The list form: `BeamIndexSet{0, 1, 5}`; order and repeats do not matter.
-  BeamIndexSet(std::initializer_list<BeamIndex> indexes) { for (BeamIndex index : indexes) insert(index); }
+  BeamIndexSet(std::initializer_list<BeamIndex> indexes) {
+    for (BeamIndex index : indexes) insert(index);
+  }
   // From any sequence of integers; values outside 0 ... 65534 are dropped
   // with a soft assertion, never wrapped into beam indexes.
   template <typename Sequence>
-    requires requires(const Sequence& s) {
-      std::begin(s);
-      requires std::integral<std::remove_cvref_t<decltype(*std::begin(s))>>;
-    }
+  requires requires(const Sequence& s) {
+    std::begin(s);
+    requires std::integral<std::remove_cvref_t<decltype(*std::begin(s))>>;
+  }
   static BeamIndexSet initFromSequence(const Sequence& indexes) {
     BeamIndexSet set;
     for (auto&& index : indexes) {

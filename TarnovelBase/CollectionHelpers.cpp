@@ -23,6 +23,8 @@ IndexSet symmetricDifference(const IndexSet& a, const IndexSet& b) {
   return a.unionWith(b).subtracting(a.intersection(b));
 }
 
-void toggleIndexes(IndexSet& set, const IndexSet& indexes) { set = symmetricDifference(set, indexes); }
+void toggleIndexes(IndexSet& set, const IndexSet& indexes) {
+  set = symmetricDifference(set, indexes);
+}
 
 }  // namespace tarnovel

@@ -31,8 +31,7 @@ namespace tarnovel {
 // that count first (counting in order, the best is replaced only on a
 // strictly higher count). None for an empty sequence.
 template <typename T>
-  requires std::equality_comparable<T>
-std::optional<T> mostFrequentElement(std::span<const T> elements) {
+requires std::equality_comparable<T> std::optional<T> mostFrequentElement(std::span<const T> elements) {
   if (elements.empty()) return std::nullopt;
   if (elements.size() == 1) return elements.front();
   std::size_t bestIndex = 0;
@@ -50,7 +49,8 @@ std::optional<T> mostFrequentElement(std::span<const T> elements) {
     // Without hashing: counts of the distinct elements seen so far.
     std::vector<std::pair<std::size_t, std::size_t>> counts;  // (first index, count)
     for (std::size_t i = 0; i < elements.size(); ++i) {
-      auto it = std::ranges::find_if(counts, [&](const auto& entry) { return elements[entry.first] == elements[i]; });
+      auto it = std::ranges::find_if(counts,
+                                     [&](const auto& entry) { return elements[entry.first] == elements[i]; });
       if (it == counts.end()) it = counts.insert(counts.end(), {i, 0});
       consider(i, ++it->second);
     }
@@ -137,7 +137,8 @@ class AsyncMapping : public std::enable_shared_from_this<AsyncMapping<T, R, Outp
   using Transform = std::function<void(const T&, AsyncCompletion<R>)>;
   using Collect = std::function<void(Output&, R&&)>;
 
-  AsyncMapping(std::vector<T> elements, Transform transform, Collect collect, AsyncCompletion<Output> completion)
+  AsyncMapping(std::vector<T> elements, Transform transform, Collect collect,
+               AsyncCompletion<Output> completion)
       : elements_(std::move(elements)),
         transform_(std::move(transform)),
         collect_(std::move(collect)),
@@ -200,8 +201,8 @@ template <typename U, typename T>
 void asyncMap(std::vector<T> elements, std::function<void(const T&, AsyncCompletion<U>)> transform,
               AsyncCompletion<std::vector<U>> completion) {
   auto mapping = std::make_shared<detail::AsyncMapping<T, U, std::vector<U>>>(
-      std::move(elements), std::move(transform), [](std::vector<U>& out, U&& r) { out.push_back(std::move(r)); },
-      std::move(completion));
+      std::move(elements), std::move(transform),
+      [](std::vector<U>& out, U&& r) { out.push_back(std::move(r)); }, std::move(completion));
   mapping->run();
 }
 
@@ -221,7 +222,8 @@ void asyncCompactMap(std::vector<T> elements,
 
 // The elements of every result, in order.
 template <typename U, typename T>
-void asyncFlatMap(std::vector<T> elements, std::function<void(const T&, AsyncCompletion<std::vector<U>>)> transform,
+void asyncFlatMap(std::vector<T> elements,
+                  std::function<void(const T&, AsyncCompletion<std::vector<U>>)> transform,
                   AsyncCompletion<std::vector<U>> completion) {
   auto mapping = std::make_shared<detail::AsyncMapping<T, std::vector<U>, std::vector<U>>>(
       std::move(elements), std::move(transform),

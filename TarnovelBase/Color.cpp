@@ -9,8 +9,8 @@ namespace tarnovel {
 // ---- Dynamic colours
 
 namespace {
-constexpr std::array<std::string_view, 6> kDynamicDescriptions{"Random1",          "Random2",    "Random3",
-                                                               "Sound-Controlled", "Rainbow CW", "Rainbow CCW"};
+constexpr std::array<std::string_view, 6> kDynamicDescriptions{
+    "Random1", "Random2", "Random3", "Sound-Controlled", "Rainbow CW", "Rainbow CCW"};
 constexpr std::array<std::string_view, 6> kSpecialColorNames{"Random1",          "Random2",    "Random",
                                                              "Sound-Controlled", "Rainbow CW", "Rainbow CCW"};
 }  // namespace

@@ -36,9 +36,9 @@ enum class DynamicColor : std::uint8_t { random1, random2, random3, soundControl
 
 template <>
 struct EnumCases<DynamicColor> {
-  static constexpr std::array values{DynamicColor::random1,         DynamicColor::random2,
-                                     DynamicColor::random3,         DynamicColor::soundControlled,
-                                     DynamicColor::rainbowCW,       DynamicColor::rainbowCCW};
+  static constexpr std::array values{DynamicColor::random1,   DynamicColor::random2,
+                                     DynamicColor::random3,   DynamicColor::soundControlled,
+                                     DynamicColor::rainbowCW, DynamicColor::rainbowCCW};
 };
 
 // "Random1", "Random2", "Random3", "Sound-Controlled", "Rainbow CW", "Rainbow CCW".
@@ -99,8 +99,8 @@ class Color {
  public:
   // The cases in declaration order; the order is part of the hash.
   enum class Kind : std::uint8_t { builtIn, component, correction, indexed, dynamic, numeric, split };
-  using Storage =
-      std::variant<BuiltInColor, ComponentColor, CorrectionColor, IndexedColor, DynamicColor, NumericColor, SplitColor>;
+  using Storage = std::variant<BuiltInColor, ComponentColor, CorrectionColor, IndexedColor, DynamicColor,
+                               NumericColor, SplitColor>;
 
   // The swatch description of a colour (ColorDisplayInfo.h).
   struct DisplayInfo;

@@ -31,8 +31,9 @@ ComponentColor ExtendedComponentColor::approximateRGB() const {
 
 ComponentColor ExtendedComponentColor::approximateRGB(std::optional<ComponentColor> base,
                                                       std::optional<double> coolWhite,
-                                                      std::optional<double> warmWhite, std::optional<double> amber,
-                                                      std::optional<double> lime, std::optional<double> ultraviolet,
+                                                      std::optional<double> warmWhite,
+                                                      std::optional<double> amber, std::optional<double> lime,
+                                                      std::optional<double> ultraviolet,
                                                       std::optional<double> xfadeToColor) {
   double r = 1, g = 1, b = 1;
   if (base || coolWhite || warmWhite || amber || lime || ultraviolet) {
@@ -50,7 +51,8 @@ ComponentColor ExtendedComponentColor::approximateRGB(std::optional<ComponentCol
     if (coolWhite) add(*coolWhite, 1, 1, 1);
     if (warmWhite) add(*warmWhite, 1, 1, 1);
     if (amber) {
-      const auto& c = referenceColor(Color::amber(), "Color returned by Color.amber is not a ComponentColor!");
+      const auto& c =
+          referenceColor(Color::amber(), "Color returned by Color.amber is not a ComponentColor!");
       add(*amber, c.components()[0], c.components()[1], c.components()[2]);
     }
     if (lime) {

@@ -89,8 +89,8 @@ std::optional<CorrectionColor> CorrectionColor::initFromZQColor(const ZQCorrecti
 }
 
 std::shared_ptr<const ZQCorrectionColor> CorrectionColor::makeZQColor() const {
-  return ZQColor::correctionColorWithType(kind == Kind::cto ? ZQCorrectionColor::kCTO : ZQCorrectionColor::kCTB,
-                                          temperature);
+  return ZQColor::correctionColorWithType(
+      kind == Kind::cto ? ZQCorrectionColor::kCTO : ZQCorrectionColor::kCTB, temperature);
 }
 
 // ---- Dynamic, gel, numbered and split colours
@@ -106,7 +106,8 @@ std::optional<DynamicColor> dynamicColorFromZQSpecialColor(const ZQSpecialColor&
 }
 
 std::shared_ptr<const ZQIndexedColor> IndexedColor::makeZQIndexedColor() const {
-  std::shared_ptr<const ZQIndexedColor> object = ZQColor::indexedColorWithManufacturer(name(manufacturer), index);
+  std::shared_ptr<const ZQIndexedColor> object =
+      ZQColor::indexedColorWithManufacturer(name(manufacturer), index);
   if (!object) platform::Logger::main().error("*** ERROR: The gel table has no gel \"{}\".", description());
   return object;
 }
@@ -211,7 +212,8 @@ std::optional<Color> Color::initFromZQColor(const ZQColor& object) {
     if (!color) return std::nullopt;
     return Color(*color);
   }
-  if (const auto* numeric = as<ZQNumericColor>(object)) return Color(NumericColor::initFromZQNumericColor(*numeric));
+  if (const auto* numeric = as<ZQNumericColor>(object))
+    return Color(NumericColor::initFromZQNumericColor(*numeric));
   if (const auto* split = as<ZQSplitColor>(object)) {
     std::optional<SplitColor> color = SplitColor::initFromZQSplitColor(*split);
     if (!color) return std::nullopt;
@@ -242,14 +244,15 @@ std::shared_ptr<const ZQColor> Color::makeZQColor() const {
 
 // ---- Extended colours
 
-std::optional<ExtendedComponentColor> ExtendedComponentColor::initFromZQExtendedColor(const ZQExtendedColor& object) {
+std::optional<ExtendedComponentColor> ExtendedComponentColor::initFromZQExtendedColor(
+    const ZQExtendedColor& object) {
   std::shared_ptr<const ZQColor> color = object.color();
   if (!color) return std::nullopt;
   std::optional<ComponentColor> component = ComponentColor::initFromZQColor(*color);
   if (!component) return std::nullopt;
-  return ExtendedComponentColor(*component, object.coolWhite(), object.warmWhite(), object.amber(), object.lime(),
-                                object.ultraviolet(), object.colorTemperature(), object.greenSaturation(),
-                                object.xfadeToColor());
+  return ExtendedComponentColor(*component, object.coolWhite(), object.warmWhite(), object.amber(),
+                                object.lime(), object.ultraviolet(), object.colorTemperature(),
+                                object.greenSaturation(), object.xfadeToColor());
 }
 
 std::shared_ptr<ZQMutableExtendedColor> ExtendedComponentColor::makeZQExtendedColor() const {
@@ -274,8 +277,8 @@ std::string_view systemColorPasteboardType() {
 
 std::expected<platform::Data, TarnovelError> ComponentColor::systemColorPasteboardData() const {
   ComponentColor rgbColor = convertedToRGB();
-  std::optional<platform::Data> data =
-      ZQColor::colorWithRed(rgbColor[0], rgbColor[1], rgbColor[2])->pasteboardDataForType(kPlatformColorPasteboardType);
+  std::optional<platform::Data> data = ZQColor::colorWithRed(rgbColor[0], rgbColor[1], rgbColor[2])
+                                           ->pasteboardDataForType(kPlatformColorPasteboardType);
   if (!data) return std::unexpected(TarnovelError::encodingError());
   return std::move(*data);
 }
@@ -292,9 +295,10 @@ std::expected<platform::Data, TarnovelError> ExtendedComponentColor::systemColor
   return componentColor.systemColorPasteboardData();
 }
 
-std::expected<ExtendedComponentColor, TarnovelError> ExtendedComponentColor::initFromSystemColorPasteboardData(
-    std::span<const std::uint8_t> data) {
-  std::expected<ComponentColor, TarnovelError> color = ComponentColor::initFromSystemColorPasteboardData(data);
+std::expected<ExtendedComponentColor, TarnovelError>
+ExtendedComponentColor::initFromSystemColorPasteboardData(std::span<const std::uint8_t> data) {
+  std::expected<ComponentColor, TarnovelError> color =
+      ComponentColor::initFromSystemColorPasteboardData(data);
   if (!color) return std::unexpected(color.error());
   return ExtendedComponentColor(*color);
 }

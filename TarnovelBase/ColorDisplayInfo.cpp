@@ -61,7 +61,8 @@ Color::DisplayInfo Color::displayInfo() const {
   const QColor white(Qt::white);
   switch (kind()) {
     case Kind::component:
-      return DisplayInfo{Fill::oneColor(componentColor()->displayColor()), {}, DisplayInfo::LabelSize::large, white};
+      return DisplayInfo{
+          Fill::oneColor(componentColor()->displayColor()), {}, DisplayInfo::LabelSize::large, white};
     case Kind::correction:
       return correctionInfo(*correctionColor());
     case Kind::indexed: {
@@ -76,8 +77,10 @@ Color::DisplayInfo Color::displayInfo() const {
                          DisplayInfo::LabelSize::large, white};
     case Kind::split: {
       const SplitColor& split = *splitColor();
-      return DisplayInfo{Fill::twoColors(halfColor(split.color0), halfColor(split.color1)), {},
-                         DisplayInfo::LabelSize::large, white};
+      return DisplayInfo{Fill::twoColors(halfColor(split.color0), halfColor(split.color1)),
+                         {},
+                         DisplayInfo::LabelSize::large,
+                         white};
     }
     case Kind::builtIn:
       break;

@@ -38,7 +38,8 @@ struct Color::DisplayInfo {
     const QColor& second() const { return colors[1]; }
 
     friend bool operator==(const Fill& a, const Fill& b) {
-      return a.kind == b.kind && a.colors[0] == b.colors[0] && (a.kind == Kind::oneColor || a.colors[1] == b.colors[1]);
+      return a.kind == b.kind && a.colors[0] == b.colors[0] &&
+             (a.kind == Kind::oneColor || a.colors[1] == b.colors[1]);
     }
   };
 

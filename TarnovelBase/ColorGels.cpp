@@ -25,8 +25,8 @@ bool parseInteger(std::string_view field, bool clamp, std::int64_t& result) {
     position = 1;
   }
   if (position == field.size()) return false;
-  const std::uint64_t limit =
-      negative ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 63
+                                       : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   std::uint64_t magnitude = 0;
   bool overflow = false;
   for (; position < field.size(); ++position) {
@@ -62,7 +62,8 @@ std::optional<Row> parseRow(std::string_view line) {
   while (true) {
     const std::size_t tab = line.find('\t', start);
     if (count == fields.size()) return std::nullopt;  // more than six fields
-    fields[count++] = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+    fields[count++] =
+        line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
     if (tab == std::string_view::npos) break;
     start = tab + 1;
   }
@@ -156,7 +157,8 @@ ColorGelTable parseColorGelTable(std::string_view text) {
 std::optional<ColorGelTable> loadColorGelTable(const std::filesystem::path& path) {
   auto data = platform::readFile(path, kMaxGelFileBytes);
   if (!data) {
-    platform::Logger::main().error("ERROR: Could not read Color Gels.tsv! {}", data.error().localizedDescription);
+    platform::Logger::main().error("ERROR: Could not read Color Gels.tsv! {}",
+                                   data.error().localizedDescription);
     return std::nullopt;
   }
   std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
@@ -169,10 +171,12 @@ std::optional<ColorGelTable> loadColorGelTable(const std::filesystem::path& path
 
 // ---- The gel operations of ZQColor
 
-void ZQColor::ensureIndexedColors() { (void)sharedTable(); }
+void ZQColor::ensureIndexedColors() {
+  (void)sharedTable();
+}
 
 std::shared_ptr<const ZQIndexedColor> ZQColor::indexedColorWithManufacturer(std::string_view manufacturer,
-                                                                           std::int64_t index) {
+                                                                            std::int64_t index) {
   const auto& table = sharedTable();
   if (!table) return nullptr;
   auto gels = table->byManufacturer.find(manufacturer);

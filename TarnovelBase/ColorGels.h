@@ -36,7 +36,8 @@ inline constexpr std::string_view kColorGelsResourceName = "Color Gels.tsv";
 
 struct ColorGelTable {
   // maker key -> gel number -> gel colour
-  std::map<std::string, std::map<std::int64_t, std::shared_ptr<const ZQIndexedColor>>, std::less<>> byManufacturer;
+  std::map<std::string, std::map<std::int64_t, std::shared_ptr<const ZQIndexedColor>>, std::less<>>
+      byManufacturer;
   // maker key -> the maker's gels in ascending number
   std::map<std::string, std::vector<std::shared_ptr<const ZQIndexedColor>>, std::less<>> lists;
 };

@@ -78,7 +78,9 @@ std::uint64_t storedField(double component) {
   return static_cast<std::uint64_t>(clampUnit(component) * 65535.0);
 }
 
-ComponentColor fullHue(double hue) { return ComponentColor::hsb(hue, 1, 1).convertedToRGB(); }
+ComponentColor fullHue(double hue) {
+  return ComponentColor::hsb(hue, 1, 1).convertedToRGB();
+}
 
 }  // namespace
 
@@ -175,7 +177,8 @@ double ComponentColor::proximity(const ComponentColor& other) const {
   Triple a = convertedToHSB().components_;
   Triple b = other.convertedToHSB().components_;
   double dh = std::fabs(a[0] - b[0]);
-  return 5 * a[1] * b[1] * a[2] * b[2] * std::min(dh, 1 - dh) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
+  return 5 * a[1] * b[1] * a[2] * b[2] * std::min(dh, 1 - dh) + std::fabs(a[1] - b[1]) +
+         std::fabs(a[2] - b[2]);
 }
 
 bool ComponentColor::isWhite() const {
@@ -232,8 +235,8 @@ std::optional<ComponentColor> ComponentColor::initFromHexString(std::string_view
   scanner.setCharactersToBeSkipped(platform::CharacterSet());
   std::optional<std::uint64_t> number = scanner.scanHexLongLong();
   if (!number || !scanner.isAtEnd()) return std::nullopt;
-  return rgb(static_cast<double>((*number >> 16) & 0xff) / 255, static_cast<double>((*number >> 8) & 0xff) / 255,
-             static_cast<double>(*number & 0xff) / 255);
+  return rgb(static_cast<double>((*number >> 16) & 0xff) / 255,
+             static_cast<double>((*number >> 8) & 0xff) / 255, static_cast<double>(*number & 0xff) / 255);
 }
 
 std::uint64_t ComponentColor::storedWord() const {

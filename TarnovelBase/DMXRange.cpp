@@ -7,9 +7,13 @@
 
 namespace tarnovel {
 
-platform::PropertyValue valueWithDMXRange(DMXRange range) { return platform::PropertyValue::from(range); }
+platform::PropertyValue valueWithDMXRange(DMXRange range) {
+  return platform::PropertyValue::from(range);
+}
 
-std::optional<DMXRange> DMXRangeValue(const platform::PropertyValue& value) { return value.as<DMXRange>(); }
+std::optional<DMXRange> DMXRangeValue(const platform::PropertyValue& value) {
+  return value.as<DMXRange>();
+}
 
 void encodeDMXRange(platform::KeyedArchiver& coder, DMXRange range, std::string_view key) {
   (void)key;
@@ -19,7 +23,8 @@ void encodeDMXRange(platform::KeyedArchiver& coder, DMXRange range, std::string_
 
 std::optional<DMXRange> decodeDMXRangeForKey(platform::KeyedUnarchiver& coder, std::string_view key) {
   (void)key;
-  std::optional<std::vector<std::int64_t>> bytes = coder.decodeArrayOfIntegers(platform::ArchivedIntegerType::uint8, 2);
+  std::optional<std::vector<std::int64_t>> bytes =
+      coder.decodeArrayOfIntegers(platform::ArchivedIntegerType::uint8, 2);
   // The unarchiver checked the type and the count; the values fit a byte.
   if (!bytes || bytes->size() != 2) return std::nullopt;
   return DMXRange{static_cast<std::uint8_t>((*bytes)[0]), static_cast<std::uint8_t>((*bytes)[1])};

@@ -15,7 +15,9 @@ QPainterPath transformed(const QPainterPath& path, const QTransform& transform) 
   return transform.isIdentity() ? path : transform.map(path);
 }
 
-double length(Point p) { return std::hypot(p.x, p.y); }
+double length(Point p) {
+  return std::hypot(p.x, p.y);
+}
 
 // Continues the path from its current point towards `corner`, turning towards
 // `to` along the arc of the radius that touches both lines (a line to the

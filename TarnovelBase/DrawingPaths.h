@@ -13,7 +13,8 @@
 namespace tarnovel {
 
 // The circle of the radius around the centre, with the transform applied.
-QPainterPath makeCirclePathWithRadius(platform::Point center, double radius, const QTransform& transform = {});
+QPainterPath makeCirclePathWithRadius(platform::Point center, double radius,
+                                      const QTransform& transform = {});
 // The circle of the diameter around the centre.
 QPainterPath makeCirclePath(platform::Point center, double diameter, const QTransform& transform = {});
 

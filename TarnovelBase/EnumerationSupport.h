@@ -25,7 +25,9 @@ template <typename E>
 struct EnumCases;
 
 template <typename E>
-concept EnumWithCases = std::is_enum_v<E> && requires { EnumCases<E>::values; };
+concept EnumWithCases = std::is_enum_v<E> && requires {
+  EnumCases<E>::values;
+};
 
 template <EnumWithCases E>
 constexpr std::span<const E> allCases() {
@@ -33,7 +35,7 @@ constexpr std::span<const E> allCases() {
 }
 
 template <typename E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 constexpr std::underlying_type_t<E> rawValue(E value) {
   return std::to_underlying(value);
 }

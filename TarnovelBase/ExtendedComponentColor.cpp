@@ -23,16 +23,16 @@ double mix(double a, double b, double fraction) {
 
 }  // namespace
 
-ExtendedComponentColor ExtendedComponentColor::blended(const ExtendedComponentColor& other, double fraction) const {
+ExtendedComponentColor ExtendedComponentColor::blended(const ExtendedComponentColor& other,
+                                                       double fraction) const {
   if (fraction <= 0) return *this;
   if (fraction >= 1) return other;
-  return ExtendedComponentColor(componentColor.blended(fraction, other.componentColor),
-                                mix(coolWhite, other.coolWhite, fraction), mix(warmWhite, other.warmWhite, fraction),
-                                mix(amber, other.amber, fraction), mix(lime, other.lime, fraction),
-                                mix(ultraviolet, other.ultraviolet, fraction),
-                                mix(colorTemperature, other.colorTemperature, fraction),
-                                mix(greenSaturation, other.greenSaturation, fraction),
-                                mix(xfadeToColor, other.xfadeToColor, fraction));
+  return ExtendedComponentColor(
+      componentColor.blended(fraction, other.componentColor), mix(coolWhite, other.coolWhite, fraction),
+      mix(warmWhite, other.warmWhite, fraction), mix(amber, other.amber, fraction),
+      mix(lime, other.lime, fraction), mix(ultraviolet, other.ultraviolet, fraction),
+      mix(colorTemperature, other.colorTemperature, fraction),
+      mix(greenSaturation, other.greenSaturation, fraction), mix(xfadeToColor, other.xfadeToColor, fraction));
 }
 
 bool ExtendedComponentColor::isPureComponentColor() const {
@@ -41,17 +41,18 @@ bool ExtendedComponentColor::isPureComponentColor() const {
 }
 
 void ExtendedComponentColor::encode(platform::Encoder& encoder) const {
-  platform::encodeFields(encoder, "componentColor", componentColor, "coolWhite", coolWhite, "warmWhite", warmWhite,
-                         "amber", amber, "lime", lime, "ultraviolet", ultraviolet, "colorTemperature",
-                         colorTemperature, "greenSaturation", greenSaturation, "xfadeToColor", xfadeToColor);
+  platform::encodeFields(encoder, "componentColor", componentColor, "coolWhite", coolWhite, "warmWhite",
+                         warmWhite, "amber", amber, "lime", lime, "ultraviolet", ultraviolet,
+                         "colorTemperature", colorTemperature, "greenSaturation", greenSaturation,
+                         "xfadeToColor", xfadeToColor);
 }
 
 ExtendedComponentColor ExtendedComponentColor::decode(platform::Decoder& decoder) {
   ExtendedComponentColor color;
-  platform::decodeFields(decoder, "componentColor", color.componentColor, "coolWhite", color.coolWhite, "warmWhite",
-                         color.warmWhite, "amber", color.amber, "lime", color.lime, "ultraviolet", color.ultraviolet,
-                         "colorTemperature", color.colorTemperature, "greenSaturation", color.greenSaturation,
-                         "xfadeToColor", color.xfadeToColor);
+  platform::decodeFields(decoder, "componentColor", color.componentColor, "coolWhite", color.coolWhite,
+                         "warmWhite", color.warmWhite, "amber", color.amber, "lime", color.lime,
+                         "ultraviolet", color.ultraviolet, "colorTemperature", color.colorTemperature,
+                         "greenSaturation", color.greenSaturation, "xfadeToColor", color.xfadeToColor);
   return color;
 }
 

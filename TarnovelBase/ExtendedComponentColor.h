@@ -62,7 +62,9 @@ struct ExtendedComponentColor {
   // RGB white, and RGB black (what pattern effects use in place of an absent
   // sample); both with every level 0 and the crossfade 1.
   static constexpr ExtendedComponentColor white() { return ExtendedComponentColor(ComponentColor::white()); }
-  static constexpr ExtendedComponentColor neutralBlack() { return ExtendedComponentColor(ComponentColor::black()); }
+  static constexpr ExtendedComponentColor neutralBlack() {
+    return ExtendedComponentColor(ComponentColor::black());
+  }
 
   // At fraction ≤ 0 this colour, at ≥ 1 the other, both unchanged; otherwise
   // the component colours blended (the other converted into this one's

@@ -27,21 +27,24 @@ struct StandardFeatureInfo {
 
 constexpr SP kOnOffProperties[] = {SP::on};
 constexpr SP kIntensityProperties[] = {SP::intensity};
-constexpr SP kColorProperties[] = {SP::color,       SP::coolWhite,        SP::warmWhite,
-                                   SP::amber,       SP::lime,             SP::ultraviolet,
-                                   SP::colorTemperature, SP::greenSaturation, SP::xfadeToColor};
+constexpr SP kColorProperties[] = {
+    SP::color,       SP::coolWhite,        SP::warmWhite,       SP::amber,       SP::lime,
+    SP::ultraviolet, SP::colorTemperature, SP::greenSaturation, SP::xfadeToColor};
 constexpr SP kColorWheel0Properties[] = {SP::color0, SP::rainbowSpeed0};
 constexpr SP kColorWheel1Properties[] = {SP::color1, SP::rainbowSpeed1};
 constexpr SP kColorWheel2Properties[] = {SP::color2, SP::rainbowSpeed2};
-constexpr SP kPanTiltProperties[] = {SP::panAngle,         SP::tiltAngle,         SP::infinitePanMode,
+constexpr SP kPanTiltProperties[] = {SP::panAngle,         SP::tiltAngle,        SP::infinitePanMode,
                                      SP::infiniteTiltMode, SP::infinitePanSpeed, SP::infiniteTiltSpeed};
 constexpr SP kSpeedProperties[] = {SP::speedMode, SP::vectorSpeed};
-constexpr SP kGoboWheel0Properties[] = {SP::gobo0,      SP::goboRotationMode0, SP::goboShakeMode0, SP::goboRotationSpeed0,
-                                        SP::goboAngle0, SP::goboShakeSpeed0,   SP::goboCycleSpeed0};
-constexpr SP kGoboWheel1Properties[] = {SP::gobo1,      SP::goboRotationMode1, SP::goboShakeMode1, SP::goboRotationSpeed1,
-                                        SP::goboAngle1, SP::goboShakeSpeed1,   SP::goboCycleSpeed1};
-constexpr SP kGoboWheel2Properties[] = {SP::gobo2,      SP::goboRotationMode2, SP::goboShakeMode2, SP::goboRotationSpeed2,
-                                        SP::goboAngle2, SP::goboShakeSpeed2,   SP::goboCycleSpeed2};
+constexpr SP kGoboWheel0Properties[] = {
+    SP::gobo0,      SP::goboRotationMode0, SP::goboShakeMode0, SP::goboRotationSpeed0,
+    SP::goboAngle0, SP::goboShakeSpeed0,   SP::goboCycleSpeed0};
+constexpr SP kGoboWheel1Properties[] = {
+    SP::gobo1,      SP::goboRotationMode1, SP::goboShakeMode1, SP::goboRotationSpeed1,
+    SP::goboAngle1, SP::goboShakeSpeed1,   SP::goboCycleSpeed1};
+constexpr SP kGoboWheel2Properties[] = {
+    SP::gobo2,      SP::goboRotationMode2, SP::goboShakeMode2, SP::goboRotationSpeed2,
+    SP::goboAngle2, SP::goboShakeSpeed2,   SP::goboCycleSpeed2};
 constexpr SP kShutterProperties[] = {SP::shutterState, SP::strobeSpeed, SP::shutterPulseSpeed};
 constexpr SP kPrismWheel0Properties[] = {SP::prismType0, SP::prismRotationMode0, SP::prismRotationSpeed0,
                                          SP::prismAngle0};
@@ -85,17 +88,20 @@ constexpr StandardFeatureInfo kInfo[standardFeatureTableSize] = {
 const StandardFeatureInfo& info(StandardFeature feature) {
   auto raw = std::to_underlying(feature);
   // Only a value forged by a cast can miss the table.
-  if (raw == 0 || raw >= standardFeatureTableSize) platform::fatal(fmt::format("Bad standard feature {}!", raw));
+  if (raw == 0 || raw >= standardFeatureTableSize)
+    platform::fatal(fmt::format("Bad standard feature {}!", raw));
   return kInfo[raw];
 }
 
 using enum StandardFeature;
 constexpr StandardFeature kDefaultDisplayOrder[] = {
-    intensity,  color,      colorWheel0, colorWheel1, colorWheel2, goboWheel0, goboWheel1,
-    goboWheel2, panTilt,    onOff,       shutter,     speed,       prismWheel0, prismWheel1,
-    focus,      zoom,       iris,        frost,       fog,         lamp,        command};
+    intensity,  color,   colorWheel0, colorWheel1, colorWheel2, goboWheel0,  goboWheel1,
+    goboWheel2, panTilt, onOff,       shutter,     speed,       prismWheel0, prismWheel1,
+    focus,      zoom,    iris,        frost,       fog,         lamp,        command};
 
-[[noreturn]] void badWheel(int wheel) { platform::fatal(fmt::format("Bad wheel index {}!", wheel)); }
+[[noreturn]] void badWheel(int wheel) {
+  platform::fatal(fmt::format("Bad wheel index {}!", wheel));
+}
 
 [[noreturn]] void onlyStandard() {
   platform::fatal("This property must only be used with standard features!");
@@ -105,7 +111,9 @@ constexpr StandardFeature kDefaultDisplayOrder[] = {
 
 // ---- StandardFeature
 
-std::string_view stringValue(StandardFeature feature) { return info(feature).text; }
+std::string_view stringValue(StandardFeature feature) {
+  return info(feature).text;
+}
 
 template <>
 std::optional<StandardFeature> initFromString<StandardFeature>(std::string_view text) {
@@ -114,7 +122,9 @@ std::optional<StandardFeature> initFromString<StandardFeature>(std::string_view 
   return std::nullopt;
 }
 
-std::ostream& operator<<(std::ostream& stream, StandardFeature feature) { return stream << stringValue(feature); }
+std::ostream& operator<<(std::ostream& stream, StandardFeature feature) {
+  return stream << stringValue(feature);
+}
 
 StandardFeature colorWheelFeature(int wheel) {
   static constexpr StandardFeature wheels[] = {colorWheel0, colorWheel1, colorWheel2};
@@ -134,7 +144,9 @@ StandardFeature prismWheelFeature(int wheel) {
   return wheels[wheel];
 }
 
-bool hasWheelIndex(StandardFeature feature) { return info(feature).wheel >= 0; }
+bool hasWheelIndex(StandardFeature feature) {
+  return info(feature).wheel >= 0;
+}
 
 int wheelIndex(StandardFeature feature) {
   const auto& entry = info(feature);
@@ -142,13 +154,21 @@ int wheelIndex(StandardFeature feature) {
   return entry.wheel;
 }
 
-std::span<const StandardProperty> properties(StandardFeature feature) { return info(feature).properties; }
+std::span<const StandardProperty> properties(StandardFeature feature) {
+  return info(feature).properties;
+}
 
-bool isContinuous(StandardFeature feature) { return info(feature).continuous; }
+bool isContinuous(StandardFeature feature) {
+  return info(feature).continuous;
+}
 
-std::span<const StandardFeature> standardFeatureDefaultDisplayOrder() { return kDefaultDisplayOrder; }
+std::span<const StandardFeature> standardFeatureDefaultDisplayOrder() {
+  return kDefaultDisplayOrder;
+}
 
-bool isCustomFeatureIdentifier(std::string_view text) { return text.starts_with("custom"); }
+bool isCustomFeatureIdentifier(std::string_view text) {
+  return text.starts_with("custom");
+}
 
 // ---- Feature
 
@@ -162,7 +182,8 @@ const std::vector<Feature>& Feature::allStandardFeatures() {
 }
 
 const std::vector<Feature>& Feature::defaultDisplayOrder() {
-  static const std::vector<Feature> features(std::begin(kDefaultDisplayOrder), std::end(kDefaultDisplayOrder));
+  static const std::vector<Feature> features(std::begin(kDefaultDisplayOrder),
+                                             std::end(kDefaultDisplayOrder));
   return features;
 }
 
@@ -198,9 +219,13 @@ const std::string& Feature::customIdentifier() const {
   return identifier_;
 }
 
-std::uint8_t Feature::standardRawValue() const { return std::to_underlying(standardFeature()); }
+std::uint8_t Feature::standardRawValue() const {
+  return std::to_underlying(standardFeature());
+}
 
-int Feature::wheelIndex() const { return tarnovel::wheelIndex(standardFeature()); }
+int Feature::wheelIndex() const {
+  return tarnovel::wheelIndex(standardFeature());
+}
 
 bool Feature::isContinuous() const {
   if (isCustom()) platform::fatal("This property only applies to standard features.");
@@ -210,7 +235,8 @@ bool Feature::isContinuous() const {
 std::vector<Property> Feature::properties() const {
   if (isCustom()) return {Property::custom(identifier_)};
   std::vector<Property> list;
-  for (StandardProperty property : tarnovel::properties(standard_)) list.push_back(Property::standard(property));
+  for (StandardProperty property : tarnovel::properties(standard_))
+    list.push_back(Property::standard(property));
   return list;
 }
 
@@ -243,14 +269,18 @@ std::size_t Feature::customHashValue() const {
   return std::hash<std::string>{}(identifier_) ^ 0x9e3779b97f4a7c15ull;
 }
 
-void Feature::encode(platform::Encoder& encoder) const { platform::encodeRawValue(encoder, stringValue()); }
+void Feature::encode(platform::Encoder& encoder) const {
+  platform::encodeRawValue(encoder, stringValue());
+}
 
 Feature Feature::decode(platform::Decoder& decoder) {
   return platform::decodeRawValue<Feature, std::string>(
       decoder, [](const std::string& text) { return Feature::initFromString(text); });
 }
 
-std::ostream& operator<<(std::ostream& stream, const Feature& feature) { return stream << feature.stringValue(); }
+std::ostream& operator<<(std::ostream& stream, const Feature& feature) {
+  return stream << feature.stringValue();
+}
 
 // ---- Feature masks
 
@@ -261,7 +291,8 @@ std::uint8_t customFeatureSlot(std::size_t index) {
 }
 
 std::size_t customFeatureIndexOfSlot(std::uint8_t slot) {
-  if (!isCustomFeatureSlot(slot)) platform::fatal(fmt::format("Feature slot {} is not a custom feature slot!", slot));
+  if (!isCustomFeatureSlot(slot))
+    platform::fatal(fmt::format("Feature slot {} is not a custom feature slot!", slot));
   return slot - firstCustomFeatureSlot;
 }
 

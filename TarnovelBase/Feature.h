@@ -28,7 +28,7 @@ namespace tarnovel::platform {
 class UUID;
 class Encoder;
 class Decoder;
-}
+}  // namespace tarnovel::platform
 
 namespace tarnovel {
 
@@ -64,27 +64,13 @@ enum class StandardFeature : std::uint8_t {
 template <>
 struct EnumCases<StandardFeature> {
   static constexpr std::array values{
-      StandardFeature::onOff,
-      StandardFeature::intensity,
-      StandardFeature::color,
-      StandardFeature::colorWheel0,
-      StandardFeature::colorWheel1,
-      StandardFeature::colorWheel2,
-      StandardFeature::panTilt,
-      StandardFeature::speed,
-      StandardFeature::goboWheel0,
-      StandardFeature::goboWheel1,
-      StandardFeature::goboWheel2,
-      StandardFeature::shutter,
-      StandardFeature::prismWheel0,
-      StandardFeature::prismWheel1,
-      StandardFeature::focus,
-      StandardFeature::zoom,
-      StandardFeature::iris,
-      StandardFeature::frost,
-      StandardFeature::fog,
-      StandardFeature::lamp,
-      StandardFeature::command};
+      StandardFeature::onOff,       StandardFeature::intensity,   StandardFeature::color,
+      StandardFeature::colorWheel0, StandardFeature::colorWheel1, StandardFeature::colorWheel2,
+      StandardFeature::panTilt,     StandardFeature::speed,       StandardFeature::goboWheel0,
+      StandardFeature::goboWheel1,  StandardFeature::goboWheel2,  StandardFeature::shutter,
+      StandardFeature::prismWheel0, StandardFeature::prismWheel1, StandardFeature::focus,
+      StandardFeature::zoom,        StandardFeature::iris,        StandardFeature::frost,
+      StandardFeature::fog,         StandardFeature::lamp,        StandardFeature::command};
 };
 
 // The raw value of each standard feature, for per-feature tables.
@@ -300,7 +286,9 @@ constexpr void removeBit(FeatureMask& mask, std::uint8_t slot) {
 // not fit an 8-bit slot, or a slot below 24, stops the program.
 std::uint8_t customFeatureSlot(std::size_t index);
 std::size_t customFeatureIndexOfSlot(std::uint8_t slot);
-constexpr bool isCustomFeatureSlot(std::uint8_t slot) { return slot >= firstCustomFeatureSlot; }
+constexpr bool isCustomFeatureSlot(std::uint8_t slot) {
+  return slot >= firstCustomFeatureSlot;
+}
 
 // Visits the set bits of a mask, lowest slot first. `_mask` holds the bits
 // not yet visited, shifted so that bit 0 is slot `_shift`.
@@ -335,7 +323,9 @@ class SetBitIterator {
   friend constexpr bool operator==(const SetBitIterator& a, const SetBitIterator& b) {
     return a._mask == b._mask && (a._mask == 0 || a._shift == b._shift);
   }
-  friend constexpr bool operator==(const SetBitIterator& it, std::default_sentinel_t) { return it._mask == 0; }
+  friend constexpr bool operator==(const SetBitIterator& it, std::default_sentinel_t) {
+    return it._mask == 0;
+  }
 
  private:
   constexpr void skipZeros() {
@@ -360,7 +350,9 @@ struct SetBits {
   constexpr SetBitIterator begin() const { return SetBitIterator(mask); }
   constexpr std::default_sentinel_t end() const { return {}; }
 };
-constexpr SetBits setBits(FeatureMask mask) { return SetBits{mask}; }
+constexpr SetBits setBits(FeatureMask mask) {
+  return SetBits{mask};
+}
 
 template <typename Function>
 constexpr void forEachSetBit(FeatureMask mask, Function&& function) {

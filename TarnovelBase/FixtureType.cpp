@@ -3,7 +3,6 @@
 #include "platform/coding/Coding.h"
 #include "platform/strings/LocalizedStrings.h"
 
-
 namespace tarnovel {
 
 namespace {
@@ -18,8 +17,10 @@ struct TypeEntry {
 // showsBeamType, showsBeamSpread, beamOptics
 constexpr ZQFixtureTypeTraits kNoTraits{};
 constexpr ZQFixtureTypeTraits kRoundBeams{1, false, false, false, true, false, true, false, true, true, true};
-constexpr ZQFixtureTypeTraits kRoundMovingBeams{1, false, false, false, true, true, true, false, true, true, true};
-constexpr ZQFixtureTypeTraits kSquareBeams{2, false, false, false, true, false, true, false, true, true, true};
+constexpr ZQFixtureTypeTraits kRoundMovingBeams{1,    false, false, false, true, true,
+                                                true, false, true,  true,  true};
+constexpr ZQFixtureTypeTraits kSquareBeams{2,    false, false, false, true, false,
+                                           true, false, true,  true,  true};
 
 constexpr std::array<TypeEntry, 16> kTypes{{
     {0, "FixtureType-Unknown", kNoTraits},
@@ -48,17 +49,25 @@ const TypeEntry& entryFor(std::int64_t code) {
 
 }  // namespace
 
-const ZQFixtureTypeTraits& ZQFixtureTypeTraitsForType(std::int64_t type) { return entryFor(type).traits; }
+const ZQFixtureTypeTraits& ZQFixtureTypeTraitsForType(std::int64_t type) {
+  return entryFor(type).traits;
+}
 
-std::string_view nameKey(ZQFixtureType type) { return entryFor(std::to_underlying(type)).nameKey; }
+std::string_view nameKey(ZQFixtureType type) {
+  return entryFor(std::to_underlying(type)).nameKey;
+}
 
-std::string localizedName(ZQFixtureType type) { return platform::localizedString(nameKey(type)); }
+std::string localizedName(ZQFixtureType type) {
+  return platform::localizedString(nameKey(type));
+}
 
 bool isPixelType(ZQFixtureType type) {
   return type == ZQFixtureType::LEDStrip || type == ZQFixtureType::LEDMatrix || type == ZQFixtureType::LEDBar;
 }
 
-bool ZQFixtureTypeIsStrobeOrPanel(std::int64_t type) { return type == 8 || type == 9; }
+bool ZQFixtureTypeIsStrobeOrPanel(std::int64_t type) {
+  return type == 8 || type == 9;
+}
 
 bool allowsLayoutCode(ZQFixtureType type, std::int64_t code) {
   switch (type) {
@@ -101,23 +110,61 @@ std::int64_t defaultBeamType(ZQFixtureType type) {
 ZQFixtureType initFromHueArchetype(std::string_view archetype) {
   using enum ZQFixtureType;
   static constexpr std::pair<std::string_view, ZQFixtureType> kArchetypes[] = {
-      {"bollard", PAR}, {"ceiling_round", PAR}, {"ceiling_square", PAR}, {"double_spot", PAR},
-      {"flexible_lamp", PAR}, {"floor_lantern", PAR}, {"floor_shade", PAR}, {"ground_spot", PAR},
-      {"hue_bloom", PAR}, {"hue_centris", PAR}, {"hue_go", PAR}, {"hue_iris", PAR},
-      {"hue_play_wallwasher", PAR}, {"pendant_long", PAR}, {"pendant_round", PAR}, {"pendant_spot", PAR},
-      {"recessed_ceiling", PAR}, {"recessed_floor", PAR}, {"single_spot", PAR}, {"table_shade", PAR},
-      {"table_wash", PAR}, {"twilight", PAR}, {"twilight_back", PAR}, {"twilight_front", PAR},
-      {"wall_lantern", PAR}, {"wall_shade", PAR}, {"wall_spot", PAR},
-      {"candle_bulb", lightBulb}, {"classic_bulb", lightBulb}, {"edison_bulb", lightBulb},
-      {"ellipse_bulb", lightBulb}, {"flood_bulb", lightBulb}, {"large_globe_bulb", lightBulb},
-      {"luster_bulb", lightBulb}, {"small_globe_bulb", lightBulb}, {"spot_bulb", lightBulb},
-      {"sultan_bulb", lightBulb}, {"triangle_bulb", lightBulb}, {"vintage_bulb", lightBulb},
+      {"bollard", PAR},
+      {"ceiling_round", PAR},
+      {"ceiling_square", PAR},
+      {"double_spot", PAR},
+      {"flexible_lamp", PAR},
+      {"floor_lantern", PAR},
+      {"floor_shade", PAR},
+      {"ground_spot", PAR},
+      {"hue_bloom", PAR},
+      {"hue_centris", PAR},
+      {"hue_go", PAR},
+      {"hue_iris", PAR},
+      {"hue_play_wallwasher", PAR},
+      {"pendant_long", PAR},
+      {"pendant_round", PAR},
+      {"pendant_spot", PAR},
+      {"recessed_ceiling", PAR},
+      {"recessed_floor", PAR},
+      {"single_spot", PAR},
+      {"table_shade", PAR},
+      {"table_wash", PAR},
+      {"twilight", PAR},
+      {"twilight_back", PAR},
+      {"twilight_front", PAR},
+      {"wall_lantern", PAR},
+      {"wall_shade", PAR},
+      {"wall_spot", PAR},
+      {"candle_bulb", lightBulb},
+      {"classic_bulb", lightBulb},
+      {"edison_bulb", lightBulb},
+      {"ellipse_bulb", lightBulb},
+      {"flood_bulb", lightBulb},
+      {"large_globe_bulb", lightBulb},
+      {"luster_bulb", lightBulb},
+      {"small_globe_bulb", lightBulb},
+      {"spot_bulb", lightBulb},
+      {"sultan_bulb", lightBulb},
+      {"triangle_bulb", lightBulb},
+      {"vintage_bulb", lightBulb},
       {"vintage_candle_bulb", lightBulb},
-      {"christmas_tree", LEDStrip}, {"hue_lightstrip", LEDStrip}, {"hue_lightstrip_pc", LEDStrip},
-      {"hue_lightstrip_tv", LEDStrip}, {"hue_neon", LEDStrip}, {"hue_omniglow", LEDStrip},
-      {"string_globe", LEDStrip}, {"string_light", LEDStrip}, {"string_permanent", LEDStrip},
-      {"ceiling_horizontal", LEDBar}, {"ceiling_tube", LEDBar}, {"hue_play", LEDBar},
-      {"hue_signe", LEDBar}, {"hue_tube", LEDBar}, {"wall_washer", LEDBar},
+      {"christmas_tree", LEDStrip},
+      {"hue_lightstrip", LEDStrip},
+      {"hue_lightstrip_pc", LEDStrip},
+      {"hue_lightstrip_tv", LEDStrip},
+      {"hue_neon", LEDStrip},
+      {"hue_omniglow", LEDStrip},
+      {"string_globe", LEDStrip},
+      {"string_light", LEDStrip},
+      {"string_permanent", LEDStrip},
+      {"ceiling_horizontal", LEDBar},
+      {"ceiling_tube", LEDBar},
+      {"hue_play", LEDBar},
+      {"hue_signe", LEDBar},
+      {"hue_tube", LEDBar},
+      {"wall_washer", LEDBar},
   };
   for (const auto& [name, type] : kArchetypes)
     if (name == archetype) return type;
@@ -160,6 +207,8 @@ ZQFixtureType CodingTraits<ZQFixtureType>::decode(Decoder& decoder) {
 void CodingTraits<ZQBeamShape>::encode(Encoder& encoder, ZQBeamShape shape) {
   RawValueCoding<ZQBeamShape>::encode(encoder, shape);
 }
-ZQBeamShape CodingTraits<ZQBeamShape>::decode(Decoder& decoder) { return RawValueCoding<ZQBeamShape>::decode(decoder); }
+ZQBeamShape CodingTraits<ZQBeamShape>::decode(Decoder& decoder) {
+  return RawValueCoding<ZQBeamShape>::decode(decoder);
+}
 
 }  // namespace tarnovel::platform

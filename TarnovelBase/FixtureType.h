@@ -43,11 +43,11 @@ enum class ZQFixtureType : std::int64_t {
 // The types offered to the user, in the order the fixture library lists them
 // (15 entries; the roller is not offered).
 inline constexpr std::array<ZQFixtureType, 15> kAllFixtureTypes{
-    ZQFixtureType::lightBulb,  ZQFixtureType::PAR,           ZQFixtureType::movingHead,
-    ZQFixtureType::scanner,    ZQFixtureType::LEDBar,        ZQFixtureType::LEDStrip,
-    ZQFixtureType::LEDMatrix,  ZQFixtureType::panel,         ZQFixtureType::blinder,
-    ZQFixtureType::strobe,     ZQFixtureType::PARArray,      ZQFixtureType::movingHeadArray,
-    ZQFixtureType::laser,      ZQFixtureType::fogMachine,    ZQFixtureType::unknown,
+    ZQFixtureType::lightBulb, ZQFixtureType::PAR,        ZQFixtureType::movingHead,
+    ZQFixtureType::scanner,   ZQFixtureType::LEDBar,     ZQFixtureType::LEDStrip,
+    ZQFixtureType::LEDMatrix, ZQFixtureType::panel,      ZQFixtureType::blinder,
+    ZQFixtureType::strobe,    ZQFixtureType::PARArray,   ZQFixtureType::movingHeadArray,
+    ZQFixtureType::laser,     ZQFixtureType::fogMachine, ZQFixtureType::unknown,
 };
 
 // The constant traits of one fixture type. The flags are single bytes so that
@@ -80,16 +80,34 @@ std::string_view nameKey(ZQFixtureType type);
 // The type's name from the default strings table.
 std::string localizedName(ZQFixtureType type);
 
-inline std::int64_t stageItemShape(ZQFixtureType type) { return traits(type).shape; }
+inline std::int64_t stageItemShape(ZQFixtureType type) {
+  return traits(type).shape;
+}
 
-inline bool isPixelGrid(ZQFixtureType type) { return traits(type).pixelGrid; }
-inline bool isStrip(ZQFixtureType type) { return traits(type).strip; }
-inline bool isArray(ZQFixtureType type) { return traits(type).array; }
-inline bool hasBeams(ZQFixtureType type) { return traits(type).hasBeams; }
-inline bool hasPanTilt(ZQFixtureType type) { return traits(type).panTilt; }
-inline bool hasNonPixelBeams(ZQFixtureType type) { return traits(type).nonPixelBeams; }
-inline bool isBar(ZQFixtureType type) { return traits(type).bar; }
-inline bool hasBeamOptics(ZQFixtureType type) { return traits(type).beamOptics; }
+inline bool isPixelGrid(ZQFixtureType type) {
+  return traits(type).pixelGrid;
+}
+inline bool isStrip(ZQFixtureType type) {
+  return traits(type).strip;
+}
+inline bool isArray(ZQFixtureType type) {
+  return traits(type).array;
+}
+inline bool hasBeams(ZQFixtureType type) {
+  return traits(type).hasBeams;
+}
+inline bool hasPanTilt(ZQFixtureType type) {
+  return traits(type).panTilt;
+}
+inline bool hasNonPixelBeams(ZQFixtureType type) {
+  return traits(type).nonPixelBeams;
+}
+inline bool isBar(ZQFixtureType type) {
+  return traits(type).bar;
+}
+inline bool hasBeamOptics(ZQFixtureType type) {
+  return traits(type).beamOptics;
+}
 // LED strip, LED matrix and LED bar.
 bool isPixelType(ZQFixtureType type);
 // Strobe and panel; the stored beam shape of these is checked on loading.

@@ -1,9 +1,9 @@
 #include "TarnovelBase/Formatter.h"
 
-#include <clocale>
-#include <cmath>
 #include <langinfo.h>
 #include <locale.h>
+#include <clocale>
+#include <cmath>
 
 namespace tarnovel {
 

@@ -46,7 +46,9 @@ Rect insetRect(const Rect& rect, const EdgeInsets& insets, bool flipped) {
           {rect.size.width - insets.left - insets.right, rect.size.height - insets.top - insets.bottom}};
 }
 
-bool isNull(const Rect& rect) { return std::isinf(rect.origin.x) || std::isinf(rect.origin.y); }
+bool isNull(const Rect& rect) {
+  return std::isinf(rect.origin.x) || std::isinf(rect.origin.y);
+}
 
 bool isInfinite(const Rect& rect) {
   return rect == kInfiniteRect || (std::isinf(rect.size.width) && std::isinf(rect.size.height));
@@ -83,20 +85,29 @@ RectEdge oppositeEdge(RectEdge edge) {
 
 std::uint64_t oppositeEdge(std::uint64_t edge) {
   switch (edge) {
-    case 0: return 2;
-    case 1: return 3;
-    case 2: return 0;
-    case 3: return 1;
-    default: return edge;
+    case 0:
+      return 2;
+    case 1:
+      return 3;
+    case 2:
+      return 0;
+    case 3:
+      return 1;
+    default:
+      return edge;
   }
 }
 
 std::string description(RectEdge edge) {
   switch (edge) {
-    case RectEdge::minX: return "minX";
-    case RectEdge::minY: return "minY";
-    case RectEdge::maxX: return "maxX";
-    case RectEdge::maxY: return "maxY";
+    case RectEdge::minX:
+      return "minX";
+    case RectEdge::minY:
+      return "minY";
+    case RectEdge::maxX:
+      return "maxX";
+    case RectEdge::maxY:
+      return "maxY";
   }
   return std::to_string(static_cast<std::uint32_t>(edge));
 }
@@ -143,7 +154,8 @@ bool ZQPointInEllipse(Point center, Point point, Size radii) {
 
 bool ZQEllipseIntersectsRect(Point center, Size radii, const Rect& rect) {
   Rect r = standardized(rect);
-  Point nearest{std::max(r.minX(), std::min(center.x, r.maxX())), std::max(r.minY(), std::min(center.y, r.maxY()))};
+  Point nearest{std::max(r.minX(), std::min(center.x, r.maxX())),
+                std::max(r.minY(), std::min(center.y, r.maxY()))};
   return ZQPointInEllipse(center, nearest, radii);
 }
 
@@ -158,7 +170,8 @@ std::array<Point, 4> rotatedCorners(Point center, Size size, double degrees) {
   const std::array<Point, 4> offsets{{{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}};
   std::array<Point, 4> corners;
   for (std::size_t i = 0; i < 4; ++i)
-    corners[i] = {center.x + offsets[i].x * c - offsets[i].y * s, center.y + offsets[i].x * s + offsets[i].y * c};
+    corners[i] = {center.x + offsets[i].x * c - offsets[i].y * s,
+                  center.y + offsets[i].x * s + offsets[i].y * c};
   return corners;
 }
 
@@ -213,7 +226,8 @@ bool ZQPathIntersectsRect(const QPainterPath& path, bool evenOdd, const Rect& re
     QPainter painter(&pixel);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setTransform(QTransform().scale(1 / r.size.width, 1 / r.size.height).translate(-r.origin.x, -r.origin.y));
+    painter.setTransform(
+        QTransform().scale(1 / r.size.width, 1 / r.size.height).translate(-r.origin.x, -r.origin.y));
     QPainterPath filled = path;
     filled.setFillRule(evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     painter.fillPath(filled, Qt::black);
@@ -239,7 +253,8 @@ unsigned adjoiningEdges(const Rect& r1, const Rect& r2) {
       else if (smaller.maxX() == larger.minX())
         found = kAdjoiningMinXEdge;
     }
-    if (found != 0 && secondIsLarger) found = found == kAdjoiningMaxXEdge ? kAdjoiningMinXEdge : kAdjoiningMaxXEdge;
+    if (found != 0 && secondIsLarger)
+      found = found == kAdjoiningMaxXEdge ? kAdjoiningMinXEdge : kAdjoiningMaxXEdge;
     result |= found;
   }
   // Edges at minY or maxY: the smaller rectangle's x range within the larger one's.
@@ -254,7 +269,8 @@ unsigned adjoiningEdges(const Rect& r1, const Rect& r2) {
       else if (smaller.maxY() == larger.minY())
         found = kAdjoiningMinYEdge;
     }
-    if (found != 0 && secondIsLarger) found = found == kAdjoiningMaxYEdge ? kAdjoiningMinYEdge : kAdjoiningMaxYEdge;
+    if (found != 0 && secondIsLarger)
+      found = found == kAdjoiningMaxYEdge ? kAdjoiningMinYEdge : kAdjoiningMaxYEdge;
     result |= found;
   }
   return result;
@@ -285,7 +301,9 @@ Matrix3d scaleMatrix(double sx, double sy, double sz) {
   return Matrix3d::withColumns(sx, 0, 0, 0, sy, 0, 0, 0, sz);
 }
 
-Matrix3d scaleMatrix(Vector2d sxy, double sz) { return scaleMatrix(sxy.x, sxy.y, sz); }
+Matrix3d scaleMatrix(Vector2d sxy, double sz) {
+  return scaleMatrix(sxy.x, sxy.y, sz);
+}
 
 Matrix3d rotationMatrix(double angle, Vector3d axis) {
   double length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);

@@ -81,7 +81,9 @@ double ZQAngleOfVector(double x, double y);
 
 double distanceTo(platform::Point from, platform::Point to);
 
-inline platform::Point center(const platform::Rect& rect) { return {rect.midX(), rect.midY()}; }
+inline platform::Point center(const platform::Rect& rect) {
+  return {rect.midX(), rect.midY()};
+}
 
 // The coordinate (x or y) of a point and the length (width or height) of a
 // size along a dimension, for reading and writing.
@@ -119,9 +121,8 @@ platform::Rect insetRect(const platform::Rect& rect, const EdgeInsets& insets, b
 
 // The null rectangle (no rectangle at all) and the infinite one, as the
 // graphics code uses them.
-inline constexpr platform::Rect kNullRect{{std::numeric_limits<double>::infinity(),
-                                           std::numeric_limits<double>::infinity()},
-                                          {0, 0}};
+inline constexpr platform::Rect kNullRect{
+    {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}, {0, 0}};
 inline constexpr platform::Rect kInfiniteRect{
     {-std::numeric_limits<double>::max() / 2, -std::numeric_limits<double>::max() / 2},
     {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}};
@@ -215,25 +216,45 @@ struct Vector4d {
   friend bool operator==(const Vector4d&, const Vector4d&) = default;
 };
 
-inline Vector2d xy(const Vector4d& v) { return {v.x, v.y}; }
-inline Vector3d xyz(const Vector4d& v) { return {v.x, v.y, v.z}; }
+inline Vector2d xy(const Vector4d& v) {
+  return {v.x, v.y};
+}
+inline Vector3d xyz(const Vector4d& v) {
+  return {v.x, v.y, v.z};
+}
 
-inline Vector2d vector2d(platform::Point p) { return {p.x, p.y}; }
-inline Vector2d vector2d(platform::Size s) { return {s.width, s.height}; }
-inline Vector2f vector2f(platform::Point p) { return {float(p.x), float(p.y)}; }
-inline Vector2f vector2f(platform::Size s) { return {float(s.width), float(s.height)}; }
-inline platform::Point pointFromVector(Vector2d v) { return {v.x, v.y}; }
-inline platform::Point pointFromVector(Vector2f v) { return {v.x, v.y}; }
-inline platform::Size sizeFromVector(Vector2d v) { return {v.x, v.y}; }
-inline platform::Size sizeFromVector(Vector2f v) { return {v.x, v.y}; }
+inline Vector2d vector2d(platform::Point p) {
+  return {p.x, p.y};
+}
+inline Vector2d vector2d(platform::Size s) {
+  return {s.width, s.height};
+}
+inline Vector2f vector2f(platform::Point p) {
+  return {float(p.x), float(p.y)};
+}
+inline Vector2f vector2f(platform::Size s) {
+  return {float(s.width), float(s.height)};
+}
+inline platform::Point pointFromVector(Vector2d v) {
+  return {v.x, v.y};
+}
+inline platform::Point pointFromVector(Vector2f v) {
+  return {v.x, v.y};
+}
+inline platform::Size sizeFromVector(Vector2d v) {
+  return {v.x, v.y};
+}
+inline platform::Size sizeFromVector(Vector2f v) {
+  return {v.x, v.y};
+}
 
 // A 3x3 matrix of columns.
 struct Matrix3d {
   std::array<Vector3d, 3> columns{};
 
   // From nine values, column by column.
-  static Matrix3d withColumns(double c0x, double c0y, double c0z, double c1x, double c1y, double c1z, double c2x,
-                              double c2y, double c2z) {
+  static Matrix3d withColumns(double c0x, double c0y, double c0z, double c1x, double c1y, double c1z,
+                              double c2x, double c2y, double c2z) {
     return {{Vector3d{c0x, c0y, c0z}, Vector3d{c1x, c1y, c1z}, Vector3d{c2x, c2y, c2z}}};
   }
 

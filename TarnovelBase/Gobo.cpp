@@ -44,7 +44,9 @@ std::optional<SpecialGoboID> specialGoboIDFromName(std::string_view name) {
   return std::nullopt;
 }
 
-bool isDynamic(SpecialGoboID id) { return id != SpecialGoboID::unknown; }
+bool isDynamic(SpecialGoboID id) {
+  return id != SpecialGoboID::unknown;
+}
 
 // ---- GoboType
 
@@ -132,7 +134,9 @@ std::optional<Gobo> Gobo::initFromIdentifier(std::string_view identifier, std::i
   return Gobo{*type, wheelIndex};
 }
 
-bool Gobo::isOpen() const { return type == open.type; }
+bool Gobo::isOpen() const {
+  return type == open.type;
+}
 
 bool Gobo::isGoboCycle() const {
   std::optional<SpecialGoboID> id = type.specialID();

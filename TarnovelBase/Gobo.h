@@ -62,7 +62,8 @@ struct GoboNameStorage {
 
   // None when the name is empty, has 32 bytes or more, or holds a NUL byte.
   static constexpr std::optional<GoboNameStorage> make(std::string_view name) {
-    if (name.empty() || name.size() >= kCapacity || name.find('\0') != std::string_view::npos) return std::nullopt;
+    if (name.empty() || name.size() >= kCapacity || name.find('\0') != std::string_view::npos)
+      return std::nullopt;
     GoboNameStorage storage;
     for (std::size_t i = 0; i < name.size(); ++i) storage._storage[i] = name[i];
     return storage;

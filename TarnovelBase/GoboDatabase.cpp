@@ -56,7 +56,8 @@ std::vector<ZQGoboPtr> userGobos(const fs::path& folder) {
     if (entry.is_directory(error)) continue;
     const std::string extension = lowercased(entry.path().extension().string());
     if (extension != ".png" && extension != ".gif") continue;
-    gobos.push_back(ZQGobo::initWithIdentifier(entry.path().stem().string(), GoboImage::referencingFile(entry.path())));
+    gobos.push_back(
+        ZQGobo::initWithIdentifier(entry.path().stem().string(), GoboImage::referencingFile(entry.path())));
   }
   return gobos;
 }
@@ -72,8 +73,8 @@ int specialGoboOrderIndex(std::string_view identifier) {
   };
   for (const auto& [name, index] : kIndexes)
     if (identifier == name) return index;
-  platform::Logger::main().debug("*** WARNING: Cannot determine order index for special gobo identifier \"{}\".",
-                                 identifier);
+  platform::Logger::main().debug(
+      "*** WARNING: Cannot determine order index for special gobo identifier \"{}\".", identifier);
   return 0;
 }
 
@@ -116,13 +117,16 @@ const std::shared_ptr<GoboDatabase>& GoboDatabase::sharedGoboDatabase() {
   return *shared;
 }
 
-std::shared_ptr<GoboDatabase> GoboDatabase::make() { return std::make_shared<GoboDatabase>(); }
+std::shared_ptr<GoboDatabase> GoboDatabase::make() {
+  return std::make_shared<GoboDatabase>();
+}
 
 std::shared_ptr<GoboDatabase> GoboDatabase::makeLoaded() {
   return makeLoaded(ZQGobo::goboArchiveURL(), ZQGobo::userGoboDirectoryURL());
 }
 
-std::shared_ptr<GoboDatabase> GoboDatabase::makeLoaded(const fs::path& archiveURL, const fs::path& userGoboDirectory) {
+std::shared_ptr<GoboDatabase> GoboDatabase::makeLoaded(const fs::path& archiveURL,
+                                                       const fs::path& userGoboDirectory) {
   auto database = make();
   database->load(archiveURL, userGoboDirectory);
   return database;
@@ -131,7 +135,8 @@ std::shared_ptr<GoboDatabase> GoboDatabase::makeLoaded(const fs::path& archiveUR
 void GoboDatabase::load(const fs::path& archiveURL, const fs::path& userGoboDirectory) {
   platform::Logger::main().debug("Loading gobo database.");
   addGobos({ZQGobo::openGobo(), ZQGobo::clockwiseGoboCycleGobo(), ZQGobo::counterclockwiseGoboCycleGobo(),
-            ZQGobo::random1Gobo(), ZQGobo::random2Gobo(), ZQGobo::random3Gobo(), ZQGobo::soundControlledGobo()});
+            ZQGobo::random1Gobo(), ZQGobo::random2Gobo(), ZQGobo::random3Gobo(),
+            ZQGobo::soundControlledGobo()});
   addGobos(builtInGobos(archiveURL));
   addGobos(userGobos(userGoboDirectory));
 }
@@ -171,7 +176,8 @@ void GoboDatabase::replaceOrderedGobos(std::vector<ZQGoboPtr> gobos) {
 
 const platform::ObservableClass& GoboDatabase::staticClass() {
   static const platform::ObservableClass description =
-      platform::ObservableClass::describe<GoboDatabase>("ZQGoboDatabase").readOnly("gobos", &GoboDatabase::gobos);
+      platform::ObservableClass::describe<GoboDatabase>("ZQGoboDatabase")
+          .readOnly("gobos", &GoboDatabase::gobos);
   return description;
 }
 

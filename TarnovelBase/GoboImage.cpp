@@ -57,7 +57,8 @@ GoboImagePtr GoboImage::readFromFile(const fs::path& file, bool isTemplate) {
   return image;
 }
 
-GoboImagePtr GoboImage::drawnOnDemand(platform::Size size, bool flipped, DrawingHandler handler, bool isTemplate) {
+GoboImagePtr GoboImage::drawnOnDemand(platform::Size size, bool flipped, DrawingHandler handler,
+                                      bool isTemplate) {
   auto image = std::make_shared<GoboImage>(PrivateTag{}, isTemplate);
   image->drawingSize_ = size;
   image->flipped_ = flipped;
@@ -73,7 +74,8 @@ QImage GoboImage::make() const {
   if (file_) {
     std::string why;
     QImage read = readImageFile(*file_, &why);
-    if (read.isNull()) platform::Logger::main().error("*** ERROR: Cannot read the image {}: {}", file_->string(), why);
+    if (read.isNull())
+      platform::Logger::main().error("*** ERROR: Cannot read the image {}: {}", file_->string(), why);
     return read;
   }
   return QImage();
@@ -92,7 +94,9 @@ platform::Size GoboImage::size() const {
   if (drawingSize_) return *drawingSize_;
   {
     std::lock_guard lock(mutex_);
-    if (made_) return bitmap_.isNull() ? platform::Size{} : platform::Size{double(bitmap_.width()), double(bitmap_.height())};
+    if (made_)
+      return bitmap_.isNull() ? platform::Size{}
+                              : platform::Size{double(bitmap_.width()), double(bitmap_.height())};
   }
   if (file_) {
     QImageReader reader(QString::fromStdString(file_->string()));

@@ -38,7 +38,8 @@ class GoboImage {
   // when it exists but is not a readable image.
   static GoboImagePtr readFromFile(const std::filesystem::path& file, bool isTemplate = false);
   // A drawing of the size in points (one pixel each), made on first need.
-  static GoboImagePtr drawnOnDemand(platform::Size size, bool flipped, DrawingHandler handler, bool isTemplate);
+  static GoboImagePtr drawnOnDemand(platform::Size size, bool flipped, DrawingHandler handler,
+                                    bool isTemplate);
 
   bool isTemplate() const { return isTemplate_; }
   // The file a referencing image reads.

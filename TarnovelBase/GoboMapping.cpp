@@ -15,8 +15,7 @@ namespace {
 constexpr std::uintmax_t kMaxTableBytes = 4u << 20;
 
 const Table& legacyTable() {
-  static const Table table =
-      loadLegacyTable(platform::findResource(std::string(kResourceName) + ".strings"));
+  static const Table table = loadLegacyTable(platform::findResource(std::string(kResourceName) + ".strings"));
   return table;
 }
 
@@ -45,8 +44,9 @@ Table loadLegacyTable(const std::filesystem::path& stringsFile) {
   if (!std::filesystem::exists(stringsFile, ec)) return {};
   auto data = platform::readFile(stringsFile, kMaxTableBytes);
   if (!data) {
-    platform::Logger::main().error("*** ERROR: Cannot read the gobo mapping: {}; no gobo identifiers are mapped.",
-                                   data.error().localizedDescription);
+    platform::Logger::main().error(
+        "*** ERROR: Cannot read the gobo mapping: {}; no gobo identifiers are mapped.",
+        data.error().localizedDescription);
     return {};
   }
   platform::StringsFile file =
@@ -65,8 +65,8 @@ Table makeReverseTable(const Table& legacy) {
   for (const auto& [legacyIdentifier, identifier] : legacy) {
     auto [existing, inserted] = reverse.emplace(identifier, legacyIdentifier);
     if (!inserted)
-      platform::fatal("Multiple legacy gobo identifiers map to the same identifier: " + existing->second + ", " +
-                      legacyIdentifier);
+      platform::fatal("Multiple legacy gobo identifiers map to the same identifier: " + existing->second +
+                      ", " + legacyIdentifier);
   }
   return reverse;
 }

@@ -153,7 +153,8 @@ BuiltInColor CodingTraits<BuiltInColor>::decode(Decoder& decoder) {
   return BuiltInColor::ultraviolet;
 }
 
-void CodingTraits<IndexedColor::Manufacturer>::encode(Encoder& encoder, IndexedColor::Manufacturer manufacturer) {
+void CodingTraits<IndexedColor::Manufacturer>::encode(Encoder& encoder,
+                                                      IndexedColor::Manufacturer manufacturer) {
   static constexpr std::array<std::string_view, 3> names{"lee", "gam", "rosco"};
   encodeEnumCase(encoder, names[static_cast<std::size_t>(manufacturer)]);
 }

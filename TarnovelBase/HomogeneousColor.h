@@ -78,7 +78,9 @@ struct EnumCases<IndexedColor::Manufacturer> {
 // The maker's name string, which is also the maker key of the gel table:
 // "Lee Filters", "GamColor", "Roscolux".
 std::string_view name(IndexedColor::Manufacturer manufacturer);
-inline std::string_view description(IndexedColor::Manufacturer manufacturer) { return name(manufacturer); }
+inline std::string_view description(IndexedColor::Manufacturer manufacturer) {
+  return name(manufacturer);
+}
 
 // One single colour: ultraviolet, a component colour, a correction filter or
 // a gel colour (never a dynamic, numbered or split colour).

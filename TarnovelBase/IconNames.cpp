@@ -31,11 +31,20 @@ std::optional<std::string> capabilityIconName(const Feature& feature) {
 
 std::string_view fixtureImageNameForType(std::int64_t fixtureType) {
   static constexpr std::pair<std::int64_t, std::string_view> kNames[] = {
-      {1, "Fixtures/PAR"},        {2, "Fixtures/MovingHead"}, {3, "Fixtures/Scanner"},
-      {5, "Fixtures/Bulb"},       {6, "Fixtures/Laser"},      {7, "Fixtures/Blinder"},
-      {8, "Fixtures/Strobe"},     {9, "Fixtures/Panel"},      {11, "Fixtures/LEDStrip"},
-      {12, "Fixtures/LEDMatrix"}, {15, "Fixtures/LEDBar"},    {41, "Fixtures/PARArray"},
-      {42, "Fixtures/MovingHeadArray"}, {70, "Fixtures/FogMachine"},
+      {1, "Fixtures/PAR"},
+      {2, "Fixtures/MovingHead"},
+      {3, "Fixtures/Scanner"},
+      {5, "Fixtures/Bulb"},
+      {6, "Fixtures/Laser"},
+      {7, "Fixtures/Blinder"},
+      {8, "Fixtures/Strobe"},
+      {9, "Fixtures/Panel"},
+      {11, "Fixtures/LEDStrip"},
+      {12, "Fixtures/LEDMatrix"},
+      {15, "Fixtures/LEDBar"},
+      {41, "Fixtures/PARArray"},
+      {42, "Fixtures/MovingHeadArray"},
+      {70, "Fixtures/FogMachine"},
   };
   return lookup(kNames, fixtureType, "Fixtures/Unknown");
 }
@@ -67,10 +76,14 @@ std::string_view imageNameForRotationMode(std::int64_t rotationMode) {
 
 std::optional<std::string_view> imageNameForTransformation(std::int64_t transformation) {
   switch (transformation) {
-    case -1: return "FED-ConstantTemplate";
-    case 0: return "FED-IncreasingTemplate";
-    case 1: return "FED-DecreasingTemplate";
-    default: return std::nullopt;
+    case -1:
+      return "FED-ConstantTemplate";
+    case 0:
+      return "FED-IncreasingTemplate";
+    case 1:
+      return "FED-DecreasingTemplate";
+    default:
+      return std::nullopt;
   }
 }
 

@@ -57,7 +57,8 @@ std::optional<QImage> bitmapWithMaximumPixels(const QImage& image, int maxWidth,
 }
 
 std::optional<QImage> imageWithMaximumSize(const QImage& image, Size maxSize) {
-  if (!parameterAssert(maxSize.width > 0.0 && maxSize.height > 0.0, "maxSize.width > 0.0 && maxSize.height > 0.0"))
+  if (!parameterAssert(maxSize.width > 0.0 && maxSize.height > 0.0,
+                       "maxSize.width > 0.0 && maxSize.height > 0.0"))
     return std::nullopt;
   if (image.isNull()) return image;
   auto whole = [](double side) { return side >= INT_MAX ? INT_MAX : static_cast<int>(side); };
@@ -72,7 +73,8 @@ QImage imageWithNormalizedSize(const QImage& image) {
 }
 
 std::optional<QImage> imageWithSizeFilledWithColor(Size size, const QColor& color) {
-  if (!parameterAssert(size.width > 0 && size.height > 0, "size.width > 0 && size.height > 0")) return std::nullopt;
+  if (!parameterAssert(size.width > 0 && size.height > 0, "size.width > 0 && size.height > 0"))
+    return std::nullopt;
   const double width = std::ceil(size.width);
   const double height = std::ceil(size.height);
   if (width > INT_MAX || height > INT_MAX) return std::nullopt;
@@ -94,7 +96,8 @@ const QImage& emptyImage() {
 }
 
 const std::array<QColor, 2>& CTOIconColors() {
-  static const std::array<QColor, 2> colors{QColor::fromRgbF(1, 1, 1), QColor::fromRgbF(1, 245 / 255.f, 224 / 255.f)};
+  static const std::array<QColor, 2> colors{QColor::fromRgbF(1, 1, 1),
+                                            QColor::fromRgbF(1, 245 / 255.f, 224 / 255.f)};
   return colors;
 }
 

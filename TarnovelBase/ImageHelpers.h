@@ -24,8 +24,8 @@ namespace tarnovel {
 // from zero), transparent, into which the handler draws with the painter and
 // the rectangle (0, 0, width, height). Each side must be at least 1 (a failed
 // check is reported and makes no image); none when the image cannot be made.
-std::optional<QImage> singleResolutionImage(platform::Size size, bool flipped,
-                                            const std::function<void(QPainter&, const platform::Rect&)>& handler);
+std::optional<QImage> singleResolutionImage(
+    platform::Size size, bool flipped, const std::function<void(QPainter&, const platform::Rect&)>& handler);
 
 // The image itself when it is at most maxWidth x maxHeight pixels; otherwise a
 // copy scaled by min(maxWidth / width, maxHeight / height), each side rounded

@@ -21,7 +21,8 @@ std::expected<void, Error> takeValuesForKeys(ObservableObject& receiver, std::sp
   return {};
 }
 
-std::expected<void, Error> takeValuesForKeyPaths(ObservableObject& receiver, std::span<const std::string> keyPaths,
+std::expected<void, Error> takeValuesForKeyPaths(ObservableObject& receiver,
+                                                 std::span<const std::string> keyPaths,
                                                  const ObservableObject& source) {
   for (const std::string& keyPath : keyPaths) {
     auto value = source.valueForKeyPath(keyPath);
@@ -71,7 +72,8 @@ std::int64_t integerValueForKeyPath(const ObservableObject& object, std::string_
   if (const bool* b = value.getIf<bool>()) return *b ? 1 : 0;
   if (const auto* i = value.getIf<std::int64_t>()) return *i;
   if (const double* d = value.getIf<double>()) return truncated(*d);
-  if (const auto* text = value.getIf<std::string>()) return platform::Scanner(*text).scanInteger().value_or(0);
+  if (const auto* text = value.getIf<std::string>())
+    return platform::Scanner(*text).scanInteger().value_or(0);
   return 0;
 }
 

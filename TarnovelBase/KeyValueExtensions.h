@@ -39,9 +39,8 @@ double doubleValueForKeyPath(const platform::ObservableObject& object, std::stri
 
 // The objects whose value at the key path is true (boolValueForKeyPath), in order.
 template <typename T>
-  requires std::is_base_of_v<platform::ObservableObject, T>
-std::vector<std::shared_ptr<T>> objectsFilteredByKeyPath(const std::vector<std::shared_ptr<T>>& objects,
-                                                         std::string_view keyPath) {
+requires std::is_base_of_v<platform::ObservableObject, T> std::vector<std::shared_ptr<T>>
+objectsFilteredByKeyPath(const std::vector<std::shared_ptr<T>>& objects, std::string_view keyPath) {
   std::vector<std::shared_ptr<T>> result;
   for (const auto& object : objects)
     if (object && boolValueForKeyPath(*object, keyPath)) result.push_back(object);

@@ -69,7 +69,8 @@ std::string namedColorLocalizationKey(std::string_view key) {
   std::size_t start = 0;
   while (true) {
     const std::size_t dash = key.find('-', start);
-    result += stringWithUppercaseBeginning(key.substr(start, dash == std::string_view::npos ? dash : dash - start));
+    result +=
+        stringWithUppercaseBeginning(key.substr(start, dash == std::string_view::npos ? dash : dash - start));
     if (dash == std::string_view::npos) break;
     start = dash + 1;
   }

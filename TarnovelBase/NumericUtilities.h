@@ -13,7 +13,7 @@ namespace tarnovel {
 
 // The value limited to [lower, upper] (lower <= upper).
 template <typename T>
-  requires std::totally_ordered<T>
+requires std::totally_ordered<T>
 constexpr T clamped(const T& value, const T& lower, const T& upper) {
   return std::min(std::max(value, lower), upper);
 }

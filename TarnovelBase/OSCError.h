@@ -23,12 +23,16 @@ class OSCError {
     notPermitted,
   };
 
-  static OSCError malformedAddress(std::string address) { return {Kind::malformedAddress, std::move(address)}; }
+  static OSCError malformedAddress(std::string address) {
+    return {Kind::malformedAddress, std::move(address)};
+  }
   static OSCError unknownAddressPart(std::string addressPart) {
     return {Kind::unknownAddressPart, std::move(addressPart)};
   }
   static OSCError unknownMethod(std::string method) { return {Kind::unknownMethod, std::move(method)}; }
-  static OSCError malformedPattern(std::string pattern) { return {Kind::malformedPattern, std::move(pattern)}; }
+  static OSCError malformedPattern(std::string pattern) {
+    return {Kind::malformedPattern, std::move(pattern)};
+  }
   static OSCError unexpectedNumberOfArguments(std::int64_t expected, std::int64_t got) {
     return {Kind::unexpectedNumberOfArguments, {}, expected, got};
   }

@@ -10,10 +10,10 @@ namespace tarnovel {
 // enumeration with that underlying type (with bitwise operators of its own),
 // or a small struct with a public `std::uint64_t rawValue` member.
 template <typename F>
-concept OptionSet64 =
-    (std::is_enum_v<F> && std::same_as<std::underlying_type_t<F>, std::uint64_t>) ||
-    (std::is_class_v<F> && std::is_trivially_copyable_v<F> && std::is_default_constructible_v<F> &&
-     requires(F f) { requires std::same_as<decltype(f.rawValue), std::uint64_t>; });
+concept OptionSet64 = (std::is_enum_v<F> && std::same_as<std::underlying_type_t<F>, std::uint64_t>) ||
+                      (std::is_class_v<F> && std::is_trivially_copyable_v<F> &&
+                       std::is_default_constructible_v<F> &&
+                       requires(F f) { requires std::same_as<decltype(f.rawValue), std::uint64_t>; });
 
 template <OptionSet64 F>
 constexpr std::uint64_t optionSetRawValue(F flags) {

@@ -98,7 +98,72 @@ inline constexpr std::size_t standardPropertyCount = 66;
 template <>
 struct EnumCases<StandardProperty> {
   using enum StandardProperty;
-  static constexpr std::array values{on, intensity, color, coolWhite, warmWhite, amber, lime, ultraviolet, colorTemperature, greenSaturation, xfadeToColor, panAngle, tiltAngle, infinitePanMode, infiniteTiltMode, infinitePanSpeed, infiniteTiltSpeed, shutterState, strobeSpeed, shutterPulseSpeed, color0, rainbowSpeed0, color1, rainbowSpeed1, color2, rainbowSpeed2, speedMode, vectorSpeed, gobo0, goboRotationMode0, goboShakeMode0, goboRotationSpeed0, goboAngle0, goboShakeSpeed0, goboCycleSpeed0, gobo1, goboRotationMode1, goboShakeMode1, goboRotationSpeed1, goboAngle1, goboShakeSpeed1, goboCycleSpeed1, gobo2, goboRotationMode2, goboShakeMode2, goboRotationSpeed2, goboAngle2, goboShakeSpeed2, goboCycleSpeed2, prismType0, prismRotationMode0, prismRotationSpeed0, prismAngle0, prismType1, prismRotationMode1, prismRotationSpeed1, prismAngle1, focus, zoomAngle, irisSize, frostState, frostAmount, frostPulseSpeed, fogAmount, lampState, commandIndex};
+  static constexpr std::array values{on,
+                                     intensity,
+                                     color,
+                                     coolWhite,
+                                     warmWhite,
+                                     amber,
+                                     lime,
+                                     ultraviolet,
+                                     colorTemperature,
+                                     greenSaturation,
+                                     xfadeToColor,
+                                     panAngle,
+                                     tiltAngle,
+                                     infinitePanMode,
+                                     infiniteTiltMode,
+                                     infinitePanSpeed,
+                                     infiniteTiltSpeed,
+                                     shutterState,
+                                     strobeSpeed,
+                                     shutterPulseSpeed,
+                                     color0,
+                                     rainbowSpeed0,
+                                     color1,
+                                     rainbowSpeed1,
+                                     color2,
+                                     rainbowSpeed2,
+                                     speedMode,
+                                     vectorSpeed,
+                                     gobo0,
+                                     goboRotationMode0,
+                                     goboShakeMode0,
+                                     goboRotationSpeed0,
+                                     goboAngle0,
+                                     goboShakeSpeed0,
+                                     goboCycleSpeed0,
+                                     gobo1,
+                                     goboRotationMode1,
+                                     goboShakeMode1,
+                                     goboRotationSpeed1,
+                                     goboAngle1,
+                                     goboShakeSpeed1,
+                                     goboCycleSpeed1,
+                                     gobo2,
+                                     goboRotationMode2,
+                                     goboShakeMode2,
+                                     goboRotationSpeed2,
+                                     goboAngle2,
+                                     goboShakeSpeed2,
+                                     goboCycleSpeed2,
+                                     prismType0,
+                                     prismRotationMode0,
+                                     prismRotationSpeed0,
+                                     prismAngle0,
+                                     prismType1,
+                                     prismRotationMode1,
+                                     prismRotationSpeed1,
+                                     prismAngle1,
+                                     focus,
+                                     zoomAngle,
+                                     irisSize,
+                                     frostState,
+                                     frostAmount,
+                                     frostPulseSpeed,
+                                     fogAmount,
+                                     lampState,
+                                     commandIndex};
 };
 
 // The case name: "panAngle", "goboRotationSpeed1", ...
@@ -240,7 +305,8 @@ class Property {
   }
 
  private:
-  explicit Property(std::string text) : standard_(StandardProperty::on), isCustom_(true), text_(std::move(text)) {}
+  explicit Property(std::string text)
+      : standard_(StandardProperty::on), isCustom_(true), text_(std::move(text)) {}
   std::size_t customHashValue() const;
 
   StandardProperty standard_;

@@ -28,7 +28,8 @@ Map decodePropertyMap(platform::Decoder& decoder) {
   Map map;
   for (const auto& entry : container.dictionary()) {
     const std::string& key = entry.first;
-    std::optional<Property> property = Property::initFromCodingKey(PropertyCodingKey::initWithStringValue(key));
+    std::optional<Property> property =
+        Property::initFromCodingKey(PropertyCodingKey::initWithStringValue(key));
     if (!property)
       container.fail(platform::CodingErrorKind::dataCorrupted,
                      "Could not convert key \"" + key + "\" to type Property.", "Property");

@@ -109,7 +109,13 @@ enum class SpeedMode : std::int8_t {
   blackoutAny = 15,
 };
 
-enum class GoboRotationMode : std::int8_t { stopped = 0, rotatingCW = 1, rotatingCCW = 2, bouncing = 3, indexed = 10 };
+enum class GoboRotationMode : std::int8_t {
+  stopped = 0,
+  rotatingCW = 1,
+  rotatingCCW = 2,
+  bouncing = 3,
+  indexed = 10
+};
 
 enum class GoboShakeMode : std::int8_t { stopped = 0, shaking = 1 };
 
@@ -130,9 +136,21 @@ enum class PrismType : std::int64_t {
   frost = 999,
 };
 
-enum class PrismRotationMode : std::int8_t { stopped = 0, rotatingCW = 1, rotatingCCW = 2, bouncing = 3, indexed = 10 };
+enum class PrismRotationMode : std::int8_t {
+  stopped = 0,
+  rotatingCW = 1,
+  rotatingCCW = 2,
+  bouncing = 3,
+  indexed = 10
+};
 
-enum class FrostState : std::int8_t { linear = 0, pulseIncreasing = 1, pulseDecreasing = 2, off = 10, on = 11 };
+enum class FrostState : std::int8_t {
+  linear = 0,
+  pulseIncreasing = 1,
+  pulseDecreasing = 2,
+  off = 10,
+  on = 11
+};
 
 enum class ZQDimension : std::int64_t { horizontal = 0, vertical = 1 };
 
@@ -153,11 +171,21 @@ struct EnumCases<OnOffState> {
 template <>
 struct EnumCases<ShutterState> {
   using enum ShutterState;
-  static constexpr std::array values{closed,           open,           strobe,
-                                     syncStrobe,       randomStrobe,   randomSyncStrobe,
-                                     lightningStrobe,  pulseOpening,   pulseClosing,
-                                     pulseAlternating, burstPulse,     randomPulseOpening,
-                                     randomPulseClosing, randomPulseAlternating, randomBurstPulse};
+  static constexpr std::array values{closed,
+                                     open,
+                                     strobe,
+                                     syncStrobe,
+                                     randomStrobe,
+                                     randomSyncStrobe,
+                                     lightningStrobe,
+                                     pulseOpening,
+                                     pulseClosing,
+                                     pulseAlternating,
+                                     burstPulse,
+                                     randomPulseOpening,
+                                     randomPulseClosing,
+                                     randomPulseAlternating,
+                                     randomBurstPulse};
 };
 template <>
 struct EnumCases<InfiniteMovementMode> {
@@ -182,9 +210,10 @@ struct EnumCases<GoboShakeMode> {
 template <>
 struct EnumCases<PrismType> {
   using enum PrismType;
-  static constexpr std::array values{none,           twoFacet,         threeFacet,      fourFacet,      fiveFacet,
-                                     sixFacet,       eightFacet,       sixteenFacet,    fiveFacetCenter,
-                                     threeFacetLinear, fourFacetLinear, fiveFacetLinear, sixFacetLinear, frost};
+  static constexpr std::array values{
+      none,           twoFacet,     threeFacet,      fourFacet,        fiveFacet,       sixFacet,
+      eightFacet,     sixteenFacet, fiveFacetCenter, threeFacetLinear, fourFacetLinear, fiveFacetLinear,
+      sixFacetLinear, frost};
 };
 template <>
 struct EnumCases<PrismRotationMode> {
@@ -250,18 +279,26 @@ struct DimensionsMask {
   }
 
   constexpr bool isEmpty() const { return rawValue == 0; }
-  constexpr bool contains(DimensionsMask member) const { return (rawValue & member.rawValue) == member.rawValue; }
+  constexpr bool contains(DimensionsMask member) const {
+    return (rawValue & member.rawValue) == member.rawValue;
+  }
   constexpr bool contains(ZQDimension dimension) const { return contains(of(dimension)); }
   constexpr bool isSubset(DimensionsMask of) const { return (rawValue & ~of.rawValue) == 0; }
   constexpr bool isSuperset(DimensionsMask of) const { return of.isSubset(*this); }
   constexpr bool isDisjoint(DimensionsMask with) const { return (rawValue & with.rawValue) == 0; }
 
-  constexpr DimensionsMask unionWith(DimensionsMask other) const { return DimensionsMask(rawValue | other.rawValue); }
-  constexpr DimensionsMask intersection(DimensionsMask other) const { return DimensionsMask(rawValue & other.rawValue); }
+  constexpr DimensionsMask unionWith(DimensionsMask other) const {
+    return DimensionsMask(rawValue | other.rawValue);
+  }
+  constexpr DimensionsMask intersection(DimensionsMask other) const {
+    return DimensionsMask(rawValue & other.rawValue);
+  }
   constexpr DimensionsMask symmetricDifference(DimensionsMask other) const {
     return DimensionsMask(rawValue ^ other.rawValue);
   }
-  constexpr DimensionsMask subtracting(DimensionsMask other) const { return DimensionsMask(rawValue & ~other.rawValue); }
+  constexpr DimensionsMask subtracting(DimensionsMask other) const {
+    return DimensionsMask(rawValue & ~other.rawValue);
+  }
   // Whether the member was missing before.
   constexpr bool insert(DimensionsMask member) {
     bool inserted = !contains(member);
@@ -277,7 +314,9 @@ struct DimensionsMask {
 
   friend constexpr DimensionsMask operator|(DimensionsMask a, DimensionsMask b) { return a.unionWith(b); }
   friend constexpr DimensionsMask operator&(DimensionsMask a, DimensionsMask b) { return a.intersection(b); }
-  friend constexpr DimensionsMask operator^(DimensionsMask a, DimensionsMask b) { return a.symmetricDifference(b); }
+  friend constexpr DimensionsMask operator^(DimensionsMask a, DimensionsMask b) {
+    return a.symmetricDifference(b);
+  }
   friend constexpr bool operator==(DimensionsMask, DimensionsMask) = default;
 };
 
@@ -295,6 +334,8 @@ constexpr std::optional<std::uint16_t> beamIndexFromItemBeamIndex(std::int64_t i
   if (itemBeamIndex < 0 || itemBeamIndex > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
   return static_cast<std::uint16_t>(itemBeamIndex);
 }
-constexpr std::int64_t itemBeamIndexFromBeamIndex(std::uint16_t beamIndex) { return beamIndex; }
+constexpr std::int64_t itemBeamIndexFromBeamIndex(std::uint16_t beamIndex) {
+  return beamIndex;
+}
 
 }  // namespace tarnovel

@@ -32,10 +32,16 @@ std::vector<Scalar> scalarsOf(std::string_view text) {
   return scalars;
 }
 
-bool isUppercaseLetter(char32_t c) { return platform::lowercaseCodePoint(c) != c; }
-bool isLowercaseLetter(char32_t c) { return platform::uppercaseCodePoint(c) != c || c == U'\u00DF'; }
+bool isUppercaseLetter(char32_t c) {
+  return platform::lowercaseCodePoint(c) != c;
+}
+bool isLowercaseLetter(char32_t c) {
+  return platform::uppercaseCodePoint(c) != c || c == U'\u00DF';
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The text with the case mapping applied to its first code point only.
 std::string withFirstCharacter(std::string_view text, std::string (*map)(std::string_view)) {
@@ -96,9 +102,8 @@ std::optional<LeadingCounterRanges> findRangeOfLeadingCounter(std::string_view t
     separatorEnd = next;
   }
   if (separatorEnd == numberEnd && numberEnd < text.size()) return std::nullopt;
-  return LeadingCounterRanges{{0, numberEnd},
-                              {numberEnd, separatorEnd - numberEnd},
-                              {separatorEnd, text.size() - separatorEnd}};
+  return LeadingCounterRanges{
+      {0, numberEnd}, {numberEnd, separatorEnd - numberEnd}, {separatorEnd, text.size() - separatorEnd}};
 }
 
 std::optional<LeadingCounter> findLeadingCounter(std::string_view text) {
@@ -158,7 +163,8 @@ std::size_t replaceOccurrences(std::string& text, std::string_view target, std::
   std::size_t count = 0;
   std::string out;
   std::size_t position = 0;
-  for (std::size_t found; (found = text.find(target, position)) != std::string::npos; position = found + target.size()) {
+  for (std::size_t found; (found = text.find(target, position)) != std::string::npos;
+       position = found + target.size()) {
     out.append(text, position, found - position);
     out += replacement;
     ++count;

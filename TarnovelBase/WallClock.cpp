@@ -30,10 +30,13 @@ MachTimebase unpackTimebase(std::uint64_t packed) {
 double realNow() {
   timespec ts{};
   ::clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<double>(ts.tv_sec) - platform::kUnixTimeOfReferenceDate + static_cast<double>(ts.tv_nsec) / 1e9;
+  return static_cast<double>(ts.tv_sec) - platform::kUnixTimeOfReferenceDate +
+         static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-double monotonicSeconds() { return static_cast<double>(platform::monotonicNanos()) / kNanosecondsPerSecond; }
+double monotonicSeconds() {
+  return static_cast<double>(platform::monotonicNanos()) / kNanosecondsPerSecond;
+}
 
 // The process-wide values, made on first use. Tests may replace them; both
 // live in atomics so that a replacement is seen whole by every thread.
@@ -91,9 +94,13 @@ std::uint64_t ticksFromSeconds(double seconds, bool rounded, MachTimebase timeba
 
 }  // namespace
 
-MachTimebase WallClock::timebase() { return unpackTimebase(clockValues().timebase.load(std::memory_order_relaxed)); }
+MachTimebase WallClock::timebase() {
+  return unpackTimebase(clockValues().timebase.load(std::memory_order_relaxed));
+}
 
-double WallClock::bootReference() { return clockValues().bootReference.load(std::memory_order_relaxed); }
+double WallClock::bootReference() {
+  return clockValues().bootReference.load(std::memory_order_relaxed);
+}
 
 double WallClock::timeIntervalFromMachTime(std::uint64_t ticks) {
   return secondsFromTicks(ticks, timebase()) + bootReference();
@@ -103,11 +110,17 @@ std::uint64_t WallClock::machTimeFromTimeInterval(double seconds) {
   return ticksFromSeconds(seconds - bootReference(), false, timebase());
 }
 
-double WallClock::secondsFromMachDuration(std::uint64_t ticks) { return secondsFromTicks(ticks, timebase()); }
+double WallClock::secondsFromMachDuration(std::uint64_t ticks) {
+  return secondsFromTicks(ticks, timebase());
+}
 
-std::uint64_t WallClock::machDurationFromSeconds(double seconds) { return ticksFromSeconds(seconds, true, timebase()); }
+std::uint64_t WallClock::machDurationFromSeconds(double seconds) {
+  return ticksFromSeconds(seconds, true, timebase());
+}
 
-double WallClock::now() { return realNow(); }
+double WallClock::now() {
+  return realNow();
+}
 
 std::uint64_t WallClock::machAbsoluteTime() {
   MachTimebase base = timebase();
@@ -115,11 +128,14 @@ std::uint64_t WallClock::machAbsoluteTime() {
 }
 
 void WallClock::setTimebaseForTesting(MachTimebase timebase) {
-  if (timebase.numer == 0 || timebase.denom == 0) platform::fatal("A machine timebase needs a numerator and a denominator above 0");
+  if (timebase.numer == 0 || timebase.denom == 0)
+    platform::fatal("A machine timebase needs a numerator and a denominator above 0");
   clockValues().timebase.store(packTimebase(timebase));
 }
 
-void WallClock::setBootReferenceForTesting(double bootReference) { clockValues().bootReference.store(bootReference); }
+void WallClock::setBootReferenceForTesting(double bootReference) {
+  clockValues().bootReference.store(bootReference);
+}
 
 void WallClock::resetForTesting() {
   ClockValues& values = clockValues();
@@ -127,10 +143,13 @@ void WallClock::resetForTesting() {
   values.bootReference.store(values.realBootReference);
 }
 
-platform::Date systemBootDate() { return platform::Date{realNow() - monotonicSeconds()}; }
+platform::Date systemBootDate() {
+  return platform::Date{realNow() - monotonicSeconds()};
+}
 
 platform::Date dateWithMachTime(std::uint64_t ticks) {
-  return platform::Date{systemBootDate().timeIntervalSinceReferenceDate + secondsFromTicks(ticks, WallClock::timebase())};
+  return platform::Date{systemBootDate().timeIntervalSinceReferenceDate +
+                        secondsFromTicks(ticks, WallClock::timebase())};
 }
 
 std::uint64_t machTime(platform::Date date) {

@@ -23,7 +23,9 @@ struct WallClockTime {
   explicit WallClockTime(double time) : time(time) {}
   explicit WallClockTime(platform::Date date) : time(date.timeIntervalSinceReferenceDate) {}
 
-  static WallClockTime withMachTime(std::uint64_t ticks) { return WallClockTime(WallClock::timeIntervalFromMachTime(ticks)); }
+  static WallClockTime withMachTime(std::uint64_t ticks) {
+    return WallClockTime(WallClock::timeIntervalFromMachTime(ticks));
+  }
   std::uint64_t machTime() const { return WallClock::machTimeFromTimeInterval(time); }
 
   static WallClockTime invalid() { return WallClockTime(std::numeric_limits<double>::quiet_NaN()); }

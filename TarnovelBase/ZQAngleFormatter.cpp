@@ -15,7 +15,8 @@ std::string replacingAll(std::string_view text, std::string_view from, std::stri
   std::string result;
   result.reserve(text.size());
   std::size_t start = 0;
-  for (std::size_t found; (found = text.find(from, start)) != std::string_view::npos; start = found + from.size()) {
+  for (std::size_t found; (found = text.find(from, start)) != std::string_view::npos;
+       start = found + from.size()) {
     result += text.substr(start, found - start);
     result += to;
   }
@@ -51,7 +52,8 @@ std::optional<double> ZQAngleFormatter::getAngleFromString(std::optional<std::st
   return useRadianValues ? *degrees * std::numbers::pi / 180.0 : *degrees;
 }
 
-std::optional<std::string> ZQAngleFormatter::stringForObjectValue(const platform::PropertyValue& object) const {
+std::optional<std::string> ZQAngleFormatter::stringForObjectValue(
+    const platform::PropertyValue& object) const {
   if (std::optional<double> angle = formatterNumberAsDouble(object)) return stringFromAngle(*angle);
   return std::nullopt;
 }

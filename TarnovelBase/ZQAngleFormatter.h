@@ -31,10 +31,13 @@ class ZQAngleFormatter : public Formatter {
   std::optional<double> getAngleFromString(std::optional<std::string_view> text) const;
 
   std::optional<std::string> stringForObjectValue(const platform::PropertyValue& object) const override;
-  std::optional<platform::PropertyValue> objectValueForString(std::optional<std::string_view> text) const override;
+  std::optional<platform::PropertyValue> objectValueForString(
+      std::optional<std::string_view> text) const override;
 
  private:
-  const std::string& separator() const { return decimalSeparator ? *decimalSeparator : localeDecimalSeparator(); }
+  const std::string& separator() const {
+    return decimalSeparator ? *decimalSeparator : localeDecimalSeparator();
+  }
 };
 
 }  // namespace tarnovel

@@ -10,7 +10,8 @@ constexpr std::string_view kDivided = "\u00F7";
 constexpr std::string_view kThinSpace = "\u2009";
 }  // namespace
 
-std::optional<std::string> ZQBeatMultiplierFormatter::stringFromBeatMultiplier(std::uint64_t multiplier) const {
+std::optional<std::string> ZQBeatMultiplierFormatter::stringFromBeatMultiplier(
+    std::uint64_t multiplier) const {
   if (multiplier == 0) return std::nullopt;
   std::string text(multiplier >= kBeatMultiplierDenominator ? kTimes : kDivided);
   text += kThinSpace;

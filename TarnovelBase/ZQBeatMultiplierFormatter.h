@@ -20,7 +20,8 @@ class ZQBeatMultiplierFormatter : public Formatter {
 
   // Numbers below zero (or not whole numbers of the 64-bit range) have no text.
   std::optional<std::string> stringForObjectValue(const platform::PropertyValue& object) const override;
-  std::optional<platform::PropertyValue> objectValueForString(std::optional<std::string_view> text) const override;
+  std::optional<platform::PropertyValue> objectValueForString(
+      std::optional<std::string_view> text) const override;
 };
 
 }  // namespace tarnovel

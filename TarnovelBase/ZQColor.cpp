@@ -6,8 +6,8 @@
 #include "platform/log/Assert.h"
 #include "platform/strings/StringFormat.h"
 
-#include <QColor>
 #include <fmt/core.h>
+#include <QColor>
 
 #include <algorithm>
 #include <array>
@@ -20,8 +20,10 @@ namespace tarnovel {
 
 namespace {
 
-constexpr std::string_view kRGBOrHSBOnly = "ZQBadColorSpaceException: This method must only be invoked on RGB or HSB colors!";
-constexpr std::string_view kCMYOnly = "ZQBadColorSpaceException: This method must only be invoked on CMY colors!";
+constexpr std::string_view kRGBOrHSBOnly =
+    "ZQBadColorSpaceException: This method must only be invoked on RGB or HSB colors!";
+constexpr std::string_view kCMYOnly =
+    "ZQBadColorSpaceException: This method must only be invoked on CMY colors!";
 
 double clampComponent(double value) {
   if (std::isnan(value)) return 0;
@@ -39,11 +41,14 @@ void put3(const ZQVector3& values, double* a, double* b, double* c) {
 }
 
 void reportNotAComponentColor(std::string_view method) {
-  platform::assertionFailure(fmt::format("{} must only sent to a concrete subclass of ZQComponentColor.", method));
+  platform::assertionFailure(
+      fmt::format("{} must only sent to a concrete subclass of ZQComponentColor.", method));
 }
 
 // The same class, exactly (a gel is never equal to an RGB colour).
-bool sameClass(const ZQColor& a, const ZQColor& b) { return typeid(a) == typeid(b); }
+bool sameClass(const ZQColor& a, const ZQColor& b) {
+  return typeid(a) == typeid(b);
+}
 
 std::size_t hashQuantised(const std::array<std::int32_t, 3>& q) {
   // Each quantised component lies in 0...65536.
@@ -54,7 +59,9 @@ std::size_t hashQuantised(const std::array<std::int32_t, 3>& q) {
 }
 
 // 3 x hue + 2 x saturation + (1 - brightness).
-double ordinalOfHSB(const ZQVector3& hsb) { return 3 * hsb[0] + 2 * hsb[1] + (1 - hsb[2]); }
+double ordinalOfHSB(const ZQVector3& hsb) {
+  return 3 * hsb[0] + 2 * hsb[1] + (1 - hsb[2]);
+}
 
 // "%2x%2x%2x": three fields of one or two hexadecimal digits, white space
 // before each skipped, anything after the third ignored.
@@ -67,7 +74,9 @@ std::optional<ZQVector3> parseHexString(std::string_view text) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
   };
-  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+  auto isSpace = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  };
   ZQVector3 components{};
   std::size_t position = 0;
   for (double& component : components) {
@@ -113,17 +122,33 @@ double ZQColor::brightness() const {
   return value;
 }
 
-void ZQColor::getRed(double*, double*, double*) const { reportNotAComponentColor("ZQColor::getRed"); }
-void ZQColor::getHue(double*, double*, double*) const { reportNotAComponentColor("ZQColor::getHue"); }
-void ZQColor::getCyan(double*, double*, double*) const { reportNotAComponentColor("ZQColor::getCyan"); }
+void ZQColor::getRed(double*, double*, double*) const {
+  reportNotAComponentColor("ZQColor::getRed");
+}
+void ZQColor::getHue(double*, double*, double*) const {
+  reportNotAComponentColor("ZQColor::getHue");
+}
+void ZQColor::getCyan(double*, double*, double*) const {
+  reportNotAComponentColor("ZQColor::getCyan");
+}
 
-QColor ZQColor::NSColor() const { return QColor(); }
+QColor ZQColor::NSColor() const {
+  return QColor();
+}
 
-bool ZQColor::isBlack() const { return false; }
-bool ZQColor::isWhite() const { return false; }
-bool ZQColor::isRainbowColor() const { return false; }
+bool ZQColor::isBlack() const {
+  return false;
+}
+bool ZQColor::isWhite() const {
+  return false;
+}
+bool ZQColor::isRainbowColor() const {
+  return false;
+}
 
-double ZQColor::ordinalForSorting() const { return 0; }
+double ZQColor::ordinalForSorting() const {
+  return 0;
+}
 
 int ZQColor::compare(const ZQColor& other) const {
   const double mine = ordinalForSorting();
@@ -166,12 +191,13 @@ std::shared_ptr<const ZQComponentColor> ZQColor::colorWithNSColor(const QColor& 
   return std::make_shared<ZQRGBColor>(ZQVector3{rgb.redF(), rgb.greenF(), rgb.blueF()});
 }
 
-std::shared_ptr<const ZQSplitColor> ZQColor::splitColorWithColor1(std::shared_ptr<const ZQHomogeneousColor> color1,
-                                                                  std::shared_ptr<const ZQHomogeneousColor> color2) {
+std::shared_ptr<const ZQSplitColor> ZQColor::splitColorWithColor1(
+    std::shared_ptr<const ZQHomogeneousColor> color1, std::shared_ptr<const ZQHomogeneousColor> color2) {
   return std::make_shared<ZQSplitColor>(std::move(color1), std::move(color2));
 }
 
-std::shared_ptr<const ZQCorrectionColor> ZQColor::correctionColorWithType(std::int64_t type, double temperature) {
+std::shared_ptr<const ZQCorrectionColor> ZQColor::correctionColorWithType(std::int64_t type,
+                                                                          double temperature) {
   return std::make_shared<ZQCorrectionColor>(type, temperature);
 }
 
@@ -207,7 +233,8 @@ std::shared_ptr<const ZQRGBColor> ZQColor::fixtureFallbackColor() {
 // ---- ZQComponentColor
 
 ZQComponentColor::ZQComponentColor(const ZQVector3& components)
-    : components_{clampComponent(components[0]), clampComponent(components[1]), clampComponent(components[2])} {}
+    : components_{clampComponent(components[0]), clampComponent(components[1]),
+                  clampComponent(components[2])} {}
 
 void ZQComponentColor::getComponents(double* components) const {
   if (!platform::parameterAssert(components != nullptr, "components != NULL")) return;
@@ -244,13 +271,18 @@ bool ZQComponentColor::isEqual(const ZQColor& other) const {
   return quantisedComponents() == static_cast<const ZQComponentColor&>(other).quantisedComponents();
 }
 
-std::size_t ZQComponentColor::hash() const { return hashQuantised(quantisedComponents()); }
+std::size_t ZQComponentColor::hash() const {
+  return hashQuantised(quantisedComponents());
+}
 
 double ZQComponentColor::ordinalForSorting() const {
   switch (colorModel()) {
-    case ZQColorModel::rgb: return ordinalOfHSB(ZQRGBToHSB(components_));
-    case ZQColorModel::hsb: return ordinalOfHSB(components_);
-    case ZQColorModel::cmy: return ordinalOfHSB(ZQRGBToHSB(ZQCMYToRGB(components_)));
+    case ZQColorModel::rgb:
+      return ordinalOfHSB(ZQRGBToHSB(components_));
+    case ZQColorModel::hsb:
+      return ordinalOfHSB(components_);
+    case ZQColorModel::cmy:
+      return ordinalOfHSB(ZQRGBToHSB(ZQCMYToRGB(components_)));
   }
   return 0;
 }
@@ -263,16 +295,23 @@ std::shared_ptr<const ZQColor> ZQComponentColor::blendedColorWithFraction(
   if (!theirs) return nullptr;
   ZQVector3 converted{};
   switch (colorModel()) {
-    case ZQColorModel::rgb: converted = theirs->RGBColor()->components(); break;
-    case ZQColorModel::hsb: converted = theirs->HSBColor()->components(); break;
-    case ZQColorModel::cmy: converted = theirs->CMYColor()->components(); break;
+    case ZQColorModel::rgb:
+      converted = theirs->RGBColor()->components();
+      break;
+    case ZQColorModel::hsb:
+      converted = theirs->HSBColor()->components();
+      break;
+    case ZQColorModel::cmy:
+      converted = theirs->CMYColor()->components();
+      break;
   }
   ZQVector3 mixed{};
   for (std::size_t i = 0; i < 3; ++i) mixed[i] = components_[i] * (1 - fraction) + converted[i] * fraction;
   return colorWithComponents(mixed);
 }
 
-std::shared_ptr<const ZQColor> ZQComponentColor::screenBlendWithColor(const std::shared_ptr<const ZQColor>& other) const {
+std::shared_ptr<const ZQColor> ZQComponentColor::screenBlendWithColor(
+    const std::shared_ptr<const ZQColor>& other) const {
   if (!other) return shared_from_this();
   const auto* theirs = dynamic_cast<const ZQComponentColor*>(other.get());
   if (!theirs) return nullptr;
@@ -292,7 +331,8 @@ double ZQComponentColor::proximityToColor(const ZQColor& other) const {
   return std::abs(b1 - b2) + (dh * 5 * s1 * s2 * b1 * b2 + std::abs(s1 - s2));
 }
 
-std::int64_t ZQComponentColor::indexOfClosestColor(std::span<const std::shared_ptr<const ZQColor>> colors) const {
+std::int64_t ZQComponentColor::indexOfClosestColor(
+    std::span<const std::shared_ptr<const ZQColor>> colors) const {
   std::int64_t best = kNotFound;
   double bestProximity = std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < colors.size(); ++i) {
@@ -340,21 +380,29 @@ std::shared_ptr<const ZQRGBColor> ZQRGBColor::initWithHexString(std::string_view
   return std::make_shared<ZQRGBColor>(*components);
 }
 
-void ZQRGBColor::getRed(double* red, double* green, double* blue) const { put3(components_, red, green, blue); }
+void ZQRGBColor::getRed(double* red, double* green, double* blue) const {
+  put3(components_, red, green, blue);
+}
 
 void ZQRGBColor::getHue(double* hue, double* saturation, double* brightness) const {
   ZQRGBToHSB(components_[0], components_[1], components_[2], hue, saturation, brightness);
 }
 
-void ZQRGBColor::getCyan(double*, double*, double*) const { platform::fatal(kCMYOnly); }
+void ZQRGBColor::getCyan(double*, double*, double*) const {
+  platform::fatal(kCMYOnly);
+}
 
 QColor ZQRGBColor::NSColor() const {
   return QColor::fromRgbF(static_cast<float>(components_[0]), static_cast<float>(components_[1]),
                           static_cast<float>(components_[2]), 1.0f);
 }
 
-bool ZQRGBColor::isBlack() const { return components_[0] == 0 && components_[1] == 0 && components_[2] == 0; }
-bool ZQRGBColor::isWhite() const { return components_[0] == 1 && components_[1] == 1 && components_[2] == 1; }
+bool ZQRGBColor::isBlack() const {
+  return components_[0] == 0 && components_[1] == 0 && components_[2] == 0;
+}
+bool ZQRGBColor::isWhite() const {
+  return components_[0] == 1 && components_[1] == 1 && components_[2] == 1;
+}
 
 std::shared_ptr<const ZQRGBColor> ZQRGBColor::RGBColor() const {
   return std::static_pointer_cast<const ZQRGBColor>(shared_from_this());
@@ -378,7 +426,9 @@ ZQIndexedColor::ZQIndexedColor(std::string manufacturer, std::int64_t index, con
                                std::string name)
     : ZQRGBColor(components), manufacturer_(std::move(manufacturer)), index_(index), name_(std::move(name)) {}
 
-double ZQIndexedColor::ordinalForSorting() const { return 200 + static_cast<double>(index_) / 100; }
+double ZQIndexedColor::ordinalForSorting() const {
+  return 200 + static_cast<double>(index_) / 100;
+}
 
 bool ZQIndexedColor::isEqual(const ZQColor& other) const {
   if (this == &other) return true;
@@ -391,7 +441,9 @@ std::size_t ZQIndexedColor::hash() const {
   return std::hash<std::string>{}(manufacturer_) ^ static_cast<std::size_t>(index_);
 }
 
-std::string ZQIndexedColor::description() const { return fmt::format("{} {}", manufacturer_, index_); }
+std::string ZQIndexedColor::description() const {
+  return fmt::format("{} {}", manufacturer_, index_);
+}
 
 void ZQIndexedColor::encodeWithCoder(platform::KeyedArchiver& coder) const {
   coder.encodeString(manufacturer_, "manufacturer");
@@ -406,8 +458,8 @@ bool ZQIndexedColor::initWithCoder(platform::KeyedUnarchiver& coder) {
   return true;
 }
 
-std::shared_ptr<platform::Archivable> ZQIndexedColor::awakeAfterDecoding(std::shared_ptr<platform::Archivable>,
-                                                                         platform::KeyedUnarchiver&) {
+std::shared_ptr<platform::Archivable> ZQIndexedColor::awakeAfterDecoding(
+    std::shared_ptr<platform::Archivable>, platform::KeyedUnarchiver&) {
   // Name and components come from today's gel table; a gel it no longer
   // has reads as none.
   return std::const_pointer_cast<ZQIndexedColor>(indexedColorWithManufacturer(manufacturer_, index_));
@@ -439,12 +491,20 @@ void ZQHSBColor::getHue(double* hue, double* saturation, double* brightness) con
   put3(components_, hue, saturation, brightness);
 }
 
-void ZQHSBColor::getCyan(double*, double*, double*) const { platform::fatal(kCMYOnly); }
+void ZQHSBColor::getCyan(double*, double*, double*) const {
+  platform::fatal(kCMYOnly);
+}
 
-QColor ZQHSBColor::NSColor() const { return RGBColor()->NSColor(); }
+QColor ZQHSBColor::NSColor() const {
+  return RGBColor()->NSColor();
+}
 
-bool ZQHSBColor::isBlack() const { return components_[2] == 0; }
-bool ZQHSBColor::isWhite() const { return components_[1] == 0 && components_[2] == 1; }
+bool ZQHSBColor::isBlack() const {
+  return components_[2] == 0;
+}
+bool ZQHSBColor::isWhite() const {
+  return components_[1] == 0 && components_[2] == 1;
+}
 
 std::shared_ptr<const ZQRGBColor> ZQHSBColor::RGBColor() const {
   return std::make_shared<ZQRGBColor>(ZQHSBToRGB(components_));
@@ -481,9 +541,12 @@ bool ZQHSBColor::isEqual(const ZQColor& other) const {
 
 std::size_t ZQHSBColor::hash() const {
   switch (quantisedKind()) {
-    case Kind::black: return 0x424c41434bULL;  // every black
-    case Kind::white: return 0x5748495445ULL;  // every white
-    case Kind::other: break;
+    case Kind::black:
+      return 0x424c41434bULL;  // every black
+    case Kind::white:
+      return 0x5748495445ULL;  // every white
+    case Kind::other:
+      break;
   }
   return hashQuantised(quantisedComponents());
 }
@@ -506,8 +569,12 @@ std::shared_ptr<const ZQCMYColor> ZQCMYColor::initWithHexString(std::string_view
   return std::make_shared<ZQCMYColor>(*components);
 }
 
-void ZQCMYColor::getRed(double*, double*, double*) const { platform::fatal(kRGBOrHSBOnly); }
-void ZQCMYColor::getHue(double*, double*, double*) const { platform::fatal(kRGBOrHSBOnly); }
+void ZQCMYColor::getRed(double*, double*, double*) const {
+  platform::fatal(kRGBOrHSBOnly);
+}
+void ZQCMYColor::getHue(double*, double*, double*) const {
+  platform::fatal(kRGBOrHSBOnly);
+}
 
 void ZQCMYColor::getCyan(double* cyan, double* magenta, double* yellow) const {
   put3(components_, cyan, magenta, yellow);
@@ -520,8 +587,12 @@ QColor ZQCMYColor::NSColor() const {
                            static_cast<float>(k), 1.0f);
 }
 
-bool ZQCMYColor::isBlack() const { return components_[0] == 1 && components_[1] == 1 && components_[2] == 1; }
-bool ZQCMYColor::isWhite() const { return components_[0] == 0 && components_[1] == 0 && components_[2] == 0; }
+bool ZQCMYColor::isBlack() const {
+  return components_[0] == 1 && components_[1] == 1 && components_[2] == 1;
+}
+bool ZQCMYColor::isWhite() const {
+  return components_[0] == 0 && components_[1] == 0 && components_[2] == 0;
+}
 
 std::shared_ptr<const ZQRGBColor> ZQCMYColor::RGBColor() const {
   return std::make_shared<ZQRGBColor>(ZQCMYToRGB(components_));
@@ -541,7 +612,9 @@ std::shared_ptr<const ZQComponentColor> ZQCMYColor::colorWithComponents(const ZQ
 
 // ---- ZQCorrectionColor
 
-double ZQCorrectionColor::ordinalForSorting() const { return 300 + temperature_ / 10000; }
+double ZQCorrectionColor::ordinalForSorting() const {
+  return 300 + temperature_ / 10000;
+}
 
 bool ZQCorrectionColor::isEqual(const ZQColor& other) const {
   if (this == &other) return true;
@@ -554,8 +627,10 @@ std::size_t ZQCorrectionColor::hash() const {
   // The sum truncated to an integer; values no integer holds (NaN, the
   // infinities, far out of range) hash by their bits instead of overflowing.
   const double sum = temperature_ + static_cast<double>(type_);
-  if (sum >= 0 && sum < 18446744073709551616.0) return static_cast<std::size_t>(static_cast<std::uint64_t>(sum));
-  if (sum < 0 && sum >= -9223372036854775808.0) return static_cast<std::size_t>(static_cast<std::int64_t>(sum));
+  if (sum >= 0 && sum < 18446744073709551616.0)
+    return static_cast<std::size_t>(static_cast<std::uint64_t>(sum));
+  if (sum < 0 && sum >= -9223372036854775808.0)
+    return static_cast<std::size_t>(static_cast<std::int64_t>(sum));
   return std::hash<double>{}(sum);
 }
 
@@ -588,9 +663,13 @@ bool ZQBuiltInColor::isEqual(const ZQColor& other) const {
   return sameClass(*this, other) && name_ == static_cast<const ZQBuiltInColor&>(other).name_;
 }
 
-std::size_t ZQBuiltInColor::hash() const { return std::hash<std::string>{}(name_); }
+std::size_t ZQBuiltInColor::hash() const {
+  return std::hash<std::string>{}(name_);
+}
 
-void ZQBuiltInColor::encodeWithCoder(platform::KeyedArchiver& coder) const { coder.encodeString(name_, "name"); }
+void ZQBuiltInColor::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  coder.encodeString(name_, "name");
+}
 
 bool ZQBuiltInColor::initWithCoder(platform::KeyedUnarchiver& coder) {
   auto name = coder.decodeString("name");
@@ -599,8 +678,8 @@ bool ZQBuiltInColor::initWithCoder(platform::KeyedUnarchiver& coder) {
   return true;
 }
 
-std::shared_ptr<platform::Archivable> ZQBuiltInColor::awakeAfterDecoding(std::shared_ptr<platform::Archivable>,
-                                                                         platform::KeyedUnarchiver&) {
+std::shared_ptr<platform::Archivable> ZQBuiltInColor::awakeAfterDecoding(
+    std::shared_ptr<platform::Archivable>, platform::KeyedUnarchiver&) {
   return std::const_pointer_cast<ZQBuiltInColor>(builtInColorWithName(name_));
 }
 
@@ -611,9 +690,13 @@ bool ZQNumericColor::isEqual(const ZQColor& other) const {
   return sameClass(*this, other) && number_ == static_cast<const ZQNumericColor&>(other).number_;
 }
 
-std::string ZQNumericColor::description() const { return fmt::format("#{}", number_); }
+std::string ZQNumericColor::description() const {
+  return fmt::format("#{}", number_);
+}
 
-void ZQNumericColor::encodeWithCoder(platform::KeyedArchiver& coder) const { coder.encodeInt64(number_, "number"); }
+void ZQNumericColor::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  coder.encodeInt64(number_, "number");
+}
 
 bool ZQNumericColor::initWithCoder(platform::KeyedUnarchiver& coder) {
   number_ = coder.decodeInt64("number");
@@ -622,7 +705,9 @@ bool ZQNumericColor::initWithCoder(platform::KeyedUnarchiver& coder) {
 
 // ---- ZQSpecialColor
 
-bool ZQSpecialColor::isRainbowColor() const { return name_ == kRainbowCW || name_ == kRainbowCCW; }
+bool ZQSpecialColor::isRainbowColor() const {
+  return name_ == kRainbowCW || name_ == kRainbowCCW;
+}
 
 double ZQSpecialColor::ordinalForSorting() const {
   if (name_ == kRandom1) return 920;
@@ -639,9 +724,13 @@ bool ZQSpecialColor::isEqual(const ZQColor& other) const {
   return sameClass(*this, other) && name_ == static_cast<const ZQSpecialColor&>(other).name_;
 }
 
-std::size_t ZQSpecialColor::hash() const { return std::hash<std::string>{}(name_); }
+std::size_t ZQSpecialColor::hash() const {
+  return std::hash<std::string>{}(name_);
+}
 
-void ZQSpecialColor::encodeWithCoder(platform::KeyedArchiver& coder) const { coder.encodeString(name_, "name"); }
+void ZQSpecialColor::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  coder.encodeString(name_, "name");
+}
 
 bool ZQSpecialColor::initWithCoder(platform::KeyedUnarchiver& coder) {
   auto name = coder.decodeString("name");
@@ -650,8 +739,8 @@ bool ZQSpecialColor::initWithCoder(platform::KeyedUnarchiver& coder) {
   return true;
 }
 
-std::shared_ptr<platform::Archivable> ZQSpecialColor::awakeAfterDecoding(std::shared_ptr<platform::Archivable>,
-                                                                         platform::KeyedUnarchiver&) {
+std::shared_ptr<platform::Archivable> ZQSpecialColor::awakeAfterDecoding(
+    std::shared_ptr<platform::Archivable>, platform::KeyedUnarchiver&) {
   // Older data kept ultraviolet among the special colours.
   if (name_ == ZQBuiltInColor::kUltraviolet)
     return std::const_pointer_cast<ZQBuiltInColor>(builtInColorWithName(name_));

@@ -139,9 +139,10 @@ class ZQColor : public platform::Archivable, public std::enable_shared_from_this
   // valid colour an RGB colour from its sRGB form; alpha is dropped. None
   // for an invalid colour.
   static std::shared_ptr<const ZQComponentColor> colorWithNSColor(const QColor& color);
-  static std::shared_ptr<const ZQSplitColor> splitColorWithColor1(std::shared_ptr<const ZQHomogeneousColor> color1,
-                                                                  std::shared_ptr<const ZQHomogeneousColor> color2);
-  static std::shared_ptr<const ZQCorrectionColor> correctionColorWithType(std::int64_t type, double temperature);
+  static std::shared_ptr<const ZQSplitColor> splitColorWithColor1(
+      std::shared_ptr<const ZQHomogeneousColor> color1, std::shared_ptr<const ZQHomogeneousColor> color2);
+  static std::shared_ptr<const ZQCorrectionColor> correctionColorWithType(std::int64_t type,
+                                                                          double temperature);
   static std::shared_ptr<const ZQNumericColor> numericColorWithNumber(std::int64_t number);
   // The shared instance per name: "Ultraviolet" only; any other name gives none.
   static std::shared_ptr<const ZQBuiltInColor> builtInColorWithName(std::string_view name);
@@ -170,7 +171,7 @@ class ZQColor : public platform::Archivable, public std::enable_shared_from_this
   static void ensureIndexedColors();
   // The shared gel colour, or none when the table has no such gel.
   static std::shared_ptr<const ZQIndexedColor> indexedColorWithManufacturer(std::string_view manufacturer,
-                                                                           std::int64_t index);
+                                                                            std::int64_t index);
   // The maker's gels in ascending number; null for an unknown maker.
   static const std::vector<std::shared_ptr<const ZQIndexedColor>>* indexedColorsForManufacturer(
       std::string_view manufacturer);
@@ -194,13 +195,13 @@ class ZQColor : public platform::Archivable, public std::enable_shared_from_this
   // The own type is read as a property list, every other type as data.
   static PasteboardReadingOption readingOptionsForType(std::string_view type);
   // A colour object (of whatever class the property list names), or none.
-  static std::shared_ptr<const ZQColor> initWithPasteboardPropertyList(const platform::CodingValue& propertyList,
-                                                                      std::string_view type);
+  static std::shared_ptr<const ZQColor> initWithPasteboardPropertyList(
+      const platform::CodingValue& propertyList, std::string_view type);
   // The bytes that go onto the pasteboard for a type (the property list as a
   // binary property list for the own type), and back.
   std::optional<platform::Data> pasteboardDataForType(std::string_view type) const;
   static std::shared_ptr<const ZQColor> initWithPasteboardData(std::span<const std::uint8_t> data,
-                                                              std::string_view type);
+                                                               std::string_view type);
 
  protected:
   ZQColor() = default;
@@ -208,11 +209,15 @@ class ZQColor : public platform::Archivable, public std::enable_shared_from_this
 
 // Equality of possibly absent colours: two absent ones are equal.
 bool ZQColorsEqual(const std::shared_ptr<const ZQColor>& a, const std::shared_ptr<const ZQColor>& b);
-inline bool operator==(const ZQColor& a, const ZQColor& b) { return a.isEqual(b); }
+inline bool operator==(const ZQColor& a, const ZQColor& b) {
+  return a.isEqual(b);
+}
 
 // For unordered containers of colours.
 struct ZQColorHash {
-  std::size_t operator()(const std::shared_ptr<const ZQColor>& color) const { return color ? color->hash() : 0; }
+  std::size_t operator()(const std::shared_ptr<const ZQColor>& color) const {
+    return color ? color->hash() : 0;
+  }
 };
 struct ZQColorEqual {
   bool operator()(const std::shared_ptr<const ZQColor>& a, const std::shared_ptr<const ZQColor>& b) const {
@@ -351,7 +356,9 @@ class ZQIndexedColor : public ZQRGBColor {
   const std::string& name() const { return name_; }
 
   std::string_view className() const override { return "ZQIndexedColor"; }
-  std::shared_ptr<const ZQComponentColor> colorWithComponents(const ZQVector3&) const override { return nullptr; }
+  std::shared_ptr<const ZQComponentColor> colorWithComponents(const ZQVector3&) const override {
+    return nullptr;
+  }
   double ordinalForSorting() const override;
   bool isEqual(const ZQColor& other) const override;
   std::size_t hash() const override;
@@ -552,7 +559,8 @@ class ZQSplitColor : public ZQColor {
  public:
   ZQSplitColor() = default;
   // A missing half is reported and stays absent.
-  ZQSplitColor(std::shared_ptr<const ZQHomogeneousColor> color1, std::shared_ptr<const ZQHomogeneousColor> color2);
+  ZQSplitColor(std::shared_ptr<const ZQHomogeneousColor> color1,
+               std::shared_ptr<const ZQHomogeneousColor> color2);
 
   const std::shared_ptr<const ZQHomogeneousColor>& color1() const { return color1_; }
   const std::shared_ptr<const ZQHomogeneousColor>& color2() const { return color2_; }

@@ -36,12 +36,24 @@ void ZQHSBToRGB(double hue, double saturation, double brightness, double* red, d
   const double t = v * (1 - s * (1 - f));
   double r, g, b;
   switch (i) {
-    case 0: r = v, g = t, b = p; break;
-    case 1: r = q, g = v, b = p; break;
-    case 2: r = p, g = v, b = t; break;
-    case 3: r = p, g = q, b = v; break;
-    case 4: r = t, g = p, b = v; break;
-    default: r = v, g = p, b = q; break;
+    case 0:
+      r = v, g = t, b = p;
+      break;
+    case 1:
+      r = q, g = v, b = p;
+      break;
+    case 2:
+      r = p, g = v, b = t;
+      break;
+    case 3:
+      r = p, g = q, b = v;
+      break;
+    case 4:
+      r = t, g = p, b = v;
+      break;
+    default:
+      r = v, g = p, b = q;
+      break;
   }
   put(red, r);
   put(green, g);
@@ -98,8 +110,8 @@ void ZQCMYToCMYK(double cyan, double magenta, double yellow, double* outCyan, do
   put(outYellow, (yellow - k) / (1 - k));
 }
 
-void ZQCMYKToCMY(double cyan, double magenta, double yellow, double black, double* outCyan, double* outMagenta,
-                 double* outYellow) {
+void ZQCMYKToCMY(double cyan, double magenta, double yellow, double black, double* outCyan,
+                 double* outMagenta, double* outYellow) {
   put(outCyan, cyan * (1 - black) + black);
   put(outMagenta, magenta * (1 - black) + black);
   put(outYellow, yellow * (1 - black) + black);

@@ -33,8 +33,8 @@ void ZQCMYToRGB(double cyan, double magenta, double yellow, double* red, double*
 void ZQCMYToCMYK(double cyan, double magenta, double yellow, double* outCyan, double* outMagenta,
                  double* outYellow, double* black);
 // Each output is x(1 - black) + black.
-void ZQCMYKToCMY(double cyan, double magenta, double yellow, double black, double* outCyan, double* outMagenta,
-                 double* outYellow);
+void ZQCMYKToCMY(double cyan, double magenta, double yellow, double black, double* outCyan,
+                 double* outMagenta, double* outYellow);
 
 ZQVector3 ZQHSBToRGB(const ZQVector3& hsb);
 ZQVector3 ZQRGBToHSB(const ZQVector3& rgb);

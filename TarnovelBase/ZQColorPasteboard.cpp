@@ -10,10 +10,10 @@
 #include <QRgba64>
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
-#include <system_error>
+#include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace tarnovel {
 
@@ -54,7 +54,8 @@ QColor platformColorFromPropertyList(const CodingValue& propertyList, std::strin
 
 // The text after leading white space and a "+" sign.
 std::string_view leadingNumber(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n')) text.remove_prefix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
+    text.remove_prefix(1);
   if (text.starts_with('+')) text.remove_prefix(1);
   return text;
 }
@@ -160,7 +161,8 @@ std::shared_ptr<const ZQColor> colorFromDictionary(const CodingDictionary& dicti
     if (*className == "ZQBuiltInColor") return std::make_shared<ZQBuiltInColor>(*name);
     return std::make_shared<ZQSpecialColor>(*name);
   }
-  if (*className == "ZQNumericColor") return ZQColor::numericColorWithNumber(integerValue(dictionary.find("Number")));
+  if (*className == "ZQNumericColor")
+    return ZQColor::numericColorWithNumber(integerValue(dictionary.find("Number")));
   if (*className == "ZQSplitColor" && allowSplit) {
     auto half = [&](std::string_view key) -> std::shared_ptr<const ZQHomogeneousColor> {
       const CodingValue* value = dictionary.find(key);
@@ -198,7 +200,8 @@ std::optional<platform::Data> dataOfPropertyList(std::optional<CodingValue> prop
   return std::move(*bytes);
 }
 
-std::optional<CodingValue> propertyListOfData(std::span<const std::uint8_t> data, PasteboardReadingOption option) {
+std::optional<CodingValue> propertyListOfData(std::span<const std::uint8_t> data,
+                                              PasteboardReadingOption option) {
   if (option == PasteboardReadingOption::asData) return CodingValue(platform::Data(data.begin(), data.end()));
   auto propertyList = platform::readPropertyList(data);
   if (!propertyList) {
@@ -238,7 +241,7 @@ PasteboardReadingOption ZQColor::readingOptionsForType(std::string_view type) {
 }
 
 std::shared_ptr<const ZQColor> ZQColor::initWithPasteboardPropertyList(const CodingValue& propertyList,
-                                                                      std::string_view type) {
+                                                                       std::string_view type) {
   if (type == pasteboardType()) {
     if (const CodingDictionary* dictionary = propertyList.dictionaryValue())
       return colorFromDictionary(*dictionary, true);
@@ -251,7 +254,7 @@ std::optional<platform::Data> ZQColor::pasteboardDataForType(std::string_view ty
 }
 
 std::shared_ptr<const ZQColor> ZQColor::initWithPasteboardData(std::span<const std::uint8_t> data,
-                                                              std::string_view type) {
+                                                               std::string_view type) {
   auto propertyList = propertyListOfData(data, readingOptionsForType(type));
   if (!propertyList) return nullptr;
   return initWithPasteboardPropertyList(*propertyList, type);
@@ -261,9 +264,9 @@ std::shared_ptr<const ZQColor> ZQColor::initWithPasteboardData(std::span<const s
 
 namespace {
 
-constexpr std::string_view kLevelKeys[] = {"coolWhite",        "warmWhite",       "amber",       "lime",
-                                           "ultraviolet",      "colorTemperature", "greenSaturation",
-                                           "xfadeToColor"};
+constexpr std::string_view kLevelKeys[] = {
+    "coolWhite",   "warmWhite",        "amber",           "lime",
+    "ultraviolet", "colorTemperature", "greenSaturation", "xfadeToColor"};
 
 std::array<double*, 8> levelsOf(ZQExtendedColor::Fields& fields) {
   return {&fields.coolWhite,   &fields.warmWhite,        &fields.amber,           &fields.lime,
@@ -326,7 +329,8 @@ std::shared_ptr<const ZQExtendedColor> ZQExtendedColor::initWithPasteboardProper
         read.color = ZQColor::initWithPasteboardPropertyList(*colorList, ZQColor::pasteboardType());
       // A missing number reads as 0 here, the crossfade included.
       const auto levels = levelsOf(read);
-      for (std::size_t i = 0; i < levels.size(); ++i) *levels[i] = doubleValue(dictionary->find(kLevelKeys[i]));
+      for (std::size_t i = 0; i < levels.size(); ++i)
+        *levels[i] = doubleValue(dictionary->find(kLevelKeys[i]));
       return std::make_shared<ZQExtendedColor>(read);
     }
   }
@@ -343,8 +347,8 @@ std::optional<platform::Data> ZQExtendedColor::pasteboardDataForType(std::string
   return dataOfPropertyList(pasteboardPropertyListForType(type), readingOptionsForType(type));
 }
 
-std::shared_ptr<const ZQExtendedColor> ZQExtendedColor::initWithPasteboardData(std::span<const std::uint8_t> data,
-                                                                              std::string_view type) {
+std::shared_ptr<const ZQExtendedColor> ZQExtendedColor::initWithPasteboardData(
+    std::span<const std::uint8_t> data, std::string_view type) {
   auto propertyList = propertyListOfData(data, readingOptionsForType(type));
   if (!propertyList) return nullptr;
   return initWithPasteboardPropertyList(*propertyList, type);

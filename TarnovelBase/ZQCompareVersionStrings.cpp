@@ -47,8 +47,11 @@ class ComponentScanner {
       magnitude = magnitude > (limit + 1 - digit) / 10 ? limit + 1 : magnitude * 10 + digit;
     }
     position_ = p;
-    if (negative) return magnitude > limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
-    return magnitude > limit ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
+    if (negative)
+      return magnitude > limit ? std::numeric_limits<std::int64_t>::min()
+                               : -static_cast<std::int64_t>(magnitude);
+    return magnitude > limit ? std::numeric_limits<std::int64_t>::max()
+                             : static_cast<std::int64_t>(magnitude);
   }
 
   std::string_view text_;

@@ -7,8 +7,12 @@
 namespace tarnovel {
 
 namespace {
-bool isDMXValue(std::int64_t value) { return value >= 0 && value <= 255; }
-std::uint8_t byte(std::int64_t value) { return static_cast<std::uint8_t>(value); }
+bool isDMXValue(std::int64_t value) {
+  return value >= 0 && value <= 255;
+}
+std::uint8_t byte(std::int64_t value) {
+  return static_cast<std::uint8_t>(value);
+}
 }  // namespace
 
 std::string ZQDMXRangeFormatter::stringFromDMXRange(DMXRange range) const {
@@ -25,7 +29,8 @@ void ZQDMXRangeFormatter::tryJoinPrecedingRange(DMXRange& range) const {
   if (preceding && preceding->isValid() && preceding->max < range.max) range.min = byte(preceding->max + 1);
 }
 
-std::optional<DMXRange> ZQDMXRangeFormatter::getDMXRangeFromString(std::optional<std::string_view> text) const {
+std::optional<DMXRange> ZQDMXRangeFormatter::getDMXRangeFromString(
+    std::optional<std::string_view> text) const {
   if (!text) return std::nullopt;
   platform::Scanner scanner{std::string(*text)};
   DMXRange range = defaultRange();
@@ -66,7 +71,8 @@ std::optional<DMXRange> ZQDMXRangeFormatter::getDMXRangeFromString(std::optional
   return finish({byte(*lower), byte(*lower)});
 }
 
-std::optional<std::string> ZQDMXRangeFormatter::stringForObjectValue(const platform::PropertyValue& object) const {
+std::optional<std::string> ZQDMXRangeFormatter::stringForObjectValue(
+    const platform::PropertyValue& object) const {
   if (std::optional<DMXRange> range = DMXRangeValue(object)) return stringFromDMXRange(*range);
   return std::nullopt;
 }

@@ -53,7 +53,8 @@ class ZQDMXRangeFormatter : public Formatter {
 
   // A value object holding a range (valueWithDMXRange) and back.
   std::optional<std::string> stringForObjectValue(const platform::PropertyValue& object) const override;
-  std::optional<platform::PropertyValue> objectValueForString(std::optional<std::string_view> text) const override;
+  std::optional<platform::PropertyValue> objectValueForString(
+      std::optional<std::string_view> text) const override;
 
  private:
   Atomic<DMXRange> defaultRange_{DMXRange::none()};

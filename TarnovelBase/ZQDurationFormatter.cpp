@@ -35,13 +35,16 @@ int userFractionDigits() {
   if (lastWarned.exchange(digits) != digits)
     platform::Logger::main().error("*** WARNING: Setting \"{}\" is {}, outside {} ... {}; using {}.",
                                    kDurationFractionDigitsDefaultsKey, digits, kMinFractionDigits,
-                                   kMaxFractionDigits, std::clamp(digits, kMinFractionDigits, kMaxFractionDigits));
+                                   kMaxFractionDigits,
+                                   std::clamp(digits, kMinFractionDigits, kMaxFractionDigits));
   return static_cast<int>(std::clamp(digits, kMinFractionDigits, kMaxFractionDigits));
 }
 
 }  // namespace
 
-ZQDurationFormatter::ZQDurationFormatter() { registerDurationDefaults(); }
+ZQDurationFormatter::ZQDurationFormatter() {
+  registerDurationDefaults();
+}
 
 int ZQDurationFormatter::effectiveFractionDigits() const {
   if (fractionDigits < 0) return userFractionDigits();
@@ -102,7 +105,8 @@ std::optional<double> ZQDurationFormatter::getDurationFromString(std::optional<s
   return std::nullopt;
 }
 
-std::optional<std::string> ZQDurationFormatter::stringForObjectValue(const platform::PropertyValue& object) const {
+std::optional<std::string> ZQDurationFormatter::stringForObjectValue(
+    const platform::PropertyValue& object) const {
   if (std::optional<double> duration = formatterNumberAsDouble(object)) return stringFromDuration(*duration);
   return std::nullopt;
 }

@@ -40,10 +40,13 @@ class ZQDurationFormatter : public Formatter {
   int effectiveFractionDigits() const;
 
   std::optional<std::string> stringForObjectValue(const platform::PropertyValue& object) const override;
-  std::optional<platform::PropertyValue> objectValueForString(std::optional<std::string_view> text) const override;
+  std::optional<platform::PropertyValue> objectValueForString(
+      std::optional<std::string_view> text) const override;
 
  private:
-  const std::string& separator() const { return decimalSeparator ? *decimalSeparator : localeDecimalSeparator(); }
+  const std::string& separator() const {
+    return decimalSeparator ? *decimalSeparator : localeDecimalSeparator();
+  }
   bool inRange(double duration) const { return duration >= minDuration && duration <= maxDuration; }
 };
 

@@ -8,7 +8,9 @@ namespace tarnovel {
 
 ZQExtendedColor::ZQExtendedColor(std::shared_ptr<const ZQColor> color) : color_(std::move(color)) {}
 
-ZQExtendedColor::ZQExtendedColor(const Fields& fields) { assign(fields); }
+ZQExtendedColor::ZQExtendedColor(const Fields& fields) {
+  assign(fields);
+}
 
 ZQExtendedColor::~ZQExtendedColor() = default;
 
@@ -36,7 +38,9 @@ ZQExtendedColor::Fields ZQExtendedColor::fields() const {
                 .xfadeToColor = xfadeToColor_};
 }
 
-std::shared_ptr<const ZQExtendedColor> ZQExtendedColor::copy() const { return shared_from_this(); }
+std::shared_ptr<const ZQExtendedColor> ZQExtendedColor::copy() const {
+  return shared_from_this();
+}
 
 std::shared_ptr<const ZQExtendedColor> ZQMutableExtendedColor::copy() const {
   return std::make_shared<ZQExtendedColor>(fields());
@@ -52,8 +56,8 @@ bool ZQExtendedColor::isBlack() const {
          !(lime_ > 0) && !(ultraviolet_ > 0) && !(xfadeToColor_ < 1);
 }
 
-std::shared_ptr<ZQMutableExtendedColor> ZQExtendedColor::blendedColorWithFraction(double fraction,
-                                                                                   const ZQExtendedColor& other) const {
+std::shared_ptr<ZQMutableExtendedColor> ZQExtendedColor::blendedColorWithFraction(
+    double fraction, const ZQExtendedColor& other) const {
   const Fields a = fields();
   const Fields b = other.fields();
   auto mix = [fraction](double mine, double theirs) { return theirs * fraction + mine * (1 - fraction); };
@@ -78,8 +82,8 @@ std::shared_ptr<ZQMutableExtendedColor> ZQExtendedColor::blendedColorWithFractio
 std::string ZQExtendedColor::description() const {
   const auto current = color();
   return platform::formatString("<%@: %@ %.2f %.2f %.2f %.2f %.2f>",
-                                {className(), current ? current->description() : std::string("(null)"), coolWhite_,
-                                 warmWhite_, amber_, lime_, ultraviolet_});
+                                {className(), current ? current->description() : std::string("(null)"),
+                                 coolWhite_, warmWhite_, amber_, lime_, ultraviolet_});
 }
 
 void ZQExtendedColor::encodeWithCoder(platform::KeyedArchiver& coder) const {

@@ -101,7 +101,7 @@ class ZQExtendedColor : public platform::Archivable, public std::enable_shared_f
       const platform::CodingValue& propertyList, std::string_view type);
   std::optional<platform::Data> pasteboardDataForType(std::string_view type) const;
   static std::shared_ptr<const ZQExtendedColor> initWithPasteboardData(std::span<const std::uint8_t> data,
-                                                                      std::string_view type);
+                                                                       std::string_view type);
 
   void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;

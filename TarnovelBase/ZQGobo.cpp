@@ -79,7 +79,8 @@ ZQGobo::~ZQGobo() {
   if (found != map.entries.end() && found->second.address == this) map.entries.erase(found);
 }
 
-ZQGoboPtr ZQGobo::initWithIdentifier(std::string_view identifier, std::int64_t wheelIndex, GoboImagePtr image) {
+ZQGoboPtr ZQGobo::initWithIdentifier(std::string_view identifier, std::int64_t wheelIndex,
+                                     GoboImagePtr image) {
   InstanceMap& map = instanceMap();
   std::lock_guard guard(map.lock);
   auto key = std::pair(std::string(identifier), wheelIndex);
@@ -212,14 +213,16 @@ void ZQGobo::registerArchivedClass() {
       }});
 }
 
-void registerGoboArchivedClasses() { ZQGobo::registerArchivedClass(); }
+void registerGoboArchivedClasses() {
+  ZQGobo::registerArchivedClass();
+}
 
 // ---- Shared gobos
 
-#define TARNOVEL_SHARED_GOBO(function, identifier)                                       \
-  const ZQGoboPtr& ZQGobo::function() {                                                  \
+#define TARNOVEL_SHARED_GOBO(function, identifier)                                         \
+  const ZQGoboPtr& ZQGobo::function() {                                                    \
     static const ZQGoboPtr* gobo = new ZQGoboPtr(initWithIdentifier(identifier, nullptr)); \
-    return *gobo;                                                                        \
+    return *gobo;                                                                          \
   }
 
 TARNOVEL_SHARED_GOBO(openGobo, "builtin.open")
@@ -236,7 +239,8 @@ TARNOVEL_SHARED_GOBO(counterclockwiseGoboCycleGobo, "special.gobowheelrotccw")
 // ---- Identifiers
 
 ZQGoboPtr ZQGobo::numericGoboWithIdentifier(std::string_view identifier) {
-  if (!platform::parameterAssert(identifier.starts_with(kNumericPrefix), "identifier begins with \"numeric.\""))
+  if (!platform::parameterAssert(identifier.starts_with(kNumericPrefix),
+                                 "identifier begins with \"numeric.\""))
     return nullptr;
   return initWithIdentifier(identifier, 0, nullptr);
 }
@@ -278,9 +282,13 @@ const fs::path& ZQGobo::goboArchiveURL() {
   return *url;
 }
 
-fs::path ZQGobo::builtInGoboDirectoryURL() { return platform::findResource("Gobos"); }
+fs::path ZQGobo::builtInGoboDirectoryURL() {
+  return platform::findResource("Gobos");
+}
 
-fs::path ZQGobo::userGoboDirectoryURL() { return ZQApplicationSupportFolderURL() / "Gobos"; }
+fs::path ZQGobo::userGoboDirectoryURL() {
+  return ZQApplicationSupportFolderURL() / "Gobos";
+}
 
 bool ZQGobo::ensureUserGoboDirectoryExists() {
   std::error_code error;
@@ -317,12 +325,15 @@ const std::shared_ptr<platform::Queue>& ZQGobo::imageLoadingQueue() {
 }
 
 GoboImagePtr ZQGobo::findImageForIdentifier(std::string_view identifier) {
-  if (identifier.starts_with(kNumericPrefix)) return makeNumericGoboImage(numberForNumericIdentifier(identifier));
+  if (identifier.starts_with(kNumericPrefix))
+    return makeNumericGoboImage(numberForNumericIdentifier(identifier));
   if (identifier.starts_with(kBuiltInPrefix))
-    return GoboImage::withBitmap(sharedArchive().goboImageWithFilename(filenameForBuiltInGoboIdentifier(identifier)));
+    return GoboImage::withBitmap(
+        sharedArchive().goboImageWithFilename(filenameForBuiltInGoboIdentifier(identifier)));
   if (identifier.starts_with(kSpecialPrefix))
     return GoboImage::readFromFile(imageResourceURL("Gobos/" + std::string(identifier)), true);
-  if (std::optional<fs::path> file = goboImageURLForIdentifier(identifier)) return GoboImage::readFromFile(*file);
+  if (std::optional<fs::path> file = goboImageURLForIdentifier(identifier))
+    return GoboImage::readFromFile(*file);
   return nullptr;
 }
 
@@ -337,9 +348,10 @@ GoboImagePtr ZQGobo::makeNumericGoboImage(std::int64_t number) {
       {100, 100}, false,
       [number](QPainter& painter, const platform::Rect&) {
         if (!canDrawText()) {
-          platform::Logger::main().error("*** ERROR: The numeric gobo image of {} is drawn without its number: "
-                                         "there is no graphical application to draw text with.",
-                                         number);
+          platform::Logger::main().error(
+              "*** ERROR: The numeric gobo image of {} is drawn without its number: "
+              "there is no graphical application to draw text with.",
+              number);
           return;
         }
         // The text box (0, 25, 100, 54) of the unflipped image, in the

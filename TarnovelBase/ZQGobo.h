@@ -53,7 +53,8 @@ class ZQGobo final : public platform::Archivable, public std::enable_shared_from
   // The live gobo of (identifier, wheel index) when there is one (the image
   // given here is then ignored); otherwise a new gobo with that image (or
   // none, to be looked up on first use).
-  static ZQGoboPtr initWithIdentifier(std::string_view identifier, std::int64_t wheelIndex, GoboImagePtr image);
+  static ZQGoboPtr initWithIdentifier(std::string_view identifier, std::int64_t wheelIndex,
+                                      GoboImagePtr image);
   static ZQGoboPtr initWithIdentifier(std::string_view identifier, GoboImagePtr image) {
     return initWithIdentifier(identifier, 0, std::move(image));
   }

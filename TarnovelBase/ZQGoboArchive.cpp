@@ -117,7 +117,8 @@ bool isValidUTF8(std::string_view text) {
   while (index < text.size()) {
     std::size_t start = index;
     char32_t c = platform::decodeUTF8(text, index);
-    if (c == platform::kReplacementCharacter && text.substr(start, index - start) != "\xEF\xBF\xBD") return false;
+    if (c == platform::kReplacementCharacter && text.substr(start, index - start) != "\xEF\xBF\xBD")
+      return false;
   }
   return true;
 }
@@ -126,7 +127,9 @@ void appendUInt64(Data& out, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-void appendBytes(Data& out, std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+void appendBytes(Data& out, std::span<const std::uint8_t> bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
 
 std::span<const std::uint8_t> magicBytes() {
   return {reinterpret_cast<const std::uint8_t*>(kGoboArchiveMagic.data()), kGoboArchiveMagic.size()};
@@ -145,7 +148,8 @@ const Data& goboArchiveScrambleKey() {
     Data bytes;
     bytes.reserve(kScrambleKeyHex.size() / 2);
     for (std::size_t i = 0; i + 1 < kScrambleKeyHex.size(); i += 2)
-      bytes.push_back(static_cast<std::uint8_t>(hexDigit(kScrambleKeyHex[i]) * 16 + hexDigit(kScrambleKeyHex[i + 1])));
+      bytes.push_back(
+          static_cast<std::uint8_t>(hexDigit(kScrambleKeyHex[i]) * 16 + hexDigit(kScrambleKeyHex[i + 1])));
     return bytes;
   }();
   return key;
@@ -174,16 +178,24 @@ Data scrambleData(std::span<const std::uint8_t> data, std::span<const std::uint8
   return out;
 }
 
-Data scrambleData(std::span<const std::uint8_t> data) { return scrambleData(data, goboArchiveScrambleKey()); }
+Data scrambleData(std::span<const std::uint8_t> data) {
+  return scrambleData(data, goboArchiveScrambleKey());
+}
 
 std::string_view describe(GoboArchiveIndexFailure failure) {
   switch (failure) {
-    case GoboArchiveIndexFailure::cannotOpen: return "the archive cannot be opened";
-    case GoboArchiveIndexFailure::truncated: return "the archive is shorter than its index end";
-    case GoboArchiveIndexFailure::indexPastFileEnd: return "the index end lies beyond the end of the file";
-    case GoboArchiveIndexFailure::badMagic: return "an index record does not start with the magic";
-    case GoboArchiveIndexFailure::recordPastIndexEnd: return "an index record runs past the index end";
-    case GoboArchiveIndexFailure::nameTooLong: return "an index record's name is longer than any file name";
+    case GoboArchiveIndexFailure::cannotOpen:
+      return "the archive cannot be opened";
+    case GoboArchiveIndexFailure::truncated:
+      return "the archive is shorter than its index end";
+    case GoboArchiveIndexFailure::indexPastFileEnd:
+      return "the index end lies beyond the end of the file";
+    case GoboArchiveIndexFailure::badMagic:
+      return "an index record does not start with the magic";
+    case GoboArchiveIndexFailure::recordPastIndexEnd:
+      return "an index record runs past the index end";
+    case GoboArchiveIndexFailure::nameTooLong:
+      return "an index record's name is longer than any file name";
   }
   return "unknown failure";
 }
@@ -233,7 +245,8 @@ std::optional<GoboArchiveRange> ZQGoboArchive::rangeForFilename(std::string_view
   return found->second;
 }
 
-std::optional<Data> ZQGoboArchive::extractImageDataWithOffset(std::uint64_t offset, std::uint64_t length) const {
+std::optional<Data> ZQGoboArchive::extractImageDataWithOffset(std::uint64_t offset,
+                                                              std::uint64_t length) const {
   ReadOnlyFile file(archiveURL_);
   if (!file.isOpen()) return std::nullopt;
   // A blob must hold its magic, and all of it must lie within the file: a range
@@ -313,7 +326,8 @@ std::vector<std::string> ZQGoboArchive::findImageFilenamesInDirectory(const fs::
   return names;
 }
 
-bool ZQGoboArchive::encodeImagesWithFilenames(const std::vector<std::string>& filenames, const fs::path& directory) {
+bool ZQGoboArchive::encodeImagesWithFilenames(const std::vector<std::string>& filenames,
+                                              const fs::path& directory) {
   std::uint64_t indexEnd = 8;
   for (const std::string& name : filenames) indexEnd += kRecordOverhead + name.size();
 

@@ -111,7 +111,8 @@ class ZQGoboArchive {
   // archiveURL(). The file is replaced atomically: on failure (a source that
   // cannot be read, an index of the wrong length, a write error) it gives false
   // and leaves any earlier file as it was.
-  bool encodeImagesWithFilenames(const std::vector<std::string>& filenames, const std::filesystem::path& directory);
+  bool encodeImagesWithFilenames(const std::vector<std::string>& filenames,
+                                 const std::filesystem::path& directory);
 
   // findImageFilenamesInDirectory, then encodeImagesWithFilenames.
   bool encodeGobosInDirectory(const std::filesystem::path& directory);

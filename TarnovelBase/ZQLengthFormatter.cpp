@@ -9,7 +9,8 @@ std::string ZQLengthFormatter::stringFromLength(std::int64_t length) const {
   return std::to_string(length);
 }
 
-std::optional<std::int64_t> ZQLengthFormatter::getLengthFromString(std::optional<std::string_view> text) const {
+std::optional<std::int64_t> ZQLengthFormatter::getLengthFromString(
+    std::optional<std::string_view> text) const {
   if (!text || text->empty()) return -1;
   platform::Scanner scanner{std::string(*text)};
   std::optional<std::int64_t> length = scanner.scanInteger();
@@ -18,7 +19,8 @@ std::optional<std::int64_t> ZQLengthFormatter::getLengthFromString(std::optional
   return length;
 }
 
-std::optional<std::string> ZQLengthFormatter::stringForObjectValue(const platform::PropertyValue& object) const {
+std::optional<std::string> ZQLengthFormatter::stringForObjectValue(
+    const platform::PropertyValue& object) const {
   if (std::optional<std::int64_t> length = formatterNumberAsInteger(object)) return stringFromLength(*length);
   return std::nullopt;
 }

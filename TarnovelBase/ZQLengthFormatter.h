@@ -23,7 +23,8 @@ class ZQLengthFormatter : public Formatter {
   std::optional<std::int64_t> getLengthFromString(std::optional<std::string_view> text) const;
 
   std::optional<std::string> stringForObjectValue(const platform::PropertyValue& object) const override;
-  std::optional<platform::PropertyValue> objectValueForString(std::optional<std::string_view> text) const override;
+  std::optional<platform::PropertyValue> objectValueForString(
+      std::optional<std::string_view> text) const override;
 };
 
 }  // namespace tarnovel

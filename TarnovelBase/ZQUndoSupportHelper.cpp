@@ -47,11 +47,12 @@ void ZQUndoSupportHelper::observeValueForKeyPath(const std::string& keyPath, Obs
 
   const auto* undoable = dynamic_cast<const ZQUndoSupportingObject*>(&object);
   platform::UndoManager* undoManager = undoable != nullptr ? undoable->undoManager() : nullptr;
-  if (undoManager != nullptr && undoManager->isUndoRegistrationEnabled() && !(change.oldValue == change.newValue)) {
+  if (undoManager != nullptr && undoManager->isUndoRegistrationEnabled() &&
+      !(change.oldValue == change.newValue)) {
     std::weak_ptr<ObservableObject> target = object.weak_from_this();
     if (target.expired()) {
-      platform::Logger::main().error("*** ERROR: No undo for \"{}\" of a {} that is not shared-owned", keyPath,
-                                     object.observableClass().name());
+      platform::Logger::main().error("*** ERROR: No undo for \"{}\" of a {} that is not shared-owned",
+                                     keyPath, object.observableClass().name());
     } else {
       undoManager->registerUndo(&object, [target, keyPath, oldValue = change.oldValue] {
         auto strong = target.lock();
@@ -62,7 +63,8 @@ void ZQUndoSupportHelper::observeValueForKeyPath(const std::string& keyPath, Obs
       });
       // While undoing or redoing, the action keeps the name it was made under.
       if (!undoManager->isUndoing() && !undoManager->isRedoing())
-        if (auto name = undoActionNameForObject(object, keyPath)) undoManager->setActionName(std::move(*name));
+        if (auto name = undoActionNameForObject(object, keyPath))
+          undoManager->setActionName(std::move(*name));
     }
   }
 

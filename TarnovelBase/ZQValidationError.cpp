@@ -2,8 +2,8 @@
 
 namespace tarnovel {
 
-std::shared_ptr<ZQValidationError> ZQValidationError::errorWithCapability(std::shared_ptr<ZQCapability> capability,
-                                                                           std::string description) {
+std::shared_ptr<ZQValidationError> ZQValidationError::errorWithCapability(
+    std::shared_ptr<ZQCapability> capability, std::string description) {
   return std::make_shared<ZQValidationError>(std::move(capability), std::move(description));
 }
 

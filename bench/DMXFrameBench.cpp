@@ -41,16 +41,20 @@ class BenchNode final : public FPCNodeAccessors<BenchNode, FixtureStateNodeInter
     payloads_[rawValue(feature)] = payload;
   }
 
-  CustomPayload customPayload(std::string_view identifier, const FixtureSpec& fixtureSpec) const noexcept override {
+  CustomPayload customPayload(std::string_view identifier,
+                              const FixtureSpec& fixtureSpec) const noexcept override {
     const CustomSpec* spec = fixtureSpec.customSpecForIdentifier(identifier);
     return spec ? custom_[spec->cfIndex()] : CustomPayload{};
   }
   void setCustomPayload(const CustomPayload& payload, std::string_view identifier,
                         const FixtureSpec& fixtureSpec) noexcept override {
-    if (const CustomSpec* spec = fixtureSpec.customSpecForIdentifier(identifier)) custom_[spec->cfIndex()] = payload;
+    if (const CustomSpec* spec = fixtureSpec.customSpecForIdentifier(identifier))
+      custom_[spec->cfIndex()] = payload;
   }
   CustomPayload payload(std::size_t cfIndex) const noexcept override { return custom_[cfIndex]; }
-  void setPayload(std::size_t cfIndex, const CustomPayload& payload) noexcept override { custom_[cfIndex] = payload; }
+  void setPayload(std::size_t cfIndex, const CustomPayload& payload) noexcept override {
+    custom_[cfIndex] = payload;
+  }
 
  private:
   BenchFixtureState* state_;
@@ -65,7 +69,8 @@ class BenchFixtureState final : public FixtureStateInterface {
  public:
   explicit BenchFixtureState(const FixtureSpec& spec) : fixture_(this, FPLevel::fixture) {
     segments_.reserve(spec.numberOfSegments());
-    for (std::size_t index = 0; index < spec.numberOfSegments(); ++index) segments_.emplace_back(this, FPLevel::segment);
+    for (std::size_t index = 0; index < spec.numberOfSegments(); ++index)
+      segments_.emplace_back(this, FPLevel::segment);
     defined_ = spec.supportedFeaturesMask();
   }
 
@@ -96,7 +101,8 @@ class BenchFixtureState final : public FixtureStateInterface {
 
 class PatchedFixture final : public DMXFixtureInterface {
  public:
-  PatchedFixture(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex, std::int64_t address)
+  PatchedFixture(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
+                 std::int64_t address)
       : profile_(std::move(profile)), personalityIndex_(personalityIndex), address_(address) {}
 
   platform::UUID uuid() const override { return uuid_; }
@@ -148,7 +154,9 @@ struct Universe {
         // Something other than the zero payloads, at every level.
         states.back()->node(FPCNodeSelector::fixture).setIntensityPayload({0.75});
         for (std::size_t segment = 0; segment < specs.back()->numberOfSegments(); ++segment)
-          states.back()->node(FPCNodeSelector::segment(static_cast<std::uint16_t>(segment))).setIntensityPayload({0.75});
+          states.back()
+              ->node(FPCNodeSelector::segment(static_cast<std::uint16_t>(segment)))
+              .setIntensityPayload({0.75});
       }
     };
     patch(builtIn(BuiltInFixtureProfiles::kMovingHead), 0, 20);
@@ -158,7 +166,8 @@ struct Universe {
 
   void writeFrame(bool everyFeature) {
     for (std::size_t i = 0; i < specs.size(); ++i) {
-      FeatureMask mask = everyFeature ? specs[i]->supportedFeaturesMask() : FeatureMask{1} << standard_feature_raw::intensity;
+      FeatureMask mask = everyFeature ? specs[i]->supportedFeaturesMask()
+                                      : FeatureMask{1} << standard_feature_raw::intensity;
       states[i]->markNeedingUpdate(mask);
       specs[i]->writeFrame(frame, *states[i]);
     }

@@ -20,7 +20,8 @@ PconFixtureLayout<SessionFeature> sessionLayout() {
   PconFixtureLayout<SessionFeature>::FeaturesByLevel byLevel;
   for (StandardFeature feature : allCases<StandardFeature>())
     byLevel[level(feature)].push_back(SessionFeature::standard(feature));
-  for (std::size_t index = 0; index < 8; ++index) byLevel[FPLevel::fixture].push_back(SessionFeature::custom(index));
+  for (std::size_t index = 0; index < 8; ++index)
+    byLevel[FPLevel::fixture].push_back(SessionFeature::custom(index));
   return *PconFixtureLayout<SessionFeature>::init(byLevel, 8);
 }
 
@@ -42,7 +43,8 @@ BENCHMARK(BM_ReadColorFromSessionSegmentSlot);
 void BM_ReadCustomFromFeatureSlot(benchmark::State& state) {
   std::vector<Feature> features = Feature::allStandardFeatures();
   for (int index = 0; index < 12; ++index)
-    features.push_back(Feature::custom("custom--0F8E2B7C-1D4A-4E6B-9C3D-2A1B0C9D8E7F--0--" + std::to_string(index)));
+    features.push_back(
+        Feature::custom("custom--0F8E2B7C-1D4A-4E6B-9C3D-2A1B0C9D8E7F--0--" + std::to_string(index)));
   const PconNodeLayout<Feature> layout = *PconNodeLayout<Feature>::init(features);
   std::vector<std::uint64_t> words(static_cast<std::size_t>(layout.totalBytes() / 8));
   auto* node = reinterpret_cast<std::byte*>(words.data());

@@ -24,12 +24,14 @@ PconFixtureLayout<SessionFeature> sessionLayout() {
   PconFixtureLayout<SessionFeature>::FeaturesByLevel byLevel;
   for (StandardFeature feature : allCases<StandardFeature>())
     byLevel[level(feature)].push_back(SessionFeature::standard(feature));
-  for (std::size_t index = 0; index < 8; ++index) byLevel[FPLevel::fixture].push_back(SessionFeature::custom(index));
+  for (std::size_t index = 0; index < 8; ++index)
+    byLevel[FPLevel::fixture].push_back(SessionFeature::custom(index));
   return *PconFixtureLayout<SessionFeature>::init(byLevel, 8);
 }
 
 PconMultiLevelStorage<SessionFeature> sessionStorage() {
-  return PconMultiLevelStorage<SessionFeature>(PconMultiLevelStorageBuffer<SessionFeature>::make(sessionLayout(), true));
+  return PconMultiLevelStorage<SessionFeature>(
+      PconMultiLevelStorageBuffer<SessionFeature>::make(sessionLayout(), true));
 }
 
 // A container like the live fixture state: one unfair lock, a change handler
@@ -38,7 +40,8 @@ class BenchContainer;
 
 class BenchNode final : public CentralizedFPCNodeAccessors<BenchNode, SessionFPCNode> {
  public:
-  BenchNode(BenchContainer& container, FPCNodeSelector selector) : container_(&container), selector_(selector) {}
+  BenchNode(BenchContainer& container, FPCNodeSelector selector)
+      : container_(&container), selector_(selector) {}
   FPCNodeSelector selector() const { return selector_; }
   BenchContainer& container() const { return *container_; }
 
@@ -54,9 +57,10 @@ class BenchContainer final : public SessionFPContainer {
 
   BenchContainer() : storage_(sessionStorage()) {
     storage_.withStorage([this](PconMultiLevelStorage<SessionFeature>& storage) {
-      storage.setOnChange([this](SessionFeature feature, const PconMultiLevelStorageChangeDescriptor<SessionFeature>&) {
-        insertBit(changed, feature.featureMaskBit());
-      });
+      storage.setOnChange(
+          [this](SessionFeature feature, const PconMultiLevelStorageChangeDescriptor<SessionFeature>&) {
+            insertBit(changed, feature.featureMaskBit());
+          });
     });
   }
 
@@ -88,13 +92,15 @@ class BenchContainer final : public SessionFPContainer {
 
 void BM_StorageReadFixtureFocus(benchmark::State& state) {
   const PconMultiLevelStorage<SessionFeature> storage = sessionStorage();
-  for (auto _ : state) benchmark::DoNotOptimize(storage.payload<FocusPayload>(kFocus, FPCNodeSelector::fixture));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(storage.payload<FocusPayload>(kFocus, FPCNodeSelector::fixture));
 }
 BENCHMARK(BM_StorageReadFixtureFocus);
 
 void BM_StorageReadSegmentColor(benchmark::State& state) {
   const PconMultiLevelStorage<SessionFeature> storage = sessionStorage();
-  for (auto _ : state) benchmark::DoNotOptimize(storage.payload<ColorPayload>(kColor, FPCNodeSelector::segment(5)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(storage.payload<ColorPayload>(kColor, FPCNodeSelector::segment(5)));
 }
 BENCHMARK(BM_StorageReadSegmentColor);
 
@@ -183,7 +189,8 @@ BENCHMARK(BM_NodeWriteFixtureIntensity);
 
 PconSingleLevelStorage<Feature> featureStorage() {
   std::vector<Feature> features = Feature::allStandardFeatures();
-  for (int index = 0; index < 8; ++index) features.push_back(Feature::custom("custom--bench--" + std::to_string(index)));
+  for (int index = 0; index < 8; ++index)
+    features.push_back(Feature::custom("custom--bench--" + std::to_string(index)));
   return PconSingleLevelStorage<Feature>(
       true, PconSingleLevelStorageBuffer<Feature>::make(*PconNodeLayout<Feature>::init(features), true),
       OSAllocatedUnfairLock());

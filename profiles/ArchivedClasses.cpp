@@ -2,8 +2,8 @@
 
 #include "BeamLayouts/ArchivedClasses.h"
 #include "TarnovelBase/ArchivedClasses.h"
-#include "profiles/ZQCapability.h"
 #include "profiles/ZQBeam.h"
+#include "profiles/ZQCapability.h"
 #include "profiles/ZQCapabilityCondition.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"

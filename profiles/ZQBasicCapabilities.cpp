@@ -1,12 +1,13 @@
 #include "profiles/ZQBasicCapabilities.h"
 
-#include "profiles/ZQCapabilityKindDefinition.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "profiles/ZQCapabilityKindDefinition.h"
 
 namespace tarnovel {
 
 namespace {
-constexpr ZQCapabilityTraits kMultipleWithBeams{.allowsMultipleCapabilities = true, .allowsBeamSelection = true};
+constexpr ZQCapabilityTraits kMultipleWithBeams{.allowsMultipleCapabilities = true,
+                                                .allowsBeamSelection = true};
 constexpr ZQCapabilityTraits kFullChannelWithBeams{
     .allowsMultipleCapabilities = true, .allowsBeamSelection = true, .wantsFullChannel = true};
 constexpr ZQCapabilityTraits kMultipleSettingsWithBeams{
@@ -22,7 +23,8 @@ constexpr std::string_view kStyle = "style";
 
 ZQ_DEFINE_CAPABILITY_KIND(ZQIntensityCapability, {.traits = kMultipleWithBeams})
 ZQ_DEFINE_CAPABILITY_KIND(ZQIntensityFineCapability, {.traits = kFullChannelWithBeams})
-ZQ_DEFINE_CAPABILITY_KIND(ZQPanCapability, {.traits = kFullChannelWithBeams, .localizedNameKey = "CapabName-Pan-Long"})
+ZQ_DEFINE_CAPABILITY_KIND(ZQPanCapability,
+                          {.traits = kFullChannelWithBeams, .localizedNameKey = "CapabName-Pan-Long"})
 ZQ_DEFINE_CAPABILITY_KIND(ZQPanFineCapability, {.traits = kFullChannelWithBeams})
 ZQ_DEFINE_CAPABILITY_KIND(ZQTiltCapability,
                           {.traits = kFullChannelWithBeams, .localizedNameKey = "CapabName-Tilt-Long"})
@@ -173,7 +175,7 @@ void ZQShutterStrobeCapability::prepareCapability() {
 
 void ZQShutterStrobeCapability::prepareSettingAtIndex(std::size_t index) {
   ZQCapability::prepareSettingAtIndex(index);
-  std::int64_t mode = 1;  // open
+  std::int64_t mode = 1;                                                                  // open
   if (hasSettingWithParameter(kMode, 1) && !hasSettingWithParameter(kMode, 2)) mode = 2;  // strobe
   setMode(mutableSettingAtIndex(index), mode);
 }

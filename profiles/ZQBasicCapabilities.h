@@ -8,12 +8,12 @@
 namespace tarnovel {
 
 // A kind with nothing of its own beyond its traits.
-#define ZQ_PLAIN_CAPABILITY_KIND(ClassName)        \
-  class ClassName : public ZQCapability {          \
-    ZQ_CAPABILITY_KIND_MEMBERS(ClassName)          \
-   protected:                                      \
-    ClassName() = default;                         \
-    friend class ZQCapabilityClass;                \
+#define ZQ_PLAIN_CAPABILITY_KIND(ClassName) \
+  class ClassName : public ZQCapability {   \
+    ZQ_CAPABILITY_KIND_MEMBERS(ClassName)   \
+   protected:                               \
+    ClassName() = default;                  \
+    friend class ZQCapabilityClass;         \
   };
 
 // A kind whose preparation is one override.
@@ -40,11 +40,13 @@ ZQ_PREPARING_CAPABILITY_KIND(ZQTiltFineCapability, void prepareCapability() over
 
 // Endless rotation; new settings are mode 0.
 ZQ_PREPARING_CAPABILITY_KIND(ZQInfinitePanCapability, void prepareSettingAtIndex(std::size_t index) override;)
-ZQ_PREPARING_CAPABILITY_KIND(ZQInfiniteTiltCapability, void prepareSettingAtIndex(std::size_t index) override;)
+ZQ_PREPARING_CAPABILITY_KIND(ZQInfiniteTiltCapability,
+                             void prepareSettingAtIndex(std::size_t index) override;)
 
 // Pan/tilt speed: tracking (mode 1), then the blackout modes 10 and 11, then
 // vector (0), each new setting after the one before it; "transformation" 1.
-ZQ_PREPARING_CAPABILITY_KIND(ZQPanTiltSpeedCapability, void prepareSettingAtIndex(std::size_t index) override;)
+ZQ_PREPARING_CAPABILITY_KIND(ZQPanTiltSpeedCapability,
+                             void prepareSettingAtIndex(std::size_t index) override;)
 
 ZQ_PLAIN_CAPABILITY_KIND(ZQFocusCapability)
 ZQ_PLAIN_CAPABILITY_KIND(ZQFocusFineCapability)

@@ -41,14 +41,15 @@ bool ZQBeam::initWithCoder(platform::KeyedUnarchiver& coder) {
   if (!std::isfinite(point.x) || !std::isfinite(point.y))
     coder.failWithError(platform::makeArchiveError(
         platform::KeyedArchiveError::corruptArchive,
-        fmt::format("A legacy beam lies at the position {{{}, {}}}, which is not finite.", point.x, point.y)));
+        fmt::format("A legacy beam lies at the position {{{}, {}}}, which is not finite.", point.x,
+                    point.y)));
   setPosition(point);
   setIndex(static_cast<std::uint64_t>(coder.decodeInt64("beamNumber")));
   return true;
 }
 
-std::shared_ptr<ZQBeamsConfiguration> ZQBeamsConfigurationFromBeams(const std::vector<std::shared_ptr<ZQBeam>>& beams,
-                                                                    ZQFixtureType fixtureType) {
+std::shared_ptr<ZQBeamsConfiguration> ZQBeamsConfigurationFromBeams(
+    const std::vector<std::shared_ptr<ZQBeam>>& beams, ZQFixtureType fixtureType) {
   std::vector<platform::Point> points;
   points.reserve(beams.size());
   for (const auto& beam : beams)
@@ -56,6 +57,8 @@ std::shared_ptr<ZQBeamsConfiguration> ZQBeamsConfigurationFromBeams(const std::v
   return ZQBeamsConfiguration::beamsConfigurationFromPoints(points, fixtureType);
 }
 
-void registerBeamArchivedClasses() { platform::ClassRegistry::shared().registerClass<ZQBeam>("ZQBeam"); }
+void registerBeamArchivedClasses() {
+  platform::ClassRegistry::shared().registerClass<ZQBeam>("ZQBeam");
+}
 
 }  // namespace tarnovel

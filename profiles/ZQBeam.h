@@ -57,8 +57,8 @@ class ZQBeam final : public platform::Archivable {
 
 // The configuration of a profile stored with legacy beams: their positions in
 // list order (beamsConfigurationFromPoints).
-std::shared_ptr<ZQBeamsConfiguration> ZQBeamsConfigurationFromBeams(const std::vector<std::shared_ptr<ZQBeam>>& beams,
-                                                                    ZQFixtureType fixtureType);
+std::shared_ptr<ZQBeamsConfiguration> ZQBeamsConfigurationFromBeams(
+    const std::vector<std::shared_ptr<ZQBeam>>& beams, ZQFixtureType fixtureType);
 
 // Registers ZQBeam; called by registerProfilesArchivedClasses().
 void registerBeamArchivedClasses();

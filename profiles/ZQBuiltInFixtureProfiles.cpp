@@ -1,7 +1,7 @@
 #include "profiles/ZQBuiltInFixtureProfiles.h"
 
-#include "profiles/ZQFixtureProfileFileAccessor.h"
 #include "platform/files/Files.h"
+#include "profiles/ZQFixtureProfileFileAccessor.h"
 
 namespace tarnovel {
 

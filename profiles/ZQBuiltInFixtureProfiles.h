@@ -7,8 +7,8 @@
 //
 //   auto profile = ZQReadBuiltInFixtureProfile(BuiltInFixtureProfiles::kMovingHead);
 
-#include "profiles/ZQFixtureProfile.h"
 #include "platform/core/Error.h"
+#include "profiles/ZQFixtureProfile.h"
 
 #include <array>
 #include <expected>
@@ -35,14 +35,15 @@ inline constexpr std::string_view kFlexibleStrip = "Flexible RGB Strip.tarnovelf
 inline constexpr std::string_view kFogMachine = "Fog Machine 900.tarnovelfxt";
 inline constexpr std::string_view kCustomFeatures = "Laser FX 300.tarnovelfxt";
 
-inline constexpr std::array<std::string_view, 8> kAllFiles{kDimmer,     kRGBPAR,        kRGBWPAR,    kMovingHead,
-                                                           kPixelBar,   kFlexibleStrip, kFogMachine, kCustomFeatures};
+inline constexpr std::array<std::string_view, 8> kAllFiles{
+    kDimmer, kRGBPAR, kRGBWPAR, kMovingHead, kPixelBar, kFlexibleStrip, kFogMachine, kCustomFeatures};
 
 }  // namespace BuiltInFixtureProfiles
 
 // Where a built-in profile file is (findResource of "Fixture Profiles/<file>").
 std::filesystem::path ZQBuiltInFixtureProfileURL(std::string_view fileName);
 // The built-in profile read from its file.
-std::expected<std::shared_ptr<ZQFixtureProfile>, platform::Error> ZQReadBuiltInFixtureProfile(std::string_view fileName);
+std::expected<std::shared_ptr<ZQFixtureProfile>, platform::Error> ZQReadBuiltInFixtureProfile(
+    std::string_view fileName);
 
 }  // namespace tarnovel

@@ -30,7 +30,9 @@ constexpr std::string_view kFineClassSuffix = "FineCapability";
 // Beam indexes are 16-bit: no fixture has a beam above this.
 constexpr std::uint64_t kMaxBeamIndex = 65535;
 
-int sign(std::weak_ordering order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); }
+int sign(std::weak_ordering order) {
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
 template <class T>
 int compareValues(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
@@ -52,7 +54,8 @@ int compareIndexSets(const std::optional<IndexSet>& a, const std::optional<Index
 DMXRange unionOf(const ZQCapability::Settings& settings, std::size_t from) {
   if (settings.size() <= from) return {0, 0};
   DMXRange result = settings[from]->range();
-  for (std::size_t i = from + 1; i < settings.size(); ++i) result = DMXRangeUnion(result, settings[i]->range());
+  for (std::size_t i = from + 1; i < settings.size(); ++i)
+    result = DMXRangeUnion(result, settings[i]->range());
   return result;
 }
 
@@ -114,7 +117,8 @@ ZQCapabilityPtr ZQCapabilityClass::capabilityWithChannel(std::uint64_t channel, 
   return capability;
 }
 
-ZQCapabilityPtr ZQCapabilityClass::capabilityWithCapability(const ZQCapabilityPtr& source, bool isMutable) const {
+ZQCapabilityPtr ZQCapabilityClass::capabilityWithCapability(const ZQCapabilityPtr& source,
+                                                            bool isMutable) const {
   if (!platform::parameterAssert(source != nullptr, "cap != nil")) return nullptr;
   if (!isMutable && !source->isMutable() && source->isKindOfClass(*this)) return source;
   ZQCapabilityPtr copy = capabilityWithChannel(source->channel(), isMutable);
@@ -171,14 +175,16 @@ ZQCapabilityPtr ZQCapability::sharedSelf() const {
 }
 
 bool ZQCapability::checkMutable(std::string_view method) const {
-  if (!mutable_) platform::assertionFailure(fmt::format("{} is only available on mutable capabilities.", method));
+  if (!mutable_)
+    platform::assertionFailure(fmt::format("{} is only available on mutable capabilities.", method));
   return mutable_;
 }
 
 bool ZQCapability::checkMultipleSettings(std::string_view method) const {
   const bool allowed = capabilityClass().allowsMultipleSettings();
   if (!allowed)
-    platform::assertionFailure(fmt::format("{} must only be called if allowsMultipleSettings is YES.", method));
+    platform::assertionFailure(
+        fmt::format("{} must only be called if allowsMultipleSettings is YES.", method));
   return allowed;
 }
 
@@ -229,7 +235,8 @@ ZQCapability::Settings ZQCapability::settingsMatchingParameters(const ZQSettingP
   return matching;
 }
 
-ZQCapability::SettingPtr ZQCapability::settingMatchingParameters(const ZQSettingParameters& parameters) const {
+ZQCapability::SettingPtr ZQCapability::settingMatchingParameters(
+    const ZQSettingParameters& parameters) const {
   auto matching = settingsMatchingParameters(parameters);
   return matching.empty() ? nullptr : matching.front();
 }
@@ -252,7 +259,9 @@ bool ZQCapability::canOverlapWithCapability(const ZQCapability& other) const {
   return mine && theirs && !mine->conflictsWithCondition(*theirs);
 }
 
-DMXRange ZQCapability::unionRange() const { return unionOf(settings(), 0); }
+DMXRange ZQCapability::unionRange() const {
+  return unionOf(settings(), 0);
+}
 
 IndexSet ZQCapability::usedValues() const {
   IndexSet values;
@@ -305,7 +314,8 @@ int ZQCapability::compareInCanonicalOrder(const ZQCapability& other) const {
     const DMXRange b = theirSettings[i]->range();
     if (int c = compareValues(a.min, b.min)) return c;
     if (int c = compareValues(a.max, b.max)) return c;
-    if (int c = sign(compareSettingParameters(mySettings[i]->parameters(), theirSettings[i]->parameters()))) return c;
+    if (int c = sign(compareSettingParameters(mySettings[i]->parameters(), theirSettings[i]->parameters())))
+      return c;
   }
   return compareKindFields(other);
 }
@@ -322,7 +332,8 @@ void sortCapabilitiesInCanonicalOrder(std::vector<ZQCapabilityPtr>& capabilities
 // ---------------------------------------------------------------------------
 // Initial beams
 
-std::optional<IndexSet> ZQCapability::findInitialBeamIndexesWithComparisonBlock(const ComparisonBlock& block) const {
+std::optional<IndexSet> ZQCapability::findInitialBeamIndexesWithComparisonBlock(
+    const ComparisonBlock& block) const {
   const auto personality = owner();
   if (!personality) return std::nullopt;
   const std::uint64_t numberOfBeams = personality->numberOfBeams();
@@ -405,7 +416,9 @@ void ZQCapability::setCondition(std::shared_ptr<ZQCapabilityCondition> condition
 }
 
 void ZQCapability::setSettings(Settings settings) {
-  std::erase_if(settings, [](const SettingPtr& setting) { return !platform::parameterAssert(setting != nullptr, "setting != nil"); });
+  std::erase_if(settings, [](const SettingPtr& setting) {
+    return !platform::parameterAssert(setting != nullptr, "setting != nil");
+  });
   for (const auto& setting : settings)
     if (setting->isMutable() != mutable_)
       platform::assertionFailure("Setting's mutability does not match that of the containing capability.");
@@ -430,7 +443,8 @@ void ZQCapability::setSettings(Settings settings) {
   for (const auto& setting : old) {
     if (after.contains(setting.get())) continue;
     stopObservingSetting(setting);
-    if (auto mutableSetting = std::dynamic_pointer_cast<ZQMutableSetting>(setting)) mutableSetting->setCapability({});
+    if (auto mutableSetting = std::dynamic_pointer_cast<ZQMutableSetting>(setting))
+      mutableSetting->setCapability({});
   }
   std::set<ZQSetting*> started;
   for (const auto& setting : settings) {
@@ -453,7 +467,8 @@ void ZQCapability::insertSetting(SettingPtr setting, std::size_t index) {
   if (!platform::parameterAssert(index <= list.size(), "index <= [self numberOfSettings]")) return;
 
   if (auto* undo = undoManager())
-    undo->registerUndo(sharedSelf(), [index](ZQCapability& capability) { capability.removeSettingAtIndex(index); });
+    undo->registerUndo(sharedSelf(),
+                       [index](ZQCapability& capability) { capability.removeSettingAtIndex(index); });
 
   const IndexSet changed{index};
   willChangeValueForKey("unionRange");
@@ -498,7 +513,8 @@ void ZQCapability::sortSettingsByRange() {
   setSettings(std::move(list));
 }
 
-std::shared_ptr<ZQMutableSetting> ZQCapability::addSettingWithRange(DMXRange range, ZQSettingParameters parameters) {
+std::shared_ptr<ZQMutableSetting> ZQCapability::addSettingWithRange(DMXRange range,
+                                                                    ZQSettingParameters parameters) {
   auto setting = ZQMutableSetting::settingWithRange(range, std::move(parameters));
   addSetting(setting);
   return setting;
@@ -514,16 +530,16 @@ void ZQCapability::startObservingSetting(const SettingPtr& setting) {
   if (!setting) return;
   // Before a range changes the derived values are announced as changing,
   // after it as changed.
-  settingObservations_[setting.get()] =
-      setting->observe("range", platform::ObservingOptions::prior, [this](const platform::KeyValueChange& change) {
-        if (change.isPrior) {
-          willChangeValueForKey("unionRange");
-          willChangeValueForKey("usedValues");
-        } else {
-          didChangeValueForKey("usedValues");
-          didChangeValueForKey("unionRange");
-        }
-      });
+  settingObservations_[setting.get()] = setting->observe("range", platform::ObservingOptions::prior,
+                                                         [this](const platform::KeyValueChange& change) {
+                                                           if (change.isPrior) {
+                                                             willChangeValueForKey("unionRange");
+                                                             willChangeValueForKey("usedValues");
+                                                           } else {
+                                                             didChangeValueForKey("usedValues");
+                                                             didChangeValueForKey("unionRange");
+                                                           }
+                                                         });
 }
 
 void ZQCapability::stopObservingSetting(const SettingPtr& setting) {
@@ -656,7 +672,8 @@ ZQCapabilityPtr ZQCapability::firstOtherCapabilityOfOwnKind() const {
   const auto personality = owner();
   if (!personality) return nullptr;
   for (const auto& capability : personality->orderedCapabilities())
-    if (capability && capability.get() != this && capability->isKindOfClass(capabilityClass())) return capability;
+    if (capability && capability.get() != this && capability->isKindOfClass(capabilityClass()))
+      return capability;
   return nullptr;
 }
 
@@ -707,16 +724,18 @@ void ZQCapability::encodeWithCoder(platform::KeyedArchiver& coder) const {
 bool ZQCapability::initWithCoder(platform::KeyedUnarchiver& coder) {
   const std::int64_t channel = coder.decodeInt64("channel");
   if (channel < 0)
-    coder.failWithError(platform::makeArchiveError(
-        platform::KeyedArchiveError::corruptArchive,
-        fmt::format("A {} names the channel {}, which no channel has.", capabilityClass().className(), channel)));
+    coder.failWithError(
+        platform::makeArchiveError(platform::KeyedArchiveError::corruptArchive,
+                                   fmt::format("A {} names the channel {}, which no channel has.",
+                                               capabilityClass().className(), channel)));
   initWithChannel(static_cast<std::uint64_t>(channel), false);
 
   if (auto beams = coder.decodeIndexSet("beamIndexes")) {
     if (beams->last() && *beams->last() > kMaxBeamIndex) {
-      platform::Logger::main().error("*** ERROR: Dropped beam indexes above {} of a {} on channel {}.", kMaxBeamIndex,
-                                     capabilityClass().className(), channel);
-      beams->remove(IndexRange{kMaxBeamIndex + 1, std::numeric_limits<std::uint64_t>::max() - kMaxBeamIndex - 1});
+      platform::Logger::main().error("*** ERROR: Dropped beam indexes above {} of a {} on channel {}.",
+                                     kMaxBeamIndex, capabilityClass().className(), channel);
+      beams->remove(
+          IndexRange{kMaxBeamIndex + 1, std::numeric_limits<std::uint64_t>::max() - kMaxBeamIndex - 1});
     }
     beamIndexes_ = std::move(*beams);
   }
@@ -735,11 +754,13 @@ const platform::ObservableClass& ZQCapability::staticClass() {
           .property("customName", &ZQCapability::customName, &ZQCapability::setCustomName)
           .property("settings", &ZQCapability::settings, &ZQCapability::setSettings)
           .readOnly("setting", &ZQCapability::setting)
-          .readOnly<std::int64_t>("numberOfSettings",
-                                  [](const ZQCapability& capability) { return capability.numberOfSettings(); })
+          .readOnly<std::int64_t>(
+              "numberOfSettings",
+              [](const ZQCapability& capability) { return capability.numberOfSettings(); })
           .readOnly("unionRange", &ZQCapability::unionRange)
           .readOnly("usedValues", &ZQCapability::usedValues)
-          .readOnly<std::string>("displayName", [](const ZQCapability& capability) { return capability.displayName(); })
+          .readOnly<std::string>("displayName",
+                                 [](const ZQCapability& capability) { return capability.displayName(); })
           .readOnly("isMutable", &ZQCapability::isMutable)
           .dependsOn("displayName", {"customName"})
           .dependsOn("setting", {"settings"})
@@ -750,8 +771,8 @@ const platform::ObservableClass& ZQCapability::staticClass() {
 // ---------------------------------------------------------------------------
 // Checks for decoders
 
-std::expected<void, platform::Error> ZQValidateCapabilityChannels(std::span<const ZQCapabilityPtr> capabilities,
-                                                                  std::uint64_t footprint) {
+std::expected<void, platform::Error> ZQValidateCapabilityChannels(
+    std::span<const ZQCapabilityPtr> capabilities, std::uint64_t footprint) {
   for (const auto& capability : capabilities) {
     if (capability && capability->channel() >= footprint)
       return std::unexpected(platform::makeArchiveError(

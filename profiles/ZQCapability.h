@@ -32,15 +32,15 @@
 
 #include "TarnovelBase/DMXRange.h"
 #include "TarnovelBase/ZQUndoSupportHelper.h"
-#include "profiles/ZQCapabilityCondition.h"
-#include "profiles/ZQCapabilityOwner.h"
-#include "profiles/ZQSetting.h"
 #include "platform/archive/Archivable.h"
 #include "platform/core/Data.h"
 #include "platform/core/Error.h"
 #include "platform/core/IndexSet.h"
 #include "platform/dispatch/Locks.h"
 #include "platform/notify/ObservableObject.h"
+#include "profiles/ZQCapabilityCondition.h"
+#include "profiles/ZQCapabilityOwner.h"
+#include "profiles/ZQSetting.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -86,9 +86,9 @@ class ZQCapabilityClass {
     std::string className;
     const ZQCapabilityClass* superclass = nullptr;
     ZQCapabilityTraits traits;
-    Factory make = nullptr;                     // none for the abstract base
-    std::vector<std::string> extraUndoKeys;     // the kind's own fields
-    std::string localizedNameKey;               // replaces the usual name rule when set
+    Factory make = nullptr;                  // none for the abstract base
+    std::vector<std::string> extraUndoKeys;  // the kind's own fields
+    std::string localizedNameKey;            // replaces the usual name rule when set
   };
   explicit ZQCapabilityClass(Description description);
   ZQCapabilityClass(const ZQCapabilityClass&) = delete;
@@ -148,15 +148,20 @@ class ZQCapabilityClass {
 };
 
 // Declares the class members every kind has.
-#define ZQ_CAPABILITY_KIND_MEMBERS(ClassName)                                                       \
- public:                                                                                            \
-  static const ZQCapabilityClass& staticCapabilityClass();                                          \
-  const ZQCapabilityClass& capabilityClass() const override { return staticCapabilityClass(); }     \
-  static std::shared_ptr<ClassName> capabilityWithChannel(std::uint64_t channel, bool isMutable) {  \
-    return std::static_pointer_cast<ClassName>(staticCapabilityClass().capabilityWithChannel(channel, isMutable)); \
+#define ZQ_CAPABILITY_KIND_MEMBERS(ClassName)                                                      \
+ public:                                                                                           \
+  static const ZQCapabilityClass& staticCapabilityClass();                                         \
+  const ZQCapabilityClass& capabilityClass() const override {                                      \
+    return staticCapabilityClass();                                                                \
+  }                                                                                                \
+  static std::shared_ptr<ClassName> capabilityWithChannel(std::uint64_t channel, bool isMutable) { \
+    return std::static_pointer_cast<ClassName>(                                                    \
+        staticCapabilityClass().capabilityWithChannel(channel, isMutable));                        \
   }
 
-class ZQCapability : public platform::ObservableObject, public platform::Archivable, public ZQUndoSupportingObject {
+class ZQCapability : public platform::ObservableObject,
+                     public platform::Archivable,
+                     public ZQUndoSupportingObject {
  public:
   using SettingPtr = std::shared_ptr<ZQSetting>;
   using Settings = std::vector<SettingPtr>;
@@ -193,7 +198,8 @@ class ZQCapability : public platform::ObservableObject, public platform::Archiva
   // numberOfSettings]") and gives none.
   SettingPtr settingAtIndex(std::size_t index) const;
   // The block gets each setting with its index and may set its stop flag.
-  void enumerateSettingsUsingBlock(const std::function<void(const SettingPtr&, std::size_t, bool& stop)>& block) const;
+  void enumerateSettingsUsingBlock(
+      const std::function<void(const SettingPtr&, std::size_t, bool& stop)>& block) const;
   // The settings whose parameters hold an equal value for every key of the
   // dictionary (a parameter missing on the setting never matches).
   Settings settingsMatchingParameters(const ZQSettingParameters& parameters) const;
@@ -328,7 +334,9 @@ class ZQCapability : public platform::ObservableObject, public platform::Archiva
   static const platform::ObservableClass& staticClass();
   const platform::ObservableClass& observableClass() const override { return staticClass(); }
 
-  std::vector<std::string> keysToObserveForUndo() const override { return capabilityClass().keysToObserveForUndo(); }
+  std::vector<std::string> keysToObserveForUndo() const override {
+    return capabilityClass().keysToObserveForUndo();
+  }
   std::optional<std::string> classLocalizedUndoActionNameForKey(std::string_view keyPath) const override {
     return ZQCapabilityClass::localizedUndoActionNameForKey(keyPath);
   }
@@ -374,7 +382,9 @@ class ZQCapability : public platform::ObservableObject, public platform::Archiva
   bool hasSettingWithParameter(std::string_view name, const ZQParameterValue& value) const;
 
   // Direct stores for decoding and copying (no report, no notification).
-  void storeBeamIndexes(std::optional<platform::IndexSet> beamIndexes) { beamIndexes_ = std::move(beamIndexes); }
+  void storeBeamIndexes(std::optional<platform::IndexSet> beamIndexes) {
+    beamIndexes_ = std::move(beamIndexes);
+  }
   void storeCustomName(std::optional<std::string> customName) { customName_ = std::move(customName); }
 
   friend class ZQCapabilityClass;
@@ -411,8 +421,8 @@ void sortCapabilitiesInCanonicalOrder(std::vector<ZQCapabilityPtr>& capabilities
 // capability whose channel is at or beyond the footprint. Personality and
 // profile decoders refuse such data (coder.failWithError) instead of letting
 // the fixture spec meet a channel the fixture does not have.
-std::expected<void, platform::Error> ZQValidateCapabilityChannels(std::span<const ZQCapabilityPtr> capabilities,
-                                                                  std::uint64_t footprint);
+std::expected<void, platform::Error> ZQValidateCapabilityChannels(
+    std::span<const ZQCapabilityPtr> capabilities, std::uint64_t footprint);
 
 // Prepares an unarchiver that reads capabilities: archives written under the
 // old class name "ZQResetCapability" read as ZQCommandCapability.

@@ -1,11 +1,11 @@
 #include "profiles/ZQCapabilityCondition.h"
 
-#include "profiles/ZQCapability.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/log/Assert.h"
 #include "platform/strings/LocalizedStrings.h"
+#include "profiles/ZQCapability.h"
 
 #include <fmt/format.h>
 
@@ -69,9 +69,9 @@ bool ZQCapabilityCondition::conflictsWithCondition(const ZQCapabilityCondition& 
 ZQCapabilityCondition::OrderKey ZQCapabilityCondition::orderKey() const {
   const auto first = settingIndexes().first();
   // Indexes above the signed range cannot be settings of a capability.
-  const std::int64_t firstIndex =
-      first ? static_cast<std::int64_t>(std::min<std::uint64_t>(*first, std::numeric_limits<std::int64_t>::max()))
-            : -1;
+  const std::int64_t firstIndex = first ? static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                              *first, std::numeric_limits<std::int64_t>::max()))
+                                        : -1;
   return {modeChannel(), firstIndex};
 }
 
@@ -110,7 +110,8 @@ bool ZQCapabilityCondition::initWithCoder(platform::KeyedUnarchiver& coder) {
 const platform::ObservableClass& ZQCapabilityCondition::staticClass() {
   static const platform::ObservableClass description =
       platform::ObservableClass::describe<ZQCapabilityCondition>("ZQCapabilityCondition")
-          .property("modeChannel", &ZQCapabilityCondition::modeChannel, &ZQCapabilityCondition::setModeChannel)
+          .property("modeChannel", &ZQCapabilityCondition::modeChannel,
+                    &ZQCapabilityCondition::setModeChannel)
           .property("settingIndexes", &ZQCapabilityCondition::settingIndexes,
                     &ZQCapabilityCondition::setSettingIndexes);
   return description;
@@ -133,14 +134,17 @@ std::shared_ptr<ZQMutableCapabilityCondition> ZQMutableCapabilityCondition::init
   return condition(source->modeChannel(), source->settingIndexes());
 }
 
-ZQMutableCapabilityCondition::~ZQMutableCapabilityCondition() { undoSupportHelper_.stopObservingObject(*this); }
+ZQMutableCapabilityCondition::~ZQMutableCapabilityCondition() {
+  undoSupportHelper_.stopObservingObject(*this);
+}
 
 platform::UndoManager* ZQMutableCapabilityCondition::undoManager() const {
   auto owner = capability_.lock();
   return owner ? owner->undoManager() : nullptr;
 }
 
-std::optional<std::string> ZQMutableCapabilityCondition::classLocalizedUndoActionNameForKey(std::string_view) const {
+std::optional<std::string> ZQMutableCapabilityCondition::classLocalizedUndoActionNameForKey(
+    std::string_view) const {
   return platform::localizedString("FED-UndoAction-CapabilityCondition");
 }
 

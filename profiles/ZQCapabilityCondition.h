@@ -42,7 +42,8 @@ class ZQCapabilityCondition : public platform::ObservableObject,
   // The source itself when it is an immutable condition; otherwise a new
   // immutable condition with the same mode channel and setting indexes. A
   // missing source is reported ("cond != nil") and gives none.
-  static std::shared_ptr<ZQCapabilityCondition> initWithCondition(const std::shared_ptr<ZQCapabilityCondition>& source);
+  static std::shared_ptr<ZQCapabilityCondition> initWithCondition(
+      const std::shared_ptr<ZQCapabilityCondition>& source);
 
   // The class's mutability.
   virtual bool isMutable() const { return false; }

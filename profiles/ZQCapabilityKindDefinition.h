@@ -5,18 +5,19 @@
 // given, the abstract base as superclass are filled in).
 //
 //   ZQ_DEFINE_CAPABILITY_KIND(ZQLampCapability,
-//                             {.traits = {.allowsMultipleCapabilities = true, .allowsMultipleSettings = true}})
+//                             {.traits = {.allowsMultipleCapabilities = true, .allowsMultipleSettings =
+//                             true}})
 
 #include "profiles/ZQCapability.h"
 
-#define ZQ_DEFINE_CAPABILITY_KIND(ClassName, ...)                                                  \
-  const ZQCapabilityClass& ClassName::staticCapabilityClass() {                                    \
-    static const ZQCapabilityClass kind([] {                                                       \
+#define ZQ_DEFINE_CAPABILITY_KIND(ClassName, ...)                                                 \
+  const ZQCapabilityClass& ClassName::staticCapabilityClass() {                                   \
+    static const ZQCapabilityClass kind([] {                                                      \
       ZQCapabilityClass::Description description = __VA_ARGS__;                                   \
-      description.className = #ClassName;                                                          \
-      if (!description.superclass) description.superclass = &ZQCapability::baseCapabilityClass();  \
-      description.make = []() -> ZQCapabilityPtr { return ZQCapabilityPtr(new ClassName()); };     \
-      return description;                                                                          \
-    }());                                                                                          \
-    return kind;                                                                                   \
+      description.className = #ClassName;                                                         \
+      if (!description.superclass) description.superclass = &ZQCapability::baseCapabilityClass(); \
+      description.make = []() -> ZQCapabilityPtr { return ZQCapabilityPtr(new ClassName()); };    \
+      return description;                                                                         \
+    }());                                                                                         \
+    return kind;                                                                                  \
   }

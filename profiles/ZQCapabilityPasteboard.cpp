@@ -16,7 +16,9 @@ namespace {
 constexpr std::string_view kRootKey = "root";
 }  // namespace
 
-std::string ZQCapability::pasteboardType() { return "org.tarnovel.tarnovel.capability"; }
+std::string ZQCapability::pasteboardType() {
+  return "org.tarnovel.tarnovel.capability";
+}
 
 std::optional<platform::Data> ZQCapability::pasteboardPropertyListForType(std::string_view type) const {
   if (type != pasteboardType()) return std::nullopt;
@@ -40,8 +42,9 @@ ZQCapability::PasteboardReading ZQCapability::readingOptionsForType(std::string_
 std::expected<ZQCapabilityPtr, platform::Error> ZQCapability::initWithPasteboardPropertyList(
     std::span<const std::uint8_t> data, std::string_view type) {
   if (type != pasteboardType())
-    return std::unexpected(platform::makeArchiveError(
-        platform::KeyedArchiveError::wrongType, fmt::format("Pasteboard data of type \"{}\" is no capability.", type)));
+    return std::unexpected(
+        platform::makeArchiveError(platform::KeyedArchiveError::wrongType,
+                                   fmt::format("Pasteboard data of type \"{}\" is no capability.", type)));
   // Pasted data comes from any application: read securely, capabilities only.
   auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(data);
   if (!unarchiver) return std::unexpected(std::move(unarchiver.error()));

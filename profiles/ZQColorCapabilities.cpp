@@ -1,11 +1,11 @@
 #include "profiles/ZQColorCapabilities.h"
 
 #include "TarnovelBase/ZQColor.h"
-#include "profiles/ZQCapabilityKindDefinition.h"
-#include "profiles/ZQSettingColorsAndGobos.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/log/Assert.h"
 #include "platform/strings/LocalizedStrings.h"
+#include "profiles/ZQCapabilityKindDefinition.h"
+#include "profiles/ZQSettingColorsAndGobos.h"
 
 #include <set>
 
@@ -19,7 +19,9 @@ constexpr std::string_view kFine = "Fine";
 
 using ColorPtr = std::shared_ptr<const ZQColor>;
 
-bool isSplit(const ColorPtr& color) { return dynamic_cast<const ZQSplitColor*>(color.get()) != nullptr; }
+bool isSplit(const ColorPtr& color) {
+  return dynamic_cast<const ZQSplitColor*>(color.get()) != nullptr;
+}
 std::shared_ptr<const ZQHomogeneousColor> asHomogeneous(const ColorPtr& color) {
   return std::dynamic_pointer_cast<const ZQHomogeneousColor>(color);
 }
@@ -36,36 +38,29 @@ ColorPtr colorParameter(const ZQSetting& setting) {
 
 }  // namespace
 
-ZQ_DEFINE_CAPABILITY_KIND(ZQColorComponentCapability,
-                          {.traits = {.allowsMultipleCapabilities = true,
-                                      .allowsBeamSelection = true,
-                                      .wantsFullChannel = true}})
+ZQ_DEFINE_CAPABILITY_KIND(ZQColorComponentCapability, {.traits = {.allowsMultipleCapabilities = true,
+                                                                  .allowsBeamSelection = true,
+                                                                  .wantsFullChannel = true}})
 ZQ_DEFINE_CAPABILITY_KIND(ZQColorWheelCapability,
                           {.traits = {.allowsMultipleCapabilities = true, .allowsMultipleSettings = true}})
-ZQ_DEFINE_CAPABILITY_KIND(ZQColorFilterCapability,
-                          {.traits = {.allowsMultipleCapabilities = true,
-                                      .allowsMultipleSettings = true,
-                                      .allowsBeamSelection = true}})
-ZQ_DEFINE_CAPABILITY_KIND(ZQColorFilterFineCapability,
-                          {.traits = {.allowsMultipleCapabilities = true,
-                                      .allowsBeamSelection = true,
-                                      .wantsFullChannel = true}})
-ZQ_DEFINE_CAPABILITY_KIND(ZQGreenSaturationCapability,
-                          {.traits = {.allowsMultipleCapabilities = true,
-                                      .allowsMultipleSettings = true,
-                                      .allowsBeamSelection = true}})
-ZQ_DEFINE_CAPABILITY_KIND(ZQGreenSaturationFineCapability,
-                          {.traits = {.allowsMultipleCapabilities = true,
-                                      .allowsBeamSelection = true,
-                                      .wantsFullChannel = true}})
-ZQ_DEFINE_CAPABILITY_KIND(ZQXfadeToColorCapability,
-                          {.traits = {.allowsMultipleCapabilities = true,
-                                      .allowsBeamSelection = true,
-                                      .wantsFullChannel = true}})
-ZQ_DEFINE_CAPABILITY_KIND(ZQXfadeToColorFineCapability,
-                          {.traits = {.allowsMultipleCapabilities = true,
-                                      .allowsBeamSelection = true,
-                                      .wantsFullChannel = true}})
+ZQ_DEFINE_CAPABILITY_KIND(ZQColorFilterCapability, {.traits = {.allowsMultipleCapabilities = true,
+                                                               .allowsMultipleSettings = true,
+                                                               .allowsBeamSelection = true}})
+ZQ_DEFINE_CAPABILITY_KIND(ZQColorFilterFineCapability, {.traits = {.allowsMultipleCapabilities = true,
+                                                                   .allowsBeamSelection = true,
+                                                                   .wantsFullChannel = true}})
+ZQ_DEFINE_CAPABILITY_KIND(ZQGreenSaturationCapability, {.traits = {.allowsMultipleCapabilities = true,
+                                                                   .allowsMultipleSettings = true,
+                                                                   .allowsBeamSelection = true}})
+ZQ_DEFINE_CAPABILITY_KIND(ZQGreenSaturationFineCapability, {.traits = {.allowsMultipleCapabilities = true,
+                                                                       .allowsBeamSelection = true,
+                                                                       .wantsFullChannel = true}})
+ZQ_DEFINE_CAPABILITY_KIND(ZQXfadeToColorCapability, {.traits = {.allowsMultipleCapabilities = true,
+                                                                .allowsBeamSelection = true,
+                                                                .wantsFullChannel = true}})
+ZQ_DEFINE_CAPABILITY_KIND(ZQXfadeToColorFineCapability, {.traits = {.allowsMultipleCapabilities = true,
+                                                                    .allowsBeamSelection = true,
+                                                                    .wantsFullChannel = true}})
 
 // ---------------------------------------------------------------------------
 // Colour components
@@ -74,8 +69,8 @@ std::string ZQColorComponentCapability::displayNameForColorComponentName(std::st
   std::string_view name = componentName;
   const bool fine = name.ends_with(kFine);
   if (fine) name.remove_suffix(kFine.size());
-  std::string text =
-      platform::localizedStringIfPresent("ColorComponentName-" + std::string(name)).value_or(std::string(name));
+  std::string text = platform::localizedStringIfPresent("ColorComponentName-" + std::string(name))
+                         .value_or(std::string(name));
   if (fine) text += " " + platform::localizedString("CapabName-FineSuffix");
   return text;
 }
@@ -144,7 +139,8 @@ void ZQColorComponentCapability::prepareCapability() {
 
 const platform::ObservableClass& ZQColorComponentCapability::staticClass() {
   static const platform::ObservableClass description =
-      platform::ObservableClass::describe<ZQColorComponentCapability, ZQCapability>("ZQColorComponentCapability")
+      platform::ObservableClass::describe<ZQColorComponentCapability, ZQCapability>(
+          "ZQColorComponentCapability")
           .dependsOn("displayName", {"setting.parameters"});
   return description;
 }
@@ -175,7 +171,9 @@ std::shared_ptr<const ZQHomogeneousColor> ZQColorWheelCapability::findSecondColo
 
 ColorPtr ZQColorWheelCapability::initialColorForSettingAtIndex(std::size_t index) const {
   const Settings list = settings();
-  auto colorAt = [&](std::size_t i) -> ColorPtr { return i < list.size() ? ZQColorForSetting(*list[i]) : nullptr; };
+  auto colorAt = [&](std::size_t i) -> ColorPtr {
+    return i < list.size() ? ZQColorForSetting(*list[i]) : nullptr;
+  };
   auto anyBefore = [&](std::string_view name) {
     return index < list.size() && findSettingWithColorBeforeIndex(ZQColor::specialColorWithName(name), index);
   };
@@ -211,7 +209,8 @@ ColorPtr ZQColorWheelCapability::initialColorForSettingAtIndex(std::size_t index
   if (auto numeric = asNumeric(previous)) return ZQColor::numericColorWithNumber(numeric->number() + 1);
   if (previous && previous->isRainbowColor()) {
     const bool clockwise = isSpecial(previous, ZQSpecialColor::kRainbowCW);
-    return ZQColor::specialColorWithName(clockwise ? ZQSpecialColor::kRainbowCCW : ZQSpecialColor::kRainbowCW);
+    return ZQColor::specialColorWithName(clockwise ? ZQSpecialColor::kRainbowCCW
+                                                   : ZQSpecialColor::kRainbowCW);
   }
 
   // Otherwise white, once; then the lowest numbered colour not in use.
@@ -241,13 +240,15 @@ void ZQColorWheelCapability::prepareSettingAtIndex(std::size_t index) {
   ZQApplyColorToSetting(color, *setting);
 }
 
-void ZQColorWheelCapability::prepareSettingAtIndexAsCopyOfSettingAtIndex(std::size_t index, std::size_t origIndex) {
+void ZQColorWheelCapability::prepareSettingAtIndexAsCopyOfSettingAtIndex(std::size_t index,
+                                                                         std::size_t origIndex) {
   ZQCapability::prepareSettingAtIndexAsCopyOfSettingAtIndex(index, origIndex);
   auto copy = mutableSettingAtIndex(index);
   if (!copy || origIndex >= numberOfSettings()) return;
   const SettingPtr source = settingAtIndex(origIndex);
   if (auto numeric = asNumeric(colorParameter(*source)))
-    copy->setObjectForParameter(kColor, ZQParameterValue(ZQColor::numericColorWithNumber(numeric->number() + 1)));
+    copy->setObjectForParameter(kColor,
+                                ZQParameterValue(ZQColor::numericColorWithNumber(numeric->number() + 1)));
   if (auto name = source->stringForParameter(kSettingParameterName))
     copy->setObjectForParameter(kSettingParameterName, ZQParameterValue(incrementedName(*name)));
 }
@@ -264,7 +265,8 @@ void ZQColorFilterCapability::prepareCapability() {
 void ZQColorFilterCapability::prepareSettingAtIndex(std::size_t index) {
   ZQCapability::prepareSettingAtIndex(index);
   if (auto setting = mutableSettingAtIndex(index))
-    setting->setIntegerForParameter(hasSettingWithParameter(kSettingParameterMode, 0) ? 1 : 0, kSettingParameterMode);
+    setting->setIntegerForParameter(hasSettingWithParameter(kSettingParameterMode, 0) ? 1 : 0,
+                                    kSettingParameterMode);
 }
 
 bool ZQColorFilterCapability::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -320,7 +322,8 @@ void ZQXfadeToColorCapability::prepareCapability() {
   auto own = mutableSettingAtIndex(0);
   if (!other || !own) return;
   auto otherSetting = other->setting();
-  own->setObjectForParameter("transform", otherSetting ? otherSetting->objectForParameter("transform") : std::nullopt);
+  own->setObjectForParameter("transform",
+                             otherSetting ? otherSetting->objectForParameter("transform") : std::nullopt);
 }
 
 void ZQXfadeToColorFineCapability::prepareCapability() {

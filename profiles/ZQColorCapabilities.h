@@ -59,10 +59,12 @@ class ZQColorWheelCapability : public ZQCapability {
   std::shared_ptr<const ZQColor> initialColorForSettingAtIndex(std::size_t index) const;
   // The colour of the slot after the first slot showing the colour when that
   // is a homogeneous colour; white otherwise.
-  std::shared_ptr<const ZQHomogeneousColor> findSecondColorWithColor(const std::shared_ptr<const ZQColor>& color) const;
+  std::shared_ptr<const ZQHomogeneousColor> findSecondColorWithColor(
+      const std::shared_ptr<const ZQColor>& color) const;
   // The first setting before the index whose "color" equals the colour. An
   // index at or beyond the count is reported ("index < settings.count").
-  SettingPtr findSettingWithColorBeforeIndex(const std::shared_ptr<const ZQColor>& color, std::size_t index) const;
+  SettingPtr findSettingWithColorBeforeIndex(const std::shared_ptr<const ZQColor>& color,
+                                             std::size_t index) const;
 
   void prepareSettingAtIndex(std::size_t index) override;
   void prepareSettingAtIndexAsCopyOfSettingAtIndex(std::size_t index, std::size_t origIndex) override;

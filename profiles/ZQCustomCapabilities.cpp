@@ -1,11 +1,11 @@
 #include "profiles/ZQCustomCapabilities.h"
 
-#include "profiles/ZQCapabilityKindDefinition.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
+#include "profiles/ZQCapabilityKindDefinition.h"
 
 #include <fmt/format.h>
 
@@ -13,11 +13,10 @@
 
 namespace tarnovel {
 
-ZQ_DEFINE_CAPABILITY_KIND(ZQCustomCapability,
-                          {.traits = {.allowsMultipleCapabilities = true,
-                                      .allowsMultipleSettings = true,
-                                      .allowsCustomName = true},
-                           .extraUndoKeys = {"showsDMXValues"}})
+ZQ_DEFINE_CAPABILITY_KIND(ZQCustomCapability, {.traits = {.allowsMultipleCapabilities = true,
+                                                          .allowsMultipleSettings = true,
+                                                          .allowsCustomName = true},
+                                               .extraUndoKeys = {"showsDMXValues"}})
 ZQ_DEFINE_CAPABILITY_KIND(ZQModeCapability, {.superclass = &ZQCustomCapability::staticCapabilityClass(),
                                              .traits = {.allowsMultipleSettings = true},
                                              .extraUndoKeys = {"showsDMXValues"}})
@@ -48,7 +47,8 @@ std::string ZQCustomCapability::description() const {
   return fmt::format("<{}: {}>", capabilityClass().className(), customName().value_or("(null)"));
 }
 
-void ZQCustomCapability::prepareSettingAtIndexAsCopyOfSettingAtIndex(std::size_t index, std::size_t origIndex) {
+void ZQCustomCapability::prepareSettingAtIndexAsCopyOfSettingAtIndex(std::size_t index,
+                                                                     std::size_t origIndex) {
   ZQCapability::prepareSettingAtIndexAsCopyOfSettingAtIndex(index, origIndex);
   auto copy = mutableSettingAtIndex(index);
   if (!copy) return;
@@ -58,7 +58,8 @@ void ZQCustomCapability::prepareSettingAtIndexAsCopyOfSettingAtIndex(std::size_t
 }
 
 void ZQCustomCapability::copyKindFieldsFrom(const ZQCapability& source) {
-  if (const auto* custom = dynamic_cast<const ZQCustomCapability*>(&source)) showsDMXValues_ = custom->showsDMXValues_;
+  if (const auto* custom = dynamic_cast<const ZQCustomCapability*>(&source))
+    showsDMXValues_ = custom->showsDMXValues_;
 }
 
 int ZQCustomCapability::compareKindFields(const ZQCapability& other) const {
@@ -81,7 +82,8 @@ bool ZQCustomCapability::initWithCoder(platform::KeyedUnarchiver& coder) {
 const platform::ObservableClass& ZQCustomCapability::staticClass() {
   static const platform::ObservableClass description =
       platform::ObservableClass::describe<ZQCustomCapability, ZQCapability>("ZQCustomCapability")
-          .property("showsDMXValues", &ZQCustomCapability::showsDMXValues, &ZQCustomCapability::setShowsDMXValues);
+          .property("showsDMXValues", &ZQCustomCapability::showsDMXValues,
+                    &ZQCustomCapability::setShowsDMXValues);
   return description;
 }
 
@@ -94,7 +96,8 @@ const std::map<std::string, std::string, std::less<>>& ZQCommandCapability::stan
     const auto path = platform::findResource("en.lproj/Command Names.strings");
     auto data = platform::readFile(path);
     if (!data) {
-      platform::Logger::main().error("*** ERROR: No standard command names: {}", data.error().debugDescription());
+      platform::Logger::main().error("*** ERROR: No standard command names: {}",
+                                     data.error().debugDescription());
       return table;
     }
     const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
@@ -108,7 +111,9 @@ const std::map<std::string, std::string, std::less<>>& ZQCommandCapability::stan
   return names;
 }
 
-void ZQCommandCapability::setHoldTime(double holdTime) { changeProperty(kHoldTime, holdTime_, holdTime); }
+void ZQCommandCapability::setHoldTime(double holdTime) {
+  changeProperty(kHoldTime, holdTime_, holdTime);
+}
 
 std::expected<void, platform::Error> ZQCommandCapability::setNilValueForKey(std::string_view key) {
   if (key == kHoldTime) {
@@ -141,7 +146,8 @@ bool ZQCommandCapability::initWithCoder(platform::KeyedUnarchiver& coder) {
       platform::Logger::main().error("*** ERROR: A command's hold time {} reads as 0.", holdTime);
       holdTime_ = 0;
     } else if (holdTime > kMaxDecodedHoldTime) {
-      platform::Logger::main().error("*** ERROR: A command's hold time {} reads as {}.", holdTime, kMaxDecodedHoldTime);
+      platform::Logger::main().error("*** ERROR: A command's hold time {} reads as {}.", holdTime,
+                                     kMaxDecodedHoldTime);
       holdTime_ = kMaxDecodedHoldTime;
     } else {
       holdTime_ = holdTime;

@@ -15,13 +15,17 @@ std::shared_ptr<const ZQFixtureProfile> ZQFixtureProfile::applyingFlexWidth(std:
   platform::parameterAssert(flexHeight >= 1, "flexHeight >= 1");
   const std::uint64_t width = std::max<std::uint64_t>(flexWidth, 1);
   const std::uint64_t height = std::max<std::uint64_t>(flexHeight, 1);
-  const std::uint64_t pixels = height > std::uint64_t(kMaxNumberOfBeams) / width ? kMaxNumberOfBeams : width * height;
+  const std::uint64_t pixels =
+      height > std::uint64_t(kMaxNumberOfBeams) / width ? kMaxNumberOfBeams : width * height;
   auto self = std::static_pointer_cast<const ZQFixtureProfile>(shared_from_this());
   if (pixels == 1) return self;
 
   auto copy = ZQMutableFixtureProfile::initWithFixtureProfile(self);
-  const auto asInt = [](std::uint64_t value) { return std::int64_t(std::min<std::uint64_t>(value, kMaxNumberOfBeams)); };
-  auto layout = ZQBeamLayout::beamLayoutForFixtureType(type(), asInt(width), asInt(height), beamLayout()->beamShape());
+  const auto asInt = [](std::uint64_t value) {
+    return std::int64_t(std::min<std::uint64_t>(value, kMaxNumberOfBeams));
+  };
+  auto layout =
+      ZQBeamLayout::beamLayoutForFixtureType(type(), asInt(width), asInt(height), beamLayout()->beamShape());
   if (!layout) layout = std::make_shared<ZQBeamLayout>(UndefinedBeamLayout(asInt(pixels)));
   copy->setBeamLayout(*layout);
 

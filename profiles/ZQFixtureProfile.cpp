@@ -1,8 +1,6 @@
 #include "profiles/ZQFixtureProfile.h"
 
 #include "TarnovelBase/ZQCompareVersionStrings.h"
-#include "profiles/ZQBasicCapabilities.h"
-#include "profiles/ZQColorCapabilities.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/DecodingContext.h"
 #include "platform/archive/KeyedArchiver.h"
@@ -12,6 +10,8 @@
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/StringFormat.h"
 #include "platform/undo/UndoManager.h"
+#include "profiles/ZQBasicCapabilities.h"
+#include "profiles/ZQColorCapabilities.h"
 
 #include <fmt/format.h>
 
@@ -29,7 +29,9 @@ namespace {
 constexpr std::string_view kPersonalityMutabilityMismatch =
     "Personality's mutability does not match that of the containing fixture profile.";
 
-bool isMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+bool isMainThread() {
+  return ::syscall(SYS_gettid) == ::getpid();
+}
 
 // An unfair lock taken only when `engaged`.
 class OptionalLockGuard {
@@ -71,12 +73,15 @@ struct ZQFixtureProfileAccess {
 // Creation and copying
 
 ZQFixtureProfile::ZQFixtureProfile()
-    : beamsConfiguration_(ZQBeamsConfiguration::initialBeamsConfigurationForFixtureType(ZQFixtureType::unknown, 1)),
+    : beamsConfiguration_(
+          ZQBeamsConfiguration::initialBeamsConfigurationForFixtureType(ZQFixtureType::unknown, 1)),
       uuid_(platform::UUID::random()) {}
 
 ZQFixtureProfile::~ZQFixtureProfile() = default;
 
-std::shared_ptr<ZQFixtureProfile> ZQFixtureProfile::profile() { return ZQFixtureProfileAccess::makeImmutable(); }
+std::shared_ptr<ZQFixtureProfile> ZQFixtureProfile::profile() {
+  return ZQFixtureProfileAccess::makeImmutable();
+}
 
 std::shared_ptr<ZQFixtureProfile> ZQFixtureProfile::initWithFixtureProfile(
     const std::shared_ptr<const ZQFixtureProfile>& source) {
@@ -126,14 +131,18 @@ std::shared_ptr<const ZQBeamsConfiguration> ZQFixtureProfile::beamsConfiguration
   return beamsConfiguration_;
 }
 
-std::shared_ptr<ZQBeamLayout> ZQFixtureProfile::beamLayout() const { return beamsConfiguration()->beamLayout(); }
+std::shared_ptr<ZQBeamLayout> ZQFixtureProfile::beamLayout() const {
+  return beamsConfiguration()->beamLayout();
+}
 
-std::int64_t ZQFixtureProfile::numberOfBeams() const { return beamsConfiguration()->numberOfBeams(); }
+std::int64_t ZQFixtureProfile::numberOfBeams() const {
+  return beamsConfiguration()->numberOfBeams();
+}
 
 void ZQFixtureProfile::setBeamsConfiguration(std::shared_ptr<const ZQBeamsConfiguration> configuration) {
   if (!isMutable())
-    platform::assertionFailure(
-        platform::formatString("%s called on an immutable object.", {"-[ZQFixtureProfile setBeamsConfiguration:]"}));
+    platform::assertionFailure(platform::formatString("%s called on an immutable object.",
+                                                      {"-[ZQFixtureProfile setBeamsConfiguration:]"}));
   if (!platform::parameterAssert(configuration != nullptr, "config != nil")) return;
   if (!platform::parameterAssert(configuration->numberOfBeams() > 0, "config.numberOfBeams > 0")) return;
   if (!platform::parameterAssert(configuration->numberOfBeams() <= kMaxNumberOfBeams,
@@ -177,7 +186,9 @@ void ZQFixtureProfile::fixBeamLayout() {
   fixCapabilityBeamIndexes();
 }
 
-void ZQFixtureProfile::fixCapabilityBeamIndexes() { fixCapabilityBeamIndexesForBeams(numberOfBeams()); }
+void ZQFixtureProfile::fixCapabilityBeamIndexes() {
+  fixCapabilityBeamIndexesForBeams(numberOfBeams());
+}
 
 bool ZQFixtureProfile::fixCapabilityBeamIndexesForBeams(std::int64_t numberOfBeams) {
   const auto n = std::uint64_t(std::max<std::int64_t>(numberOfBeams, 0));
@@ -254,9 +265,8 @@ void ZQFixtureProfile::setPersonalities(Personalities personalities) {
 
   if (auto* undo = undoManager()) {
     auto self = std::static_pointer_cast<ZQFixtureProfile>(shared_from_this());
-    undo->registerUndo(self, [old = this->personalities()](ZQFixtureProfile& profile) {
-      profile.setPersonalities(old);
-    });
+    undo->registerUndo(
+        self, [old = this->personalities()](ZQFixtureProfile& profile) { profile.setPersonalities(old); });
   }
 
   willChangeValueForKey("personalities");
@@ -280,36 +290,41 @@ void ZQFixtureProfile::setPersonalities(Personalities personalities) {
   }
   const auto owner = ownerForPersonalities();
   for (const auto& personality : added)
-    if (auto editable = std::dynamic_pointer_cast<ZQMutablePersonality>(personality)) editable->setFixtureProfile(owner);
+    if (auto editable = std::dynamic_pointer_cast<ZQMutablePersonality>(personality))
+      editable->setFixtureProfile(owner);
   for (const auto& personality : gone)
-    if (auto editable = std::dynamic_pointer_cast<ZQMutablePersonality>(personality)) editable->setFixtureProfile({});
+    if (auto editable = std::dynamic_pointer_cast<ZQMutablePersonality>(personality))
+      editable->setFixtureProfile({});
   didChangeValueForKey("personalities");
 }
 
 std::shared_ptr<ZQPersonality> ZQFixtureProfile::personalityAtIndex(std::size_t index) const {
   const Personalities list = personalities();
   if (index >= list.size()) {
-    platform::assertionFailure(platform::formatString("Invalid personality index %ld (%ld).", {index, list.size()}));
+    platform::assertionFailure(
+        platform::formatString("Invalid personality index %ld (%ld).", {index, list.size()}));
     return nullptr;
   }
   return list[index];
 }
 
-std::string ZQFixtureProfile::displayNameForPersonalityWithIndex(std::size_t index,
-                                                                 const std::optional<std::string>& customName) {
+std::string ZQFixtureProfile::displayNameForPersonalityWithIndex(
+    std::size_t index, const std::optional<std::string>& customName) {
   if (customName && !customName->empty()) return *customName;
   return platform::formatString(platform::localizedString("PersonalityDefaultNameFormat"),
                                 {static_cast<std::int64_t>(index) + 1});
 }
 
-std::string ZQFixtureProfile::defaultNameForPersonality(const std::shared_ptr<const ZQPersonality>& personality) const {
+std::string ZQFixtureProfile::defaultNameForPersonality(
+    const std::shared_ptr<const ZQPersonality>& personality) const {
   platform::parameterAssert(personality != nullptr, "pers != nil");
   const Personalities list = personalities();
   auto found = std::ranges::find(list, personality.get(), [](const auto& entry) { return entry.get(); });
   return displayNameForPersonalityWithIndex(std::size_t(found - list.begin()), std::nullopt);
 }
 
-std::string ZQFixtureProfile::displayNameForPersonality(const std::shared_ptr<const ZQPersonality>& personality) const {
+std::string ZQFixtureProfile::displayNameForPersonality(
+    const std::shared_ptr<const ZQPersonality>& personality) const {
   if (!platform::parameterAssert(personality != nullptr, "pers != nil"))
     return displayNameForPersonalityWithIndex(numberOfPersonalities(), std::nullopt);
   const Personalities list = personalities();
@@ -339,24 +354,26 @@ ZQ_ATOMIC_SETTER(setIntensityMergeMode, ZQMergeMode, "intensityMergeMode", inten
 ZQ_ATOMIC_SETTER(setColorMergeMode, ZQMergeMode, "colorMergeMode", colorMergeMode_)
 #undef ZQ_ATOMIC_SETTER
 
-#define ZQ_LOCKED_FIELD(Getter, Setter, Type, key, field)                      \
-  Type ZQFixtureProfile::Getter() const {                                      \
-    return fieldsLock_.withLock([&] { return field; });                        \
-  }                                                                            \
-  void ZQFixtureProfile::Setter(Type value) {                                  \
-    willChangeValueForKey(key);                                                \
-    fieldsLock_.withLock([&] { field = std::move(value); });                   \
-    didChangeValueForKey(key);                                                 \
+#define ZQ_LOCKED_FIELD(Getter, Setter, Type, key, field)    \
+  Type ZQFixtureProfile::Getter() const {                    \
+    return fieldsLock_.withLock([&] { return field; });      \
+  }                                                          \
+  void ZQFixtureProfile::Setter(Type value) {                \
+    willChangeValueForKey(key);                              \
+    fieldsLock_.withLock([&] { field = std::move(value); }); \
+    didChangeValueForKey(key);                               \
   }
 ZQ_LOCKED_FIELD(UUID, setUUID, platform::UUID, "UUID", uuid_)
 ZQ_LOCKED_FIELD(revisionUUID, setRevisionUUID, std::optional<platform::UUID>, "revisionUUID", revisionUUID_)
 ZQ_LOCKED_FIELD(name, setName, std::string, "name", name_)
 ZQ_LOCKED_FIELD(manufacturer, setManufacturer, std::string, "manufacturer", manufacturer_)
-ZQ_LOCKED_FIELD(sourceFilename, setSourceFilename, std::optional<std::string>, "sourceFilename", sourceFilename_)
+ZQ_LOCKED_FIELD(sourceFilename, setSourceFilename, std::optional<std::string>, "sourceFilename",
+                sourceFilename_)
 ZQ_LOCKED_FIELD(comments, setComments, std::optional<std::string>, "comments", comments_)
-ZQ_LOCKED_FIELD(additionalInfo, setAdditionalInfo, std::optional<ZQFixtureProfile::AdditionalInfo>, "additionalInfo",
-                additionalInfo_)
-ZQ_LOCKED_FIELD(embeddedGobos, setEmbeddedGobos, ZQFixtureProfile::EmbeddedGobos, "embeddedGobos", embeddedGobos_)
+ZQ_LOCKED_FIELD(additionalInfo, setAdditionalInfo, std::optional<ZQFixtureProfile::AdditionalInfo>,
+                "additionalInfo", additionalInfo_)
+ZQ_LOCKED_FIELD(embeddedGobos, setEmbeddedGobos, ZQFixtureProfile::EmbeddedGobos, "embeddedGobos",
+                embeddedGobos_)
 #undef ZQ_LOCKED_FIELD
 
 ZQGoboPtr ZQFixtureProfile::embeddedGoboWithIdentifier(std::string_view identifier) const {
@@ -394,7 +411,9 @@ double ZQFixtureProfile::minPanAngle() const {
   return -std::clamp(range, 90.0, 700.0) / 2;
 }
 
-double ZQFixtureProfile::maxPanAngle() const { return -minPanAngle(); }
+double ZQFixtureProfile::maxPanAngle() const {
+  return -minPanAngle();
+}
 
 namespace {
 struct TiltLimits {
@@ -410,8 +429,12 @@ TiltLimits tiltLimits(double tiltRange, double tiltCenter) {
 }
 }  // namespace
 
-double ZQFixtureProfile::minTiltAngle() const { return tiltLimits(tiltRange(), tiltCenter()).min; }
-double ZQFixtureProfile::maxTiltAngle() const { return tiltLimits(tiltRange(), tiltCenter()).max; }
+double ZQFixtureProfile::minTiltAngle() const {
+  return tiltLimits(tiltRange(), tiltCenter()).min;
+}
+double ZQFixtureProfile::maxTiltAngle() const {
+  return tiltLimits(tiltRange(), tiltCenter()).max;
+}
 
 // ---------------------------------------------------------------------------
 // Guessing and migrations
@@ -473,7 +496,9 @@ std::expected<void, platform::Error> ZQFixtureProfile::setNilValueForKey(std::st
   return ObservableObject::setNilValueForKey(key);
 }
 
-std::string ZQFixtureProfile::description() const { return fmt::format("{} - {}", manufacturer(), name()); }
+std::string ZQFixtureProfile::description() const {
+  return fmt::format("{} - {}", manufacturer(), name());
+}
 
 const platform::ObservableClass& ZQFixtureProfile::staticClass() {
   using P = ZQFixtureProfile;
@@ -500,8 +525,9 @@ const platform::ObservableClass& ZQFixtureProfile::staticClass() {
           .readOnly("beamsConfiguration", &P::beamsConfiguration)
           .readOnly("beamLayout", &P::beamLayout)
           .readOnly("numberOfBeams", &P::numberOfBeams)
-          .readOnly<std::int64_t>("numberOfPersonalities",
-                                  [](const P& profile) { return std::int64_t(profile.numberOfPersonalities()); })
+          .readOnly<std::int64_t>(
+              "numberOfPersonalities",
+              [](const P& profile) { return std::int64_t(profile.numberOfPersonalities()); })
           .readOnly("isMutable", &P::isMutable)
           .dependsOn("numberOfBeams", {"beamsConfiguration"})
           .dependsOn("numberOfPersonalities", {"personalities"});
@@ -553,7 +579,8 @@ bool ZQFixtureProfile::initWithCoder(platform::KeyedUnarchiver& coder) {
   using platform::makeArchiveError;
 
   // The version of the program that wrote the data, for the migrations.
-  std::optional<std::string> creatorVersion = platform::DecodingContext::string("ZQFEDDocumentCreatorVersion");
+  std::optional<std::string> creatorVersion =
+      platform::DecodingContext::string("ZQFEDDocumentCreatorVersion");
   if (!creatorVersion) creatorVersion = platform::DecodingContext::string("ZQDocumentCreatorVersion");
 
   ZQFixtureType type = static_cast<ZQFixtureType>(coder.decodeInt64("type"));
@@ -570,15 +597,16 @@ bool ZQFixtureProfile::initWithCoder(platform::KeyedUnarchiver& coder) {
     configuration = std::make_shared<ZQBeamsConfiguration>(*layout);
     configuration->decodeAdditionalBeamsFromData(coder.decodeData("additionalBeamsData"));
   } else {
-    auto beams = coder.decodeArrayOfObjectsOfClass<ZQBeam>("beams").value_or(std::vector<std::shared_ptr<ZQBeam>>{});
+    auto beams =
+        coder.decodeArrayOfObjectsOfClass<ZQBeam>("beams").value_or(std::vector<std::shared_ptr<ZQBeam>>{});
     configuration = ZQBeamsConfigurationFromBeams(beams, type);
   }
 
   type = migrateFixtureType(type, *configuration->beamLayout());
   if (creatorVersion && ZQCompareVersionStrings(*creatorVersion, "4.4") < 0) {
     auto layout = configuration->beamLayout();
-    const auto shape = migrateAndCheckBeamShape(static_cast<ZQBeamShape>(coder.decodeInt64("beamShape")), type,
-                                                *layout, creatorVersion);
+    const auto shape = migrateAndCheckBeamShape(static_cast<ZQBeamShape>(coder.decodeInt64("beamShape")),
+                                                type, *layout, creatorVersion);
     configuration->setBeamLayout(*layout->migrateToBeamShape(shape, type));
   }
   configuration = configuration->migrateForFixtureType(type);
@@ -599,7 +627,8 @@ bool ZQFixtureProfile::initWithCoder(platform::KeyedUnarchiver& coder) {
   setTiltCenter(coder.decodeDouble("tiltCenter"));
   setTiltTime(coder.decodeDouble("tiltTime"));
   setComments(coder.decodeString("comments"));
-  const auto info = coder.decodeValue("additionalInfo", {platform::ValueClass::dictionary, platform::ValueClass::string});
+  const auto info =
+      coder.decodeValue("additionalInfo", {platform::ValueClass::dictionary, platform::ValueClass::string});
   if (const auto* entries = info.dictionaryValue()) {
     AdditionalInfo additional;
     for (const auto& [key, value] : *entries) {
@@ -613,8 +642,8 @@ bool ZQFixtureProfile::initWithCoder(platform::KeyedUnarchiver& coder) {
   // that names it.
   const std::int64_t beams = configuration->numberOfBeams();
   if (beams <= 0) {
-    const std::string message = fmt::format("Fixture profile has no beams (beam layout: {})!",
-                                            layoutDescription(*configuration));
+    const std::string message =
+        fmt::format("Fixture profile has no beams (beam layout: {})!", layoutDescription(*configuration));
     platform::Logger::main().error("*** ERROR: {}", message);
     coder.failWithError(makeArchiveError(KeyedArchiveError::corruptArchive, message));
   }
@@ -629,21 +658,24 @@ bool ZQFixtureProfile::initWithCoder(platform::KeyedUnarchiver& coder) {
 
   auto personalities = coder.decodeArrayOfObjectsOfClass<ZQPersonality>("personalities");
   if (!personalities || personalities->empty())
-    coder.failWithError(makeArchiveError(KeyedArchiveError::corruptArchive, "A fixture profile has no personalities."));
+    coder.failWithError(
+        makeArchiveError(KeyedArchiveError::corruptArchive, "A fixture profile has no personalities."));
   setPersonalities(std::move(*personalities));
 
   // Older migrations could leave capabilities on beams the profile no longer has.
   if (fixCapabilityBeamIndexesForBeams(beams))
-    platform::Logger::main().error("*** ERROR: Dropped capability beam indexes beyond the {} beams of \"{}\".", beams,
-                                   description());
+    platform::Logger::main().error(
+        "*** ERROR: Dropped capability beam indexes beyond the {} beams of \"{}\".", beams, description());
 
-  const auto gobos = coder.decodeValue("embeddedGobos", {platform::ValueClass::dictionary, platform::ValueClass::string,
-                                                         platform::classOf<ZQGobo>()});
+  const auto gobos = coder.decodeValue(
+      "embeddedGobos",
+      {platform::ValueClass::dictionary, platform::ValueClass::string, platform::classOf<ZQGobo>()});
   if (const auto* entries = gobos.dictionaryValue()) {
     EmbeddedGobos embedded;
     for (const auto& [key, value] : *entries) {
       const auto* identifier = std::get_if<std::string>(&key);
-      if (auto gobo = value.objectAs<ZQGobo>(); identifier && gobo) embedded.emplace(*identifier, std::move(gobo));
+      if (auto gobo = value.objectAs<ZQGobo>(); identifier && gobo)
+        embedded.emplace(*identifier, std::move(gobo));
     }
     setEmbeddedGobos(std::move(embedded));
   }
@@ -708,7 +740,8 @@ void ZQMutableFixtureProfile::setTemporaryBeams(std::vector<std::shared_ptr<ZQBe
   temporaryBeamsLock_.withLock([&] { temporaryBeams_ = std::move(beams); });
 }
 
-void ZQMutableFixtureProfile::insertPersonality(std::shared_ptr<ZQPersonality> personality, std::size_t index) {
+void ZQMutableFixtureProfile::insertPersonality(std::shared_ptr<ZQPersonality> personality,
+                                                std::size_t index) {
   if (!platform::parameterAssert(personality != nullptr, "personality != nil")) return;
   Personalities list = personalities();
   if (!platform::parameterAssert(index <= list.size(), "index <= self.numberOfPersonalities")) return;
@@ -727,7 +760,8 @@ void ZQMutableFixtureProfile::removePersonalityAtIndex(std::size_t index) {
   setPersonalities(std::move(list));
 }
 
-std::shared_ptr<ZQMutablePersonality> ZQMutableFixtureProfile::mutablePersonalityAtIndex(std::size_t index) const {
+std::shared_ptr<ZQMutablePersonality> ZQMutableFixtureProfile::mutablePersonalityAtIndex(
+    std::size_t index) const {
   return std::dynamic_pointer_cast<ZQMutablePersonality>(personalityAtIndex(index));
 }
 
@@ -737,11 +771,13 @@ platform::UndoManager* ZQMutableFixtureProfile::undoManager() const {
 }
 
 std::vector<std::string> ZQMutableFixtureProfile::keysToObserveForUndo() const {
-  return {"flexible",  "type",     "name",       "manufacturer", "beamType",           "beamSpread",    "panRange",
-          "panTime",   "tiltRange", "tiltCenter", "tiltTime",     "comments", "intensityMergeMode", "colorMergeMode"};
+  return {"flexible",           "type",          "name",      "manufacturer", "beamType", "beamSpread",
+          "panRange",           "panTime",       "tiltRange", "tiltCenter",   "tiltTime", "comments",
+          "intensityMergeMode", "colorMergeMode"};
 }
 
-std::optional<std::string> ZQMutableFixtureProfile::classLocalizedUndoActionNameForKey(std::string_view key) const {
+std::optional<std::string> ZQMutableFixtureProfile::classLocalizedUndoActionNameForKey(
+    std::string_view key) const {
   return platform::localizedString("FED-UndoAction-FixtureProfile-" + std::string(key));
 }
 
@@ -755,10 +791,10 @@ void registerFixtureProfileArchivedClasses() {
       }});
   // Written under "ZQFixtureProfile"; reading always makes the immutable class.
   registry.registerClass<ZQMutableFixtureProfile, ZQFixtureProfile>(
-      "ZQMutableFixtureProfile", {.archivedAs = "ZQFixtureProfile", .make = [](platform::KeyedUnarchiver&) {
-                                    return std::shared_ptr<platform::Archivable>(
-                                        ZQFixtureProfileAccess::makeImmutable());
-                                  }});
+      "ZQMutableFixtureProfile",
+      {.archivedAs = "ZQFixtureProfile", .make = [](platform::KeyedUnarchiver&) {
+         return std::shared_ptr<platform::Archivable>(ZQFixtureProfileAccess::makeImmutable());
+       }});
 }
 
 }  // namespace tarnovel

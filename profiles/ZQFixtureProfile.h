@@ -44,13 +44,13 @@
 #include "TarnovelBase/SharedEnumerations.h"
 #include "TarnovelBase/ZQGobo.h"
 #include "TarnovelBase/ZQUndoSupportHelper.h"
-#include "profiles/ZQBeam.h"
-#include "profiles/ZQCapabilityOwner.h"
-#include "profiles/ZQPersonality.h"
 #include "platform/archive/Archivable.h"
 #include "platform/core/UUID.h"
 #include "platform/dispatch/Locks.h"
 #include "platform/notify/ObservableObject.h"
+#include "profiles/ZQBeam.h"
+#include "profiles/ZQCapabilityOwner.h"
+#include "profiles/ZQPersonality.h"
 
 #include <atomic>
 #include <cstdint>
@@ -93,7 +93,8 @@ class ZQFixtureProfile : public platform::ObservableObject,
   // The source itself when it is immutable; otherwise an immutable copy (see
   // ZQMutableFixtureProfile::initWithFixtureProfile for what is copied). A
   // missing source is reported ("profile != nil") and gives none.
-  static std::shared_ptr<ZQFixtureProfile> initWithFixtureProfile(const std::shared_ptr<const ZQFixtureProfile>& source);
+  static std::shared_ptr<ZQFixtureProfile> initWithFixtureProfile(
+      const std::shared_ptr<const ZQFixtureProfile>& source);
 
   virtual bool isMutable() const { return false; }
 
@@ -131,7 +132,8 @@ class ZQFixtureProfile : public platform::ObservableObject,
   std::string displayNameForPersonality(const std::shared_ptr<const ZQPersonality>& personality) const;
   // The custom name when not empty, else "PersonalityDefaultNameFormat" with
   // index + 1 ("Mode 3").
-  static std::string displayNameForPersonalityWithIndex(std::size_t index, const std::optional<std::string>& customName);
+  static std::string displayNameForPersonalityWithIndex(std::size_t index,
+                                                        const std::optional<std::string>& customName);
 
   // ---- Identity and physical data
 
@@ -224,7 +226,8 @@ class ZQFixtureProfile : public platform::ObservableObject,
   // that many beams) and whose single personality repeats the pixel channels.
   // Pixels beyond the layout's beams (a matrix wider than 16) keep their
   // channels but drive no beam. The copy stays flexible.
-  std::shared_ptr<const ZQFixtureProfile> applyingFlexWidth(std::uint64_t flexWidth, std::uint64_t flexHeight) const;
+  std::shared_ptr<const ZQFixtureProfile> applyingFlexWidth(std::uint64_t flexWidth,
+                                                            std::uint64_t flexHeight) const;
 
   // ---- Key-value coding, archiving, undo
 

@@ -2,8 +2,6 @@
 
 #include "TarnovelBase/ApplicationFolders.h"
 #include "TarnovelBase/ZQCompareVersionStrings.h"
-#include "profiles/ZQCapabilityCondition.h"
-#include "profiles/ZQSetting.h"
 #include "platform/archive/DecodingContext.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -16,6 +14,8 @@
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/StringFormat.h"
+#include "profiles/ZQCapabilityCondition.h"
+#include "profiles/ZQSetting.h"
 
 #include <cerrno>
 #include <cstring>
@@ -66,13 +66,14 @@ Error readError(std::optional<Error> cause) {
 }
 
 Error tooNewError(const std::string& requiredVersion) {
-  const std::string suggestion =
-      platform::formatString(platform::localizedString("FED-ProfileTooNewErrorDescription"), {requiredVersion});
+  const std::string suggestion = platform::formatString(
+      platform::localizedString("FED-ProfileTooNewErrorDescription"), {requiredVersion});
   Error error(platform::kZQErrorDomain, ZQFixtureProfileFileAccessor::kTooNewErrorCode, suggestion);
   error.userInfo[std::string(ZQFixtureProfileFileAccessor::kRecoverySuggestionKey)] = suggestion;
   error.userInfo[std::string(ZQFixtureProfileFileAccessor::kRecoveryOptionsKey)] =
       platform::localizedString("OK") + "\n" + platform::localizedString("ProjectTooNewOpenWebsiteButton");
-  error.userInfo[std::string(ZQFixtureProfileFileAccessor::kRecoveryAttempterKey)] = "ZQFixtureProfileFileAccessor";
+  error.userInfo[std::string(ZQFixtureProfileFileAccessor::kRecoveryAttempterKey)] =
+      "ZQFixtureProfileFileAccessor";
   return error;
 }
 
@@ -93,15 +94,15 @@ std::string ZQFixtureProfileFileAccessor::uniformTypeIdentifier() {
 // ---------------------------------------------------------------------------
 // Reading
 
-std::expected<std::shared_ptr<ZQFixtureProfile>, Error> ZQFixtureProfileFileAccessor::readFixtureProfileFromURL(
-    const fs::path& url) {
+std::expected<std::shared_ptr<ZQFixtureProfile>, Error>
+ZQFixtureProfileFileAccessor::readFixtureProfileFromURL(const fs::path& url) {
   auto data = platform::readFile(url);
   if (!data) return std::unexpected(std::move(data.error()));
   return readFixtureProfileFromData(*data);
 }
 
-std::expected<std::shared_ptr<ZQFixtureProfile>, Error> ZQFixtureProfileFileAccessor::readFixtureProfileFromData(
-    std::span<const std::uint8_t> data) {
+std::expected<std::shared_ptr<ZQFixtureProfile>, Error>
+ZQFixtureProfileFileAccessor::readFixtureProfileFromData(std::span<const std::uint8_t> data) {
   auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(data);
   if (!unarchiver) return std::unexpected(std::move(unarchiver.error()));
   prepareUnarchiverForCapabilities(*unarchiver);
@@ -140,8 +141,8 @@ std::expected<std::shared_ptr<ZQFixtureProfile>, Error> ZQFixtureProfileFileAcce
   return std::move(*profile);
 }
 
-std::expected<std::shared_ptr<ZQFixtureProfile>, Error> ZQFixtureProfileFileAccessor::readFixtureProfileUncoordinated()
-    const {
+std::expected<std::shared_ptr<ZQFixtureProfile>, Error>
+ZQFixtureProfileFileAccessor::readFixtureProfileUncoordinated() const {
   return readFixtureProfileFromURL(fileURL_);
 }
 
@@ -236,8 +237,8 @@ bool ZQFixtureProfileFileAccessor::attemptRecoveryFromError(const Error& /*error
 }
 
 void ZQFixtureProfileFileAccessor::attemptRecoveryFromError(
-    const Error& error, std::size_t optionIndex, const std::function<void(bool didRecover, void* contextInfo)>& didRecover,
-    void* contextInfo) {
+    const Error& error, std::size_t optionIndex,
+    const std::function<void(bool didRecover, void* contextInfo)>& didRecover, void* contextInfo) {
   const bool recovered = attemptRecoveryFromError(error, optionIndex);
   if (didRecover) didRecover(recovered, contextInfo);
 }

@@ -23,9 +23,9 @@
 // there, asynchronously. A read sets the creator version for the profile's
 // decoder only for the time of that read.
 
-#include "profiles/ZQFixtureProfile.h"
 #include "platform/core/Data.h"
 #include "platform/core/Error.h"
+#include "profiles/ZQFixtureProfile.h"
 
 #include <cstdint>
 #include <expected>
@@ -93,7 +93,8 @@ class ZQFixtureProfileFileAccessor {
   // handler at once, with code 4001); the file is written atomically on the
   // main queue. A missing profile is reported ("fxProfile != nil") and
   // answered with 4001.
-  void writeFixtureProfile(const std::shared_ptr<const ZQFixtureProfile>& profile, WriteHandler handler) const;
+  void writeFixtureProfile(const std::shared_ptr<const ZQFixtureProfile>& profile,
+                           WriteHandler handler) const;
   // The same at once, on the calling thread (build tools, importers that write many files).
   std::expected<void, platform::Error> writeFixtureProfileUncoordinated(
       const std::shared_ptr<const ZQFixtureProfile>& profile) const;
@@ -111,9 +112,9 @@ class ZQFixtureProfileFileAccessor {
   // that fails). The error is never resolved: always false.
   static bool attemptRecoveryFromError(const platform::Error& error, std::size_t optionIndex);
   // The delegate form: the callback gets false and the context.
-  static void attemptRecoveryFromError(const platform::Error& error, std::size_t optionIndex,
-                                       const std::function<void(bool didRecover, void* contextInfo)>& didRecover,
-                                       void* contextInfo);
+  static void attemptRecoveryFromError(
+      const platform::Error& error, std::size_t optionIndex,
+      const std::function<void(bool didRecover, void* contextInfo)>& didRecover, void* contextInfo);
   // How web pages are opened (xdg-open by default); tests put their own.
   using WebPageOpener = std::function<bool(const std::string& url)>;
   static void setWebPageOpener(WebPageOpener opener);

@@ -1,10 +1,10 @@
 #include "profiles/ZQGoboCapabilities.h"
 
-#include "profiles/ZQCapabilityKindDefinition.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/log/Assert.h"
+#include "profiles/ZQCapabilityKindDefinition.h"
 
 #include <fmt/format.h>
 
@@ -22,9 +22,9 @@ ZQ_DEFINE_CAPABILITY_KIND(ZQGoboRotationCapability, {.traits = {.allowsMultipleC
 ZQ_DEFINE_CAPABILITY_KIND(ZQGoboRotationFineCapability,
                           {.traits = {.allowsMultipleCapabilities = true, .wantsFullChannel = true},
                            .extraUndoKeys = {"goboWheelIndex"}})
-ZQ_DEFINE_CAPABILITY_KIND(ZQGoboAngleCapability,
-                          {.traits = {.allowsMultipleCapabilities = true, .allowsOverlappingCapabilities = true},
-                           .extraUndoKeys = {"goboWheelIndex"}})
+ZQ_DEFINE_CAPABILITY_KIND(ZQGoboAngleCapability, {.traits = {.allowsMultipleCapabilities = true,
+                                                             .allowsOverlappingCapabilities = true},
+                                                  .extraUndoKeys = {"goboWheelIndex"}})
 ZQ_DEFINE_CAPABILITY_KIND(ZQGoboAngleFineCapability,
                           {.traits = {.allowsMultipleCapabilities = true, .wantsFullChannel = true},
                            .extraUndoKeys = {"goboWheelIndex"}})
@@ -42,7 +42,9 @@ constexpr std::string_view kGoboIdentifier = kSettingParameterGoboIdentifier;
 // Wheel indexes a gobo value can carry (a signed byte, from 0).
 constexpr std::int64_t kMaxWheelIndex = 127;
 
-bool sameGobo(const ZQGoboPtr& a, const ZQGoboPtr& b) { return a && b && a->identifier() == b->identifier(); }
+bool sameGobo(const ZQGoboPtr& a, const ZQGoboPtr& b) {
+  return a && b && a->identifier() == b->identifier();
+}
 
 // Whether the identifiers of `prefix` are the first ones of `gobos`.
 bool startsWith(const std::vector<ZQGoboPtr>& gobos, const std::vector<ZQGoboPtr>& prefix) {
@@ -59,7 +61,8 @@ std::shared_ptr<const ZQEmbeddedGoboSource> ZQGoboCapability::profileForGobos() 
   return personality ? personality->embeddedGoboSource() : nullptr;
 }
 
-std::vector<ZQGoboPtr> ZQGoboCapability::findGobosWithMovement(ZQGoboMovement movement, std::size_t index) const {
+std::vector<ZQGoboPtr> ZQGoboCapability::findGobosWithMovement(ZQGoboMovement movement,
+                                                               std::size_t index) const {
   const Settings list = settings();
   if (!platform::parameterAssert(index < list.size(), "index < settings.count")) return {};
   const auto profile = profileForGobos();
@@ -75,8 +78,8 @@ std::vector<ZQGoboPtr> ZQGoboCapability::findGobosWithMovement(ZQGoboMovement mo
   return gobos;
 }
 
-ZQCapability::SettingPtr ZQGoboCapability::findSettingWithGoboIdentifierBeforeIndex(std::string_view identifier,
-                                                                                    std::size_t index) const {
+ZQCapability::SettingPtr ZQGoboCapability::findSettingWithGoboIdentifierBeforeIndex(
+    std::string_view identifier, std::size_t index) const {
   const Settings list = settings();
   if (!platform::parameterAssert(index < list.size(), "index < settings.count")) return nullptr;
   for (std::size_t i = 0; i < index; ++i)
@@ -88,7 +91,8 @@ ZQGoboPtr ZQGoboCapability::initialGoboForSettingAtIndex(std::size_t index) cons
   const Settings list = settings();
   const auto profile = profileForGobos();
   const bool hasPrevious = index > 0 && index - 1 < list.size();
-  const ZQGoboPtr previous = hasPrevious ? ZQGoboForSetting(*list[index - 1], profile.get()) : ZQGobo::openGobo();
+  const ZQGoboPtr previous =
+      hasPrevious ? ZQGoboForSetting(*list[index - 1], profile.get()) : ZQGobo::openGobo();
   const ZQGoboMovement movement =
       hasPrevious ? ZQGoboMovementForSetting(*list[index - 1]).movement : ZQGoboMovement::none;
   auto anyBefore = [&](const ZQGoboPtr& gobo) {
@@ -126,8 +130,8 @@ ZQGoboPtr ZQGoboCapability::initialGoboForSettingAtIndex(std::size_t index) cons
   if (movement != ZQGoboMovement::none) return ZQGobo::openGobo();
 
   if (previous && previous->category() == ZQGoboCategory::numeric)
-    return ZQGobo::numericGoboWithIdentifier(
-        ZQGobo::numericGoboIdentifierWithNumber(ZQGobo::numberForNumericIdentifier(previous->identifier()) + 1));
+    return ZQGobo::numericGoboWithIdentifier(ZQGobo::numericGoboIdentifierWithNumber(
+        ZQGobo::numberForNumericIdentifier(previous->identifier()) + 1));
 
   // Otherwise the open gobo, once; then the lowest numbered gobo not shown.
   bool hasOpen = false;
@@ -137,7 +141,8 @@ ZQGoboPtr ZQGoboCapability::initialGoboForSettingAtIndex(std::size_t index) cons
     const ZQGoboPtr gobo = ZQGoboForSetting(*list[i], profile.get());
     if (!gobo) continue;
     if (gobo->isOpen()) hasOpen = true;
-    if (gobo->category() == ZQGoboCategory::numeric) numbers.insert(ZQGobo::numberForNumericIdentifier(gobo->identifier()));
+    if (gobo->category() == ZQGoboCategory::numeric)
+      numbers.insert(ZQGobo::numberForNumericIdentifier(gobo->identifier()));
   }
   if (!hasOpen) return ZQGobo::openGobo();
   std::int64_t number = 1;
@@ -166,7 +171,8 @@ void ZQGoboCapability::prepareSettingAtIndex(std::size_t index) {
   setting->setBoolForParameter(previous && previous->boolForParameter(kRotating), kRotating);
   setting->setBoolForParameter(previous && previous->boolForParameter(kShaking), kShaking);
   setting->setBoolForParameter(previous && previous->boolForParameter(kIndexed), kIndexed);
-  setting->setIntegerForParameter(previous ? previous->integerForParameter(kTransformation) : 0, kTransformation);
+  setting->setIntegerForParameter(previous ? previous->integerForParameter(kTransformation) : 0,
+                                  kTransformation);
 }
 
 void ZQGoboCapability::prepareSettingAtIndexAsCopyOfSettingAtIndex(std::size_t index, std::size_t origIndex) {
@@ -217,16 +223,18 @@ bool ZQGoboWheelMovementCapability::initWithCoder(platform::KeyedUnarchiver& cod
   if (!ZQCapability::initWithCoder(coder)) return false;
   const std::int64_t wheelIndex = coder.decodeInt64(kGoboWheelIndex);
   if (wheelIndex < 0 || wheelIndex > kMaxWheelIndex)
-    coder.failWithError(platform::makeArchiveError(
-        platform::KeyedArchiveError::corruptArchive,
-        fmt::format("A {} names gobo wheel {}, which no fixture has.", capabilityClass().className(), wheelIndex)));
+    coder.failWithError(
+        platform::makeArchiveError(platform::KeyedArchiveError::corruptArchive,
+                                   fmt::format("A {} names gobo wheel {}, which no fixture has.",
+                                               capabilityClass().className(), wheelIndex)));
   goboWheelIndex_ = wheelIndex;
   return true;
 }
 
 const platform::ObservableClass& ZQGoboWheelMovementCapability::staticClass() {
   static const platform::ObservableClass description =
-      platform::ObservableClass::describe<ZQGoboWheelMovementCapability, ZQCapability>("ZQGoboWheelMovementCapability")
+      platform::ObservableClass::describe<ZQGoboWheelMovementCapability, ZQCapability>(
+          "ZQGoboWheelMovementCapability")
           .property("goboWheelIndex", &ZQGoboWheelMovementCapability::goboWheelIndex,
                     &ZQGoboWheelMovementCapability::setGoboWheelIndex);
   return description;
@@ -237,7 +245,8 @@ namespace {
 bool rotationAndAngleOfOneWheel(const ZQGoboWheelMovementCapability& capability, const ZQCapability& other,
                                 const ZQCapabilityClass& otherKind) {
   const auto* wheel = dynamic_cast<const ZQGoboWheelMovementCapability*>(&other);
-  return wheel && &other.capabilityClass() == &otherKind && wheel->goboWheelIndex() == capability.goboWheelIndex();
+  return wheel && &other.capabilityClass() == &otherKind &&
+         wheel->goboWheelIndex() == capability.goboWheelIndex();
 }
 }  // namespace
 

@@ -20,7 +20,9 @@ std::uint64_t saturatingMultiply(std::uint64_t a, std::uint64_t b) {
   return a * b;
 }
 
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) { return b > kMax - a ? kMax : a + b; }
+std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
+  return b > kMax - a ? kMax : a + b;
+}
 
 // The number of pixels; sizes below 1 are reported and count as 1.
 std::uint64_t numberOfPixels(std::uint64_t flexWidth, std::uint64_t flexHeight) {
@@ -30,7 +32,8 @@ std::uint64_t numberOfPixels(std::uint64_t flexWidth, std::uint64_t flexHeight) 
 }
 
 std::uint64_t expandedFootprint(std::uint64_t footprint, std::uint64_t pixels, std::uint64_t flexChannels) {
-  return std::min(saturatingAdd(footprint, saturatingMultiply(pixels - 1, flexChannels)), ZQPersonality::kMaxFootprint);
+  return std::min(saturatingAdd(footprint, saturatingMultiply(pixels - 1, flexChannels)),
+                  ZQPersonality::kMaxFootprint);
 }
 
 }  // namespace
@@ -44,9 +47,11 @@ void ZQPersonality::enumerateFlexibleCapabilitiesUsingBlock(
   const Capabilities ordered = orderedCapabilities();
   for (auto first = ordered.begin(); first != ordered.end();) {
     const std::uint64_t channel = (*first)->channel();
-    auto last = std::find_if(first, ordered.end(), [&](const ZQCapabilityPtr& c) { return c->channel() != channel; });
+    auto last =
+        std::find_if(first, ordered.end(), [&](const ZQCapabilityPtr& c) { return c->channel() != channel; });
     if (channel >= footprint) break;
-    const bool flexible = std::any_of(first, last, [](const ZQCapabilityPtr& c) { return c->allowsBeamSelection(); });
+    const bool flexible =
+        std::any_of(first, last, [](const ZQCapabilityPtr& c) { return c->allowsBeamSelection(); });
     if (flexible)
       for (auto it = first; it != last; ++it) block(channel, *it);
     first = last;
@@ -78,17 +83,20 @@ std::shared_ptr<const ZQPersonality> ZQPersonality::applyingFlexWidth(std::uint6
   return mutableCopyApplyingFlexWidth(flexWidth, flexHeight);
 }
 
-std::shared_ptr<ZQMutablePersonality> ZQPersonality::mutableCopyApplyingFlexWidth(std::uint64_t flexWidth,
-                                                                                 std::uint64_t flexHeight) const {
+std::shared_ptr<ZQMutablePersonality> ZQPersonality::mutableCopyApplyingFlexWidth(
+    std::uint64_t flexWidth, std::uint64_t flexHeight) const {
   const std::uint64_t pixels = numberOfPixels(flexWidth, flexHeight);
   const std::uint64_t originalFootprint = footprint();
   const std::uint64_t flexChannels = numberOfFlexChannels();
   const std::uint64_t newFootprint = expandedFootprint(originalFootprint, pixels, flexChannels);
 
-  auto copy = ZQMutablePersonality::initWithPersonality(std::static_pointer_cast<const ZQPersonality>(shared_from_this()));
+  auto copy = ZQMutablePersonality::initWithPersonality(
+      std::static_pointer_cast<const ZQPersonality>(shared_from_this()));
   std::vector<std::pair<std::uint64_t, ZQCapabilityPtr>> flexible;
   copy->enumerateFlexibleCapabilitiesUsingBlock(
-      [&](std::uint64_t channel, const ZQCapabilityPtr& capability) { flexible.emplace_back(channel, capability); });
+      [&](std::uint64_t channel, const ZQCapabilityPtr& capability) {
+        flexible.emplace_back(channel, capability);
+      });
 
   copy->beginCapabilityChanges();
   std::uint64_t k = 0;
@@ -100,7 +108,8 @@ std::shared_ptr<ZQMutablePersonality> ZQPersonality::mutableCopyApplyingFlexWidt
 
     capability->setBeamIndexes(platform::IndexSet{0});
     for (std::uint64_t pixel = 1; pixel < pixels; ++pixel) {
-      const std::uint64_t newChannel = saturatingAdd(originalFootprint + k, saturatingMultiply(pixel - 1, flexChannels));
+      const std::uint64_t newChannel =
+          saturatingAdd(originalFootprint + k, saturatingMultiply(pixel - 1, flexChannels));
       if (newChannel >= kMaxFootprint) break;
       auto copied = ZQCapability::initWithCapability(capability, true);
       copied->setChannel(newChannel);
@@ -113,7 +122,8 @@ std::shared_ptr<ZQMutablePersonality> ZQPersonality::mutableCopyApplyingFlexWidt
 
   copy->setFootprint(newFootprint);
   if (!copy->validateFootprint())
-    platform::Logger::main().error("*** ERROR: Footprint does not match capabilities after applying flex parameters!");
+    platform::Logger::main().error(
+        "*** ERROR: Footprint does not match capabilities after applying flex parameters!");
   return copy;
 }
 

@@ -1,13 +1,13 @@
 #include "profiles/ZQPersonality.h"
 
-#include "profiles/ZQCustomCapabilities.h"
-#include "profiles/ZQFixtureProfile.h"
-#include "profiles/ZQGoboCapabilities.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/log/Assert.h"
 #include "platform/undo/UndoManager.h"
+#include "profiles/ZQCustomCapabilities.h"
+#include "profiles/ZQFixtureProfile.h"
+#include "profiles/ZQGoboCapabilities.h"
 
 #include <fmt/format.h>
 
@@ -39,7 +39,9 @@ std::map<const ZQSetting*, std::shared_ptr<ZQSetting>> settingsOf(const platform
 }  // namespace
 
 struct ZQPersonalityAccess {
-  static std::shared_ptr<ZQPersonality> makeImmutable() { return std::shared_ptr<ZQPersonality>(new ZQPersonality()); }
+  static std::shared_ptr<ZQPersonality> makeImmutable() {
+    return std::shared_ptr<ZQPersonality>(new ZQPersonality());
+  }
   static std::shared_ptr<ZQMutablePersonality> makeMutable() {
     return std::shared_ptr<ZQMutablePersonality>(new ZQMutablePersonality());
   }
@@ -51,9 +53,12 @@ struct ZQPersonalityAccess {
 ZQPersonality::ZQPersonality() = default;
 ZQPersonality::~ZQPersonality() = default;
 
-std::shared_ptr<ZQPersonality> ZQPersonality::personality() { return ZQPersonalityAccess::makeImmutable(); }
+std::shared_ptr<ZQPersonality> ZQPersonality::personality() {
+  return ZQPersonalityAccess::makeImmutable();
+}
 
-std::shared_ptr<ZQPersonality> ZQPersonality::initWithPersonality(const std::shared_ptr<const ZQPersonality>& source) {
+std::shared_ptr<ZQPersonality> ZQPersonality::initWithPersonality(
+    const std::shared_ptr<const ZQPersonality>& source) {
   if (!platform::parameterAssert(source != nullptr, "pers != nil")) return nullptr;
   // Immutable personalities are shared, never copied.
   if (!source->isMutable()) return std::const_pointer_cast<ZQPersonality>(source);
@@ -62,7 +67,8 @@ std::shared_ptr<ZQPersonality> ZQPersonality::initWithPersonality(const std::sha
   copy->setCustomName(source->customName());
   Capabilities capabilities;
   for (const auto& capability : source->orderedCapabilities())
-    if (auto copied = ZQCapability::initWithCapability(capability, false)) capabilities.push_back(std::move(copied));
+    if (auto copied = ZQCapability::initWithCapability(capability, false))
+      capabilities.push_back(std::move(copied));
   copy->setCapabilities(std::move(capabilities));
   return copy;
 }
@@ -94,7 +100,9 @@ ZQPersonality::Capabilities ZQPersonality::storedCapabilities() const {
   return lock_.withLock([&] { return capabilities_; });
 }
 
-void ZQPersonality::setCapabilities(Capabilities capabilities) { storeCapabilities(std::move(capabilities)); }
+void ZQPersonality::setCapabilities(Capabilities capabilities) {
+  storeCapabilities(std::move(capabilities));
+}
 
 void ZQPersonality::storeCapabilities(Capabilities capabilities) {
   // Each capability once; none is no capability.
@@ -112,7 +120,8 @@ void ZQPersonality::storeCapabilities(Capabilities capabilities) {
   lock_.withLock([&] {
     capabilities_ = unique;
     capabilitiesTable_.clear();
-    for (const auto& capability : capabilities_) capabilitiesTable_[capability->channel()].push_back(capability);
+    for (const auto& capability : capabilities_)
+      capabilitiesTable_[capability->channel()].push_back(capability);
     orderedCache_.reset();
   });
 
@@ -133,9 +142,11 @@ void ZQPersonality::removeFromCapabilitiesTable(const ZQCapabilityPtr& capabilit
     // Looked for under the given channel first, then everywhere, so that the
     // capability is in no set afterwards whatever happened to its channel.
     auto erase = [&](Capabilities& list) {
-      return std::erase_if(list, [&](const ZQCapabilityPtr& entry) { return entry.get() == capability.get(); }) > 0;
+      return std::erase_if(list,
+                           [&](const ZQCapabilityPtr& entry) { return entry.get() == capability.get(); }) > 0;
     };
-    if (auto found = capabilitiesTable_.find(channel); found != capabilitiesTable_.end() && erase(found->second))
+    if (auto found = capabilitiesTable_.find(channel);
+        found != capabilitiesTable_.end() && erase(found->second))
       return;
     for (auto& [number, list] : capabilitiesTable_) erase(list);
   });
@@ -154,7 +165,8 @@ void ZQPersonality::insertIntoStoredCapabilities(const ZQCapabilityPtr& capabili
 
 void ZQPersonality::eraseFromStoredCapabilities(const ZQCapabilityPtr& capability) {
   lock_.withLock([&] {
-    std::erase_if(capabilities_, [&](const ZQCapabilityPtr& entry) { return entry.get() == capability.get(); });
+    std::erase_if(capabilities_,
+                  [&](const ZQCapabilityPtr& entry) { return entry.get() == capability.get(); });
     orderedCache_.reset();
   });
 }
@@ -198,7 +210,8 @@ ZQPersonality::Capabilities ZQPersonality::capabilitiesOfClass(const ZQCapabilit
                                                                std::uint64_t beamIndex) const {
   Capabilities result;
   for (const auto& capability : orderedCapabilities())
-    if (capability->isKindOfClass(kind) && capability->appliesToBeamIndex(beamIndex)) result.push_back(capability);
+    if (capability->isKindOfClass(kind) && capability->appliesToBeamIndex(beamIndex))
+      result.push_back(capability);
   return result;
 }
 
@@ -208,13 +221,15 @@ ZQCapabilityPtr ZQPersonality::capabilityOfClass(const ZQCapabilityClass& kind) 
   return nullptr;
 }
 
-ZQCapabilityPtr ZQPersonality::capabilityOfClass(const ZQCapabilityClass& kind, std::uint64_t beamIndex) const {
+ZQCapabilityPtr ZQPersonality::capabilityOfClass(const ZQCapabilityClass& kind,
+                                                 std::uint64_t beamIndex) const {
   for (const auto& capability : orderedCapabilities())
     if (capability->isKindOfClass(kind) && capability->appliesToBeamIndex(beamIndex)) return capability;
   return nullptr;
 }
 
-ZQCapabilityPtr ZQPersonality::capabilityOfClass(const ZQCapabilityClass& kind, const platform::IndexSet& beamIndexes,
+ZQCapabilityPtr ZQPersonality::capabilityOfClass(const ZQCapabilityClass& kind,
+                                                 const platform::IndexSet& beamIndexes,
                                                  std::uint64_t numberOfBeams) const {
   for (const auto& capability : orderedCapabilities()) {
     if (!capability->isKindOfClass(kind)) continue;
@@ -284,8 +299,9 @@ bool ZQPersonality::initWithCoder(platform::KeyedUnarchiver& coder) {
   if (!value.isNull()) {
     auto objects = value.setValue() ? value.objectArray<ZQCapability>() : std::nullopt;
     if (!objects)
-      coder.failWithError(makeArchiveError(KeyedArchiveError::wrongType,
-                                           "The capabilities of a fixture personality are not a set of capabilities."));
+      coder.failWithError(
+          makeArchiveError(KeyedArchiveError::wrongType,
+                           "The capabilities of a fixture personality are not a set of capabilities."));
     capabilities = std::move(*objects);
   }
   if (auto valid = ZQValidateCapabilityChannels(capabilities, std::uint64_t(footprint)); !valid)
@@ -316,17 +332,21 @@ void ZQPersonality::migrateGoboShake() {
       auto setting = std::static_pointer_cast<ZQMutableSetting>(shake->setting());
       setting->setRange(settings[i]->range());
       for (const char* name : {"transformation", "minSpeed", "maxSpeed"})
-        if (auto parameter = settings[i]->objectForParameter(name)) setting->setObjectForParameter(name, *parameter);
-      added.push_back(personalityIsMutable ? ZQCapabilityPtr(shake) : ZQCapability::initWithCapability(shake, false));
+        if (auto parameter = settings[i]->objectForParameter(name))
+          setting->setObjectForParameter(name, *parameter);
+      added.push_back(personalityIsMutable ? ZQCapabilityPtr(shake)
+                                           : ZQCapability::initWithCapability(shake, false));
     }
     if (shakeIndexes.empty()) continue;
 
     // A decoded capability is immutable: its settings are taken out of an
     // editable copy, which then takes its place.
-    ZQCapabilityPtr editable = rotation->isMutable() ? ZQCapabilityPtr(rotation)
-                                                     : ZQCapability::initWithCapability(rotation, true);
-    for (auto it = shakeIndexes.rbegin(); it != shakeIndexes.rend(); ++it) editable->removeSettingAtIndex(*it);
-    if (!rotation->isMutable()) replaced.emplace_back(rotation, ZQCapability::initWithCapability(editable, false));
+    ZQCapabilityPtr editable =
+        rotation->isMutable() ? ZQCapabilityPtr(rotation) : ZQCapability::initWithCapability(rotation, true);
+    for (auto it = shakeIndexes.rbegin(); it != shakeIndexes.rend(); ++it)
+      editable->removeSettingAtIndex(*it);
+    if (!rotation->isMutable())
+      replaced.emplace_back(rotation, ZQCapability::initWithCapability(editable, false));
   }
   if (added.empty()) return;
 
@@ -343,8 +363,9 @@ const platform::ObservableClass& ZQPersonality::staticClass() {
       platform::ObservableClass::describe<ZQPersonality>("ZQPersonality")
           .property("footprint", &ZQPersonality::footprint, &ZQPersonality::setFootprint)
           .property("customName", &ZQPersonality::customName, &ZQPersonality::setCustomName)
-          .readOnly<Capabilities>("capabilities",
-                                  [](const ZQPersonality& personality) { return personality.orderedCapabilities(); })
+          .readOnly<Capabilities>(
+              "capabilities",
+              [](const ZQPersonality& personality) { return personality.orderedCapabilities(); })
           .readOnly("isMutable", &ZQPersonality::isMutable);
   return description;
 }
@@ -373,7 +394,8 @@ std::shared_ptr<ZQMutablePersonality> ZQMutablePersonality::initWithPersonality(
   copy->setCustomName(source->customName());
   Capabilities capabilities;
   for (const auto& capability : source->orderedCapabilities())
-    if (auto copied = ZQCapability::initWithCapability(capability, true)) capabilities.push_back(std::move(copied));
+    if (auto copied = ZQCapability::initWithCapability(capability, true))
+      capabilities.push_back(std::move(copied));
   copy->setCapabilities(std::move(capabilities));
   return copy;
 }
@@ -430,9 +452,8 @@ void ZQMutablePersonality::addCapability(const ZQCapabilityPtr& capability) {
 
   if (auto* undo = undoManager()) {
     auto self = std::static_pointer_cast<ZQMutablePersonality>(shared_from_this());
-    undo->registerUndo(self, [capability](ZQMutablePersonality& personality) {
-      personality.removeCapability(capability);
-    });
+    undo->registerUndo(
+        self, [capability](ZQMutablePersonality& personality) { personality.removeCapability(capability); });
   }
   const platform::PropertyValue::Array changed{platform::PropertyValue(capability)};
   if (capabilityBatchChangeCounter_ == 0)
@@ -452,9 +473,8 @@ void ZQMutablePersonality::removeCapability(const ZQCapabilityPtr& capability) {
   auto* undo = undoManager();
   if (undo) {
     auto self = std::static_pointer_cast<ZQMutablePersonality>(shared_from_this());
-    undo->registerUndo(self, [capability](ZQMutablePersonality& personality) {
-      personality.addCapability(capability);
-    });
+    undo->registerUndo(
+        self, [capability](ZQMutablePersonality& personality) { personality.addCapability(capability); });
   }
   const platform::PropertyValue::Array changed{platform::PropertyValue(capability)};
   if (capabilityBatchChangeCounter_ == 0)
@@ -507,15 +527,15 @@ void ZQMutablePersonality::startObservingCapability(const ZQCapabilityPtr& capab
   // it weakly.
   std::weak_ptr<ZQCapability> weak = capability;
   CapabilityObservations observations;
-  observations.channel =
-      capability->observe("channel", platform::ObservingOptions::prior, [this, weak](const platform::KeyValueChange& change) {
-        auto strong = weak.lock();
-        if (!strong) return;
-        if (change.isPrior)
-          capabilityChannelWillChange(strong);
-        else
-          capabilityChannelDidChange(strong);
-      });
+  observations.channel = capability->observe("channel", platform::ObservingOptions::prior,
+                                             [this, weak](const platform::KeyValueChange& change) {
+                                               auto strong = weak.lock();
+                                               if (!strong) return;
+                                               if (change.isPrior)
+                                                 capabilityChannelWillChange(strong);
+                                               else
+                                                 capabilityChannelDidChange(strong);
+                                             });
   observations.settings = capability->observe(
       "settings", platform::ObservingOptions::oldValue | platform::ObservingOptions::newValue,
       [this](const platform::KeyValueChange& change) { capabilitySettingsDidChange(change); });
@@ -563,9 +583,10 @@ void registerPersonalityArchivedClasses() {
       }});
   // Written under "ZQPersonality"; reading always makes the immutable class.
   registry.registerClass<ZQMutablePersonality, ZQPersonality>(
-      "ZQMutablePersonality", {.archivedAs = "ZQPersonality", .make = [](platform::KeyedUnarchiver&) {
-                                 return std::shared_ptr<platform::Archivable>(ZQPersonalityAccess::makeImmutable());
-                               }});
+      "ZQMutablePersonality",
+      {.archivedAs = "ZQPersonality", .make = [](platform::KeyedUnarchiver&) {
+         return std::shared_ptr<platform::Archivable>(ZQPersonalityAccess::makeImmutable());
+       }});
 }
 
 }  // namespace tarnovel

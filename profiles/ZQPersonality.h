@@ -32,11 +32,11 @@
 // the fixture spec: a footprint below 0 or above 512 (one DMX universe), and
 // a capability on a channel at or beyond the footprint.
 
-#include "profiles/ZQCapability.h"
 #include "TarnovelBase/ZQUndoSupportHelper.h"
 #include "platform/archive/Archivable.h"
 #include "platform/dispatch/Locks.h"
 #include "platform/notify/ObservableObject.h"
+#include "profiles/ZQCapability.h"
 
 #include <atomic>
 #include <cstdint>
@@ -73,7 +73,8 @@ class ZQPersonality : public platform::ObservableObject,
   // The source itself when it is immutable; otherwise an immutable copy with
   // the source's footprint, custom name and an immutable copy of each
   // capability. A missing source is reported ("pers != nil") and gives none.
-  static std::shared_ptr<ZQPersonality> initWithPersonality(const std::shared_ptr<const ZQPersonality>& source);
+  static std::shared_ptr<ZQPersonality> initWithPersonality(
+      const std::shared_ptr<const ZQPersonality>& source);
 
   // The class's mutability.
   virtual bool isMutable() const { return false; }
@@ -146,7 +147,8 @@ class ZQPersonality : public platform::ObservableObject,
   // For one pixel the personality itself; otherwise a mutable copy whose
   // flexible channels repeat for every further pixel (pixel p on beam p),
   // cut off at channel 511.
-  std::shared_ptr<const ZQPersonality> applyingFlexWidth(std::uint64_t flexWidth, std::uint64_t flexHeight) const;
+  std::shared_ptr<const ZQPersonality> applyingFlexWidth(std::uint64_t flexWidth,
+                                                         std::uint64_t flexHeight) const;
 
   // ---- Archiving, key-value coding
 
@@ -176,7 +178,7 @@ class ZQPersonality : public platform::ObservableObject,
   virtual std::weak_ptr<ZQCapabilityOwner> ownerForCapabilities() { return {}; }
   // The mutable copy behind applyingFlexWidth (for more than one pixel).
   std::shared_ptr<ZQMutablePersonality> mutableCopyApplyingFlexWidth(std::uint64_t flexWidth,
-                                                                          std::uint64_t flexHeight) const;
+                                                                     std::uint64_t flexHeight) const;
   friend class ZQFixtureProfile;
 
   // The unordered set, each capability once, in the order it was stored.
@@ -203,7 +205,8 @@ class ZQMutablePersonality final : public ZQPersonality, public ZQCapabilityOwne
   // A new personality, observed by its own undo helper from now on.
   static std::shared_ptr<ZQMutablePersonality> personality();
   // Always a new mutable personality with a mutable copy of each capability.
-  static std::shared_ptr<ZQMutablePersonality> initWithPersonality(const std::shared_ptr<const ZQPersonality>& source);
+  static std::shared_ptr<ZQMutablePersonality> initWithPersonality(
+      const std::shared_ptr<const ZQPersonality>& source);
   ~ZQMutablePersonality() override;
 
   bool isMutable() const override { return true; }
@@ -231,7 +234,9 @@ class ZQMutablePersonality final : public ZQPersonality, public ZQCapabilityOwne
 
   // The profile that holds the personality (set by the profile).
   std::shared_ptr<ZQMutableFixtureProfile> fixtureProfile() const { return fixtureProfile_.lock(); }
-  void setFixtureProfile(std::weak_ptr<ZQMutableFixtureProfile> profile) { fixtureProfile_ = std::move(profile); }
+  void setFixtureProfile(std::weak_ptr<ZQMutableFixtureProfile> profile) {
+    fixtureProfile_ = std::move(profile);
+  }
 
   ZQUndoSupportHelper& undoSupportHelper() { return undoSupportHelper_; }
 

@@ -1,9 +1,9 @@
 #include "profiles/ZQPrismCapabilities.h"
 
-#include "profiles/ZQCapabilityKindDefinition.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "profiles/ZQCapabilityKindDefinition.h"
 
 #include <fmt/format.h>
 
@@ -58,7 +58,8 @@ void ZQPrismWheelMovementCapability::copyKindFieldsFrom(const ZQCapability& sour
 int ZQPrismWheelMovementCapability::compareKindFields(const ZQCapability& other) const {
   const auto* wheel = dynamic_cast<const ZQPrismWheelMovementCapability*>(&other);
   if (!wheel) return 0;
-  return prismWheelIndex_ < wheel->prismWheelIndex_ ? -1 : (prismWheelIndex_ > wheel->prismWheelIndex_ ? 1 : 0);
+  return prismWheelIndex_ < wheel->prismWheelIndex_ ? -1
+                                                    : (prismWheelIndex_ > wheel->prismWheelIndex_ ? 1 : 0);
 }
 
 void ZQPrismWheelMovementCapability::encodeWithCoder(platform::KeyedArchiver& coder) const {
@@ -70,9 +71,10 @@ bool ZQPrismWheelMovementCapability::initWithCoder(platform::KeyedUnarchiver& co
   if (!ZQCapability::initWithCoder(coder)) return false;
   const std::int64_t wheelIndex = coder.decodeInt64(kPrismWheelIndex);
   if (wheelIndex < 0 || wheelIndex > kMaxWheelIndex)
-    coder.failWithError(platform::makeArchiveError(
-        platform::KeyedArchiveError::corruptArchive,
-        fmt::format("A {} names prism wheel {}, which no fixture has.", capabilityClass().className(), wheelIndex)));
+    coder.failWithError(
+        platform::makeArchiveError(platform::KeyedArchiveError::corruptArchive,
+                                   fmt::format("A {} names prism wheel {}, which no fixture has.",
+                                               capabilityClass().className(), wheelIndex)));
   prismWheelIndex_ = wheelIndex;
   return true;
 }

@@ -2,13 +2,13 @@
 
 #include "TarnovelBase/GoboMapping.h"
 #include "TarnovelBase/ZQColor.h"
-#include "profiles/ZQCapability.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
+#include "profiles/ZQCapability.h"
 
 #include <fmt/format.h>
 
@@ -36,8 +36,9 @@ long double numericValue(const std::variant<bool, std::int64_t, double, std::str
 std::weak_ordering compareNumbers(long double a, long double b) {
   const bool aNaN = std::isnan(a);
   const bool bNaN = std::isnan(b);
-  if (aNaN || bNaN) return aNaN == bNaN ? std::weak_ordering::equivalent
-                                        : (aNaN ? std::weak_ordering::greater : std::weak_ordering::less);
+  if (aNaN || bNaN)
+    return aNaN == bNaN ? std::weak_ordering::equivalent
+                        : (aNaN ? std::weak_ordering::greater : std::weak_ordering::less);
   if (a < b) return std::weak_ordering::less;
   if (a > b) return std::weak_ordering::greater;
   return std::weak_ordering::equivalent;
@@ -165,7 +166,8 @@ std::weak_ordering compareParameterValues(const ZQParameterValue& a, const ZQPar
       const auto y = b.colorValue();
       if (!x || !y) return (x != nullptr) <=> (y != nullptr);
       if (ZQColorsEqual(x, y)) return std::weak_ordering::equivalent;
-      if (const auto order = compareNumbers(x->ordinalForSorting(), y->ordinalForSorting()); order != 0) return order;
+      if (const auto order = compareNumbers(x->ordinalForSorting(), y->ordinalForSorting()); order != 0)
+        return order;
       if (const auto order = compareStrings(x->className(), y->className()); order != 0) return order;
       return compareStrings(x->description(), y->description());
     }
@@ -206,7 +208,9 @@ ZQSetting::ZQSetting() : parameters_(std::make_shared<const ZQSettingParameters>
 
 ZQSetting::~ZQSetting() = default;
 
-std::shared_ptr<ZQSetting> ZQSetting::setting() { return ZQSettingAccess::makeImmutable(); }
+std::shared_ptr<ZQSetting> ZQSetting::setting() {
+  return ZQSettingAccess::makeImmutable();
+}
 
 std::shared_ptr<ZQSetting> ZQSetting::settingWithRange(DMXRange range, ZQSettingParameters parameters) {
   auto setting = ZQSettingAccess::makeImmutable();
@@ -303,9 +307,10 @@ ZQSettingParameters translateGoboIdentifier(const ZQSettingParameters& parameter
   if (found == parameters.end() || !found->second.stringValue()) return parameters;
   ZQSettingParameters translated = parameters;
   const std::string& identifier = *found->second.stringValue();
-  translated.insert_or_assign(std::string(kSettingParameterGoboIdentifier),
-                              ZQParameterValue(toLegacy ? ZQGoboMapping::legacyGoboIdentifierForIdentifier(identifier)
-                                                        : ZQGoboMapping::goboIdentifierForLegacyIdentifier(identifier)));
+  translated.insert_or_assign(
+      std::string(kSettingParameterGoboIdentifier),
+      ZQParameterValue(toLegacy ? ZQGoboMapping::legacyGoboIdentifierForIdentifier(identifier)
+                                : ZQGoboMapping::goboIdentifierForLegacyIdentifier(identifier)));
   return translated;
 }
 
@@ -377,9 +382,9 @@ platform::ArchiveValue archiveValueOf(const ZQParameterValue& value) {
 
 // The classes a decoded parameter dictionary may hold, set up once.
 const platform::AllowedClasses& parameterClasses() {
-  static const platform::AllowedClasses classes{platform::ValueClass::dictionary, platform::ValueClass::number,
-                                                platform::ValueClass::string, platform::classOf<ZQColor>(),
-                                                platform::classOf<ZQGobo>()};
+  static const platform::AllowedClasses classes{platform::ValueClass::dictionary,
+                                                platform::ValueClass::number, platform::ValueClass::string,
+                                                platform::classOf<ZQColor>(), platform::classOf<ZQGobo>()};
   return classes;
 }
 
@@ -448,23 +453,28 @@ const platform::ObservableClass& ZQSetting::staticClass() {
       platform::ObservableClass::describe<ZQSetting>("ZQSetting")
           .property("range", &ZQSetting::range, &ZQSetting::setRange)
           .property("parameters", &ZQSetting::parameters, &ZQSetting::setParameters)
-          .readOnly<std::int64_t>("middleValue", [](const ZQSetting& setting) { return setting.middleValue(); });
+          .readOnly<std::int64_t>("middleValue",
+                                  [](const ZQSetting& setting) { return setting.middleValue(); });
   return description;
 }
 
 // ---------------------------------------------------------------------------
 // ZQMutableSetting
 
-std::shared_ptr<ZQMutableSetting> ZQMutableSetting::setting() { return ZQSettingAccess::makeMutable(); }
+std::shared_ptr<ZQMutableSetting> ZQMutableSetting::setting() {
+  return ZQSettingAccess::makeMutable();
+}
 
-std::shared_ptr<ZQMutableSetting> ZQMutableSetting::settingWithRange(DMXRange range, ZQSettingParameters parameters) {
+std::shared_ptr<ZQMutableSetting> ZQMutableSetting::settingWithRange(DMXRange range,
+                                                                     ZQSettingParameters parameters) {
   auto setting = ZQSettingAccess::makeMutable();
   setting->setRange(range);
   setting->setParameters(std::move(parameters));
   return setting;
 }
 
-std::shared_ptr<ZQMutableSetting> ZQMutableSetting::initWithSetting(const std::shared_ptr<ZQSetting>& source) {
+std::shared_ptr<ZQMutableSetting> ZQMutableSetting::initWithSetting(
+    const std::shared_ptr<ZQSetting>& source) {
   if (!platform::parameterAssert(source != nullptr, "setting != nil")) return nullptr;
   // Colours and gobos are immutable objects; sharing them is copying them.
   return settingWithRange(source->range(), source->parameters());
@@ -494,9 +504,10 @@ std::expected<void, platform::Error> ZQMutableSetting::setValueForKeyPath(std::s
     bool ok = true;
     auto parameter = parameterOfPropertyValue(value, &ok);
     if (!ok)
-      return std::unexpected(platform::Error(platform::kKeyValueCodingErrorDomain,
-                                             static_cast<std::int64_t>(platform::KeyValueCodingError::typeMismatch),
-                                             fmt::format("The value {} is no setting parameter", value.description())));
+      return std::unexpected(
+          platform::Error(platform::kKeyValueCodingErrorDomain,
+                          static_cast<std::int64_t>(platform::KeyValueCodingError::typeMismatch),
+                          fmt::format("The value {} is no setting parameter", value.description())));
     setObjectForParameter(keyPath.substr(kParametersPrefix.size()), std::move(parameter));
     return {};
   }
@@ -508,7 +519,8 @@ platform::UndoManager* ZQMutableSetting::undoManager() const {
   return owner ? owner->undoManager() : nullptr;
 }
 
-std::optional<std::string> ZQMutableSetting::classLocalizedUndoActionNameForKey(std::string_view keyPath) const {
+std::optional<std::string> ZQMutableSetting::classLocalizedUndoActionNameForKey(
+    std::string_view keyPath) const {
   return platform::localizedString("FED-UndoAction-Setting-" + std::string(keyPath));
 }
 

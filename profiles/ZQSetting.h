@@ -27,8 +27,8 @@
 #include <atomic>
 #include <compare>
 #include <concepts>
-#include <expected>
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,8 +52,7 @@ class ZQParameterValue {
 
   ZQParameterValue(bool value) : storage_(value) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  ZQParameterValue(T value) : storage_(static_cast<std::int64_t>(value)) {}
+  requires(!std::same_as<T, bool>) ZQParameterValue(T value) : storage_(static_cast<std::int64_t>(value)) {}
   ZQParameterValue(double value) : storage_(value) {}
   ZQParameterValue(std::string value) : storage_(std::move(value)) {}
   ZQParameterValue(std::string_view value) : storage_(std::string(value)) {}
@@ -63,8 +62,8 @@ class ZQParameterValue {
   ZQParameterValue(Color value) : storage_(std::move(value)) {}
   ZQParameterValue(ZQGoboPtr value) : storage_(std::move(value)) {}
   template <class T>
-    requires std::derived_from<T, ZQColor>
-  ZQParameterValue(std::shared_ptr<const T> value) : storage_(Color(std::move(value))) {}
+  requires std::derived_from<T, ZQColor> ZQParameterValue(std::shared_ptr<const T> value)
+      : storage_(Color(std::move(value))) {}
 
   Kind kind() const { return static_cast<Kind>(storage_.index()); }
   bool isNumber() const { return kind() <= Kind::real; }
@@ -103,7 +102,9 @@ inline constexpr std::string_view kSettingParameterMode = "mode";
 inline constexpr std::string_view kSettingParameterName = "name";
 inline constexpr std::string_view kSettingParameterGoboIdentifier = "goboIdentifier";
 
-class ZQSetting : public platform::ObservableObject, public platform::Archivable, public ZQUndoSupportingObject {
+class ZQSetting : public platform::ObservableObject,
+                  public platform::Archivable,
+                  public ZQUndoSupportingObject {
  public:
   ~ZQSetting() override;
   ZQSetting(const ZQSetting&) = delete;
@@ -144,7 +145,8 @@ class ZQSetting : public platform::ObservableObject, public platform::Archivable
   // "parameters.<name>" reads the parameter (none when missing); other key
   // paths are ordinary key-value coding. User-interface bindings reach single
   // parameters this way.
-  std::expected<platform::PropertyValue, platform::Error> valueForKeyPath(std::string_view keyPath) const override;
+  std::expected<platform::PropertyValue, platform::Error> valueForKeyPath(
+      std::string_view keyPath) const override;
 
   // "<ZQSetting value range: 0 - 9, mode: 1, name: Open>".
   std::string description() const;
@@ -161,7 +163,8 @@ class ZQSetting : public platform::ObservableObject, public platform::Archivable
   static platform::PropertyValue propertyValueOfParameter(const std::optional<ZQParameterValue>& value);
   // None for none, and for a value that is not a parameter value (reported
   // through the bool).
-  static std::optional<ZQParameterValue> parameterOfPropertyValue(const platform::PropertyValue& value, bool* ok);
+  static std::optional<ZQParameterValue> parameterOfPropertyValue(const platform::PropertyValue& value,
+                                                                  bool* ok);
 
   void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
@@ -185,7 +188,8 @@ class ZQSetting : public platform::ObservableObject, public platform::Archivable
 class ZQMutableSetting final : public ZQSetting {
  public:
   static std::shared_ptr<ZQMutableSetting> setting();
-  static std::shared_ptr<ZQMutableSetting> settingWithRange(DMXRange range, ZQSettingParameters parameters = {});
+  static std::shared_ptr<ZQMutableSetting> settingWithRange(DMXRange range,
+                                                            ZQSettingParameters parameters = {});
   // Always a new mutable setting with the source's range and parameters.
   static std::shared_ptr<ZQMutableSetting> initWithSetting(const std::shared_ptr<ZQSetting>& source);
 
@@ -198,7 +202,9 @@ class ZQMutableSetting final : public ZQSetting {
   // name is reported ("param != nil") and changes nothing.
   void setObjectForParameter(std::string_view name, std::optional<ZQParameterValue> value);
   void setCharForParameter(std::int8_t value, std::string_view name) { setObjectForParameter(name, value); }
-  void setIntegerForParameter(std::int64_t value, std::string_view name) { setObjectForParameter(name, value); }
+  void setIntegerForParameter(std::int64_t value, std::string_view name) {
+    setObjectForParameter(name, value);
+  }
   void setDoubleForParameter(double value, std::string_view name) { setObjectForParameter(name, value); }
   void setBoolForParameter(bool value, std::string_view name) { setObjectForParameter(name, value); }
 

@@ -1,9 +1,9 @@
 #include "profiles/ZQSettingColorsAndGobos.h"
 
 #include "TarnovelBase/ZQColor.h"
+#include "platform/log/Assert.h"
 #include "profiles/ZQCapabilityOwner.h"
 #include "profiles/ZQSetting.h"
-#include "platform/log/Assert.h"
 
 namespace tarnovel {
 
@@ -25,8 +25,9 @@ std::shared_ptr<const ZQColor> ZQColorForSetting(const ZQSetting& setting) {
       return color ? color->colorValue() : nullptr;
     }
     case 1:
-      return ZQColor::specialColorWithName(setting.integerForParameter(kDirection) == 1 ? ZQSpecialColor::kRainbowCCW
-                                                                                       : ZQSpecialColor::kRainbowCW);
+      return ZQColor::specialColorWithName(setting.integerForParameter(kDirection) == 1
+                                               ? ZQSpecialColor::kRainbowCCW
+                                               : ZQSpecialColor::kRainbowCW);
     default:
       return nullptr;
   }
@@ -36,11 +37,13 @@ void ZQApplyColorToSetting(const std::shared_ptr<const ZQColor>& color, ZQMutabl
   if (color && color->isRainbowColor()) {
     const auto* special = dynamic_cast<const ZQSpecialColor*>(color.get());
     setting.setIntegerForParameter(1, kMode);
-    setting.setIntegerForParameter(special && special->name() == ZQSpecialColor::kRainbowCCW ? 1 : 0, kDirection);
+    setting.setIntegerForParameter(special && special->name() == ZQSpecialColor::kRainbowCCW ? 1 : 0,
+                                   kDirection);
     return;
   }
   setting.setIntegerForParameter(0, kMode);
-  setting.setObjectForParameter(kColor, color ? std::optional<ZQParameterValue>(ZQParameterValue(color)) : std::nullopt);
+  setting.setObjectForParameter(
+      kColor, color ? std::optional<ZQParameterValue>(ZQParameterValue(color)) : std::nullopt);
 }
 
 ZQGoboPtr ZQGoboForIdentifier(std::string_view identifier, const ZQEmbeddedGoboSource* profile) {
@@ -75,7 +78,8 @@ ZQGoboPtr ZQGoboForSetting(const ZQSetting& setting, const ZQEmbeddedGoboSource*
       auto identifier = setting.objectForParameter(kSettingParameterGoboIdentifier);
       if (!identifier) return ZQGobo::openGobo();
       // An identifier that is not a text names no gobo.
-      ZQGoboPtr gobo = identifier->stringValue() ? ZQGoboForIdentifier(*identifier->stringValue(), profile) : nullptr;
+      ZQGoboPtr gobo =
+          identifier->stringValue() ? ZQGoboForIdentifier(*identifier->stringValue(), profile) : nullptr;
       return gobo ? gobo : ZQGobo::unknownGobo();
     }
     case 3:
@@ -132,7 +136,8 @@ ZQGoboMovementOfSetting ZQGoboMovementForSetting(const ZQSetting& setting) {
 
 std::vector<std::shared_ptr<const ZQColor>> ZQDefaultPickerColors() {
   std::vector<std::shared_ptr<const ZQColor>> colors;
-  for (std::string_view name : {"white", "red", "orange", "yellow", "green", "turquoise", "blue", "violet", "pink"})
+  for (std::string_view name :
+       {"white", "red", "orange", "yellow", "green", "turquoise", "blue", "violet", "pink"})
     colors.push_back(ZQColor::colorNamed(name));
   colors.push_back(nullptr);
   for (std::string_view name : {"light-red", "light-orange", "light-yellow", "light-green", "light-turquoise",

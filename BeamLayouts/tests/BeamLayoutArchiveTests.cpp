@@ -71,7 +71,8 @@ class TestBeamsHolder : public platform::Archivable {
     auto object = coder.decodeObject("beamLayout", {ZQBeamLayout::decodedObjectsCommonSuperclass()});
     auto layout = ZQBeamLayout::initWithDecodedObject(object);
     decodedALayout = layout != nullptr;
-    if (!layout) layout = ZQBeamLayout::singleBeamLayoutWithBeamShape(kRound);  // the legacy path would go here
+    if (!layout)
+      layout = ZQBeamLayout::singleBeamLayoutWithBeamShape(kRound);  // the legacy path would go here
     configuration = std::make_shared<ZQBeamsConfiguration>(*layout);
     configuration->decodeAdditionalBeamsFromData(coder.decodeData("additionalBeamsData"));
     return true;
@@ -131,7 +132,8 @@ class BeamLayoutArchive : public ::testing::Test {
     auto data = archiver.finishEncoding();
     EXPECT_TRUE(data) << data.error().debugDescription();
     if (!data) return nullptr;
-    auto decoded = KeyedUnarchiver::unarchivedObjectOfClass<ZQBeamLayoutCommonSuperclassForDecodedObjects>(*data);
+    auto decoded =
+        KeyedUnarchiver::unarchivedObjectOfClass<ZQBeamLayoutCommonSuperclassForDecodedObjects>(*data);
     EXPECT_TRUE(decoded) << "a damaged layout object reads as none, it does not fail the read";
     return decoded ? ZQBeamLayout::initWithDecodedObject(*decoded) : nullptr;
   }
@@ -152,8 +154,12 @@ std::vector<AnyBeamLayout> oneOfEachKind() {
   };
 }
 
-ArchiveValue integers(std::vector<std::int64_t> values) { return ArchiveValue::arrayOf(values); }
-ArchiveValue points(std::vector<platform::Point> values) { return ArchiveValue::arrayOf(values); }
+ArchiveValue integers(std::vector<std::int64_t> values) {
+  return ArchiveValue::arrayOf(values);
+}
+ArchiveValue points(std::vector<platform::Point> values) {
+  return ArchiveValue::arrayOf(values);
+}
 
 }  // namespace
 
@@ -171,9 +177,12 @@ TEST_F(BeamLayoutArchive, StoredKeysAndClassNames) {
   EXPECT_EQ(storedKeys(SingleBeamLayout(kFlat)), (Stored{{"beamShape", 1}}));
   EXPECT_EQ(storedKeys(CoronaBeamLayout(10)), (Stored{{"numberOfCoronaBeams", 10}, {"beamShape", 0}}));
   EXPECT_EQ(storedKeys(GridBeamLayout(GridBeamLayout::fullGridLocations(3, 2))),
-            (Stored{{"beamLocations", points({{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}})}, {"beamShape", 0}}));
-  EXPECT_EQ(storedKeys(hexagons({1, 6, 12, 0}, kFlat)), (Stored{{"beamsByRing", integers({1, 6, 12, 0})}, {"beamShape", 1}}));
-  EXPECT_EQ(storedKeys(rings({0, 8, 0, 3})), (Stored{{"beamsByRing", integers({0, 8, 0, 3})}, {"beamShape", 0}}));
+            (Stored{{"beamLocations", points({{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}})},
+                    {"beamShape", 0}}));
+  EXPECT_EQ(storedKeys(hexagons({1, 6, 12, 0}, kFlat)),
+            (Stored{{"beamsByRing", integers({1, 6, 12, 0})}, {"beamShape", 1}}));
+  EXPECT_EQ(storedKeys(rings({0, 8, 0, 3})),
+            (Stored{{"beamsByRing", integers({0, 8, 0, 3})}, {"beamShape", 0}}));
   EXPECT_EQ(storedKeys(RowsBeamLayout({{2, 8}, {1, 3}}, kFlat)),
             (Stored{{"rowHeights", integers({2, 1})}, {"rowSegments", integers({8, 3})}, {"beamShape", 1}}));
   EXPECT_EQ(storedKeys(StripBeamLayout(12)), (Stored{{"length", 12}, {"beamShape", 0}}));
@@ -201,41 +210,67 @@ TEST_F(BeamLayoutArchive, DecodingStoredObjects) {
        },
        GridBeamLayout(cells({{-1, 0}, {1, 0}, {0, 2}}), kFlat)},
       {"grid points that meet become one", "ZQGridBeamLayout",
-       [&](KeyedArchiver& c) { c.encodeValue(points({{1.2, 1}, {0.8, 1.4}}), "beamLocations"); },
+       [&](KeyedArchiver& c) {
+         c.encodeValue(points({{1.2, 1}, {0.8, 1.4}}), "beamLocations");
+       },
        GridBeamLayout(cells({{1, 1}}))},
       {"grid without points", "ZQGridBeamLayout",
-       [&](KeyedArchiver& c) { c.encodeValue(points({}), "beamLocations"); }, GridBeamLayout(cells({{0, 0}}))},
+       [&](KeyedArchiver& c) { c.encodeValue(points({}), "beamLocations"); },
+       GridBeamLayout(cells({{0, 0}}))},
       {"grid without its list", "ZQGridBeamLayout", [&](KeyedArchiver& c) { shape(c, 0); }, std::nullopt},
       {"grid list of texts", "ZQGridBeamLayout",
-       [&](KeyedArchiver& c) { c.encodeValue(ArchiveValue::arrayOf(std::vector<std::string>{"{0, 0}"}), "beamLocations"); },
+       [&](KeyedArchiver& c) {
+         c.encodeValue(ArchiveValue::arrayOf(std::vector<std::string>{"{0, 0}"}), "beamLocations");
+       },
        std::nullopt},
       {"grid point that is not a number", "ZQGridBeamLayout",
-       [&](KeyedArchiver& c) { c.encodeValue(points({{0, 0}, {nan, 1}}), "beamLocations"); }, std::nullopt},
+       [&](KeyedArchiver& c) {
+         c.encodeValue(points({{0, 0}, {nan, 1}}), "beamLocations");
+       },
+       std::nullopt},
       {"grid point far away", "ZQGridBeamLayout",
-       [&](KeyedArchiver& c) { c.encodeValue(points({{0, 0}, {1e12, 1}}), "beamLocations"); }, std::nullopt},
+       [&](KeyedArchiver& c) {
+         c.encodeValue(points({{0, 0}, {1e12, 1}}), "beamLocations");
+       },
+       std::nullopt},
       {"corona above 24", "ZQCoronaBeamLayout",
        [&](KeyedArchiver& c) {
          c.encodeInt64(30, "numberOfCoronaBeams");
          shape(c, 1);
        },
        CoronaBeamLayout(24, kFlat)},
-      {"corona below 0", "ZQCoronaBeamLayout", [&](KeyedArchiver& c) { c.encodeInt64(-3, "numberOfCoronaBeams"); },
-       CoronaBeamLayout(0)},
+      {"corona below 0", "ZQCoronaBeamLayout",
+       [&](KeyedArchiver& c) { c.encodeInt64(-3, "numberOfCoronaBeams"); }, CoronaBeamLayout(0)},
       {"rings as stored", "ZQRingsBeamLayout",
-       [&](KeyedArchiver& c) { c.encodeValue(integers({0, 8, 16, 0}), "beamsByRing"); }, rings({0, 8, 16, 0})},
+       [&](KeyedArchiver& c) {
+         c.encodeValue(integers({0, 8, 16, 0}), "beamsByRing");
+       },
+       rings({0, 8, 16, 0})},
       {"rings without beams", "ZQRingsBeamLayout",
-       [&](KeyedArchiver& c) { c.encodeValue(integers({0, 0, 0, 0}), "beamsByRing"); }, rings({0, 0, 0, 1})},
-      {"one ring count", "ZQRingsBeamLayout", [&](KeyedArchiver& c) { c.encodeValue(integers({50}), "beamsByRing"); },
-       rings({40, 0, 0, 0})},
-      {"no ring counts", "ZQRingsBeamLayout", [&](KeyedArchiver& c) { c.encodeValue(integers({}), "beamsByRing"); },
-       rings({1, 0, 0, 0})},
+       [&](KeyedArchiver& c) {
+         c.encodeValue(integers({0, 0, 0, 0}), "beamsByRing");
+       },
+       rings({0, 0, 0, 1})},
+      {"one ring count", "ZQRingsBeamLayout",
+       [&](KeyedArchiver& c) { c.encodeValue(integers({50}), "beamsByRing"); }, rings({40, 0, 0, 0})},
+      {"no ring counts", "ZQRingsBeamLayout",
+       [&](KeyedArchiver& c) { c.encodeValue(integers({}), "beamsByRing"); }, rings({1, 0, 0, 0})},
       {"negative ring counts", "ZQRingsBeamLayout",
-       [&](KeyedArchiver& c) { c.encodeValue(integers({-5, 12, -1}), "beamsByRing"); }, rings({0, 12, 0, 0})},
+       [&](KeyedArchiver& c) {
+         c.encodeValue(integers({-5, 12, -1}), "beamsByRing");
+       },
+       rings({0, 12, 0, 0})},
       {"five ring counts", "ZQRingsBeamLayout",
-       [&](KeyedArchiver& c) { c.encodeValue(integers({1, 6, 0, 0, 0}), "beamsByRing"); }, std::nullopt},
+       [&](KeyedArchiver& c) {
+         c.encodeValue(integers({1, 6, 0, 0, 0}), "beamsByRing");
+       },
+       std::nullopt},
       {"rings without their list", "ZQRingsBeamLayout", [&](KeyedArchiver& c) { shape(c, 1); }, std::nullopt},
       {"hexagons rounded to sides", "ZQHexagonsBeamLayout",
-       [&](KeyedArchiver& c) { c.encodeValue(integers({1, 8, 13, 0}), "beamsByRing"); }, hexagons({1, 6, 12, 0})},
+       [&](KeyedArchiver& c) {
+         c.encodeValue(integers({1, 8, 13, 0}), "beamsByRing");
+       },
+       hexagons({1, 6, 12, 0})},
       {"hexagons with huge counts", "ZQHexagonsBeamLayout",
        [&](KeyedArchiver& c) {
          c.encodeValue(integers({std::numeric_limits<std::int64_t>::max(), 3, 1000, 0}), "beamsByRing");
@@ -281,7 +316,8 @@ TEST_F(BeamLayoutArchive, DecodingStoredObjects) {
        std::nullopt},
       {"rows without heights", "ZQRowsBeamLayout",
        [&](KeyedArchiver& c) { c.encodeValue(integers({4}), "rowSegments"); }, std::nullopt},
-      {"strip of 0", "ZQStripBeamLayout", [&](KeyedArchiver& c) { c.encodeInt64(0, "length"); }, StripBeamLayout(1)},
+      {"strip of 0", "ZQStripBeamLayout", [&](KeyedArchiver& c) { c.encodeInt64(0, "length"); },
+       StripBeamLayout(1)},
       {"strip of -7", "ZQStripBeamLayout",
        [&](KeyedArchiver& c) {
          c.encodeInt64(-7, "length");
@@ -293,11 +329,13 @@ TEST_F(BeamLayoutArchive, DecodingStoredObjects) {
        [&](KeyedArchiver& c) { c.encodeString("12", "length"); }, StripBeamLayout(1)},
       {"strip beyond 65535", "ZQStripBeamLayout", [&](KeyedArchiver& c) { c.encodeInt64(65536, "length"); },
        std::nullopt},
-      {"array of 1", "ZQArrayBeamLayout", [&](KeyedArchiver& c) { c.encodeInt64(1, "length"); }, ArrayBeamLayout(1)},
+      {"array of 1", "ZQArrayBeamLayout", [&](KeyedArchiver& c) { c.encodeInt64(1, "length"); },
+       ArrayBeamLayout(1)},
       {"array beyond 65535", "ZQArrayBeamLayout",
-       [&](KeyedArchiver& c) { c.encodeInt64(std::numeric_limits<std::int64_t>::max(), "length"); }, std::nullopt},
-      {"undefined of 0", "ZQUndefinedBeamLayout", [&](KeyedArchiver& c) { c.encodeInt64(0, "numberOfBeams"); },
-       UndefinedBeamLayout(1)},
+       [&](KeyedArchiver& c) { c.encodeInt64(std::numeric_limits<std::int64_t>::max(), "length"); },
+       std::nullopt},
+      {"undefined of 0", "ZQUndefinedBeamLayout",
+       [&](KeyedArchiver& c) { c.encodeInt64(0, "numberOfBeams"); }, UndefinedBeamLayout(1)},
       {"undefined beyond 65535", "ZQUndefinedBeamLayout",
        [&](KeyedArchiver& c) { c.encodeInt64(1 << 20, "numberOfBeams"); }, std::nullopt},
       {"single of an unknown shape", "ZQSingleBeamLayout", [&](KeyedArchiver& c) { shape(c, 7); },
@@ -335,7 +373,8 @@ TEST_F(BeamLayoutArchive, ObjectsOfOtherClassesAreNoLayouts) {
     return coder.decodeObject("root", {ZQBeamLayout::decodedObjectsCommonSuperclass()});
   });
   EXPECT_FALSE(read) << "a probe is no layout archive object";
-  auto layout = KeyedUnarchiver::forReadingFrom(archive(ZQBeamLayout(StripBeamLayout(3)).objectForEncoding()));
+  auto layout =
+      KeyedUnarchiver::forReadingFrom(archive(ZQBeamLayout(StripBeamLayout(3)).objectForEncoding()));
   ASSERT_TRUE(layout);
   auto accepted = layout->read([](KeyedUnarchiver& coder) {
     return coder.decodeObject("root", {ZQBeamLayout::decodedObjectsCommonSuperclass()});
@@ -345,35 +384,41 @@ TEST_F(BeamLayoutArchive, ObjectsOfOtherClassesAreNoLayouts) {
 }
 
 TEST_F(BeamLayoutArchive, TruncatedArchivesAreErrors) {
-  Data data = archive(ZQBeamLayout(GridBeamLayout(GridBeamLayout::fullGridLocations(4, 4))).objectForEncoding());
+  Data data =
+      archive(ZQBeamLayout(GridBeamLayout(GridBeamLayout::fullGridLocations(4, 4))).objectForEncoding());
   for (std::size_t length : {std::size_t(0), std::size_t(8), data.size() / 2, data.size() - 1}) {
     Data cut(data.begin(), data.begin() + std::ptrdiff_t(length));
-    auto decoded = KeyedUnarchiver::unarchivedObjectOfClass<ZQBeamLayoutCommonSuperclassForDecodedObjects>(cut);
+    auto decoded =
+        KeyedUnarchiver::unarchivedObjectOfClass<ZQBeamLayoutCommonSuperclassForDecodedObjects>(cut);
     EXPECT_FALSE(decoded && *decoded) << length;
   }
 }
 
 TEST_F(BeamLayoutArchive, FactoriesAndLimits) {
-  EXPECT_EQ(ZQBeamLayout::singleBeamLayoutWithBeamShape(kFlat)->wrappedBeamLayout(), AnyBeamLayout(SingleBeamLayout(kFlat)));
+  EXPECT_EQ(ZQBeamLayout::singleBeamLayoutWithBeamShape(kFlat)->wrappedBeamLayout(),
+            AnyBeamLayout(SingleBeamLayout(kFlat)));
   EXPECT_EQ(ZQBeamLayout::stripBeamLayoutWithLength(300, kRound)->wrappedBeamLayout(),
             AnyBeamLayout(StripBeamLayout(300)));
   EXPECT_EQ(ZQBeamLayout::gridBeamLayoutWithWidth(3, 2, kFlat)->wrappedBeamLayout(),
             AnyBeamLayout(GridBeamLayout(GridBeamLayout::fullGridLocations(3, 2), kFlat)));
   EXPECT_EQ(ZQBeamLayout::arrayBeamLayoutWithLength(4)->numberOfBeams(), 4);
   // Caller errors are reported and answered with the smallest valid layout.
-  EXPECT_EQ(expectReported([] { return ZQBeamLayout::stripBeamLayoutWithLength(0, kRound); })->numberOfBeams(), 1);
-  EXPECT_EQ(expectReported([] { return ZQBeamLayout::gridBeamLayoutWithWidth(0, 5, kRound); })->numberOfBeams(), 5);
+  EXPECT_EQ(
+      expectReported([] { return ZQBeamLayout::stripBeamLayoutWithLength(0, kRound); })->numberOfBeams(), 1);
+  EXPECT_EQ(
+      expectReported([] { return ZQBeamLayout::gridBeamLayoutWithWidth(0, 5, kRound); })->numberOfBeams(), 5);
   EXPECT_EQ(expectReported([] { return ZQBeamLayout::arrayBeamLayoutWithLength(1); })->numberOfBeams(), 2);
 
   struct Limits {
     std::int64_t type, gridColumns, gridRows, stripMin, stripMax, undefinedMin, undefinedMax;
   };
   const Limits table[] = {
-      {1, 4, 4, 1, 0, 1, 256},   {2, 4, 4, 1, 0, 1, 256},   {3, 4, 4, 1, 0, 1, 256},  {4, 4, 4, 1, 0, 1, 256},
-      {7, 6, 6, 1, 0, 1, 256},   {8, 16, 10, 1, 0, 1, 256}, {9, 16, 10, 1, 0, 1, 256}, {11, 0, 0, 1, 256, 1, 256},
-      {12, 16, 16, 1, 0, 1, 256}, {15, 0, 0, 1, 64, 1, 256}, {41, 0, 0, 1, 0, 2, 8},   {42, 0, 0, 1, 0, 2, 8},
-      {70, 0, 0, 1, 0, 1, 1},    {0, 0, 0, 1, 0, 1, 256},   {5, 0, 0, 1, 0, 1, 256},  {6, 0, 0, 1, 0, 1, 256},
-      {10, 0, 0, 1, 0, 1, 256},  {-3, 0, 0, 1, 0, 1, 256},
+      {1, 4, 4, 1, 0, 1, 256},   {2, 4, 4, 1, 0, 1, 256},    {3, 4, 4, 1, 0, 1, 256},
+      {4, 4, 4, 1, 0, 1, 256},   {7, 6, 6, 1, 0, 1, 256},    {8, 16, 10, 1, 0, 1, 256},
+      {9, 16, 10, 1, 0, 1, 256}, {11, 0, 0, 1, 256, 1, 256}, {12, 16, 16, 1, 0, 1, 256},
+      {15, 0, 0, 1, 64, 1, 256}, {41, 0, 0, 1, 0, 2, 8},     {42, 0, 0, 1, 0, 2, 8},
+      {70, 0, 0, 1, 0, 1, 1},    {0, 0, 0, 1, 0, 1, 256},    {5, 0, 0, 1, 0, 1, 256},
+      {6, 0, 0, 1, 0, 1, 256},   {10, 0, 0, 1, 0, 1, 256},   {-3, 0, 0, 1, 0, 1, 256},
   };
   for (const Limits& row : table) {
     SCOPED_TRACE(row.type);
@@ -422,7 +467,8 @@ TEST_F(BeamLayoutArchive, QueriesAndBeamShapeMigration) {
 
   // An object not held by a shared pointer answers a copy of itself.
   ZQBeamLayout onStack{SingleBeamLayout(kRound)};
-  EXPECT_EQ(onStack.migrateToBeamShape(kRound, Type::PAR)->wrappedBeamLayout(), AnyBeamLayout(SingleBeamLayout()));
+  EXPECT_EQ(onStack.migrateToBeamShape(kRound, Type::PAR)->wrappedBeamLayout(),
+            AnyBeamLayout(SingleBeamLayout()));
 }
 
 TEST_F(BeamLayoutArchive, BeamsConfigurationObjects) {
@@ -457,16 +503,17 @@ TEST_F(BeamLayoutArchive, BeamsConfigurationObjects) {
 }
 
 TEST_F(BeamLayoutArchive, AdditionalBeamsData) {
-  ZQBeamsConfiguration configuration(
-      BeamsConfiguration(GridBeamLayout(GridBeamLayout::fullGridLocations(4, 4)), {{"Strobe", 4}, {"Flower", 1}}));
+  ZQBeamsConfiguration configuration(BeamsConfiguration(
+      GridBeamLayout(GridBeamLayout::fullGridLocations(4, 4)), {{"Strobe", 4}, {"Flower", 1}}));
   auto data = configuration.encodedAdditionalBeams();
   ASSERT_TRUE(data);
   ASSERT_GE(data->size(), 8u);
   EXPECT_EQ(std::string(data->begin(), data->begin() + 8), "bplist00");
   auto tree = platform::readPropertyList(*data);
   ASSERT_TRUE(tree);
-  EXPECT_EQ(*tree, *platform::readJSON(
-                       R"([{"name": "Strobe", "numberOfBeams": 4}, {"name": "Flower", "numberOfBeams": 1}])"));
+  EXPECT_EQ(*tree,
+            *platform::readJSON(
+                R"([{"name": "Strobe", "numberOfBeams": 4}, {"name": "Flower", "numberOfBeams": 1}])"));
 
   ZQBeamsConfiguration reader(*ZQBeamLayout::gridBeamLayoutWithWidth(4, 4, kRound));
   reader.decodeAdditionalBeamsFromData(data);
@@ -482,7 +529,8 @@ TEST_F(BeamLayoutArchive, AdditionalBeamsData) {
       {"empty", Data{}},
       {"not a property list", Data{'n', 'o', 'p', 'e'}},
       {"a dictionary", *platform::writeBinaryPropertyList(*platform::readJSON(R"({"name": "x"})"))},
-      {"a negative count", *platform::writeBinaryPropertyList(*platform::readJSON(R"([{"name": "x", "numberOfBeams": -1}])"))},
+      {"a negative count",
+       *platform::writeBinaryPropertyList(*platform::readJSON(R"([{"name": "x", "numberOfBeams": -1}])"))},
       {"more beams than indexes", encode({{"A", 40000}, {"B", 30000}})},
   };
   for (const auto& [what, bad] : damaged) {

@@ -34,7 +34,9 @@ Point at(double degrees, double distance) {
   return {-distance * std::sin(a), distance * std::cos(a)};
 }
 
-std::optional<BeamIndex> beam(BeamIndex index) { return index; }
+std::optional<BeamIndex> beam(BeamIndex index) {
+  return index;
+}
 
 }  // namespace
 
@@ -220,8 +222,8 @@ TEST(BeamLayoutGeometry, DotRings) {
   expectNear(spaced.locationOfBeam(2), {0, 60});
 
   RingsBeamLayoutCalculator calculator(rings({1, 8, 0, 0}));
-  expectRect(calculator.boundingRect(), {{-72.26251859505507, -72.26251859505507},
-                                         {2 * 72.26251859505507, 2 * 72.26251859505507}});
+  expectRect(calculator.boundingRect(),
+             {{-72.26251859505507, -72.26251859505507}, {2 * 72.26251859505507, 2 * 72.26251859505507}});
   EXPECT_EQ(calculator.beamSize(8), 40);
   EXPECT_TRUE(expectReported([&] { return calculator.beamPath(1, 5, true); }).isEmpty());
 }
@@ -292,9 +294,9 @@ TEST(BeamLayoutGeometry, PerfectBeeEye) {
   expectNear(eye.locationOfBeam(7), at(-15, 99.5213548685034));
   expectNear(eye.locationOfBeam(2), at(60, 48.86751345948129));
   EXPECT_EQ(eye.beamIndexAtPoint({0, 0}), beam(0));
-  EXPECT_EQ(eye.beamIndexAtPoint({0, 26}), beam(1));    // above the centre hexagon's top edge at 25
+  EXPECT_EQ(eye.beamIndexAtPoint({0, 26}), beam(1));  // above the centre hexagon's top edge at 25
   EXPECT_EQ(eye.beamIndexAtPoint({0, 24}), beam(0));
-  EXPECT_EQ(eye.beamIndexAtPoint({0, 100}), beam(8));   // ring 2, at 15 degrees: rounds to cell 1
+  EXPECT_EQ(eye.beamIndexAtPoint({0, 100}), beam(8));  // ring 2, at 15 degrees: rounds to cell 1
   EXPECT_EQ(eye.beamIndexAtPoint({0, 120}), std::nullopt);
 
   PerfectBeeEyeGeometry small(rings({1, 6, 0, 0}, kFlat));
@@ -343,7 +345,8 @@ TEST(BeamLayoutGeometry, EveryBeamIsHitAtItsLocation) {
       EXPECT_LE(location.y, bounds.maxY());
     }
     // Asking past the last beam is refused, not fatal.
-    expectNear(expectReported([&] { return calculator.locationOfBeam(numberOfBeamsAsUInt16(layout)); }), {0, 0});
+    expectNear(expectReported([&] { return calculator.locationOfBeam(numberOfBeamsAsUInt16(layout)); }),
+               {0, 0});
   }
 }
 

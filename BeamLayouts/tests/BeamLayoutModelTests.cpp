@@ -65,7 +65,8 @@ TEST(BeamLayoutModel, GridLocationsAreUniqueAndRowMajor) {
 
   EXPECT_EQ((GridBeamLayout::Location{3, -2}.description()), "(3, -2)");
   EXPECT_EQ(GridBeamLayout::Location::fromPoint({0.5, -0.5}), (GridBeamLayout::Location{1, -1}));
-  EXPECT_EQ(GridBeamLayout::Location::fromPoint({0.49999999999999994, 2.4}), (GridBeamLayout::Location{0, 2}));
+  EXPECT_EQ(GridBeamLayout::Location::fromPoint({0.49999999999999994, 2.4}),
+            (GridBeamLayout::Location{0, 2}));
   EXPECT_EQ(GridBeamLayout::Location::fromPoint({std::nan(""), 0}), std::nullopt);
 }
 
@@ -198,10 +199,12 @@ TEST(BeamLayoutModel, Regions) {
         region("Outer Ring", beamRange(18, 35))}},
       {"four rings",
        rings({1, 6, 12, 18}),
-       {region("Center Beam", beams({0})), region("Ring 2", beamRange(1, 6)), region("Ring 3", beamRange(7, 18)),
-        region("Outer Ring", beamRange(19, 36))}},
+       {region("Center Beam", beams({0})), region("Ring 2", beamRange(1, 6)),
+        region("Ring 3", beamRange(7, 18)), region("Outer Ring", beamRange(19, 36))}},
       {"rings with a gap", rings({0, 8, 0, 0}), {region("Outer Ring", beamRange(0, 7))}},
-      {"corona", CoronaBeamLayout(8), {region("Center Beam", beams({0})), region("Outer Ring", beamRange(1, 8))}},
+      {"corona",
+       CoronaBeamLayout(8),
+       {region("Center Beam", beams({0})), region("Outer Ring", beamRange(1, 8))}},
       {"corona without corona beams",
        CoronaBeamLayout(0),
        {region("Center Beam", beams({0})), region("Outer Ring", BeamIndexSet())}},
@@ -232,7 +235,8 @@ TEST(BeamLayoutModel, DragSelection) {
       {"via beam picks the direct arc", twelve, 2, 9, BeamIndex(5), false, beamRange(2, 9)},
       {"via beam picks the wrapped arc", twelve, 9, 2, BeamIndex(11), false, beams({1, 2, 9, 10, 11, 12})},
       {"via beam at an end is ignored", twelve, 2, 9, BeamIndex(9), false, beams({1, 2, 9, 10, 11, 12})},
-      {"via beam in another ring is ignored", twelve, 2, 9, BeamIndex(0), false, beams({1, 2, 9, 10, 11, 12})},
+      {"via beam in another ring is ignored", twelve, 2, 9, BeamIndex(0), false,
+       beams({1, 2, 9, 10, 11, 12})},
       {"a tie takes the direct arc", twelve, 3, 9, std::nullopt, false, beamRange(3, 9)},
       {"same beam", twelve, 4, 4, std::nullopt, false, beams({4})},
       {"across rings", rings({1, 6, 12, 18}), 3, 20, std::nullopt, false, beamRange(1, 36)},
@@ -264,7 +268,8 @@ TEST(BeamLayoutModel, SelectionOutsideTheLayoutIsRefused) {
     SCOPED_TRACE(typeName(layout));
     BeamIndex past = numberOfBeamsAsUInt16(layout);
     EXPECT_TRUE(expectReported([&] { return beamIndexesBetween(layout, 0, past); }).isEmpty());
-    EXPECT_TRUE(expectReported([&] { return beamIndexesBetween(layout, past, 0, std::nullopt, true); }).isEmpty());
+    EXPECT_TRUE(
+        expectReported([&] { return beamIndexesBetween(layout, past, 0, std::nullopt, true); }).isEmpty());
     EXPECT_EQ(expectReported([&] { return beamIndexRange(layout, past, 0); }), std::nullopt);
   }
   EXPECT_EQ(beamIndexRange(StripBeamLayout(9), 8, 3), (ClosedBeamIndexRange{3, 8}));
@@ -274,9 +279,9 @@ TEST(BeamLayoutModel, SelectionOutsideTheLayoutIsRefused) {
 
 TEST(BeamLayoutModel, NamesCountsAndNormalising) {
   const std::vector<std::pair<AnyBeamLayout, const char*>> names{
-      {SingleBeamLayout(), "Single Beam"},   {StripBeamLayout(), "Strip"},        {GridBeamLayout(), "Grid"},
-      {RowsBeamLayout(), "Rows"},            {RingsBeamLayout(), "Rings"},        {HexagonsBeamLayout(), "Hexagons"},
-      {CoronaBeamLayout(), "Corona"},        {ArrayBeamLayout(), "Array"},        {NoBeamLayout(), "No Beams"},
+      {SingleBeamLayout(), "Single Beam"},  {StripBeamLayout(), "Strip"}, {GridBeamLayout(), "Grid"},
+      {RowsBeamLayout(), "Rows"},           {RingsBeamLayout(), "Rings"}, {HexagonsBeamLayout(), "Hexagons"},
+      {CoronaBeamLayout(), "Corona"},       {ArrayBeamLayout(), "Array"}, {NoBeamLayout(), "No Beams"},
       {UndefinedBeamLayout(), "Undefined"},
   };
   for (const auto& [layout, name] : names) EXPECT_EQ(localizedTypeName(layout), name);
@@ -288,7 +293,8 @@ TEST(BeamLayoutModel, NamesCountsAndNormalising) {
   EXPECT_EQ(beamShape(AnyBeamLayout(ArrayBeamLayout())), kRound);
 
   EXPECT_EQ(numberOfBeamsAsUInt16(AnyBeamLayout(UndefinedBeamLayout(65535))), 65535);
-  EXPECT_EQ(expectReported([] { return numberOfBeamsAsUInt16(AnyBeamLayout(UndefinedBeamLayout(70000))); }), 65535);
+  EXPECT_EQ(expectReported([] { return numberOfBeamsAsUInt16(AnyBeamLayout(UndefinedBeamLayout(70000))); }),
+            65535);
   EXPECT_EQ(expectReported([] { return numberOfBeamsAsUInt16(AnyBeamLayout(ArrayBeamLayout(-2))); }), 0);
 
   EXPECT_EQ(normalized(StripBeamLayout(1, kFlat)), AnyBeamLayout(SingleBeamLayout(kFlat)));
@@ -314,7 +320,8 @@ TEST(BeamLayoutModel, EquatableWrapper) {
   for (const auto& layout : oneOfEachKind()) set.insert(EquatableBeamLayout(layout));
   for (const auto& layout : oneOfEachKind()) set.insert(EquatableBeamLayout(layout));
   EXPECT_EQ(set.size(), kNumberOfBeamLayoutKinds);
-  EXPECT_EQ(std::hash<EquatableBeamLayout>{}(strip), std::hash<EquatableBeamLayout>{}(EquatableBeamLayout(StripBeamLayout(4))));
+  EXPECT_EQ(std::hash<EquatableBeamLayout>{}(strip),
+            std::hash<EquatableBeamLayout>{}(EquatableBeamLayout(StripBeamLayout(4))));
 }
 
 // ---- Per-fixture-type rules
@@ -357,7 +364,8 @@ TEST(BeamLayoutFactory, SupportedKindsShapesAndLimits) {
   using V = std::vector<Kind>;
   EXPECT_EQ(BeamLayoutFactory::supportedBeamLayoutTypes(Type::PAR),
             (V{Kind::single, Kind::grid, Kind::rings, Kind::hexagons, Kind::corona}));
-  EXPECT_EQ(BeamLayoutFactory::supportedBeamLayoutTypes(Type::LEDBar), (V{Kind::single, Kind::strip, Kind::rows}));
+  EXPECT_EQ(BeamLayoutFactory::supportedBeamLayoutTypes(Type::LEDBar),
+            (V{Kind::single, Kind::strip, Kind::rows}));
   EXPECT_EQ(BeamLayoutFactory::supportedBeamLayoutTypes(Type::laser), (V{Kind::none}));
   EXPECT_EQ(BeamLayoutFactory::supportedBeamLayoutTypes(Type::movingHeadArray), (V{Kind::array}));
   EXPECT_EQ(BeamLayoutFactory::supportedBeamLayoutTypes(static_cast<Type>(10)), V{});
@@ -393,7 +401,8 @@ TEST(BeamLayoutFactory, Conversions) {
   };
   using Row = RowsBeamLayout::Row;
   const Case cases[] = {
-      {"same kind unchanged", StripBeamLayout(300, kFlat), Kind::strip, Type::LEDBar, StripBeamLayout(300, kFlat)},
+      {"same kind unchanged", StripBeamLayout(300, kFlat), Kind::strip, Type::LEDBar,
+       StripBeamLayout(300, kFlat)},
       {"strobe grid to rows", GridBeamLayout(GridBeamLayout::fullGridLocations(16, 10), kFlat), Kind::rows,
        Type::strobe, RowsBeamLayout(std::vector<Row>(10, Row{2, 16}), kFlat)},
       {"bar strip to rows", StripBeamLayout(60), Kind::rows, Type::LEDBar,
@@ -410,7 +419,8 @@ TEST(BeamLayoutFactory, Conversions) {
        GridBeamLayout(cells({{0, 0}, {1, 0}}), kRound)},
       {"strip to grid", StripBeamLayout(5, kFlat), Kind::grid, Type::LEDMatrix,
        GridBeamLayout(cells({{0, 0}, {1, 0}}), kFlat)},
-      {"hexagons to rings", hexagons({6, 12, 18, 0}, kFlat), Kind::rings, Type::PAR, rings({6, 12, 18, 0}, kFlat)},
+      {"hexagons to rings", hexagons({6, 12, 18, 0}, kFlat), Kind::rings, Type::PAR,
+       rings({6, 12, 18, 0}, kFlat)},
       {"rings to hexagons", rings({0, 8, 13, 0}), Kind::hexagons, Type::PAR, hexagons({1, 6, 12, 0})},
       {"grid to rings", GridBeamLayout(), Kind::rings, Type::PAR, rings({1, 6, 0, 0})},
       {"grid to hexagons", GridBeamLayout(), Kind::hexagons, Type::PAR, hexagons({6, 12, 18, 0})},
@@ -430,10 +440,16 @@ TEST(BeamLayoutFactory, Conversions) {
 
   // Targets without limits for the type, and the no-beam target: refused, unchanged.
   const AnyBeamLayout grid = GridBeamLayout(GridBeamLayout::fullGridLocations(2, 2));
-  EXPECT_EQ(expectReported([&] { return BeamLayoutFactory::convertBeamLayout(grid, Kind::strip, Type::PAR); }), grid);
-  EXPECT_EQ(expectReported([] { return BeamLayoutFactory::convertBeamLayout(StripBeamLayout(9), Kind::rows, Type::PAR); }),
+  EXPECT_EQ(
+      expectReported([&] { return BeamLayoutFactory::convertBeamLayout(grid, Kind::strip, Type::PAR); }),
+      grid);
+  EXPECT_EQ(expectReported([] {
+              return BeamLayoutFactory::convertBeamLayout(StripBeamLayout(9), Kind::rows, Type::PAR);
+            }),
             AnyBeamLayout(StripBeamLayout(9)));
-  EXPECT_EQ(expectReported([&] { return BeamLayoutFactory::convertBeamLayout(grid, Kind::none, Type::laser); }), grid);
+  EXPECT_EQ(
+      expectReported([&] { return BeamLayoutFactory::convertBeamLayout(grid, Kind::none, Type::laser); }),
+      grid);
 }
 
 TEST(BeamLayoutFactory, ChangingTheBeamShape) {
@@ -448,7 +464,8 @@ TEST(BeamLayoutFactory, ChangingTheBeamShape) {
     Kind kind = kindOf(layout);
     if (kind == Kind::array || kind == Kind::none || kind == Kind::undefined) {
       ASSERT_FALSE(changed);
-      EXPECT_EQ(changed.error(), TarnovelError::internalInconsistency("Beam layout does not support beam shapes."));
+      EXPECT_EQ(changed.error(),
+                TarnovelError::internalInconsistency("Beam layout does not support beam shapes."));
     } else {
       ASSERT_TRUE(changed);
       EXPECT_EQ(beamShape(*changed), ZQBeamShape(7));
@@ -515,21 +532,25 @@ TEST(BeamLayoutCoding, GoldenKeys) {
 }
 
 TEST(BeamLayoutCoding, DecodingTakesFieldsAsStored) {
-  auto corona = platform::decodeFromValue<CoronaBeamLayout>(json(R"({"numberOfCoronaBeams": 30, "beamShape": 1})"));
+  auto corona =
+      platform::decodeFromValue<CoronaBeamLayout>(json(R"({"numberOfCoronaBeams": 30, "beamShape": 1})"));
   ASSERT_TRUE(corona);
   EXPECT_EQ(corona->numberOfCoronaBeams(), 30);
   EXPECT_EQ(corona->numberOfBeams(), 31);
 
-  auto grid = platform::decodeFromValue<GridBeamLayout>(json(R"({"locations": [[1, 1], [0, 0], [1, 1]], "beamShape": 0})"));
+  auto grid = platform::decodeFromValue<GridBeamLayout>(
+      json(R"({"locations": [[1, 1], [0, 0], [1, 1]], "beamShape": 0})"));
   ASSERT_TRUE(grid);
   EXPECT_EQ(grid->locations(), cells({{1, 1}, {0, 0}, {1, 1}}));
 
-  auto hex = platform::decodeFromValue<HexagonsBeamLayout>(json(R"({"beamShape": 5, "segmentsByRing": [0, 0, 0, 42]})"));
+  auto hex = platform::decodeFromValue<HexagonsBeamLayout>(
+      json(R"({"beamShape": 5, "segmentsByRing": [0, 0, 0, 42]})"));
   ASSERT_TRUE(hex);
   EXPECT_EQ(hex->segmentsByRing(), (SegmentsByRing{0, 0, 0, 42}));
   EXPECT_EQ(hex->beamShape(), ZQBeamShape(5));
 
-  auto any = platform::decodeFromValue<RingsBeamLayout>(json(R"({"beamShape": 0, "segmentsByRing": [0, 50, 0, 0]})"));
+  auto any = platform::decodeFromValue<RingsBeamLayout>(
+      json(R"({"beamShape": 0, "segmentsByRing": [0, 50, 0, 0]})"));
   ASSERT_TRUE(any);
   EXPECT_EQ(any->numberOfBeams(), 50);
 }
@@ -568,23 +589,28 @@ TEST(BeamLayoutCoding, DamagedFormsAreRefused) {
       {"grid without locations", as(Kind::grid, R"({"locations": [], "beamShape": 0})")},
       {"grid far away", as(Kind::grid, R"({"locations": [[20000, 0]], "beamShape": 0})")},
       {"grid location of one number", as(Kind::grid, R"({"locations": [[1]], "beamShape": 0})")},
-      {"rows without beams", as(Kind::rows, R"({"rows": [{"height": 1, "numberOfSegments": 0}], "beamShape": 0})")},
+      {"rows without beams",
+       as(Kind::rows, R"({"rows": [{"height": 1, "numberOfSegments": 0}], "beamShape": 0})")},
       {"rows without rows", as(Kind::rows, R"({"rows": [], "beamShape": 0})")},
-      {"row of negative height", as(Kind::rows, R"({"rows": [{"height": -1, "numberOfSegments": 3}], "beamShape": 0})")},
+      {"row of negative height",
+       as(Kind::rows, R"({"rows": [{"height": -1, "numberOfSegments": 3}], "beamShape": 0})")},
       {"rows beyond 65535",
-       as(Kind::rows, R"({"rows": [{"height": 1, "numberOfSegments": 40000}, {"height": 1, "numberOfSegments": 40000}], "beamShape": 0})")},
+       as(Kind::rows,
+          R"({"rows": [{"height": 1, "numberOfSegments": 40000}, {"height": 1, "numberOfSegments": 40000}], "beamShape": 0})")},
       {"three ring counts", as(Kind::rings, R"({"beamShape": 0, "segmentsByRing": [1, 6, 12]})")},
       {"five ring counts", as(Kind::rings, R"({"beamShape": 0, "segmentsByRing": [1, 6, 12, 0, 0]})")},
       {"rings without beams", as(Kind::rings, R"({"beamShape": 0, "segmentsByRing": [0, 0, 0, 0]})")},
       {"negative ring", as(Kind::rings, R"({"beamShape": 0, "segmentsByRing": [1, -6, 12, 0]})")},
       {"hexagon centre of two", as(Kind::hexagons, R"({"beamShape": 0, "segmentsByRing": [2, 6, 0, 0]})")},
       {"hexagon ring of seven", as(Kind::hexagons, R"({"beamShape": 1, "segmentsByRing": [1, 7, 0, 0]})")},
-      {"hexagon outer ring of one", as(Kind::hexagons, R"({"beamShape": 0, "segmentsByRing": [0, 1, 0, 0]})")},
+      {"hexagon outer ring of one",
+       as(Kind::hexagons, R"({"beamShape": 0, "segmentsByRing": [0, 1, 0, 0]})")},
       {"missing key", as(Kind::single, R"({})")},
       {"not a container", as(Kind::none, R"([])")},
   };
   std::string manyCells = R"({"beamShape": 0, "locations": [)";
-  for (int i = 0; i <= 65535; ++i) manyCells += (i ? ", [" : "[") + std::to_string(i % 256) + ", " + std::to_string(i / 256) + "]";
+  for (int i = 0; i <= 65535; ++i)
+    manyCells += (i ? ", [" : "[") + std::to_string(i % 256) + ", " + std::to_string(i / 256) + "]";
   manyCells += "]}";
   auto tooMany = as(Kind::grid, manyCells.c_str())();
   EXPECT_FALSE(tooMany) << "65536 grid cells";

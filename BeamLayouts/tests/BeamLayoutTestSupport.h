@@ -20,19 +20,24 @@ inline void PrintTo(const BeamLayoutRegion& region, std::ostream* out) {
        << (region.isSelectable ? "" : " (not selectable)");
 }
 
-inline void PrintTo(const BeamIndexSet& set, std::ostream* out) { *out << set.debugDescription(); }
+inline void PrintTo(const BeamIndexSet& set, std::ostream* out) {
+  *out << set.debugDescription();
+}
 
 }  // namespace tarnovel
 
 namespace tarnovel::testing {
 
-inline std::vector<GridBeamLayout::Location> cells(std::initializer_list<std::pair<std::int64_t, std::int64_t>> xy) {
+inline std::vector<GridBeamLayout::Location> cells(
+    std::initializer_list<std::pair<std::int64_t, std::int64_t>> xy) {
   std::vector<GridBeamLayout::Location> locations;
   for (auto [x, y] : xy) locations.push_back({x, y});
   return locations;
 }
 
-inline BeamIndexSet beams(std::initializer_list<BeamIndex> indexes) { return BeamIndexSet(indexes); }
+inline BeamIndexSet beams(std::initializer_list<BeamIndex> indexes) {
+  return BeamIndexSet(indexes);
+}
 
 inline BeamIndexSet beamRange(BeamIndex first, BeamIndex last) {
   return ClosedBeamIndexRange{first, last}.indexSet();
@@ -52,7 +57,8 @@ inline HexagonsBeamLayout hexagons(SegmentsByRing counts, ZQBeamShape shape = ZQ
 }
 
 // The region names and beams, for comparisons that print well.
-inline std::vector<std::pair<std::string, std::string>> describe(const std::vector<BeamLayoutRegion>& regions) {
+inline std::vector<std::pair<std::string, std::string>> describe(
+    const std::vector<BeamLayoutRegion>& regions) {
   std::vector<std::pair<std::string, std::string>> result;
   for (const auto& region : regions)
     result.emplace_back(region.localizedName + (region.isSelectable ? "" : " (not selectable)"),

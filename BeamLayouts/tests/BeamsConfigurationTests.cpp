@@ -68,7 +68,8 @@ TEST(BeamsConfiguration, TotalsBeyondBeamIndexes) {
   EXPECT_TRUE(regions.back().beamIndexes.isEmpty());
   EXPECT_EQ(expectReported([&] { return big.beamRangeOfAdditionalRegion(199); }), std::nullopt);
 
-  BeamsConfiguration huge(UndefinedBeamLayout(1), {{"A", std::numeric_limits<std::int64_t>::max()}, {"B", 5}});
+  BeamsConfiguration huge(UndefinedBeamLayout(1),
+                          {{"A", std::numeric_limits<std::int64_t>::max()}, {"B", 5}});
   EXPECT_EQ(huge.numberOfBeams(), std::numeric_limits<std::int64_t>::max());  // held, not overflowed
 }
 
@@ -85,9 +86,12 @@ TEST(BeamsConfiguration, EqualityAndHash) {
 TEST(BeamsConfiguration, InitialConfigurations) {
   auto laser = BeamsConfiguration::initialBeamsConfiguration(Type::laser, 5);
   EXPECT_EQ(laser, BeamsConfiguration(NoBeamLayout(), {{kInitialName, 1}}));
-  EXPECT_EQ(BeamsConfiguration::initialBeamsConfiguration(Type::PAR, 1), BeamsConfiguration(SingleBeamLayout(kRound)));
-  EXPECT_EQ(BeamsConfiguration::initialBeamsConfiguration(Type::strobe, 1), BeamsConfiguration(SingleBeamLayout(kFlat)));
-  EXPECT_EQ(BeamsConfiguration::initialBeamsConfiguration(Type::LEDBar, 8), BeamsConfiguration(StripBeamLayout(8)));
+  EXPECT_EQ(BeamsConfiguration::initialBeamsConfiguration(Type::PAR, 1),
+            BeamsConfiguration(SingleBeamLayout(kRound)));
+  EXPECT_EQ(BeamsConfiguration::initialBeamsConfiguration(Type::strobe, 1),
+            BeamsConfiguration(SingleBeamLayout(kFlat)));
+  EXPECT_EQ(BeamsConfiguration::initialBeamsConfiguration(Type::LEDBar, 8),
+            BeamsConfiguration(StripBeamLayout(8)));
   EXPECT_EQ(BeamsConfiguration::initialBeamsConfiguration(static_cast<Type>(99), 3),
             BeamsConfiguration(NoBeamLayout(), {{kInitialName, 1}}));
 }
@@ -101,23 +105,43 @@ TEST(BeamsConfiguration, FromLegacyPoints) {
     BeamsConfiguration expected;
   };
   const Case cases[] = {
-      {"blinder points are rounded cells", {{0.4, 0.6}, {1.5, 0.5}, {-0.5, 0}}, Type::blinder,
+      {"blinder points are rounded cells",
+       {{0.4, 0.6}, {1.5, 0.5}, {-0.5, 0}},
+       Type::blinder,
        BeamsConfiguration(GridBeamLayout(cells({{-1, 0}, {0, 1}, {2, 1}})))},
       {"one point", {{3, 4}}, Type::strobe, BeamsConfiguration(SingleBeamLayout(kRound))},
       {"no points", {}, Type::LEDBar, BeamsConfiguration(SingleBeamLayout(kRound))},
-      {"retired type, one row", {{0, 0}, {1, 0}, {2, 0}}, static_cast<Type>(10), BeamsConfiguration(StripBeamLayout(3))},
-      {"retired type, one column", {{0, 0}, {0, 1}}, static_cast<Type>(10), BeamsConfiguration(StripBeamLayout(2))},
-      {"retired type, matrix", {{0, 0}, {1, 1}}, static_cast<Type>(10),
+      {"retired type, one row",
+       {{0, 0}, {1, 0}, {2, 0}},
+       static_cast<Type>(10),
+       BeamsConfiguration(StripBeamLayout(3))},
+      {"retired type, one column",
+       {{0, 0}, {0, 1}},
+       static_cast<Type>(10),
+       BeamsConfiguration(StripBeamLayout(2))},
+      {"retired type, matrix",
+       {{0, 0}, {1, 1}},
+       static_cast<Type>(10),
        BeamsConfiguration(GridBeamLayout(cells({{0, 0}, {1, 1}})))},
       {"LED strip", {{0, 0}, {5, 5}, {9, 9}}, Type::LEDStrip, BeamsConfiguration(StripBeamLayout(3))},
       {"array of one", {{0, 0}}, Type::PARArray, BeamsConfiguration(ArrayBeamLayout(1))},
       {"array of none", {}, Type::movingHeadArray, BeamsConfiguration(ArrayBeamLayout(1))},
       {"array", {{0, 0}, {1, 0}, {2, 0}}, Type::movingHeadArray, BeamsConfiguration(ArrayBeamLayout(3))},
-      {"moving head", {{0, 0}, {1, 0}, {2, 0}}, Type::movingHead,
+      {"moving head",
+       {{0, 0}, {1, 0}, {2, 0}},
+       Type::movingHead,
        BeamsConfiguration(SingleBeamLayout(kRound), {{kInitialName, 2}})},
-      {"fog machine", {{0, 0}, {1, 0}}, Type::fogMachine, BeamsConfiguration(NoBeamLayout(), {{kInitialName, 1}})},
-      {"laser", {{0, 0}, {1, 0}, {2, 0}}, Type::laser, BeamsConfiguration(NoBeamLayout(), {{kInitialName, 3}})},
-      {"light bulb stays undefined", {{0, 0}, {1, 0}, {2, 0}}, Type::lightBulb,
+      {"fog machine",
+       {{0, 0}, {1, 0}},
+       Type::fogMachine,
+       BeamsConfiguration(NoBeamLayout(), {{kInitialName, 1}})},
+      {"laser",
+       {{0, 0}, {1, 0}, {2, 0}},
+       Type::laser,
+       BeamsConfiguration(NoBeamLayout(), {{kInitialName, 3}})},
+      {"light bulb stays undefined",
+       {{0, 0}, {1, 0}, {2, 0}},
+       Type::lightBulb,
        BeamsConfiguration(UndefinedBeamLayout(3))},
   };
   for (const Case& c : cases) {
@@ -132,7 +156,8 @@ TEST(BeamsConfiguration, FromLegacyPoints) {
   // Old files may hold anything: points that are no cells are left out, and said so.
   capture.clear();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  auto damaged = BeamsConfiguration::beamsConfigurationFromPoints({{nan, 0}, {1, 0}, {1e300, 2}, {3, 0}}, Type::panel);
+  auto damaged =
+      BeamsConfiguration::beamsConfigurationFromPoints({{nan, 0}, {1, 0}, {1e300, 2}, {3, 0}}, Type::panel);
   EXPECT_EQ(damaged, BeamsConfiguration(GridBeamLayout(cells({{1, 0}, {3, 0}}))));
   EXPECT_TRUE(capture.contains("Left out 2 legacy beam positions"));
   auto nothingLeft = BeamsConfiguration::beamsConfigurationFromPoints({{nan, nan}, {-1e20, 0}}, Type::panel);
@@ -172,19 +197,22 @@ TEST(BeamsConfiguration, Repairs) {
     BeamsConfiguration expected;
   };
   const Case cases[] = {
-      {"long strip", BeamsConfiguration(StripBeamLayout(300)), Type::LEDStrip, BeamsConfiguration(StripBeamLayout(256))},
+      {"long strip", BeamsConfiguration(StripBeamLayout(300)), Type::LEDStrip,
+       BeamsConfiguration(StripBeamLayout(256))},
       {"round strip within limits", BeamsConfiguration(StripBeamLayout(40)), Type::LEDBar,
        BeamsConfiguration(StripBeamLayout(40))},
       {"flat strip", BeamsConfiguration(StripBeamLayout(40, kFlat)), Type::LEDBar,
        BeamsConfiguration(StripBeamLayout(64))},
-      {"grid too large", BeamsConfiguration(GridBeamLayout(GridBeamLayout::fullGridLocations(5, 5))), Type::PAR,
-       BeamsConfiguration(GridBeamLayout(GridBeamLayout::fullGridLocations(4, 4)))},
-      {"grid too large keeps the beam count", BeamsConfiguration(GridBeamLayout(cells({{0, 0}, {20, 0}}), kFlat)),
-       Type::strobe, BeamsConfiguration(GridBeamLayout(cells({{0, 0}, {1, 0}}), kFlat))},
-      {"flat grid of a PAR", BeamsConfiguration(GridBeamLayout(GridBeamLayout::fullGridLocations(2, 2), kFlat)),
-       Type::PAR, BeamsConfiguration(GridBeamLayout(GridBeamLayout::fullGridLocations(2, 2)))},
-      {"flat grid of a strobe", BeamsConfiguration(GridBeamLayout(cells({{3, 3}, {5, 7}}), kFlat)), Type::strobe,
-       BeamsConfiguration(GridBeamLayout(cells({{3, 3}, {5, 7}}), kFlat))},
+      {"grid too large", BeamsConfiguration(GridBeamLayout(GridBeamLayout::fullGridLocations(5, 5))),
+       Type::PAR, BeamsConfiguration(GridBeamLayout(GridBeamLayout::fullGridLocations(4, 4)))},
+      {"grid too large keeps the beam count",
+       BeamsConfiguration(GridBeamLayout(cells({{0, 0}, {20, 0}}), kFlat)), Type::strobe,
+       BeamsConfiguration(GridBeamLayout(cells({{0, 0}, {1, 0}}), kFlat))},
+      {"flat grid of a PAR",
+       BeamsConfiguration(GridBeamLayout(GridBeamLayout::fullGridLocations(2, 2), kFlat)), Type::PAR,
+       BeamsConfiguration(GridBeamLayout(GridBeamLayout::fullGridLocations(2, 2)))},
+      {"flat grid of a strobe", BeamsConfiguration(GridBeamLayout(cells({{3, 3}, {5, 7}}), kFlat)),
+       Type::strobe, BeamsConfiguration(GridBeamLayout(cells({{3, 3}, {5, 7}}), kFlat))},
       {"rings on a blinder", BeamsConfiguration(rings({1, 6, 12, 0}, kFlat), {{"Extra", 1}}), Type::blinder,
        BeamsConfiguration(BeamLayoutFactory::defaultBeamLayout(Type::blinder, 19, kFlat), {{"Extra", 1}})},
       {"undefined on an LED bar", BeamsConfiguration(UndefinedBeamLayout(30)), Type::LEDBar,
@@ -215,13 +243,16 @@ TEST(BeamsConfiguration, RegionCoding) {
   std::vector<Region> regions{{"Strobe", 4}, {"Flower", 1}};
   auto tree = platform::encodeToValue(regions);
   ASSERT_TRUE(tree);
-  EXPECT_EQ(*tree, *platform::readJSON(R"([{"name": "Strobe", "numberOfBeams": 4}, {"name": "Flower", "numberOfBeams": 1}])"));
+  EXPECT_EQ(*tree,
+            *platform::readJSON(
+                R"([{"name": "Strobe", "numberOfBeams": 4}, {"name": "Flower", "numberOfBeams": 1}])"));
   auto back = platform::decodeFromValue<std::vector<Region>>(*tree);
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, regions);
 
-  for (const char* damaged : {R"([{"name": "A", "numberOfBeams": -1}])", R"([{"name": "A", "numberOfBeams": 65536}])",
-                              R"([{"numberOfBeams": 1}])", R"([{"name": 3, "numberOfBeams": 1}])"}) {
+  for (const char* damaged :
+       {R"([{"name": "A", "numberOfBeams": -1}])", R"([{"name": "A", "numberOfBeams": 65536}])",
+        R"([{"numberOfBeams": 1}])", R"([{"name": 3, "numberOfBeams": 1}])"}) {
     SCOPED_TRACE(damaged);
     EXPECT_FALSE(platform::decodeFromJSON<std::vector<Region>>(damaged));
   }

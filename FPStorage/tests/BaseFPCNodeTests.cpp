@@ -42,8 +42,8 @@ TestFixtureSpec& spec() {
 std::shared_ptr<SessionTestContainer> sessionContainer(std::int64_t segments) {
   return SessionTestContainer::make(*PconFixtureLayout<SessionFeature>::init(
       {{FPLevel::fixture,
-        {kIntensity, session(StandardFeature::focus), session(StandardFeature::colorWheel0), SessionFeature::custom(0),
-         SessionFeature::custom(1)}},
+        {kIntensity, session(StandardFeature::focus), session(StandardFeature::colorWheel0),
+         SessionFeature::custom(0), SessionFeature::custom(1)}},
        {FPLevel::segment, {kIntensity, session(StandardFeature::color)}}},
       segments));
 }
@@ -55,7 +55,8 @@ double storedIntensity(SessionTestContainer& container, FPCNodeSelector selector
 TEST(BaseFPCNodeTests, FixtureLevelWriteOfASegmentFeatureReachesEverySegmentAndNotTheFixture) {
   auto container = sessionContainer(3);
   container->node(kFixture).setIntensityPayload(IntensityPayload{0.7});
-  for (std::uint16_t index = 0; index < 3; ++index) EXPECT_EQ(storedIntensity(*container, segment(index)), 0.7);
+  for (std::uint16_t index = 0; index < 3; ++index)
+    EXPECT_EQ(storedIntensity(*container, segment(index)), 0.7);
   EXPECT_EQ(storedIntensity(*container, kFixture), 0.0);
   EXPECT_EQ(container->changes.size(), 3u);
   EXPECT_EQ(container->node(kFixture).intensityPayload().intensity, 0.7);
@@ -75,7 +76,8 @@ TEST(BaseFPCNodeTests, FixtureLevelReadOfASegmentFeatureIsSegmentZeros) {
   EXPECT_EQ(container->node(segment(2)).intensityPayload().intensity, 0.9);
 
   // Read-modify-write at the fixture level: reads segment 0, writes every segment.
-  container->node(kFixture).modifyIntensityPayload([](IntensityPayload& payload) { payload.intensity += 0.1; });
+  container->node(kFixture).modifyIntensityPayload(
+      [](IntensityPayload& payload) { payload.intensity += 0.1; });
   for (std::uint16_t index = 0; index < 3; ++index)
     EXPECT_DOUBLE_EQ(storedIntensity(*container, segment(index)), 0.3) << index;
 }
@@ -139,8 +141,9 @@ TEST(BaseFPCNodeTests, AContainerWithoutSegmentsWritesNothingForASegmentFeature)
   container->node(kFixture).setColorPayload(ColorPayload{ComponentColor::white()});
   EXPECT_TRUE(container->changes.empty());
   EXPECT_EQ(storedIntensity(*container, kFixture), 0.0);
-  EXPECT_DEATH(container->node(kFixture).intensityPayload(), "Error getting payload for feature \\[SessionFeature 2 "
-                                                              "\\(Intensity\\)\\] at Fixture level");
+  EXPECT_DEATH(container->node(kFixture).intensityPayload(),
+               "Error getting payload for feature \\[SessionFeature 2 "
+               "\\(Intensity\\)\\] at Fixture level");
 }
 
 TEST(BaseFPCNodeTests, StorageErrorsOtherThanAMissingFeatureStopTheProgram) {
@@ -188,7 +191,8 @@ TEST(BaseFPCNodeTests, NodeWritesIntoAnImmutableContainerAreRefused) {
   EXPECT_EQ(container->node(kFixture).focusPayload(), FocusPayload::zero);
   EXPECT_EQ(container->node(segment(0)).intensityPayload(), IntensityPayload::zero);
   EXPECT_EQ(container->node(segment(1)).intensityPayload(), IntensityPayload::zero);
-  EXPECT_TRUE(log.contains("Refused to write payload for feature Focus at Fixture level into an immutable container."));
+  EXPECT_TRUE(log.contains(
+      "Refused to write payload for feature Focus at Fixture level into an immutable container."));
   EXPECT_TRUE(log.contains("Refused to write payload for feature Intensity at Segment level"));
 }
 
@@ -196,7 +200,8 @@ TEST(BaseFPCNodeTests, NodeWritesIntoAnImmutableContainerAreRefused) {
 // from the change reports of the storage.
 TEST(BaseFPCNodeTests, CoalescedUndoOfNodeWrites) {
   platform::UndoManager undoManager;
-  auto container = std::make_shared<FeatureTestContainer>(featureLayout(2), OSAllocatedUnfairLock(), &undoManager);
+  auto container =
+      std::make_shared<FeatureTestContainer>(featureLayout(2), OSAllocatedUnfairLock(), &undoManager);
   auto fixture = container->node(kFixture);
   fixture.setFocusPayload(FocusPayload{0.1});
   fixture.setFocusPayload(FocusPayload{0.2});
@@ -227,17 +232,20 @@ TEST(BaseFPCNodeTests, CoalescedUndoOfNodeWrites) {
 
 // ---- Tree nodes
 
-std::shared_ptr<TreeTestNode> treeNode(FPLevel level, std::initializer_list<Feature> features, bool isMutable = true) {
+std::shared_ptr<TreeTestNode> treeNode(FPLevel level, std::initializer_list<Feature> features,
+                                       bool isMutable = true) {
   return std::make_shared<TreeTestNode>(
       level, PconSingleLevelStorage<Feature>(
-                 isMutable, PconSingleLevelStorageBuffer<Feature>::make(*PconNodeLayout<Feature>::init(features), true),
+                 isMutable,
+                 PconSingleLevelStorageBuffer<Feature>::make(*PconNodeLayout<Feature>::init(features), true),
                  isMutable ? AnyPconLock(OSAllocatedUnfairLock()) : AnyPconLock(PconNoLock())));
 }
 
 TEST(BaseFPCNodeTests, TreeNodesSpreadOverTheirSubnodes) {
   auto fixture = treeNode(FPLevel::fixture, {Feature::color, Feature::focus});
   ASSERT_TRUE(fixture->storage().setPayload(ColorPayload{ComponentColor::rgb(0, 0, 1)}, Feature::color));
-  for (int index = 0; index < 3; ++index) fixture->subcontainers.push_back(treeNode(FPLevel::segment, {Feature::color}));
+  for (int index = 0; index < 3; ++index)
+    fixture->subcontainers.push_back(treeNode(FPLevel::segment, {Feature::color}));
 
   fixture->setColorPayload(ColorPayload{ComponentColor::rgb(0, 1, 0)});
   for (const auto& subnode : fixture->subcontainers)

@@ -259,7 +259,8 @@ TEST(EffectExtent, IntersectionCombinesTheBeamsOfCommonFixtures) {
       {R"({"all": {}})", R"({"all": {}})", Beams::all()},
       {R"({"all": {}})", R"({"specific": {"_0": [[0, 1], [2, 1]]}})", Beams::specific(IndexSet{0, 2})},
       {R"({"specific": {"_0": [[0, 2]]}})", R"({"specific": {"_0": [[2, 2]]}})", std::nullopt},
-      {R"({"specific": {"_0": [[0, 2]]}})", R"({"specific": {"_0": [[1, 2]]}})", Beams::specific(IndexSet{1})},
+      {R"({"specific": {"_0": [[0, 2]]}})", R"({"specific": {"_0": [[1, 2]]}})",
+       Beams::specific(IndexSet{1})},
       // Entries that cover no beam come only from archives; the result drops them.
       {R"({"none": {}})", R"({"all": {}})", std::nullopt},
       {R"({"specific": {"_0": []}})", R"({"all": {}})", std::nullopt},
@@ -360,13 +361,16 @@ TEST(EffectExtentForm, IsTheDictionaryKeyedByUUIDText) {
   // Indexes far beyond any fixture's beams survive as they are.
   EffectExtent wide;
   wide.setBeamsForFixture(Beams::specific(IndexSet::fromRanges({{1ull << 40, 3}, {5, 1}})), kC);
-  expectForm(wide, R"({"F47AC10B-58CC-4372-A567-0E02B2C3D479": {"specific": {"_0": [[5, 1], [1099511627776, 3]]}}})");
+  expectForm(
+      wide,
+      R"({"F47AC10B-58CC-4372-A567-0E02B2C3D479": {"specific": {"_0": [[5, 1], [1099511627776, 3]]}}})");
 }
 
 TEST(EffectExtentForm, BeamsAreTheCaseNameOverItsValues) {
   EXPECT_EQ(*platform::encodeToValue(Beams::none()), json(R"({"none": {}})"));
   EXPECT_EQ(*platform::encodeToValue(Beams::all()), json(R"({"all": {}})"));
-  EXPECT_EQ(*platform::encodeToValue(Beams::specific(IndexSet{4})), json(R"({"specific": {"_0": [[4, 1]]}})"));
+  EXPECT_EQ(*platform::encodeToValue(Beams::specific(IndexSet{4})),
+            json(R"({"specific": {"_0": [[4, 1]]}})"));
   EXPECT_EQ(*platform::encodeToValue(Beams::specific({})), json(R"({"specific": {"_0": []}})"));
 }
 
@@ -468,7 +472,8 @@ TEST(EffectExtentForm, BrokenBytesGiveAnErrorAndNoCrash) {
   }
   EXPECT_GT(failures, 0u);
 
-  auto garbage = platform::decodeFromPropertyList<EffectExtent>(platform::Data{'n', 'o', 't', ' ', 'a', 'n', 'y'});
+  auto garbage =
+      platform::decodeFromPropertyList<EffectExtent>(platform::Data{'n', 'o', 't', ' ', 'a', 'n', 'y'});
   ASSERT_FALSE(garbage);
   EXPECT_EQ(garbage.error().kind, CodingErrorKind::dataCorrupted);
 }

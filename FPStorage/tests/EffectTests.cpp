@@ -63,7 +63,8 @@ EffectParameters sampleParameters() {
       {"beatControlled", ArchiveValue(true)},
       {"pattern", ArchiveValue(std::int64_t{3000})},
       {"offset", ArchiveValue(nan)},
-      {"values", ArchiveValue(ArchiveValue::Array{ArchiveValue(1), ArchiveValue("two"), ArchiveValue(nested)})},
+      {"values",
+       ArchiveValue(ArchiveValue::Array{ArchiveValue(1), ArchiveValue("two"), ArchiveValue(nested)})},
       {"color0", ArchiveValue(ZQColor::colorWithRed(1, 0, 0))},
       {"position", ArchiveValue(ZQFixturePosition::positionWithPanAngle(1.5, -0.5))},
       {"wrappedCurve0", ArchiveValue(std::make_shared<WrappedCurve>(Curve::sine()))},
@@ -79,7 +80,8 @@ std::shared_ptr<const PixelOrder> sampleOrder() {
 
 template <class T = MutableEffect>
 std::shared_ptr<T> sampleEffect() {
-  std::shared_ptr<Effect> effect = MutableEffect::make(EffectClass::curve, Feature::intensity, sampleParameters());
+  std::shared_ptr<Effect> effect =
+      MutableEffect::make(EffectClass::curve, Feature::intensity, sampleParameters());
   auto mutableEffect = std::static_pointer_cast<MutableEffect>(effect);
   mutableEffect->setExtent(sampleExtent());
   mutableEffect->setPixelOrder(sampleOrder());
@@ -119,7 +121,8 @@ struct ArchivedEntry {
 std::optional<ArchivedEntry> archivedEntryOfClass(const Data& archive, std::string_view className) {
   auto root = platform::plist::read(archive, {.uids = true});
   if (!root) return std::nullopt;
-  const auto* objects = root->find("$objects") ? root->find("$objects")->get<platform::plist::Array>() : nullptr;
+  const auto* objects =
+      root->find("$objects") ? root->find("$objects")->get<platform::plist::Array>() : nullptr;
   if (objects == nullptr) return std::nullopt;
   for (const auto& object : *objects) {
     const auto* classRef = object.find("$class");
@@ -127,7 +130,8 @@ std::optional<ArchivedEntry> archivedEntryOfClass(const Data& archive, std::stri
     const auto* uid = classRef->get<platform::plist::Uid>();
     if (uid == nullptr || uid->value >= objects->size()) continue;
     const auto& classEntry = (*objects)[uid->value];
-    const auto* name = classEntry.find("$classname") ? classEntry.find("$classname")->get<std::string>() : nullptr;
+    const auto* name =
+        classEntry.find("$classname") ? classEntry.find("$classname")->get<std::string>() : nullptr;
     if (name == nullptr || *name != className) continue;
     ArchivedEntry entry;
     for (const auto& [key, value] : *object.get<platform::plist::Dict>())
@@ -141,8 +145,9 @@ std::optional<ArchivedEntry> archivedEntryOfClass(const Data& archive, std::stri
 
 // Reads the object under "root" key by key, whatever its class is named.
 std::map<std::string, ArchiveValue> archivedFields(const Data& archive, const std::string& className) {
-  testing::ArchiveProbe::keys = {"effectClass", "feature", "extentData", "parameters", "pixelOrder",
-                                 "pixelOrderGranularity", "fixtureUUIDs"};
+  testing::ArchiveProbe::keys = {"effectClass", "feature",    "extentData",
+                                 "parameters",  "pixelOrder", "pixelOrderGranularity",
+                                 "fixtureUUIDs"};
   auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(archive);
   EXPECT_TRUE(unarchiver);
   unarchiver->setClass<testing::ArchiveProbe>(className);
@@ -190,8 +195,8 @@ class EffectTest : public ::testing::Test {
 TEST_F(EffectTest, NewEffectsStartEmptyWithTheDefaultPixelOrder) {
   for (const std::shared_ptr<Effect>& effect :
        {Effect::make(EffectClass::pattern, Feature::color, {{"duration", ArchiveValue(1.0)}}),
-        std::shared_ptr<Effect>(MutableEffect::make(EffectClass::pattern, Feature::color,
-                                                    {{"duration", ArchiveValue(1.0)}}))}) {
+        std::shared_ptr<Effect>(
+            MutableEffect::make(EffectClass::pattern, Feature::color, {{"duration", ArchiveValue(1.0)}}))}) {
     EXPECT_EQ(effect->effectClass(), EffectClass::pattern);
     EXPECT_EQ(effect->feature(), Feature::color);
     EXPECT_TRUE(effect->extent().isEmpty());
@@ -237,7 +242,8 @@ TEST_F(EffectTest, CopyingAsAClass) {
 
   // Every other copy is a new object; the extent only when asked for.
   for (const bool keepFixtures : {true, false}) {
-    for (const std::shared_ptr<const Effect>& from : {std::shared_ptr<const Effect>(source), std::shared_ptr<const Effect>(frozen)}) {
+    for (const std::shared_ptr<const Effect>& from :
+         {std::shared_ptr<const Effect>(source), std::shared_ptr<const Effect>(frozen)}) {
       auto copy = from->mutableEffect(keepFixtures);
       EXPECT_NE(copy.get(), from.get());
       EXPECT_TRUE(copy->isMutable());
@@ -249,7 +255,8 @@ TEST_F(EffectTest, CopyingAsAClass) {
       EXPECT_EQ(copy->extent(), keepFixtures ? sampleExtent() : EffectExtent());
       EXPECT_FALSE(copy->changedParameter());
     }
-    EXPECT_EQ(source->immutableEffect(keepFixtures)->extent(), keepFixtures ? sampleExtent() : EffectExtent());
+    EXPECT_EQ(source->immutableEffect(keepFixtures)->extent(),
+              keepFixtures ? sampleExtent() : EffectExtent());
   }
   EXPECT_NE(source->mutableEffect(true), source);
 }
@@ -300,10 +307,13 @@ TEST_F(EffectTest, ParameterValuesCompareByValue) {
       {extended, extended, true},
       {extended, ArchiveValue(std::make_shared<ZQExtendedColor>(ZQColor::colorWithRed(1, 0, 0))), false},
       {ArchiveValue(ArchiveValue::Array{ArchiveValue(1), red}),
-       ArchiveValue(ArchiveValue::Array{ArchiveValue(1.0), ArchiveValue(ZQColor::colorWithRed(1, 0, 0))}), true},
+       ArchiveValue(ArchiveValue::Array{ArchiveValue(1.0), ArchiveValue(ZQColor::colorWithRed(1, 0, 0))}),
+       true},
       {ArchiveValue(ArchiveValue::Array{ArchiveValue(1)}), ArchiveValue(ArchiveValue::Array{}), false},
       {ArchiveValue(ArchiveValue::Dictionary{{std::string("a"), red}}),
-       ArchiveValue(ArchiveValue::Dictionary{{std::string("a"), ArchiveValue(ZQColor::colorWithRed(1, 0, 0))}}), true},
+       ArchiveValue(
+           ArchiveValue::Dictionary{{std::string("a"), ArchiveValue(ZQColor::colorWithRed(1, 0, 0))}}),
+       true},
       {ArchiveValue(ArchiveValue::Dictionary{{std::string("a"), red}}),
        ArchiveValue(ArchiveValue::Dictionary{{std::string("b"), red}}), false},
   };
@@ -320,17 +330,18 @@ TEST_F(EffectTest, ParameterValuesCompareByValue) {
 TEST_F(EffectTest, KeyedArchiveGoldenForm) {
   for (const bool isMutable : {false, true}) {
     SCOPED_TRACE(isMutable ? "ZQMutableEffect" : "ZQEffect");
-    std::shared_ptr<const Effect> effect = isMutable ? std::shared_ptr<const Effect>(sampleEffect())
-                                                     : sampleEffect<Effect>();
+    std::shared_ptr<const Effect> effect =
+        isMutable ? std::shared_ptr<const Effect>(sampleEffect()) : sampleEffect<Effect>();
     const Data archive = testing::archived(effect);
     const std::string className = isMutable ? "ZQMutableEffect" : "ZQEffect";
 
     auto entry = archivedEntryOfClass(archive, className);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->keys, (std::vector<std::string>{"effectClass", "feature", "extentData", "parameters",
-                                                      "pixelOrder", "pixelOrderGranularity"}));
-    EXPECT_EQ(entry->classes, isMutable ? (std::vector<std::string>{"ZQMutableEffect", "ZQEffect", "NSObject"})
-                                        : (std::vector<std::string>{"ZQEffect", "NSObject"}));
+                                                     "pixelOrder", "pixelOrderGranularity"}));
+    EXPECT_EQ(entry->classes, isMutable
+                                  ? (std::vector<std::string>{"ZQMutableEffect", "ZQEffect", "NSObject"})
+                                  : (std::vector<std::string>{"ZQEffect", "NSObject"}));
 
     auto fields = archivedFields(archive, className);
     EXPECT_EQ(fields["effectClass"], ArchiveValue("ZQCurveEffect"));
@@ -352,14 +363,16 @@ TEST_F(EffectTest, KeyedArchiveGoldenForm) {
 // so the whole archive around it) is not written at all.
 TEST_F(EffectTest, AnExtentThatCannotBeEncodedFailsTheKeyedEncoding) {
   effect_testing::setExtentEncoder([](const EffectExtent&) -> std::expected<Data, platform::CodingError> {
-    return std::unexpected(platform::CodingError{.kind = CodingErrorKind::invalidValue, .debugDescription = "refused"});
+    return std::unexpected(
+        platform::CodingError{.kind = CodingErrorKind::invalidValue, .debugDescription = "refused"});
   });
   for (const bool isMutable : {false, true}) {
     platform::LogCapture log;
-    std::shared_ptr<const Effect> effect = isMutable ? std::shared_ptr<const Effect>(sampleEffect())
-                                                     : sampleEffect<Effect>();
+    std::shared_ptr<const Effect> effect =
+        isMutable ? std::shared_ptr<const Effect>(sampleEffect()) : sampleEffect<Effect>();
     platform::KeyedArchiver archiver;
-    archiver.encodeValue(ArchiveValue::arrayOf(std::vector<std::shared_ptr<const Effect>>{effect}), "effects");
+    archiver.encodeValue(ArchiveValue::arrayOf(std::vector<std::shared_ptr<const Effect>>{effect}),
+                         "effects");
     EXPECT_FALSE(archiver.finishEncoding());
     EXPECT_TRUE(log.contains("*** Caught error while encoding EffectExtent: "));
     EXPECT_TRUE(log.contains("refused"));
@@ -380,9 +393,9 @@ std::vector<std::pair<std::string, ArchiveValue>> handMadeFields() {
   };
 }
 
-std::vector<std::pair<std::string, ArchiveValue>> withField(std::vector<std::pair<std::string, ArchiveValue>> fields,
-                                                            const std::string& key,
-                                                            std::optional<ArchiveValue> value) {
+std::vector<std::pair<std::string, ArchiveValue>> withField(
+    std::vector<std::pair<std::string, ArchiveValue>> fields, const std::string& key,
+    std::optional<ArchiveValue> value) {
   std::erase_if(fields, [&](const auto& field) { return field.first == key; });
   if (value) fields.emplace_back(key, std::move(*value));
   return fields;
@@ -405,8 +418,8 @@ TEST_F(EffectTest, KeyedArchiveWrittenElsewhereReadsFieldByField) {
 
 TEST_F(EffectTest, KeyedArchiveRoundTrips) {
   for (const bool isMutable : {false, true}) {
-    std::shared_ptr<const Effect> effect = isMutable ? std::shared_ptr<const Effect>(sampleEffect())
-                                                     : sampleEffect<Effect>();
+    std::shared_ptr<const Effect> effect =
+        isMutable ? std::shared_ptr<const Effect>(sampleEffect()) : sampleEffect<Effect>();
     auto read = testing::unarchived<Effect>(testing::archived(effect));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->isMutable(), isMutable);
@@ -414,10 +427,10 @@ TEST_F(EffectTest, KeyedArchiveRoundTrips) {
     expectSameContent(*read, *effect);
   }
   // An extended colour (equal only to itself) keeps its values.
-  auto effect = MutableEffect::make(
-      EffectClass::pattern, Feature::color,
-      {{"color", ArchiveValue(std::make_shared<ZQExtendedColor>(ZQExtendedColor::Fields{
-                     .color = ZQColor::colorWithRed(0, 1, 0), .amber = 0.5}))}});
+  auto effect =
+      MutableEffect::make(EffectClass::pattern, Feature::color,
+                          {{"color", ArchiveValue(std::make_shared<ZQExtendedColor>(ZQExtendedColor::Fields{
+                                         .color = ZQColor::colorWithRed(0, 1, 0), .amber = 0.5}))}});
   auto read = testing::unarchived<Effect>(testing::archived(effect));
   ASSERT_TRUE(read);
   auto color = read->parameters()->at("color").objectAs<ZQExtendedColor>();
@@ -428,14 +441,16 @@ TEST_F(EffectTest, KeyedArchiveRoundTrips) {
 
 TEST_F(EffectTest, KeyedArchiveOlderForms) {
   // A fixture list wins over extent data: each of its fixtures with all beams.
-  auto fields = withField(handMadeFields(), "fixtureUUIDs", ArchiveValue::set({ArchiveValue(kA), ArchiveValue(kC)}));
+  auto fields =
+      withField(handMadeFields(), "fixtureUUIDs", ArchiveValue::set({ArchiveValue(kA), ArchiveValue(kC)}));
   fields = withField(fields, "extentData", ArchiveValue(plistOf(EffectExtent::allBeamsOfFixtures({kB}))));
   auto read = testing::unarchived<Effect>(testing::archiveOfFields("ZQEffect", fields));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->extent(), EffectExtent::allBeamsOfFixtures({kA, kC}));
 
   // ... also without extent data.
-  read = testing::unarchived<Effect>(testing::archiveOfFields("ZQEffect", withField(fields, "extentData", {})));
+  read =
+      testing::unarchived<Effect>(testing::archiveOfFields("ZQEffect", withField(fields, "extentData", {})));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->extent(), EffectExtent::allBeamsOfFixtures({kA, kC}));
 
@@ -489,9 +504,11 @@ TEST_F(EffectTest, DamagedKeyedArchivesMakeNoEffect) {
       {"no feature", "feature", std::nullopt, Outcome::noEffect},
       {"unknown feature", "feature", ArchiveValue("Sparkle"), Outcome::noEffect},
       {"no parameters", "parameters", std::nullopt, Outcome::noEffect},
-      {"parameters as array", "parameters", ArchiveValue(ArchiveValue::Array{ArchiveValue(1)}), Outcome::noEffect},
+      {"parameters as array", "parameters", ArchiveValue(ArchiveValue::Array{ArchiveValue(1)}),
+       Outcome::noEffect},
       {"parameters with a number key", "parameters", ArchiveValue(integerKeys), Outcome::noEffect},
-      {"parameters with a refused class deep inside", "parameters", ArchiveValue(uuidInside), Outcome::readFails},
+      {"parameters with a refused class deep inside", "parameters", ArchiveValue(uuidInside),
+       Outcome::readFails},
       {"no extent", "extentData", std::nullopt, Outcome::noEffect},
       {"extent data not a property list", "extentData", ArchiveValue(Data{1, 2, 3}), Outcome::noEffect},
       {"extent keyed by no UUID", "extentData",
@@ -503,7 +520,8 @@ TEST_F(EffectTest, DamagedKeyedArchivesMakeNoEffect) {
       {"extent data as text", "extentData", ArchiveValue("extent"), Outcome::readFails},
       {"fixture list as array", "fixtureUUIDs", ArchiveValue(ArchiveValue::Array{ArchiveValue(kA)}),
        Outcome::readFails},
-      {"fixture list with a text", "fixtureUUIDs", ArchiveValue::set({ArchiveValue("A")}), Outcome::readFails},
+      {"fixture list with a text", "fixtureUUIDs", ArchiveValue::set({ArchiveValue("A")}),
+       Outcome::readFails},
       {"no pixel order", "pixelOrder", std::nullopt, Outcome::noEffect},
       {"pixel order of another class", "pixelOrder",
        ArchiveValue(ZQFixturePosition::positionWithPanAngle(0, 0)), Outcome::readFails},
@@ -514,7 +532,8 @@ TEST_F(EffectTest, DamagedKeyedArchivesMakeNoEffect) {
     SCOPED_TRACE(testCase.name);
     for (const std::string className : {"ZQEffect", "ZQMutableEffect"}) {
       platform::LogCapture log;
-      const Data archive = testing::archiveOfFields(className, withField(handMadeFields(), testCase.key, testCase.value));
+      const Data archive =
+          testing::archiveOfFields(className, withField(handMadeFields(), testCase.key, testCase.value));
       auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<Effect>(archive);
       if (testCase.outcome == Outcome::noEffect) {
         ASSERT_TRUE(read) << read.error().debugDescription();
@@ -522,7 +541,8 @@ TEST_F(EffectTest, DamagedKeyedArchivesMakeNoEffect) {
       } else {
         EXPECT_FALSE(read);
       }
-      const bool badExtent = testCase.key == "extentData" && testCase.outcome == Outcome::noEffect && testCase.value;
+      const bool badExtent =
+          testCase.key == "extentData" && testCase.outcome == Outcome::noEffect && testCase.value;
       EXPECT_EQ(log.contains("*** Caught error while decoding EffectExtent: "), badExtent);
     }
   }
@@ -571,7 +591,7 @@ TEST_F(EffectTest, StructuredGoldenForm) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : *record) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"effectClass", "feature", "extent", "parameters", "pixelOrder",
-                                             "pixelOrderGranularity"}));
+                                            "pixelOrderGranularity"}));
   EXPECT_EQ(*record->find("effectClass"), CodingValue(3000));
   EXPECT_EQ(*record->find("feature"), CodingValue("Intensity"));
   EXPECT_EQ(*record->find("extent"), json(kSampleExtentForm));
@@ -587,8 +607,9 @@ TEST_F(EffectTest, StructuredGoldenForm) {
   ASSERT_TRUE(parametersData);
   auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(*parametersData);
   ASSERT_TRUE(unarchiver);
-  auto root = unarchiver->read(
-      [](platform::KeyedUnarchiver& coder) { return coder.decodeValue("root", platform::AllowedClasses::anyClass()); });
+  auto root = unarchiver->read([](platform::KeyedUnarchiver& coder) {
+    return coder.decodeValue("root", platform::AllowedClasses::anyClass());
+  });
   ASSERT_TRUE(root);
   auto parameters = EffectParameters::fromArchiveValue(*root);
   ASSERT_TRUE(parameters);
@@ -669,20 +690,24 @@ TEST_F(EffectTest, DamagedStructuredRecordsFailToDecode) {
       {"unknown feature", "feature", CodingValue("Sparkle"), CodingErrorKind::dataCorrupted},
       {"no extent", "extent", std::nullopt, CodingErrorKind::keyNotFound},
       {"extent with two beam cases", "extent",
-       json(R"({"0F8FAD5B-D9CB-469F-A165-70867728950E": {"all": {}, "none": {}}})"), CodingErrorKind::typeMismatch},
+       json(R"({"0F8FAD5B-D9CB-469F-A165-70867728950E": {"all": {}, "none": {}}})"),
+       CodingErrorKind::typeMismatch},
       {"extent keyed by no UUID", "extent", json(R"({"1234": {"all": {}}})"), CodingErrorKind::dataCorrupted},
       {"no parameters", "parameters", std::nullopt, CodingErrorKind::keyNotFound},
       {"parameters as a dictionary", "parameters", json(R"({"duration": 1})"), CodingErrorKind::typeMismatch},
       {"parameters not an archive", "parameters", CodingValue(Data{0x62, 0x70}), CodingErrorKind::custom},
       {"parameters archive of an array", "parameters",
-       CodingValue(keyedArchiveOf(ArchiveValue(ArchiveValue::Array{ArchiveValue(1)}))), CodingErrorKind::custom},
+       CodingValue(keyedArchiveOf(ArchiveValue(ArchiveValue::Array{ArchiveValue(1)}))),
+       CodingErrorKind::custom},
       {"parameters archive of nothing", "parameters", CodingValue(keyedArchiveOf(ArchiveValue())),
        CodingErrorKind::custom},
       {"parameters with a number key", "parameters",
-       CodingValue(keyedArchiveOf(ArchiveValue(ArchiveValue::Dictionary{{std::int64_t{1}, ArchiveValue(1)}}))),
+       CodingValue(
+           keyedArchiveOf(ArchiveValue(ArchiveValue::Dictionary{{std::int64_t{1}, ArchiveValue(1)}}))),
        CodingErrorKind::custom},
       {"parameters with a refused class", "parameters",
-       CodingValue(keyedArchiveOf(ArchiveValue(ArchiveValue::Dictionary{{std::string("id"), ArchiveValue(kA)}}))),
+       CodingValue(
+           keyedArchiveOf(ArchiveValue(ArchiveValue::Dictionary{{std::string("id"), ArchiveValue(kA)}}))),
        CodingErrorKind::custom},
       {"no pixel order", "pixelOrder", std::nullopt, CodingErrorKind::keyNotFound},
       {"null pixel order", "pixelOrder", CodingValue(), CodingErrorKind::valueNotFound},
@@ -726,7 +751,8 @@ TEST_F(EffectTest, StructuredParameterErrorsSayWhatWentWrong) {
 // ---- Changes, observation and undo ----
 
 TEST_F(EffectTest, PropertyChangesAreUndoableWithTheirActionNames) {
-  auto effect = MutableEffect::make(EffectClass::pattern, Feature::intensity, {{"duration", ArchiveValue(1.0)}});
+  auto effect =
+      MutableEffect::make(EffectClass::pattern, Feature::intensity, {{"duration", ArchiveValue(1.0)}});
   connect(*effect);
   const auto before = effect->pixelOrder();
 
@@ -784,7 +810,8 @@ TEST_F(EffectTest, ChangesAreAnnouncedWithOldAndNewValues) {
   ASSERT_EQ(heard.size(), 3u);
   EXPECT_EQ(heard[1], "pixelOrderGranularity:0->1");
   EXPECT_EQ(heard[2], "observableExtent:none->none");
-  EXPECT_EQ(effect->value<EffectParameters>("parameters").value(), (EffectParameters{{"duration", ArchiveValue(2.0)}}));
+  EXPECT_EQ(effect->value<EffectParameters>("parameters").value(),
+            (EffectParameters{{"duration", ArchiveValue(2.0)}}));
   EXPECT_EQ(effect->value<std::optional<std::string>>("changedParameter").value(),
             std::optional<std::string>("duration"));
   EXPECT_EQ(effect->extent(), EffectExtent::allBeamsOfFixtures({kA}));
@@ -829,10 +856,9 @@ TEST_F(EffectTest, MatchingFixturesRemovesOneFixtureAtATime) {
   connect(*effect);
 
   std::vector<std::size_t> countsHeard;
-  auto observation = effect->observe("observableExtent", platform::ObservingOptions::none,
-                                     [&](const platform::KeyValueChange&) {
-                                       countsHeard.push_back(effect->extent().fixtureCount());
-                                     });
+  auto observation = effect->observe(
+      "observableExtent", platform::ObservingOptions::none,
+      [&](const platform::KeyValueChange&) { countsHeard.push_back(effect->extent().fixtureCount()); });
   effect->matchFixtures({kB});
   EXPECT_EQ(effect->extent(), EffectExtent::allBeamsOfFixtures({kB}));
   effect->matchFixtures({});
@@ -889,8 +915,9 @@ TEST_F(EffectTest, ReadersSeeWholeValuesWhileTheEditorChangesThem) {
   });
   for (int i = 0; i < kEdits; ++i) {
     EffectExtent extent;
-    extent.setBeamsForFixture(Beams::specific(IndexSet{static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(i) + 1}),
-                              i % 2 == 0 ? kA : kB);
+    extent.setBeamsForFixture(
+        Beams::specific(IndexSet{static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(i) + 1}),
+        i % 2 == 0 ? kA : kB);
     effect->setExtent(std::move(extent));
     effect->setParameters({{"a", ArchiveValue(i)}, {"b", ArchiveValue(i)}});
     effect->setPixelOrder(PixelOrder::make(ZQPixelOrderTypeLeftToRight, i % 5, 0, 0, std::nullopt, 0));

@@ -119,7 +119,8 @@ TEST(FPAdoptionTests, FiltersSelectFixturesFeaturesAndBehaviour) {
     // A takeAllFeatures filter clears what a missing source container does not define.
     EXPECT_EQ(destination->container(kB)->isEmpty(), each.bCleared) << each.name;
     const bool effectAdopted = destination->effects().size() == 1;
-    EXPECT_EQ(effectAdopted, std::string(each.name) != "no fixtures" && std::string(each.name) != "no features" &&
+    EXPECT_EQ(effectAdopted, std::string(each.name) != "no fixtures" &&
+                                 std::string(each.name) != "no features" &&
                                  std::string(each.name) != "focus only")
         << each.name;
   }
@@ -144,7 +145,8 @@ TEST(FPAdoptionTests, AContainerAdoptionWithoutASpecFailsAfterDefiningTheFirstFe
   auto result = adoptContainer(*destination->container(kA), source->container(kA).get(), kA, kA, *destination,
                                std::nullopt, [](const UUID&) { return nullptr; });
   ASSERT_FALSE(result);
-  EXPECT_EQ(std::get<TarnovelError>(result.error()), TarnovelError::fpAdoptionError("No spec for destination fixture!"));
+  EXPECT_EQ(std::get<TarnovelError>(result.error()),
+            TarnovelError::fpAdoptionError("No spec for destination fixture!"));
   EXPECT_EQ(destination->container(kA)->definedFeatures().size(), 1u);
 
   // The store adoption logs it and goes on.
@@ -155,7 +157,8 @@ TEST(FPAdoptionTests, AContainerAdoptionWithoutASpecFailsAfterDefiningTheFirstFe
 
 TEST(FPAdoptionTests, EffectsArriveAsNewMutableEffectsForTheFiltersFixtures) {
   auto source = storeWith({kA, kB});
-  auto effect = MutableEffect::make(EffectClass::pattern, Feature::intensity, {{"speed", platform::ArchiveValue(3.0)}});
+  auto effect =
+      MutableEffect::make(EffectClass::pattern, Feature::intensity, {{"speed", platform::ArchiveValue(3.0)}});
   source->addEffect(effect, EffectExtent::allBeamsOfFixtures({kA, kB}));
   auto destination = storeWith({kA, kB});
   destination->adopt(source, FPAdoptionFilter{.fixtureIDs = std::unordered_set{kA}}, kSpeculator);
@@ -177,9 +180,9 @@ TEST(FPAdoptionTests, AFixtureTakesOverAnothersDataEffectsAndPixels) {
   store->container(kA)->setDefined(true, Feature::zoom);
   auto coversZ = MutableEffect::make(EffectClass::pattern, Feature::intensity, {});
   store->addEffect(coversZ, EffectExtent::allBeamsOfFixtures({kZ}));
-  coversZ->setPixelOrder(PixelOrder::make(ZQPixelOrderTypeCustomOrder, 1, 0, 0,
-                                          OrderedPixelRefs{{0.0, {EffectPixelRef(kZ, 1)}}, {1.0, {EffectPixelRef(kB)}}},
-                                          0));
+  coversZ->setPixelOrder(
+      PixelOrder::make(ZQPixelOrderTypeCustomOrder, 1, 0, 0,
+                       OrderedPixelRefs{{0.0, {EffectPixelRef(kZ, 1)}}, {1.0, {EffectPixelRef(kB)}}}, 0));
   auto coversA = MutableEffect::make(EffectClass::pattern, Feature::zoom, {});
   store->addEffect(coversA, EffectExtent::allBeamsOfFixtures({kA}));
 
@@ -189,8 +192,9 @@ TEST(FPAdoptionTests, AFixtureTakesOverAnothersDataEffectsAndPixels) {
   EXPECT_FALSE(store->container(kA)->featureIsDefined(Feature::zoom));
   EXPECT_EQ(coversZ->extent().beamsExtentForFixture(kA), Beams::all());
   EXPECT_FALSE(coversA->extent().includesFixture(kA));
-  EXPECT_EQ(coversZ->pixelOrder()->orderedPixelRefs(),
-            (OrderedPixelRefs{{0.0, {EffectPixelRef(kZ, 1), EffectPixelRef(kA, 1)}}, {1.0, {EffectPixelRef(kB)}}}));
+  EXPECT_EQ(
+      coversZ->pixelOrder()->orderedPixelRefs(),
+      (OrderedPixelRefs{{0.0, {EffectPixelRef(kZ, 1), EffectPixelRef(kA, 1)}}, {1.0, {EffectPixelRef(kB)}}}));
 }
 
 TEST(FPAdoptionTests, SegmentCopiesCopyOneSegmentToOthers) {

@@ -31,7 +31,8 @@ struct DecodedTree {
   }
 };
 
-std::expected<std::shared_ptr<Node>, platform::CodingError> decodeTree(const CodingValue& record, bool isMutable) {
+std::expected<std::shared_ptr<Node>, platform::CodingError> decodeTree(const CodingValue& record,
+                                                                       bool isMutable) {
   auto decoded = platform::decodeFromValue<DecodedTree>(record, {{"isMutable", std::any(isMutable)}});
   if (!decoded) return std::unexpected(decoded.error());
   return decoded->node;
@@ -39,14 +40,16 @@ std::expected<std::shared_ptr<Node>, platform::CodingError> decodeTree(const Cod
 
 // A segment-level node holding intensity (and colour when asked for), built
 // from its parts.
-std::shared_ptr<Node> segmentNode(bool isMutable, double intensity, std::vector<Feature> features = {Feature::intensity}) {
+std::shared_ptr<Node> segmentNode(bool isMutable, double intensity,
+                                  std::vector<Feature> features = {Feature::intensity}) {
   auto layout = PconNodeLayout<Feature>::init(std::span<const Feature>(features));
   Node::Storage storage(isMutable, PconSingleLevelStorageBuffer<Feature>::make(*layout, true),
                         isMutable ? AnyPconLock(OSAllocatedUnfairLock()) : AnyPconLock(PconNoLock()));
   if (isMutable) {
     EXPECT_TRUE(storage.setPayload(IntensityPayload{intensity}, Feature::intensity));
   }
-  return Node::make(FPLevel::segment, std::move(storage), std::set<Feature>(features.begin(), features.end()), {});
+  return Node::make(FPLevel::segment, std::move(storage), std::set<Feature>(features.begin(), features.end()),
+                    {});
 }
 
 std::shared_ptr<Node> fixtureNode(bool isMutable, Node::Subnodes subnodes, std::vector<Feature> features) {
@@ -71,7 +74,8 @@ TEST(LegacyPersistentFPCNodeTest, FixtureLevelWritesOfSegmentFeaturesReachEveryS
 
   node->setColorPayload(red);
   for (std::int64_t index = 0; index < 3; ++index) EXPECT_EQ(node->subcontainer(index)->colorPayload(), red);
-  EXPECT_EQ(*node->storage().payload<ColorPayload>(Feature::color), green);  // the fixture level's own is kept
+  EXPECT_EQ(*node->storage().payload<ColorPayload>(Feature::color),
+            green);  // the fixture level's own is kept
   node->subcontainer(0)->setColorPayload(green);
   EXPECT_EQ(node->colorPayload(), green);  // read from subnode 0
 
@@ -150,7 +154,8 @@ TEST(LegacyPersistentFPCNodeTest, ARecordDefinesWhatItsContentNames) {
     ASSERT_TRUE(node) << node.error().description();
     EXPECT_EQ((*node)->level(), FPLevel::fixture);
     EXPECT_EQ((*node)->isMutable(), isMutable);
-    EXPECT_EQ((*node)->definedFeatures(), (std::set<Feature>{Feature::panTilt, Feature::zoom, Feature::intensity}));
+    EXPECT_EQ((*node)->definedFeatures(),
+              (std::set<Feature>{Feature::panTilt, Feature::zoom, Feature::intensity}));
     ASSERT_EQ((*node)->subcontainerCount(), 1);
     const Node& segment = *(*node)->subcontainer(0);
     EXPECT_EQ(segment.level(), FPLevel::segment);
@@ -175,10 +180,11 @@ TEST(LegacyPersistentFPCNodeTest, ARecordDefinesWhatItsContentNames) {
 }
 
 TEST(LegacyPersistentFPCNodeTest, CustomValuesAndLevelsWithoutKeys) {
-  auto record = json(R"({"content": {}, "subcontainers": [{"content": {}}, {"content": {"intensity": 0.5}}]})");
+  auto record =
+      json(R"({"content": {}, "subcontainers": [{"content": {}}, {"content": {"intensity": 0.5}}]})");
   const CustomValue custom{3, 0.25};
   record.dictionaryValue()->find("content")->dictionaryValue()->set(kCustom.customIdentifier(),
-                                                                     *platform::encodeToValue(custom));
+                                                                    *platform::encodeToValue(custom));
   auto node = decodeTree(record, true);
   ASSERT_TRUE(node) << node.error().description();
   testing::TestFixtureSpec spec{{StandardFeature::intensity}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}})};
@@ -198,16 +204,19 @@ TEST(LegacyPersistentFPCNodeTest, DamagedRecordsFailToDecode) {
   const std::vector<Case> cases{
       {"unknown property", R"({"content": {"tilt": 1}, "subcontainers": [{"content": {}}]})",
        "Invalid property: tilt"},
-      {"unknown property in a subnode", R"({"content": {}, "subcontainers": [{"content": {"brightness": 1}}]})",
+      {"unknown property in a subnode",
+       R"({"content": {}, "subcontainers": [{"content": {"brightness": 1}}]})",
        "Invalid property: brightness"},
-      {"no subcontainers", R"({"content": {}, "subcontainers": []})", "Number of subcontainers must not be zero."},
+      {"no subcontainers", R"({"content": {}, "subcontainers": []})",
+       "Number of subcontainers must not be zero."},
       {"subcontainers missing", R"({"content": {}})", std::nullopt},
       {"subcontainers not a list", R"({"content": {}, "subcontainers": {"a": 1}})", std::nullopt},
       {"content missing", R"({"subcontainers": [{"content": {}}]})", std::nullopt},
       {"content a list", R"({"content": [1], "subcontainers": [{"content": {}}]})", std::nullopt},
       {"text for a number", R"({"content": {"zoomAngle": "wide"}, "subcontainers": [{"content": {}}]})",
        std::nullopt},
-      {"8-bit value out of range", R"({"content": {"on": 300}, "subcontainers": [{"content": {}}]})", std::nullopt},
+      {"8-bit value out of range", R"({"content": {"on": 300}, "subcontainers": [{"content": {}}]})",
+       std::nullopt},
       {"subnode not a record", R"({"content": {}, "subcontainers": [7]})", std::nullopt},
       {"bad colour", R"({"content": {}, "subcontainers": [{"content": {"color": "red"}}]})", std::nullopt},
   };
@@ -239,7 +248,8 @@ TEST(LegacyPersistentFPCNodeTest, SegmentValuesInTheFixturesContentStayWhereThey
 
 TEST(LegacyPersistentFPCNodeTest, TooManySubcontainersAreRefused) {
   CodingValue::Array subnodes;
-  for (std::size_t index = 0; index <= Node::maxSubnodeCount; ++index) subnodes.push_back(json(R"({"content": {}})"));
+  for (std::size_t index = 0; index <= Node::maxSubnodeCount; ++index)
+    subnodes.push_back(json(R"({"content": {}})"));
   auto record = json(R"({"content": {}})");
   record.dictionaryValue()->set("subcontainers", CodingValue(std::move(subnodes)));
   auto node = decodeTree(record, false);
@@ -274,7 +284,8 @@ TEST(LegacyPersistentFPCNodeTest, ATreeBecomesAContainerFromItsSubnodes) {
 
 TEST(LegacyPersistentFPCNodeTest, AFillTakesOnlyTheFeaturesAskedFor) {
   auto tree = decodeTree(json(R"({"content": {"panAngle": 1, "zoomAngle": 0.5},
-                                  "subcontainers": [{"content": {}}, {"content": {}}]})"), true);
+                                  "subcontainers": [{"content": {}}, {"content": {}}]})"),
+                         true);
   ASSERT_TRUE(tree);
   auto container = makePersistentFPContainer(**tree, std::vector<Feature>{Feature::zoom}, true);
   ASSERT_TRUE(container);
@@ -287,7 +298,8 @@ TEST(LegacyPersistentFPCNodeTest, AFillThatCannotReadAPayloadFailsAndBuildsNothi
   // Read-only: the second subnode has no intensity slot, though the fixture
   // defines intensity through its first.
   auto tree = decodeTree(json(R"({"content": {}, "subcontainers": [{"content": {"intensity": 1}},
-                                                                   {"content": {"panAngle": 1}}]})"), false);
+                                                                   {"content": {"panAngle": 1}}]})"),
+                         false);
   ASSERT_TRUE(tree);
   auto container = makePersistentFPContainer(**tree, std::vector<Feature>{Feature::intensity}, false);
   ASSERT_FALSE(container);

@@ -286,22 +286,58 @@ TEST(LiveFixtureStateTests, ResultingColor) {
   const std::vector<StandardFeature> wheel{StandardFeature::colorWheel0};
   const std::vector<StandardFeature> wheels{StandardFeature::colorWheel0, StandardFeature::colorWheel1};
   const ComponentColor red = ComponentColor::rgb(1, 0, 0);
-  const Color amber = Color(ExtendedComponentColor::approximateRGB(std::nullopt, std::nullopt, std::nullopt, 1.0,
-                                                                   std::nullopt, std::nullopt, std::nullopt));
+  const Color amber = Color(ExtendedComponentColor::approximateRGB(
+      std::nullopt, std::nullopt, std::nullopt, 1.0, std::nullopt, std::nullopt, std::nullopt));
   const ColorCase cases[] = {
       {"nothing colours", std::nullopt, {}, {}, {}, {}, kFixture, Color::white()},
       {"colour alone", rgb, {}, colorPayload(red), {}, {}, kFixture, Color(red)},
-      {"colour and wheel", rgb, wheel, colorPayload(red), Color::rgb(0.5, 0.5, 0.5), {}, kFixture,
+      {"colour and wheel",
+       rgb,
+       wheel,
+       colorPayload(red),
+       Color::rgb(0.5, 0.5, 0.5),
+       {},
+       kFixture,
        Color::rgb(0.5, 0, 0)},
-      {"white colour, dynamic wheel", rgb, wheel, colorPayload(ComponentColor::white()), Color::rainbowCW(), {},
-       kFixture, Color::rainbowCW()},
-      {"HSB without saturation is white", rgb, wheel, colorPayload(ComponentColor::hsb(0.3, 0, 0.4)),
-       Color::cmy(0, 0, 0), {}, kFixture, Color::white()},
-      {"two wheels multiply, dynamic skipped", std::nullopt, wheels, {}, Color::rgb(0.5, 1, 1),
-       Color::rainbowCCW(), kFixture, Color::rgb(0.5, 1, 1)},
-      {"per-segment colour beside a wheel is skipped", perSegment, wheel, colorPayload(red), {}, {}, kFixture,
+      {"white colour, dynamic wheel",
+       rgb,
+       wheel,
+       colorPayload(ComponentColor::white()),
+       Color::rainbowCW(),
+       {},
+       kFixture,
+       Color::rainbowCW()},
+      {"HSB without saturation is white",
+       rgb,
+       wheel,
+       colorPayload(ComponentColor::hsb(0.3, 0, 0.4)),
+       Color::cmy(0, 0, 0),
+       {},
+       kFixture,
        Color::white()},
-      {"segment with RGB", rgb, {}, colorPayload(red), {}, {}, segment(0),
+      {"two wheels multiply, dynamic skipped",
+       std::nullopt,
+       wheels,
+       {},
+       Color::rgb(0.5, 1, 1),
+       Color::rainbowCCW(),
+       kFixture,
+       Color::rgb(0.5, 1, 1)},
+      {"per-segment colour beside a wheel is skipped",
+       perSegment,
+       wheel,
+       colorPayload(red),
+       {},
+       {},
+       kFixture,
+       Color::white()},
+      {"segment with RGB",
+       rgb,
+       {},
+       colorPayload(red),
+       {},
+       {},
+       segment(0),
        Color(ExtendedComponentColor::approximateRGB(red, {}, {}, {}, {}, {}, {}))},
       {"segment with only an amber emitter", amberOnly, {}, colorPayload(red, 1), {}, {}, segment(0), amber},
       {"segment of no group", noGroup, {}, colorPayload(red), {}, {}, segment(0), Color::white()},
@@ -329,10 +365,13 @@ TEST(LiveFixtureStateTests, ATemporaryLampStaysActiveTenSecondsAfterItsLastActiv
   platform::VirtualScheduler time;
   SessionTestSpecOptions options = standardOptions(1);
   options.temporaryLamp = true;
-  const auto state = FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
+  const auto state =
+      FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
   state->takeFeaturesNeedingUpdate();
   int lampMarks = 0;
-  const auto countLampMark = [&] { lampMarks += containsBit(state->takeFeaturesNeedingUpdate(), 20) ? 1 : 0; };
+  const auto countLampMark = [&] {
+    lampMarks += containsBit(state->takeFeaturesNeedingUpdate(), 20) ? 1 : 0;
+  };
 
   state->activateLamp();
   EXPECT_TRUE(state->lampIsActive());
@@ -355,7 +394,8 @@ TEST(LiveFixtureStateTests, ALampThatIsNotTemporaryIsNeverHeld) {
   for (std::optional<bool> lamp : {std::optional<bool>(false), std::optional<bool>()}) {
     SessionTestSpecOptions options = standardOptions(1);
     options.temporaryLamp = lamp;
-    const auto state = FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
+    const auto state =
+        FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
     state->activateLamp();
     EXPECT_FALSE(state->lampIsActive());
     EXPECT_EQ(time.nextDeadline(), platform::kDistantFuture);
@@ -371,7 +411,8 @@ TEST(LiveFixtureStateTests, ACommandIsHeldForItsHoldTimePlusHalfASecond) {
     platform::VirtualScheduler time;
     SessionTestSpecOptions options = standardOptions(1);
     options.commandHoldTime = test.holdTime;
-    const auto state = FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
+    const auto state =
+        FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
     state->takeFeaturesNeedingUpdate();
     state->activateCommand(CommandPayload{4});
     EXPECT_EQ(state->node(kFixture).commandPayload().commandIndex, 4);
@@ -391,7 +432,8 @@ TEST(LiveFixtureStateTests, CancelledTimersNeverFire) {
   options.temporaryLamp = true;
   std::weak_ptr<FixtureState> weak;
   {
-    const auto state = FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
+    const auto state =
+        FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
     weak = state;
     state->activateLamp();
     state->activateCommand(CommandPayload{1});
@@ -421,7 +463,8 @@ TEST(LiveFixtureStateTests, AStoreFindsStatesByIndexAndFixtureIDAndSetsHueFadeDu
   EXPECT_EQ(store.stateForFixtureID(platform::UUID::random()), nullptr);
   EXPECT_EQ(store.stateAtIndex(0).designation(), OutputDesignation::preview);
 
-  const std::vector<platform::UUID> ids{*specs[0]->fixtureID(), platform::UUID::random(), *specs[1]->fixtureID()};
+  const std::vector<platform::UUID> ids{*specs[0]->fixtureID(), platform::UUID::random(),
+                                        *specs[1]->fixtureID()};
   store.setFixtureFadeDuration(ids, "test", 2.5);
   EXPECT_EQ(store.stateAtIndex(0).fixtureFadeDuration(), 0.0);
   EXPECT_EQ(store.stateAtIndex(1).fixtureFadeDuration(), 2.5);

@@ -61,9 +61,11 @@ TEST(MixingSessionStoreTests, ANewStoreHasOneEmptyDefaultContainerPerFixtureWith
   EXPECT_TRUE(container.isEmpty());
   EXPECT_EQ(stored<ColorWheelPayload>(container, session(StandardFeature::colorWheel0), kFixture),
             ColorWheelPayload::zero);
-  EXPECT_EQ(stored<IntensityPayload>(container, session(StandardFeature::intensity), segment(2)).intensity, 0.0);
+  EXPECT_EQ(stored<IntensityPayload>(container, session(StandardFeature::intensity), segment(2)).intensity,
+            0.0);
   for (StandardFeature absent : {StandardFeature::lamp, StandardFeature::command, StandardFeature::zoom})
-    EXPECT_FALSE(container.storage().layout().fixtureFeaturesLayout().containsFeature(session(absent))) << absent;
+    EXPECT_FALSE(container.storage().layout().fixtureFeaturesLayout().containsFeature(session(absent)))
+        << absent;
   EXPECT_DEATH(store.containerAtIndex(2), "Fixture index 2 out of range");
   EXPECT_DEATH(container.node(segment(3)), "Segment index 3 out of range");
 }
@@ -80,11 +82,14 @@ TEST(MixingSessionStoreTests, EachAccessorUsesItsFeaturesKey) {
   fixture.setFocusPayload(FocusPayload{0.3});
   fixture.setSpeedPayload(SpeedPayload{1, 0.25});
   second.setIntensityPayload(IntensityPayload{0.6});
-  EXPECT_EQ(stored<ColorWheelPayload>(*container, session(StandardFeature::colorWheel0), kFixture).rainbowSpeed, 2);
+  EXPECT_EQ(
+      stored<ColorWheelPayload>(*container, session(StandardFeature::colorWheel0), kFixture).rainbowSpeed, 2);
   EXPECT_EQ(stored<FocusPayload>(*container, session(StandardFeature::focus), kFixture).focus, 0.3);
   EXPECT_EQ(stored<SpeedPayload>(*container, session(StandardFeature::speed), kFixture).vectorSpeed, 0.25);
-  EXPECT_EQ(stored<IntensityPayload>(*container, session(StandardFeature::intensity), segment(1)).intensity, 0.6);
-  EXPECT_EQ(stored<IntensityPayload>(*container, session(StandardFeature::intensity), segment(0)).intensity, 0.0);
+  EXPECT_EQ(stored<IntensityPayload>(*container, session(StandardFeature::intensity), segment(1)).intensity,
+            0.6);
+  EXPECT_EQ(stored<IntensityPayload>(*container, session(StandardFeature::intensity), segment(0)).intensity,
+            0.0);
   EXPECT_EQ(fixture.focusPayload().focus, 0.3);
   EXPECT_EQ(second.intensityPayload().intensity, 0.6);
 
@@ -155,8 +160,8 @@ TEST(MixingSessionStoreTests, FeatureMasksGroupByLevel) {
   const auto grouped = collectFeaturesFromChangeMask((FeatureMask{1} << 2) | (FeatureMask{1} << 3) |
                                                      (FeatureMask{1} << 8) | (FeatureMask{1} << 24));
   ASSERT_EQ(grouped.size(), 2u);
-  EXPECT_EQ(grouped.at(FPLevel::segment),
-            (std::vector<SessionFeature>{session(StandardFeature::intensity), session(StandardFeature::color)}));
+  EXPECT_EQ(grouped.at(FPLevel::segment), (std::vector<SessionFeature>{session(StandardFeature::intensity),
+                                                                       session(StandardFeature::color)}));
   EXPECT_EQ(grouped.at(FPLevel::fixture),
             (std::vector<SessionFeature>{session(StandardFeature::speed), SessionFeature::custom(0)}));
   EXPECT_TRUE(collectFeaturesFromChangeMask(0).empty());
@@ -235,14 +240,16 @@ TEST(MixingSessionStoreTests, DefiningAFeatureOutsideTheLayoutAddsItsSlotAndKeep
 // A stored container keyed by Feature, taken over for the fixture's spec.
 TEST(MixingSessionStoreTests, StoredPayloadsConvertForTheCurrentSpec) {
   PconFixtureLayout<Feature>::FeaturesByLevel byLevel;
-  byLevel[FPLevel::fixture] = {Feature::focus, Feature::custom("custom--macro"), Feature::custom("custom--gone")};
+  byLevel[FPLevel::fixture] = {Feature::focus, Feature::custom("custom--macro"),
+                               Feature::custom("custom--gone")};
   byLevel[FPLevel::segment] = {Feature::intensity};
   PconMultiLevelStorage<Feature> stored(
       PconMultiLevelStorageBuffer<Feature>::make(*PconFixtureLayout<Feature>::init(byLevel, 2), true));
   ASSERT_TRUE(stored.setPayload(IntensityPayload{0.1}, Feature::intensity, segment(0)));
   ASSERT_TRUE(stored.setPayload(IntensityPayload{0.9}, Feature::intensity, segment(1)));
   ASSERT_TRUE(stored.setPayload(FocusPayload{0.5}, Feature::focus, kFixture));
-  ASSERT_TRUE(stored.setPayload(CustomPayload{CustomValue{2, 0}}, Feature::custom("custom--macro"), kFixture));
+  ASSERT_TRUE(
+      stored.setPayload(CustomPayload{CustomValue{2, 0}}, Feature::custom("custom--macro"), kFixture));
   const std::vector<Feature> defined{Feature::intensity, Feature::focus, Feature::custom("custom--macro"),
                                      Feature::custom("custom--gone")};
 
@@ -254,8 +261,10 @@ TEST(MixingSessionStoreTests, StoredPayloadsConvertForTheCurrentSpec) {
     EXPECT_EQ(container->node(segment(index)).intensityPayload().intensity, expected[index]) << index;
   EXPECT_EQ(container->node(kFixture).focusPayload().focus, 0.5);
   EXPECT_EQ(container->node(kFixture).payload(1).value.optionIndex, 2);
-  EXPECT_EQ(container->definedFeatures(), (FeatureMask{1} << 2) | (FeatureMask{1} << 15) | (FeatureMask{1} << 25));
-  EXPECT_EQ(container->storage().layout().fixtureFeaturesLayout().count(), 2u);  // the gone feature is dropped
+  EXPECT_EQ(container->definedFeatures(),
+            (FeatureMask{1} << 2) | (FeatureMask{1} << 15) | (FeatureMask{1} << 25));
+  EXPECT_EQ(container->storage().layout().fixtureFeaturesLayout().count(),
+            2u);  // the gone feature is dropped
 
   // Fewer segments than stored: the first ones are kept.
   auto single = IntermediateFPContainer::makeFromStoredPayloads(stored.buffer(), defined, *makeSpec(1));

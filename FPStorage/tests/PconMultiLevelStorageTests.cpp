@@ -33,11 +33,13 @@ const FPCNodeSelector kFixture = FPCNodeSelector::fixture;
 // intensity and colour.
 PconFixtureLayout<SessionFeature> sessionLayout(std::int64_t segments) {
   return *PconFixtureLayout<SessionFeature>::init(
-      {{FPLevel::fixture, {kOnOff, kFocus, kGobo, kCustom}}, {FPLevel::segment, {kIntensity, kColor}}}, segments);
+      {{FPLevel::fixture, {kOnOff, kFocus, kGobo, kCustom}}, {FPLevel::segment, {kIntensity, kColor}}},
+      segments);
 }
 
 PconMultiLevelStorage<SessionFeature> sessionStorage(std::int64_t segments) {
-  return PconMultiLevelStorage<SessionFeature>(PconMultiLevelStorageBuffer<SessionFeature>::make(sessionLayout(segments), true));
+  return PconMultiLevelStorage<SessionFeature>(
+      PconMultiLevelStorageBuffer<SessionFeature>::make(sessionLayout(segments), true));
 }
 
 ColorPayload colorOf(double red) {
@@ -53,11 +55,12 @@ struct Recorder {
   std::vector<PconMultiLevelStorageUndo<SessionFeature>> undos;
 
   PconMultiLevelStorage<SessionFeature>::ChangeHandler handler() {
-    return [this](SessionFeature feature, const PconMultiLevelStorageChangeDescriptor<SessionFeature>& change) {
-      features.push_back(feature);
-      pairs.push_back(change.payloads);
-      undos.push_back(change.undo);
-    };
+    return
+        [this](SessionFeature feature, const PconMultiLevelStorageChangeDescriptor<SessionFeature>& change) {
+          features.push_back(feature);
+          pairs.push_back(change.payloads);
+          undos.push_back(change.undo);
+        };
   }
 };
 
@@ -100,7 +103,8 @@ TEST(PconMultiLevelStorageTests, FixtureLevelWriteLeavesEverySegmentSlotAlone) {
   // Intensity has a slot at both levels here.
   const auto layout = *PconFixtureLayout<SessionFeature>::init(
       {{FPLevel::fixture, {kIntensity}}, {FPLevel::segment, {kIntensity}}}, 2);
-  PconMultiLevelStorage<SessionFeature> storage(PconMultiLevelStorageBuffer<SessionFeature>::make(layout, true));
+  PconMultiLevelStorage<SessionFeature> storage(
+      PconMultiLevelStorageBuffer<SessionFeature>::make(layout, true));
   ASSERT_TRUE(storage.setPayload(IntensityPayload{0.9}, kIntensity, kFixture));
   EXPECT_EQ(storage.payload<IntensityPayload>(kIntensity, kFixture)->intensity, 0.9);
   EXPECT_EQ(storage.payload<IntensityPayload>(kIntensity, segment(0))->intensity, 0);
@@ -109,7 +113,8 @@ TEST(PconMultiLevelStorageTests, FixtureLevelWriteLeavesEverySegmentSlotAlone) {
 
 TEST(PconMultiLevelStorageTests, SegmentIndexAndMissingFeatureErrors) {
   PconMultiLevelStorage<SessionFeature> none = sessionStorage(0);
-  EXPECT_EQ(none.payload<IntensityPayload>(kIntensity, segment(0)).error().code(), PconError::Code::badSegmentIndex);
+  EXPECT_EQ(none.payload<IntensityPayload>(kIntensity, segment(0)).error().code(),
+            PconError::Code::badSegmentIndex);
   EXPECT_EQ(none.setPayload(IntensityPayload{1}, kIntensity, segment(0)).error().code(),
             PconError::Code::badSegmentIndex);
   EXPECT_TRUE(none.setPayload(FocusPayload{0.5}, kFocus, kFixture));
@@ -128,8 +133,10 @@ TEST(PconMultiLevelStorageTests, SegmentIndexAndMissingFeatureErrors) {
   EXPECT_EQ(focusAtSegment.code(), PconError::Code::unexpectedFeature);
   ASSERT_NE(focusAtSegment.sessionFeature(), nullptr);
   EXPECT_EQ(*focusAtSegment.sessionFeature(), kFocus);
-  EXPECT_EQ(four.setPayload(CustomPayload{}, kCustom, segment(1)).error().code(), PconError::Code::unexpectedFeature);
-  EXPECT_EQ(four.payload<IntensityPayload>(kIntensity, kFixture).error().code(), PconError::Code::unexpectedFeature);
+  EXPECT_EQ(four.setPayload(CustomPayload{}, kCustom, segment(1)).error().code(),
+            PconError::Code::unexpectedFeature);
+  EXPECT_EQ(four.payload<IntensityPayload>(kIntensity, kFixture).error().code(),
+            PconError::Code::unexpectedFeature);
 }
 
 TEST(PconMultiLevelStorageTests, OnChangeGetsEachRealChangeOnceAndNothingForEqualValues) {
@@ -230,9 +237,10 @@ TEST(PconMultiLevelStorageTests, UndoOnAStorageWithoutTheSlotStopsTheProgram) {
   storage.setOnChange(recorder.handler());
   ASSERT_TRUE(storage.setPayload(IntensityPayload{0.5}, kIntensity, segment(1)));
   storage.setBuffer(PconMultiLevelStorageBuffer<SessionFeature>::make(sessionLayout(1), true));
-  EXPECT_DEATH(recorder.undos[0](storage),
-               "Error undoing payload change for feature \\[SessionFeature 2 \\(Intensity\\)\\] at Segment level: "
-               "badSegmentIndex\\.");
+  EXPECT_DEATH(
+      recorder.undos[0](storage),
+      "Error undoing payload change for feature \\[SessionFeature 2 \\(Intensity\\)\\] at Segment level: "
+      "badSegmentIndex\\.");
 }
 
 // ---- Buffers
@@ -263,12 +271,14 @@ TEST(PconMultiLevelStorageTests, ChangingTheSegmentCountCopiesBlocksAndRepeatsTh
 
   // Without a source segment the new segments start from their defaults.
   PconMultiLevelStorage<SessionFeature> grown(
-      PconMultiLevelStorageBuffer<SessionFeature>::copyWithNumberOfSegments(sessionStorage(0).buffer(), sessionLayout(2)));
+      PconMultiLevelStorageBuffer<SessionFeature>::copyWithNumberOfSegments(sessionStorage(0).buffer(),
+                                                                            sessionLayout(2)));
   EXPECT_EQ(grown.payload<ColorPayload>(kColor, segment(1)).value(), ColorPayload::zero);
 }
 
 TEST(PconMultiLevelStorageTests, AFeatureBufferIsTakenOverUnderItsSessionLayout) {
-  TestFixtureSpec spec({StandardFeature::intensity, StandardFeature::focus}, {{"custom--b", 0}, {"custom--a", 1}},
+  TestFixtureSpec spec({StandardFeature::intensity, StandardFeature::focus},
+                       {{"custom--b", 0}, {"custom--a", 1}},
                        BeamSegmentsMap(2, {BeamIndexSet{0}, BeamIndexSet{1}}));
   const Feature customA = Feature::custom("custom--a");
   const Feature customB = Feature::custom("custom--b");
@@ -280,8 +290,9 @@ TEST(PconMultiLevelStorageTests, AFeatureBufferIsTakenOverUnderItsSessionLayout)
   ASSERT_TRUE(stored.setPayload(CustomPayload{CustomValue{2, 0.75}}, customB, kFixture));
   ASSERT_TRUE(stored.setPayload(IntensityPayload{0.6}, Feature::intensity, segment(0)));
 
-  const PconFixtureLayout<SessionFeature> sessionLayout(convertedForSession(layout.fixtureFeaturesLayout(), spec),
-                                                        convertedForSession(layout.segmentFeaturesLayout(), spec), 2);
+  const PconFixtureLayout<SessionFeature> sessionLayout(
+      convertedForSession(layout.fixtureFeaturesLayout(), spec),
+      convertedForSession(layout.segmentFeaturesLayout(), spec), 2);
   PconMultiLevelStorage<SessionFeature> live(
       PconMultiLevelStorageBuffer<SessionFeature>::copyWithNumberOfSegments(stored.buffer(), sessionLayout));
   EXPECT_EQ(live.payload<FocusPayload>(kFocus, kFixture)->focus, 0.25);
@@ -340,7 +351,8 @@ TEST(PconMultiLevelStorageTests, CopyPayloadsErrors) {
   ASSERT_FALSE(onlyTarget);
   EXPECT_EQ(onlyTarget.error().code(), PconError::Code::unexpectedFeature);
   EXPECT_EQ(*onlyTarget.error().sessionFeature(), kZoom);
-  EXPECT_EQ(PconMultiLevelStorage<SessionFeature>(target).payload<FocusPayload>(kFocus, kFixture)->focus, 0.9);
+  EXPECT_EQ(PconMultiLevelStorage<SessionFeature>(target).payload<FocusPayload>(kFocus, kFixture)->focus,
+            0.9);
 
   // A segment feature while the target has no segment.
   auto noSegments = PconMultiLevelStorageBuffer<SessionFeature>::make(sessionLayout(0), true);
@@ -356,7 +368,8 @@ TEST(PconMultiLevelStorageTests, CopyPayloadsErrors) {
                                                                         {{FPLevel::fixture, {kFocus}}}));
   EXPECT_FALSE(holder.buffer().sharesBytesWith(target));
   EXPECT_EQ(holder.payload<FocusPayload>(kFocus, kFixture)->focus, 0.9);
-  EXPECT_EQ(PconMultiLevelStorage<SessionFeature>(target).payload<FocusPayload>(kFocus, kFixture)->focus, 0.0);
+  EXPECT_EQ(PconMultiLevelStorage<SessionFeature>(target).payload<FocusPayload>(kFocus, kFixture)->focus,
+            0.0);
 }
 
 }  // namespace

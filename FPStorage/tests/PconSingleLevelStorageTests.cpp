@@ -15,8 +15,8 @@ PconNodeLayout<Feature> layoutOf(std::initializer_list<Feature> features) {
 
 PconSingleLevelStorage<Feature> storageOf(std::initializer_list<Feature> features, bool isMutable = true,
                                           AnyPconLock lock = OSAllocatedUnfairLock()) {
-  return PconSingleLevelStorage<Feature>(isMutable, PconSingleLevelStorageBuffer<Feature>::make(layoutOf(features), true),
-                                         std::move(lock));
+  return PconSingleLevelStorage<Feature>(
+      isMutable, PconSingleLevelStorageBuffer<Feature>::make(layoutOf(features), true), std::move(lock));
 }
 
 struct Recorder {
@@ -52,7 +52,8 @@ TEST(PconSingleLevelStorageTests, ReadOnlyStorageRefusesWritesButReads) {
   PconSingleLevelStorage<Feature> source = storageOf({Feature::focus});
   ASSERT_TRUE(source.setPayload(FocusPayload{0.4}, Feature::focus));
   PconSingleLevelStorage<Feature> readOnly(false, source.buffer(), PconNoLock());
-  EXPECT_EQ(readOnly.setPayload(FocusPayload{0.9}, Feature::focus).error().code(), PconError::Code::immutable);
+  EXPECT_EQ(readOnly.setPayload(FocusPayload{0.9}, Feature::focus).error().code(),
+            PconError::Code::immutable);
   EXPECT_EQ(readOnly.payload<FocusPayload>(Feature::focus)->focus, 0.4);
   // Nothing was unshared either.
   EXPECT_TRUE(readOnly.buffer().sharesBytesWith(source.buffer()));
@@ -69,18 +70,20 @@ TEST(PconSingleLevelStorageTests, MissingFeaturesAndEmptyLayouts) {
   PconSingleLevelStorage<Feature> empty = storageOf({});
   EXPECT_EQ(empty.buffer().wordCount(), 0);
   EXPECT_EQ(empty.payload<FocusPayload>(Feature::focus).error().code(), PconError::Code::unexpectedFeature);
-  EXPECT_EQ(empty.setPayload(FocusPayload{1}, Feature::focus).error().code(), PconError::Code::unexpectedFeature);
+  EXPECT_EQ(empty.setPayload(FocusPayload{1}, Feature::focus).error().code(),
+            PconError::Code::unexpectedFeature);
 }
 
 TEST(PconSingleLevelStorageTests, OnlyRealChangesAreReportedAndTheLockIsFreeByThen) {
   PconSingleLevelStorage<Feature> storage = storageOf({Feature::focus, Feature::iris});
   Recorder recorder;
   std::vector<double> readInHandler;
-  storage.setOnChange([&](const Feature& feature, const PconSingleLevelStorageChangeDescriptor<Feature>& change) {
-    recorder.handler()(feature, change);
-    // The unfair lock stops the program when taken twice by one thread.
-    readInHandler.push_back(storage.payload<FocusPayload>(Feature::focus)->focus);
-  });
+  storage.setOnChange(
+      [&](const Feature& feature, const PconSingleLevelStorageChangeDescriptor<Feature>& change) {
+        recorder.handler()(feature, change);
+        // The unfair lock stops the program when taken twice by one thread.
+        readInHandler.push_back(storage.payload<FocusPayload>(Feature::focus)->focus);
+      });
   ASSERT_TRUE(storage.setPayload(FocusPayload{0.5}, Feature::focus));
   ASSERT_TRUE(storage.setPayload(FocusPayload{0.5}, Feature::focus));
   ASSERT_TRUE(storage.setPayload(IrisPayload{0}, Feature::iris));
@@ -158,7 +161,8 @@ TEST(PconSingleLevelStorageTests, CopyPayloadsChecksMutabilityAndFeatures) {
   ASSERT_TRUE(source.setPayload(FocusPayload{0.7}, Feature::focus));
   ASSERT_TRUE(source.setPayload(FogPayload{0.2}, Feature::fog));
 
-  PconSingleLevelStorage<Feature> readOnly(false, storageOf({Feature::focus}).buffer(), OSAllocatedUnfairLock());
+  PconSingleLevelStorage<Feature> readOnly(false, storageOf({Feature::focus}).buffer(),
+                                           OSAllocatedUnfairLock());
   EXPECT_EQ(readOnly.copyPayloads({Feature::focus}, source).error().code(), PconError::Code::immutable);
 
   PconSingleLevelStorage<Feature> target = storageOf({Feature::focus, Feature::iris}, true, PconNoLock());

@@ -80,7 +80,8 @@ TEST(PersistentFPContainerArchiveTests, EachPropertyDifferingFromItsDefaultIsWri
     container->setDefined(true, feature);
   container->setDefined(true, Feature::custom("customGobo"));
   for (std::uint16_t segment = 0; segment < 2; ++segment)
-    container->node(FPCNodeSelector::segment(segment)).setIntensityPayload(IntensityPayload{segment == 0 ? 0.25 : 0.5});
+    container->node(FPCNodeSelector::segment(segment))
+        .setIntensityPayload(IntensityPayload{segment == 0 ? 0.25 : 0.5});
   PanTiltPayload panTilt;
   panTilt.panAngle = 1.5;
   panTilt.infinitePanMode = 2;
@@ -101,7 +102,8 @@ TEST(PersistentFPContainerArchiveTests, AMutableContainerIsCompactedBeforeItIsWr
   auto container = PersistentFPContainer::make(std::vector{Feature::intensity}, true);
   container->setDefined(true, Feature::intensity);
   for (std::uint16_t segment = 0; segment < 3; ++segment)
-    container->node(FPCNodeSelector::segment(segment)).setIntensityPayload(IntensityPayload{segment == 0 ? 0.25 : 0.5});
+    container->node(FPCNodeSelector::segment(segment))
+        .setIntensityPayload(IntensityPayload{segment == 0 ? 0.25 : 0.5});
   EXPECT_EQ(encoded(*container), json(R"({"definedFeatures": ["Intensity"], "fixtureContainer": {},
                                           "segmentContainers": [{"intensity": 0.25}, {"intensity": 0.5}]})"));
   EXPECT_EQ(container->numberOfSegments(), 2);
@@ -127,12 +129,15 @@ TEST(PersistentFPContainerArchiveTests, RecordsRoundTripThroughTheBinaryProperty
     ASSERT_TRUE(back) << back.error().description();
     const PersistentFPContainer& read = **back;
     EXPECT_EQ(read.isMutable(), isMutable);
-    EXPECT_EQ(read.definedFeatures(), (PersistentFPContainer::FeatureSet{Feature::panTilt, Feature::goboWheel0}));
+    EXPECT_EQ(read.definedFeatures(),
+              (PersistentFPContainer::FeatureSet{Feature::panTilt, Feature::goboWheel0}));
     EXPECT_EQ(read.numberOfSegments(), 2);
-    const PanTiltPayload pan = *read.readPayload<PanTiltPayload>(Feature::panTilt, FPCNodeSelector::segment(1));
+    const PanTiltPayload pan =
+        *read.readPayload<PanTiltPayload>(Feature::panTilt, FPCNodeSelector::segment(1));
     EXPECT_TRUE(std::isnan(pan.panAngle));
     EXPECT_EQ(pan.tiltAngle, -std::numeric_limits<double>::infinity());
-    EXPECT_EQ(read.readPayload<PanTiltPayload>(Feature::panTilt, FPCNodeSelector::segment(0)), PanTiltPayload::zero);
+    EXPECT_EQ(read.readPayload<PanTiltPayload>(Feature::panTilt, FPCNodeSelector::segment(0)),
+              PanTiltPayload::zero);
     EXPECT_EQ(read.readPayload<GoboWheelPayload>(Feature::goboWheel0, FPCNodeSelector::fixture), gobo);
     // A mutable container has a slot for every standard feature, an
     // immutable one only for its defined features.
@@ -158,9 +163,11 @@ TEST(PersistentFPContainerArchiveTests, DamagedRecordsFailToDecode) {
       {R"({"definedFeatures": [], "fixtureContainer": {}, "segmentContainers": [{"intensity": "bright"}]})",
        "intensity"},
       {R"({"definedFeatures": [], "fixtureContainer": {"on": 300}, "segmentContainers": [{}]})", "on"},
-      {R"({"definedFeatures": [], "fixtureContainer": {"customFog": 2}, "segmentContainers": [{}]})", "customFog"},
+      {R"({"definedFeatures": [], "fixtureContainer": {"customFog": 2}, "segmentContainers": [{}]})",
+       "customFog"},
       {R"({"definedFeatures": [], "fixtureContainer": [], "segmentContainers": [{}]})", "fixtureContainer"},
-      {R"({"definedFeatures": [], "fixtureContainer": {}, "segmentContainers": [{}, 7]})", "segmentContainers"},
+      {R"({"definedFeatures": [], "fixtureContainer": {}, "segmentContainers": [{}, 7]})",
+       "segmentContainers"},
       {R"([1, 2, 3])", ""},
   };
   for (const Case& each : cases) {
@@ -200,7 +207,8 @@ std::shared_ptr<PersistentFPContainer> perBeamContainer(std::int64_t beams) {
 }
 
 double intensityAt(const PersistentFPContainer& container, std::uint16_t segment) {
-  return container.readPayload<IntensityPayload>(Feature::intensity, FPCNodeSelector::segment(segment))->intensity;
+  return container.readPayload<IntensityPayload>(Feature::intensity, FPCNodeSelector::segment(segment))
+      ->intensity;
 }
 
 TEST(PersistentFPContainerArchiveTests, MigrationTakesEachBeamGroupsFirstBeam) {

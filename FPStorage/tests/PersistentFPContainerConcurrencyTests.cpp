@@ -52,7 +52,8 @@ TEST(PersistentFPContainerConcurrencyTests, ReadersSeeWholePayloadsWhileTheMainT
       started.arrive_and_wait();
       do {
         for (std::uint16_t segment = 0; segment < 4; ++segment)
-          if (!isUniform(container->node(FPCNodeSelector::segment(segment)).colorPayload())) torn.fetch_add(1);
+          if (!isUniform(container->node(FPCNodeSelector::segment(segment)).colorPayload()))
+            torn.fetch_add(1);
         auto copy = PersistentFPContainer::makeCopy(*container, false);
         const ColorPayload before = copy->node(FPCNodeSelector::segment(1)).colorPayload();
         (void)container->definedFeatures();
@@ -112,7 +113,9 @@ TEST(PersistentFPContainerConcurrencyTests, StoreReadersWhileTheMainThreadEdits)
   started.arrive_and_wait();
   for (int index = 1; index <= kWrites / 5; ++index) {
     const platform::UUID& fixture = index % 2 ? a : b;
-    if (index % 10 == 0) store->matchFixtures(index % 20 ? PersistentFPStore::FixtureIDs{a} : PersistentFPStore::FixtureIDs{a, b});
+    if (index % 10 == 0)
+      store->matchFixtures(index % 20 ? PersistentFPStore::FixtureIDs{a}
+                                      : PersistentFPStore::FixtureIDs{a, b});
     if (auto container = store->container(fixture))
       container->node(FPCNodeSelector::segment(0)).setColorPayload(uniformColor((index % 100) / 100.0));
     store->setExtent(EffectExtent::allBeamsOfFixtures({fixture}), effect);

@@ -2,8 +2,8 @@
 // that grow segments, payload checks by the fixture's feature specs, undo with
 // coalescing, change reports and batches, compaction, copies and snapshots.
 
-#include "FPStorage/PersistentFPContainer.h"
 #include "FPStorage/PconFixtureLayout.h"
+#include "FPStorage/PersistentFPContainer.h"
 #include "PersistentTestSupport.h"
 #include "platform/core/IndexSet.h"
 #include "platform/log/Log.h"
@@ -24,7 +24,8 @@ using Reports = std::vector<std::vector<Feature>>;
 
 const Feature kCustom = Feature::custom("customGobo");
 
-std::shared_ptr<PersistentFPContainer> mutableContainer(std::vector<Feature> features, std::int64_t segments = 1) {
+std::shared_ptr<PersistentFPContainer> mutableContainer(std::vector<Feature> features,
+                                                        std::int64_t segments = 1) {
   auto container = PersistentFPContainer::make(features, true);
   if (segments > 1) container->node(FPCNodeSelector::segment(static_cast<std::uint16_t>(segments - 1)));
   return container;
@@ -67,17 +68,20 @@ struct Owned {
 };
 
 TEST(PersistentFPContainerTests, NewContainerHasDefaultSlotsAtTheFeaturesLevelsAndDefinesNothing) {
-  auto container = PersistentFPContainer::make(std::vector{Feature::intensity, Feature::focus, kCustom}, true);
+  auto container =
+      PersistentFPContainer::make(std::vector{Feature::intensity, Feature::focus, kCustom}, true);
   EXPECT_EQ(container->numberOfSegments(), 1);
   EXPECT_TRUE(container->isEmpty());
   EXPECT_TRUE(container->definedFeatures().empty());
   EXPECT_EQ(container->readPayload<IntensityPayload>(Feature::intensity, FPCNodeSelector::segment(0)),
             IntensityPayload::zero);
-  EXPECT_EQ(container->readPayload<FocusPayload>(Feature::focus, FPCNodeSelector::fixture), FocusPayload::zero);
+  EXPECT_EQ(container->readPayload<FocusPayload>(Feature::focus, FPCNodeSelector::fixture),
+            FocusPayload::zero);
   EXPECT_EQ(container->readPayload<CustomPayload>(kCustom, FPCNodeSelector::fixture), CustomPayload::zero);
   // Each feature only at its own level.
-  EXPECT_EQ(container->readPayload<IntensityPayload>(Feature::intensity, FPCNodeSelector::fixture).error().code(),
-            PconError::Code::unexpectedFeature);
+  EXPECT_EQ(
+      container->readPayload<IntensityPayload>(Feature::intensity, FPCNodeSelector::fixture).error().code(),
+      PconError::Code::unexpectedFeature);
   EXPECT_EQ(container->readPayload<FocusPayload>(Feature::focus, FPCNodeSelector::segment(0)).error().code(),
             PconError::Code::unexpectedFeature);
   EXPECT_TRUE(container->isMutable());
@@ -103,7 +107,8 @@ TEST(PersistentFPContainerTests, SegmentLookupsGrowAMutableContainerAndClampAnIm
   EXPECT_EQ(frozen->node(FPCNodeSelector::segment(3)).selector(), FPCNodeSelector::segment(1));
   EXPECT_EQ(frozen->numberOfSegments(), 2);
   std::vector<FPCNodeSelector> selectors;
-  for (const PersistentFPCNode& each : frozen->nodes(platform::IndexSet{0, 5, 6})) selectors.push_back(each.selector());
+  for (const PersistentFPCNode& each : frozen->nodes(platform::IndexSet{0, 5, 6}))
+    selectors.push_back(each.selector());
   EXPECT_EQ(selectors, (std::vector{FPCNodeSelector::segment(0), FPCNodeSelector::segment(1),
                                     FPCNodeSelector::segment(1)}));
 }
@@ -159,7 +164,8 @@ TEST(PersistentFPContainerTests, ChangesOfOneFeatureCoalesceIntoOneUndoActionUnt
   });
   EXPECT_EQ(owned.undo.undoCount(), 1u);
   EXPECT_EQ(owned.undo.undoActionName(), Feature::intensity.localizedName());
-  EXPECT_EQ(owned.owner->reports, (Reports{{Feature::intensity}, {Feature::intensity}, {Feature::intensity}}));
+  EXPECT_EQ(owned.owner->reports,
+            (Reports{{Feature::intensity}, {Feature::intensity}, {Feature::intensity}}));
 
   container.breakUndoCoalescing();
   owned.undo.undo();
@@ -184,7 +190,8 @@ TEST(PersistentFPContainerTests, WithoutUndoChangesAreStillReported) {
     const testing::TestFixtureSpec spec({}, {{"customGobo", 0}}, testing::makeSegmentsMap(1, {{0}}));
     owned.edit([&] {
       owned.container->node(FPCNodeSelector::segment(0)).setIntensityPayload(IntensityPayload{0.5});
-      owned.container->node(FPCNodeSelector::fixture).setCustomPayload(CustomPayload{{2, 0.5}}, "customGobo", spec);
+      owned.container->node(FPCNodeSelector::fixture)
+          .setCustomPayload(CustomPayload{{2, 0.5}}, "customGobo", spec);
     });
     if (!disablesUndo) owned.undo.enableUndoRegistration();
     EXPECT_EQ(owned.undo.undoCount(), 0u);
@@ -216,9 +223,8 @@ TEST(PersistentFPContainerTests, ChangesOnOtherThreadsAreReportedAtOnceDuringABa
   Owned owned({Feature::focus});
   owned.owner->undo = nullptr;  // the undo manager belongs to the main thread
   owned.container->beginBatchChange();
-  std::thread writer([&] {
-    owned.container->node(FPCNodeSelector::fixture).setFocusPayload(FocusPayload{0.5});
-  });
+  std::thread writer(
+      [&] { owned.container->node(FPCNodeSelector::fixture).setFocusPayload(FocusPayload{0.5}); });
   writer.join();
   EXPECT_EQ(owned.owner->reports, (Reports{{Feature::focus}}));
   owned.container->endBatchChange();
@@ -231,7 +237,8 @@ TEST(PersistentFPContainerTests, AFixtureLevelWriteOfASegmentFeatureGoesToEveryS
   owned.owner->spec = std::make_shared<CheckingFixtureSpec>(
       std::vector{StandardFeature::intensity}, std::vector<std::pair<std::string, std::size_t>>{},
       testing::makeSegmentsMap(2, {{0}, {1}}),
-      std::map<Feature, testing::PayloadCheck>{{Feature::intensity, [&](AnyFeaturePayload&) { return ++checks, true; }}});
+      std::map<Feature, testing::PayloadCheck>{
+          {Feature::intensity, [&](AnyFeaturePayload&) { return ++checks, true; }}});
   owned.container->node(FPCNodeSelector::segment(1));
   owned.container->node(FPCNodeSelector::fixture).setIntensityPayload(IntensityPayload{0.3});
   EXPECT_EQ(checks, 2);
@@ -359,8 +366,8 @@ class SnapshotSource final : public PersistentFPSnapshotSource {
  public:
   explicit SnapshotSource(const FixtureSpec& spec)
       : spec_(spec),
-        buffer_(PconMultiLevelStorageBuffer<SessionFeature>::make(PconFixtureLayout<SessionFeature>::makeLayout(spec, true),
-                                                                  true)),
+        buffer_(PconMultiLevelStorageBuffer<SessionFeature>::make(
+            PconFixtureLayout<SessionFeature>::makeLayout(spec, true), true)),
         storage_(buffer_) {}
   const FixtureSpec& snapshotFixtureSpec() const override { return spec_; }
   PconMultiLevelStorageBuffer<SessionFeature> snapshotBuffer() const override { return storage_.buffer(); }
@@ -377,9 +384,11 @@ TEST(PersistentFPContainerTests, ASnapshotOfAFixtureStateDefinesItsFeaturesButLa
       {StandardFeature::lamp, StandardFeature::command, StandardFeature::intensity}, {{"customMode", 0}},
       testing::makeSegmentsMap(2, {{0}, {1}}));
   SnapshotSource state(spec);
-  ASSERT_TRUE(state.storage().setPayload(IntensityPayload{0.6}, SessionFeature::standard(StandardFeature::intensity),
+  ASSERT_TRUE(state.storage().setPayload(IntensityPayload{0.6},
+                                         SessionFeature::standard(StandardFeature::intensity),
                                          FPCNodeSelector::segment(1)));
-  ASSERT_TRUE(state.storage().setPayload(CustomPayload{{1, 0.5}}, SessionFeature::custom(0), FPCNodeSelector::fixture));
+  ASSERT_TRUE(state.storage().setPayload(CustomPayload{{1, 0.5}}, SessionFeature::custom(0),
+                                         FPCNodeSelector::fixture));
   auto snapshot = PersistentFPContainer::makeSnapshot(state, true);
   EXPECT_EQ(snapshot->definedFeatures(),
             (PersistentFPContainer::FeatureSet{Feature::intensity, Feature::custom("customMode")}));
@@ -388,7 +397,8 @@ TEST(PersistentFPContainerTests, ASnapshotOfAFixtureStateDefinesItsFeaturesButLa
   EXPECT_EQ(snapshot->readPayload<CustomPayload>(Feature::custom("customMode"), FPCNodeSelector::fixture),
             (CustomPayload{{1, 0.5}}));
   // The snapshot does not follow the state.
-  ASSERT_TRUE(state.storage().setPayload(IntensityPayload{0.1}, SessionFeature::standard(StandardFeature::intensity),
+  ASSERT_TRUE(state.storage().setPayload(IntensityPayload{0.1},
+                                         SessionFeature::standard(StandardFeature::intensity),
                                          FPCNodeSelector::segment(1)));
   EXPECT_EQ(intensityAt(*snapshot, 1).intensity, 0.6);
 }
@@ -396,7 +406,8 @@ TEST(PersistentFPContainerTests, ASnapshotOfAFixtureStateDefinesItsFeaturesButLa
 TEST(PersistentFPContainerTests, ANodeTreeFillErrorBuildsNothing) {
   const std::vector features{Feature::focus};
   auto built = PersistentFPContainer::makeFromNodeTree(
-      FPLevel::fixture, features, false, [](PersistentFPContainer& container) -> std::expected<void, PersistentFPContainer::FillError> {
+      FPLevel::fixture, features, false,
+      [](PersistentFPContainer& container) -> std::expected<void, PersistentFPContainer::FillError> {
         container.setDefined(true, Feature::focus);
         container.node(FPCNodeSelector::fixture).setFocusPayload(FocusPayload{0.5});
         return {};
@@ -405,7 +416,8 @@ TEST(PersistentFPContainerTests, ANodeTreeFillErrorBuildsNothing) {
   EXPECT_FALSE((*built)->isMutable());
   EXPECT_EQ((*built)->node(FPCNodeSelector::fixture).focusPayload().focus, 0.5);
   auto failed = PersistentFPContainer::makeFromNodeTree(
-      FPLevel::fixture, features, true, [](PersistentFPContainer&) -> std::expected<void, PersistentFPContainer::FillError> {
+      FPLevel::fixture, features, true,
+      [](PersistentFPContainer&) -> std::expected<void, PersistentFPContainer::FillError> {
         return std::unexpected(TarnovelError::decodingError("bad node"));
       });
   EXPECT_FALSE(failed);

@@ -64,8 +64,8 @@ std::shared_ptr<PersistentFPStore> sampleStore() {
   PanTiltPayload limits;
   limits.panAngle = std::numeric_limits<double>::quiet_NaN();
   b->node(FPCNodeSelector::fixture).setPanTiltPayload(limits);
-  auto effect = MutableEffect::make(EffectClass::pattern, Feature::intensity,
-                                    {{"speed", platform::ArchiveValue(2.0)}});
+  auto effect =
+      MutableEffect::make(EffectClass::pattern, Feature::intensity, {{"speed", platform::ArchiveValue(2.0)}});
   store->addEffect(effect, EffectExtent::allBeamsOfFixtures({kA}));
   store->addEffect(MutableEffect::make(EffectClass::curve, Feature::zoom, {}));
   return store;
@@ -94,7 +94,8 @@ TEST_F(PersistentFPStoreArchiveTests, GoldenRecordOfAStoreWithPayloadsAtBothLeve
             json(R"({"definedFeatures": ["Intensity", "Focus"], "fixtureContainer": {"focus": 0.5},
                      "segmentContainers": [{"intensity": 0.25}, {"intensity": 0.75}]})"));
   const CodingValue& b = *umbrella.dictionaryValue()->find(kB.uuidString());
-  EXPECT_EQ(keysOf(b), (std::vector<std::string>{"definedFeatures", "fixtureContainer", "segmentContainers"}));
+  EXPECT_EQ(keysOf(b),
+            (std::vector<std::string>{"definedFeatures", "fixtureContainer", "segmentContainers"}));
   const CodingValue& bSegment = (*b.dictionaryValue()->find("segmentContainers")->arrayValue())[0];
   EXPECT_EQ(keysOf(bSegment), std::vector<std::string>{"panAngle"});
   EXPECT_TRUE(std::isnan(*bSegment.dictionaryValue()->find("panAngle")->realValue()));
@@ -112,10 +113,12 @@ TEST_F(PersistentFPStoreArchiveTests, GoldenRecordOfAStoreWithPayloadsAtBothLeve
   ASSERT_TRUE(parameters);
   auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(*parameters);
   ASSERT_TRUE(unarchiver);
-  auto root = unarchiver->read(
-      [](platform::KeyedUnarchiver& coder) { return coder.decodeValue("root", platform::AllowedClasses::anyClass()); });
+  auto root = unarchiver->read([](platform::KeyedUnarchiver& coder) {
+    return coder.decodeValue("root", platform::AllowedClasses::anyClass());
+  });
   ASSERT_TRUE(root);
-  EXPECT_EQ(EffectParameters::fromArchiveValue(*root), (EffectParameters{{"speed", platform::ArchiveValue(2.0)}}));
+  EXPECT_EQ(EffectParameters::fromArchiveValue(*root),
+            (EffectParameters{{"speed", platform::ArchiveValue(2.0)}}));
 }
 
 TEST_F(PersistentFPStoreArchiveTests, StoresReadBackWithTheirMutability) {
@@ -132,7 +135,8 @@ TEST_F(PersistentFPStoreArchiveTests, StoresReadBackWithTheirMutability) {
     EXPECT_EQ(a->isMutable(), isMutable);
     EXPECT_EQ(a->node(FPCNodeSelector::fixture).focusPayload().focus, 0.5);
     EXPECT_EQ(a->node(FPCNodeSelector::segment(1)).intensityPayload().intensity, 0.75);
-    EXPECT_TRUE(std::isnan(store->container(kB)->node(FPCNodeSelector::segment(0)).panTiltPayload().panAngle));
+    EXPECT_TRUE(
+        std::isnan(store->container(kB)->node(FPCNodeSelector::segment(0)).panTiltPayload().panAngle));
     ASSERT_EQ(store->effects().size(), 1u);
     const std::shared_ptr<Effect> effect = store->effects()[0];
     EXPECT_EQ(effect->isMutable(), isMutable);
@@ -170,7 +174,8 @@ TEST_F(PersistentFPStoreArchiveTests, RecordsBefore57HoldNodeTreesTurnedIntoCont
   const std::string tree = R"({"content": {"focus": 0.5}, "subcontainers": [{"content": {"intensity": 0.25}},
                                                                             {"content": {"intensity": 0.75}}]})";
   platform::LogCapture log;
-  auto read = decodeValue(json(R"({"isMutable": true, "containers": {")" + kA.uuidString() + R"(": )" + tree + "}}"));
+  auto read =
+      decodeValue(json(R"({"isMutable": true, "containers": {")" + kA.uuidString() + R"(": )" + tree + "}}"));
   ASSERT_TRUE(read) << read.error().description();
   EXPECT_TRUE(log.contains("Decoding pre-v5.7 document."));
   auto a = (*read)->container(kA);
@@ -216,7 +221,8 @@ TEST_F(PersistentFPStoreArchiveTests, ScratchStoresOfOldArchivesBecomeStores) {
 // leaks out.
 TEST_F(PersistentFPStoreArchiveTests, DamagedStoreRecordsFailToDecode) {
   const std::string a = kA.uuidString();
-  const std::string goodContainer = R"({"definedFeatures": [], "fixtureContainer": {}, "segmentContainers": [{}]})";
+  const std::string goodContainer =
+      R"({"definedFeatures": [], "fixtureContainer": {}, "segmentContainers": [{}]})";
   struct Case {
     std::string record;
     std::string expected;
@@ -225,7 +231,8 @@ TEST_F(PersistentFPStoreArchiveTests, DamagedStoreRecordsFailToDecode) {
       {R"({"umbrellaContainers": {}})", "isMutable"},
       {R"({"isMutable": "yes", "umbrellaContainers": {}})", "isMutable"},
       {R"({"isMutable": true})", "containers"},
-      {R"({"isMutable": true, "umbrellaContainers": {"1234": )" + goodContainer + "}}", "Invalid fixture ID: 1234"},
+      {R"({"isMutable": true, "umbrellaContainers": {"1234": )" + goodContainer + "}}",
+       "Invalid fixture ID: 1234"},
       {R"({"isMutable": true, "containers": {"1234": {}}})", "Invalid fixture ID: 1234"},
       {R"({"isMutable": true, "umbrellaContainers": [1, 2]})", "umbrellaContainers"},
       {R"({"isMutable": true, "umbrellaContainers": {")" + a + R"(": 7}})", a},
@@ -237,7 +244,8 @@ TEST_F(PersistentFPStoreArchiveTests, DamagedStoreRecordsFailToDecode) {
        "unexpectedFeature"},
       {R"({"isMutable": true, "containers": {")" + a + R"(": {"content": {}, "subcontainers": []}}})",
        "Number of subcontainers must not be zero."},
-      {R"({"isMutable": true, "containers": {")" + a + R"(": {"content": {"tilt": 1}, "subcontainers": [{"content": {}}]}}})",
+      {R"({"isMutable": true, "containers": {")" + a +
+           R"(": {"content": {"tilt": 1}, "subcontainers": [{"content": {}}]}}})",
        "Invalid property: tilt"},
       {R"({"isMutable": true, "umbrellaContainers": {}, "effects": {}})", "effects"},
       {R"({"isMutable": true, "umbrellaContainers": {}, "effects": [{"effectClass": 1234}]})", "effects"},

@@ -2,8 +2,8 @@
 // containers' definitions in step, undo and change reports, fixture
 // matching, clearing, zombie effects, copies and fixture-state snapshots.
 
-#include "FPStorage/PersistentFPStore.h"
 #include "FPStorage/PconFixtureLayout.h"
+#include "FPStorage/PersistentFPStore.h"
 #include "PersistentTestSupport.h"
 #include "platform/core/IndexSet.h"
 #include "platform/log/Log.h"
@@ -61,7 +61,8 @@ TEST(PersistentFPStoreTests, ContainerChangesReachTheNotifierAsPropertyChanges) 
   auto container = connected.store->container(kA);
   container->setDefined(true, Feature::focus);
   container->node(FPCNodeSelector::fixture).setFocusPayload(FocusPayload{0.5});
-  EXPECT_EQ(connected.changes, (std::vector{Change::property(kA, Feature::focus), Change::property(kA, Feature::focus)}));
+  EXPECT_EQ(connected.changes,
+            (std::vector{Change::property(kA, Feature::focus), Change::property(kA, Feature::focus)}));
   EXPECT_EQ(connected.store->fixtureID(*container), kA);
   EXPECT_FALSE(connected.store->isEmpty());
   // The containers register undo with the store's manager.
@@ -79,9 +80,8 @@ TEST(PersistentFPStoreTests, TheSpeculatorsSpecChecksPayloadsOfItsFixtureOnly) {
       std::map<Feature, testing::PayloadCheck>{{Feature::focus, [](AnyFeaturePayload&) { return false; }}});
   auto container = connected.store->container(kA);
   EXPECT_EQ(connected.store->fixtureSpecForContainer(*container), nullptr);  // no speculator
-  connected.store->setSpeculator([&](const UUID& id) -> std::shared_ptr<const FixtureSpec> {
-    return id == kA ? spec : nullptr;
-  });
+  connected.store->setSpeculator(
+      [&](const UUID& id) -> std::shared_ptr<const FixtureSpec> { return id == kA ? spec : nullptr; });
   EXPECT_EQ(connected.store->fixtureSpecForContainer(*container), spec);
   auto stranger = PersistentFPContainer::make(std::vector{Feature::focus}, true);
   EXPECT_EQ(connected.store->fixtureSpecForContainer(*stranger), nullptr);
@@ -106,14 +106,14 @@ TEST(PersistentFPStoreTests, ExtentChangesDefineEnteringFixturesAndUndefineThose
   connected.store->addEffect(other, extentOf({{kA, Beams::specific({2})}}));
   connected.changes.clear();
   connected.store->setExtent(extentOf({{kC, Beams::all()}}), effect);
-  EXPECT_TRUE(connected.defines(kA, Feature::intensity));   // still covered by `other`
-  EXPECT_TRUE(connected.defines(kB, Feature::intensity));   // left with specific beams
-  EXPECT_TRUE(connected.defines(kC, Feature::intensity));   // entered
+  EXPECT_TRUE(connected.defines(kA, Feature::intensity));  // still covered by `other`
+  EXPECT_TRUE(connected.defines(kB, Feature::intensity));  // left with specific beams
+  EXPECT_TRUE(connected.defines(kC, Feature::intensity));  // entered
   // C's definition, then each entering or leaving fixture.
-  EXPECT_EQ(connected.changes, (std::vector{Change::property(kC, Feature::intensity),
-                                            Change::property(kA, Feature::intensity),
-                                            Change::property(kB, Feature::intensity),
-                                            Change::property(kC, Feature::intensity)}));
+  EXPECT_EQ(
+      connected.changes,
+      (std::vector{Change::property(kC, Feature::intensity), Change::property(kA, Feature::intensity),
+                   Change::property(kB, Feature::intensity), Change::property(kC, Feature::intensity)}));
 
   // `other` leaving A, which it covered with specific beams, keeps it too;
   // `effect` leaving C with all beams undefines it.
@@ -246,7 +246,8 @@ TEST(PersistentFPStoreTests, MatchingFixturesAddsAndDropsContainersAndTrimsEffec
   connected.store->matchFixtures({kA, kC});
   EXPECT_EQ(connected.store->container(kB), nullptr);
   ASSERT_NE(connected.store->container(kC), nullptr);
-  EXPECT_TRUE(connected.store->container(kC)->readPayload<ZoomPayload>(Feature::zoom, FPCNodeSelector::fixture));
+  EXPECT_TRUE(
+      connected.store->container(kC)->readPayload<ZoomPayload>(Feature::zoom, FPCNodeSelector::fixture));
   EXPECT_EQ(effect->extent(), extentOf({{kA, Beams::all()}}));
   // A dropped container reports to nobody.
   connected.changes.clear();
@@ -313,8 +314,8 @@ class StateSnapshot final : public PersistentFPSnapshotSource {
  public:
   explicit StateSnapshot(std::shared_ptr<const FixtureSpec> spec)
       : spec_(std::move(spec)),
-        buffer_(PconMultiLevelStorageBuffer<SessionFeature>::make(PconFixtureLayout<SessionFeature>::makeLayout(*spec_, true),
-                                                                  true)) {}
+        buffer_(PconMultiLevelStorageBuffer<SessionFeature>::make(
+            PconFixtureLayout<SessionFeature>::makeLayout(*spec_, true), true)) {}
   const FixtureSpec& snapshotFixtureSpec() const override { return *spec_; }
   PconMultiLevelStorageBuffer<SessionFeature> snapshotBuffer() const override { return buffer_; }
 
@@ -326,8 +327,9 @@ class StateSnapshot final : public PersistentFPSnapshotSource {
 TEST(PersistentFPStoreTests, FixtureStatesBecomeContainersByFixtureID) {
   auto specFor = [](const UUID& id) {
     return std::make_shared<testing::CheckingFixtureSpec>(
-        std::vector{StandardFeature::intensity, StandardFeature::zoom}, std::vector<std::pair<std::string, std::size_t>>{},
-        testing::makeSegmentsMap(1, {{0}}), std::map<Feature, testing::PayloadCheck>{}, id);
+        std::vector{StandardFeature::intensity, StandardFeature::zoom},
+        std::vector<std::pair<std::string, std::size_t>>{}, testing::makeSegmentsMap(1, {{0}}),
+        std::map<Feature, testing::PayloadCheck>{}, id);
   };
   StateSnapshot a(specFor(kA));
   StateSnapshot b(specFor(kB));

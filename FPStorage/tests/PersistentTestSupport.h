@@ -45,8 +45,9 @@ class CheckingFeatureSpec final : public StubFeatureSpec {
 class CheckingFixtureSpec final : public FixtureSpec {
  public:
   CheckingFixtureSpec(std::vector<StandardFeature> standardFeatures,
-                      std::vector<std::pair<std::string, std::size_t>> customFeatures, BeamSegmentsMap segments,
-                      std::map<Feature, PayloadCheck> checks = {}, std::optional<platform::UUID> fixtureID = {})
+                      std::vector<std::pair<std::string, std::size_t>> customFeatures,
+                      BeamSegmentsMap segments, std::map<Feature, PayloadCheck> checks = {},
+                      std::optional<platform::UUID> fixtureID = {})
       : inner_(std::move(standardFeatures), std::move(customFeatures), std::move(segments)),
         fixtureID_(fixtureID) {
     for (auto& [feature, check] : checks)
@@ -87,12 +88,16 @@ class CheckingFixtureSpec final : public FixtureSpec {
   const FogSpec* fog() const override { return inner_.fog(); }
   const LampSpec* lamp() const override { return nullptr; }
   const CommandSpec* command() const override { return nullptr; }
-  std::span<const CustomSpec* const> customFeatureSpecs() const override { return inner_.customFeatureSpecs(); }
+  std::span<const CustomSpec* const> customFeatureSpecs() const override {
+    return inner_.customFeatureSpecs();
+  }
   const CustomSpec* modeSpec() const override { return nullptr; }
   const CustomSpec* customSpecForIdentifier(std::string_view identifier) const override {
     return inner_.customSpecForIdentifier(identifier);
   }
-  const CustomSpec& customSpecAtIndex(std::size_t cfIndex) const override { return inner_.customSpecAtIndex(cfIndex); }
+  const CustomSpec& customSpecAtIndex(std::size_t cfIndex) const override {
+    return inner_.customSpecAtIndex(cfIndex);
+  }
   const FeatureSpec* featureSpecForFeature(const Feature& feature) const override {
     if (auto found = checks_.find(feature); found != checks_.end()) return found->second.get();
     return inner_.featureSpecForFeature(feature);
@@ -101,7 +106,9 @@ class CheckingFixtureSpec final : public FixtureSpec {
     return inner_.featureSpecForFeatureBit(bit);
   }
   std::uint8_t maxFeatureIndex() const override { return inner_.maxFeatureIndex(); }
-  const Feature* featureForFeatureBit(std::uint8_t bit) const override { return inner_.featureForFeatureBit(bit); }
+  const Feature* featureForFeatureBit(std::uint8_t bit) const override {
+    return inner_.featureForFeatureBit(bit);
+  }
   std::optional<std::uint8_t> featureBitForFeature(const Feature& feature) const override {
     return inner_.featureBitForFeature(feature);
   }
@@ -121,7 +128,8 @@ class RecordingOwner final : public PersistentFPContainerOwner {
   std::shared_ptr<const FixtureSpec> fixtureSpecForContainer(const PersistentFPContainer&) const override {
     return spec;
   }
-  void containerFeaturesDidChange(const PersistentFPContainer&, const std::vector<Feature>& features) override {
+  void containerFeaturesDidChange(const PersistentFPContainer&,
+                                  const std::vector<Feature>& features) override {
     reports.push_back(features);
   }
 

@@ -94,32 +94,33 @@ TEST(SessionStoreConcurrencyTests, MixingFramesReachAStateThatOtherThreadsWriteA
 
   std::atomic<int> torn{0};
   std::atomic<FeatureMask> taken{0};
-  runConcurrently(
-      {// The mixing queue: a frame into its container, then into the state.
-       [&] {
-         for (int frame = 1; frame <= kFrames; ++frame) {
-           container->node(kFixture).setColorPayload(uniformColor(step(frame)));
-           container->node(FPCNodeSelector::segment(frame % kSegments)).setPanTiltPayload(uniformPanTilt(step(frame)));
-           ASSERT_TRUE(state->updateFromContainer(colorBit | panTiltBit, *container));
-         }
-       },
-       // The main thread: stage values and lamp commands written through nodes.
-       [&] {
-         for (int frame = 1; frame <= kFrames; ++frame) {
-           state->node(kFixture).setFocusPayload(FocusPayload{step(frame)});
-           state->node(kFixture).setLampPayload(LampPayload{static_cast<std::int8_t>(frame % 2)});
-         }
-       }},
-      // The DMX output and the stage.
-      [&] {
-        for (std::uint16_t segment = 0; segment < kSegments; ++segment) {
-          const FixtureStateNode& node = state->node(FPCNodeSelector::segment(segment));
-          if (!isUniform(node.colorPayload()) || !isUniform(node.panTiltPayload())) torn.fetch_add(1);
-        }
-        (void)state->node(kFixture).resultingColor();
-        taken.fetch_or(state->takeFeaturesNeedingUpdate());
-        state->latchFeaturesForStagePulse();
-      });
+  runConcurrently({// The mixing queue: a frame into its container, then into the state.
+                   [&] {
+                     for (int frame = 1; frame <= kFrames; ++frame) {
+                       container->node(kFixture).setColorPayload(uniformColor(step(frame)));
+                       container->node(FPCNodeSelector::segment(frame % kSegments))
+                           .setPanTiltPayload(uniformPanTilt(step(frame)));
+                       ASSERT_TRUE(state->updateFromContainer(colorBit | panTiltBit, *container));
+                     }
+                   },
+                   // The main thread: stage values and lamp commands written through nodes.
+                   [&] {
+                     for (int frame = 1; frame <= kFrames; ++frame) {
+                       state->node(kFixture).setFocusPayload(FocusPayload{step(frame)});
+                       state->node(kFixture).setLampPayload(LampPayload{static_cast<std::int8_t>(frame % 2)});
+                     }
+                   }},
+                  // The DMX output and the stage.
+                  [&] {
+                    for (std::uint16_t segment = 0; segment < kSegments; ++segment) {
+                      const FixtureStateNode& node = state->node(FPCNodeSelector::segment(segment));
+                      if (!isUniform(node.colorPayload()) || !isUniform(node.panTiltPayload()))
+                        torn.fetch_add(1);
+                    }
+                    (void)state->node(kFixture).resultingColor();
+                    taken.fetch_or(state->takeFeaturesNeedingUpdate());
+                    state->latchFeaturesForStagePulse();
+                  });
 
   EXPECT_EQ(torn.load(), 0);
   taken.fetch_or(state->takeFeaturesNeedingUpdate());
@@ -138,22 +139,22 @@ TEST(SessionStoreConcurrencyTests, MixingContainersTakeOverAPersistentContainerW
   persistent->node(FPCNodeSelector::segment(1)).setColorPayload(uniformColor(0));
 
   std::atomic<int> torn{0};
-  runConcurrently(
-      {[&] {
-        for (int frame = 1; frame <= kFrames; ++frame) {
-          persistent->node(FPCNodeSelector::segment(static_cast<std::uint16_t>(frame % 2)))
-              .setColorPayload(uniformColor(step(frame)));
-          persistent->setDefined(frame % 3 != 0, Feature::focus);
-        }
-      }},
-      [&] {
-        auto container = IntermediateFPContainer::makeFromPersistentContainer(*persistent, *spec);
-        for (std::uint16_t segment = 0; segment < kSegments; ++segment)
-          if (!isUniform(container->node(FPCNodeSelector::segment(segment)).colorPayload())) torn.fetch_add(1);
-        if (!containsBit(container->definedFeatures(), 3)) torn.fetch_add(1);
-        // The taken-over container is the reader's own: writing it leaves the preset alone.
-        container->node(kFixture).setColorPayload(uniformColor(5));
-      });
+  runConcurrently({[&] {
+                    for (int frame = 1; frame <= kFrames; ++frame) {
+                      persistent->node(FPCNodeSelector::segment(static_cast<std::uint16_t>(frame % 2)))
+                          .setColorPayload(uniformColor(step(frame)));
+                      persistent->setDefined(frame % 3 != 0, Feature::focus);
+                    }
+                  }},
+                  [&] {
+                    auto container = IntermediateFPContainer::makeFromPersistentContainer(*persistent, *spec);
+                    for (std::uint16_t segment = 0; segment < kSegments; ++segment)
+                      if (!isUniform(container->node(FPCNodeSelector::segment(segment)).colorPayload()))
+                        torn.fetch_add(1);
+                    if (!containsBit(container->definedFeatures(), 3)) torn.fetch_add(1);
+                    // The taken-over container is the reader's own: writing it leaves the preset alone.
+                    container->node(kFixture).setColorPayload(uniformColor(5));
+                  });
   EXPECT_EQ(torn.load(), 0);
   EXPECT_EQ(persistent->node(FPCNodeSelector::segment(0)).colorPayload(), uniformColor(step(kFrames)));
 }

@@ -72,7 +72,8 @@ TEST(StorageConcurrencyTests, ReadersOfALockedMultiLevelStorageSeeWholePayloads)
       },
       [&] {
         for (std::uint16_t segment = 0; segment < 4; ++segment) {
-          PconResult<ColorPayload> read = storage.readPayload<ColorPayload>(color, FPCNodeSelector::segment(segment));
+          PconResult<ColorPayload> read =
+              storage.readPayload<ColorPayload>(color, FPCNodeSelector::segment(segment));
           if (!read || !isUniform(*read)) torn.fetch_add(1);
         }
       });
@@ -82,7 +83,8 @@ TEST(StorageConcurrencyTests, ReadersOfALockedMultiLevelStorageSeeWholePayloads)
 
 TEST(StorageConcurrencyTests, ReadersOfALockedSingleLevelStorageSeeWholePayloads) {
   PconSingleLevelStorage<Feature> storage(
-      true, PconSingleLevelStorageBuffer<Feature>::make(*PconNodeLayout<Feature>::init({Feature::color}), true),
+      true,
+      PconSingleLevelStorageBuffer<Feature>::make(*PconNodeLayout<Feature>::init({Feature::color}), true),
       OSAllocatedUnfairLock());
   // Readers read the storage value itself and copies of it, which share the lock.
   const PconSingleLevelStorage<Feature> copy = storage;
@@ -106,7 +108,8 @@ TEST(StorageConcurrencyTests, ReadersOfALockedSingleLevelStorageSeeWholePayloads
 TEST(StorageConcurrencyTests, ASharedBufferIsNeverWrittenInPlace) {
   const SessionFeature intensity = SessionFeature::standard(StandardFeature::intensity);
   const auto layout = *PconFixtureLayout<SessionFeature>::init({{FPLevel::segment, {intensity}}}, 2);
-  PconMultiLevelStorage<SessionFeature> writer(PconMultiLevelStorageBuffer<SessionFeature>::make(layout, true));
+  PconMultiLevelStorage<SessionFeature> writer(
+      PconMultiLevelStorageBuffer<SessionFeature>::make(layout, true));
   ASSERT_TRUE(writer.setPayload(IntensityPayload{0.5}, intensity, FPCNodeSelector::segment(1)));
 
   std::vector<PconMultiLevelStorage<SessionFeature>> snapshots(kReaders, writer);

@@ -61,9 +61,11 @@ class SessionTestContainer final : public SessionFPContainer,
     return std::make_shared<SessionTestContainer>(layout);
   }
   explicit SessionTestContainer(const PconFixtureLayout<SessionFeature>& layout)
-      : storage_(PconMultiLevelStorage<SessionFeature>(PconMultiLevelStorageBuffer<SessionFeature>::make(layout, true))) {
+      : storage_(PconMultiLevelStorage<SessionFeature>(
+            PconMultiLevelStorageBuffer<SessionFeature>::make(layout, true))) {
     storage_.withStorage([this](PconMultiLevelStorage<SessionFeature>& storage) {
-      storage.setOnChange([this](SessionFeature feature, const PconMultiLevelStorageChangeDescriptor<SessionFeature>& change) {
+      storage.setOnChange([this](SessionFeature feature,
+                                 const PconMultiLevelStorageChangeDescriptor<SessionFeature>& change) {
         changes.push_back({feature, change.payloads});
       });
     });
@@ -119,7 +121,8 @@ class FeatureTestNode final : public CentralizedFPCNodeAccessors<FeatureTestNode
   FPCNodeSelector selector_;
 };
 
-class FeatureTestContainer final : public FPContainer, public std::enable_shared_from_this<FeatureTestContainer> {
+class FeatureTestContainer final : public FPContainer,
+                                   public std::enable_shared_from_this<FeatureTestContainer> {
  public:
   using FeatureKey = Feature;
   using Node = FeatureTestNode;
@@ -134,9 +137,10 @@ class FeatureTestContainer final : public FPContainer, public std::enable_shared
         undoManager_(undoManager) {
     if (!isMutable()) return;
     storage_.withStorage([this](PconMultiLevelStorage<Feature>& storage) {
-      storage.setOnChange([this](const Feature& feature, const PconMultiLevelStorageChangeDescriptor<Feature>& change) {
-        storageDidChange(feature, change);
-      });
+      storage.setOnChange(
+          [this](const Feature& feature, const PconMultiLevelStorageChangeDescriptor<Feature>& change) {
+            storageDidChange(feature, change);
+          });
     });
   }
 
@@ -169,7 +173,8 @@ class FeatureTestContainer final : public FPContainer, public std::enable_shared
   // first change of each feature at each node in the coalescing period. The undo action
   // runs the storage's undo operation under the lock; its write comes back
   // here and registers the redo.
-  void storageDidChange(const Feature& feature, const PconMultiLevelStorageChangeDescriptor<Feature>& change) {
+  void storageDidChange(const Feature& feature,
+                        const PconMultiLevelStorageChangeDescriptor<Feature>& change) {
     changes.push_back({feature, change.payloads});
     if (undoManager_ == nullptr || !undoManager_->isUndoRegistrationEnabled()) return;
     if (!coalesced_.insert({feature, change.undo.selector().word()}).second) return;
@@ -191,7 +196,8 @@ static_assert(BaseFPCNode<FeatureTestNode>);
 
 class TreeTestNode final : public TreeFPCNodeAccessors<TreeTestNode> {
  public:
-  TreeTestNode(FPLevel level, PconSingleLevelStorage<Feature> storage) : level_(level), storage_(std::move(storage)) {}
+  TreeTestNode(FPLevel level, PconSingleLevelStorage<Feature> storage)
+      : level_(level), storage_(std::move(storage)) {}
 
   FPLevel level() const noexcept override { return level_; }
   const PconSingleLevelStorage<Feature>& storage() const { return storage_; }

@@ -1,20 +1,20 @@
 #include "FPStorage/TemporaryFPStore.h"
 
 #include "FPStorage/ArchivedClasses.h"
+#include "TarnovelBase/ZQGobo.h"
 #include "TestFixtureSpecs.h"
 #include "platform/archive/Archivable.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
-#include "TarnovelBase/ZQGobo.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <mutex>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tarnovel {
@@ -27,7 +27,8 @@ const Feature kCustom = Feature::custom("custom--haze--0");
 // Intensity and colour per segment; focus, on/off, pan/tilt... at the
 // fixture level where the node's level holds them.
 std::shared_ptr<TemporaryFPCNode> fixtureNode(std::initializer_list<Feature> features = {
-                                                  Feature::intensity, Feature::color, Feature::focus, kCustom}) {
+                                                  Feature::intensity, Feature::color, Feature::focus,
+                                                  kCustom}) {
   return TemporaryFPCNode::make(FPLevel::fixture, features);
 }
 
@@ -61,7 +62,8 @@ TEST_F(TemporaryFPStoreTest, FixtureLevelAccessOfSegmentFeaturesGoesThroughTheSu
   node->setIntensityPayload(IntensityPayload{0.4});
   EXPECT_EQ(node->subcontainer(0)->intensityPayload().intensity, 0.4);
   EXPECT_EQ(node->subcontainer(1)->intensityPayload().intensity, 0.4);
-  EXPECT_FALSE(node->storage().payload<IntensityPayload>(Feature::intensity));  // no slot at the fixture level
+  EXPECT_FALSE(
+      node->storage().payload<IntensityPayload>(Feature::intensity));  // no slot at the fixture level
   node->subcontainer(0)->setIntensityPayload(IntensityPayload{0.9});
   EXPECT_EQ(node->intensityPayload().intensity, 0.9);  // read from subnode 0
 
@@ -172,7 +174,8 @@ TEST_F(TemporaryFPStoreTest, ProgrammingErrorsStopTheProgram) {
 PconResult<void> decodeInto(TemporaryFPCNode& node, const Feature& feature, const Data& archive) {
   auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(archive);
   EXPECT_TRUE(unarchiver);
-  auto result = unarchiver->read([&](platform::KeyedUnarchiver& coder) { return node.decodeProperties(feature, coder); });
+  auto result = unarchiver->read(
+      [&](platform::KeyedUnarchiver& coder) { return node.decodeProperties(feature, coder); });
   EXPECT_TRUE(result) << result.error().debugDescription();
   return result ? *result : PconResult<void>{};
 }
@@ -188,11 +191,15 @@ Data archiveOf(const std::function<void(platform::KeyedArchiver&)>& write) {
 TEST_F(TemporaryFPStoreTest, PropertiesRoundTripUnderTheirTexts) {
   auto node = fixtureNode({Feature::panTilt, Feature::goboWheel(1), Feature::onOff});
   TemporaryFPCNode& segment = node->subcontainerAt(0);
-  const PanTiltPayload panTilt{.panAngle = 1.5, .tiltAngle = std::numeric_limits<double>::quiet_NaN(),
-                               .infinitePanMode = 2, .infiniteTiltMode = 0, .infinitePanSpeed = 0.5,
+  const PanTiltPayload panTilt{.panAngle = 1.5,
+                               .tiltAngle = std::numeric_limits<double>::quiet_NaN(),
+                               .infinitePanMode = 2,
+                               .infiniteTiltMode = 0,
+                               .infinitePanSpeed = 0.5,
                                .infiniteTiltSpeed = -1};
   segment.setPanTiltPayload(panTilt);
-  const GoboWheelPayload gobo{.gobo = Gobo{Gobo::open.type, 3}, .goboRotationMode = 1, .goboRotationSpeed = 0.25};
+  const GoboWheelPayload gobo{
+      .gobo = Gobo{Gobo::open.type, 3}, .goboRotationMode = 1, .goboRotationSpeed = 0.25};
   node->setGoboWheel1Payload(gobo);
 
   const Data archive = archiveOf([&](platform::KeyedArchiver& archiver) {
@@ -249,7 +256,11 @@ TEST_F(TemporaryFPStoreTest, DamagedPropertiesGiveErrors) {
   const std::vector<Case> cases{
       {"feature without a slot here", Feature::zoom, [](auto& a) { a.encodeDouble(1, "zoomAngle"); }, true},
       {"text for a number", Feature::focus, [](auto& a) { a.encodeString("far", "focus"); }, false},
-      {"data for a number", Feature::focus, [](auto& a) { a.encodeData(Data{1, 2}, "focus"); }, false},
+      {"data for a number", Feature::focus,
+       [](auto& a) {
+         a.encodeData(Data{1, 2}, "focus");
+       },
+       false},
       {"object for an 8-bit mode", Feature::goboWheel(0),
        [](auto& a) { a.encodeObject(ZQGobo::openGobo(), "goboRotationMode0"); }, false},
       {"infinity for an 8-bit mode", Feature::goboWheel(0),
@@ -348,7 +359,8 @@ TEST_F(TemporaryFPStoreTest, AFillThatCannotReadAPayloadFailsAndBuildsNothing) {
   auto node = fixtureNode({Feature::intensity});
   node->setDefined(true, Feature::intensity);
   // A subnode laid out without intensity (as a damaged old archive can make).
-  node->setExistingSubnodes({node->subcontainer(0), TemporaryFPCNode::make(FPLevel::segment, {Feature::color})});
+  node->setExistingSubnodes(
+      {node->subcontainer(0), TemporaryFPCNode::make(FPLevel::segment, {Feature::color})});
   auto container = makePersistentFPContainer(*node, std::vector<Feature>{Feature::intensity}, true);
   ASSERT_FALSE(container);
   const auto* error = std::get_if<PconError>(&container.error());
@@ -447,8 +459,8 @@ void registerOldFormClasses() {
 // Fixture A: focus and a gobo at the fixture level, intensity and pan/tilt
 // on two beams; fixture B: nothing defined. One effect.
 platform::Data oldStoreArchive(const platform::UUID& a, const platform::UUID& b) {
-  auto nodeA = TemporaryFPCNode::make(FPLevel::fixture, {Feature::focus, Feature::goboWheel(0), Feature::intensity,
-                                                         Feature::panTilt});
+  auto nodeA = TemporaryFPCNode::make(
+      FPLevel::fixture, {Feature::focus, Feature::goboWheel(0), Feature::intensity, Feature::panTilt});
   for (const Feature& feature : {Feature::focus, Feature::goboWheel(0), Feature::intensity, Feature::panTilt})
     nodeA->setDefined(true, feature);
   nodeA->setFocusPayload(FocusPayload{0.35});
@@ -465,7 +477,8 @@ platform::Data oldStoreArchive(const platform::UUID& a, const platform::UUID& b)
   auto containerB = std::make_shared<OldFixtureContainer>();
   containerB->node = TemporaryFPCNode::make(FPLevel::fixture, {Feature::intensity});
 
-  auto effect = MutableEffect::make(EffectClass::pattern, Feature::intensity, {{"duration", platform::ArchiveValue(2.0)}});
+  auto effect = MutableEffect::make(EffectClass::pattern, Feature::intensity,
+                                    {{"duration", platform::ArchiveValue(2.0)}});
   effect->setExtent(EffectExtent::allBeamsOfFixtures({a}));
 
   platform::KeyedArchiver archiver;
@@ -520,7 +533,8 @@ TEST_F(TemporaryFPStoreTest, AnOldArchivedStoreBecomesPersistentContainers) {
   ASSERT_EQ((*container)->numberOfSegments(), 2);
   auto fixture = (*container)->node(FPCNodeSelector::fixture);
   EXPECT_EQ(fixture.focusPayload().focus, 0.35);
-  EXPECT_EQ(fixture.goboWheel0Payload(), (GoboWheelPayload{.gobo = Gobo{Gobo::open.type, 2}, .goboAngle = 1.5}));
+  EXPECT_EQ(fixture.goboWheel0Payload(),
+            (GoboWheelPayload{.gobo = Gobo{Gobo::open.type, 2}, .goboAngle = 1.5}));
   for (std::uint16_t beam = 0; beam < 2; ++beam) {
     auto segment = (*container)->node(FPCNodeSelector::segment(beam));
     EXPECT_EQ(segment.intensityPayload().intensity, beam == 0 ? 0.25 : 0.75);
@@ -545,7 +559,8 @@ TEST_F(TemporaryFPStoreTest, DamagedOldArchivesNeverCrash) {
     }
   };
   for (std::size_t length = 0; length < archive.size(); ++length)
-    EXPECT_FALSE(readOldStore(platform::Data(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(length))))
+    EXPECT_FALSE(
+        readOldStore(platform::Data(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(length))))
         << length;
   for (std::size_t index = 0; index < archive.size(); ++index) {
     platform::Data damaged = archive;

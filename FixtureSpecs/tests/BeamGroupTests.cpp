@@ -1,8 +1,8 @@
 #include "FixtureSpecs/BeamGroup.h"
 #include "FixtureSpecs/BeamSegmentsMap.h"
 #include "FixtureSpecs/FastBeamIndexStorage.h"
-#include "FixtureSpecs/FixtureSpecError.h"
 #include "FixtureSpecs/FixtureInterface.h"
+#include "FixtureSpecs/FixtureSpecError.h"
 #include "FrameworkTestSupport.h"
 #include "profiles/ZQPersonality.h"
 
@@ -132,9 +132,12 @@ TEST(BeamGroup, RefusesEmptySets) {
     }
     return std::string("no error");
   };
-  EXPECT_EQ(message([] { BeamGroup(0, platform::IndexSet(), platform::IndexSet{0}); }), "BeamGroup requires at least one beam index.");
-  EXPECT_EQ(message([] { BeamGroup(0, {0}, platform::IndexSet()); }), "BeamGroup requires at least one segment index.");
-  EXPECT_EQ(message([] { BeamGroup(0, {}, BeamSegmentsMap()); }), "BeamGroup requires at least one beam index.");
+  EXPECT_EQ(message([] { BeamGroup(0, platform::IndexSet(), platform::IndexSet{0}); }),
+            "BeamGroup requires at least one beam index.");
+  EXPECT_EQ(message([] { BeamGroup(0, {0}, platform::IndexSet()); }),
+            "BeamGroup requires at least one segment index.");
+  EXPECT_EQ(message([] { BeamGroup(0, {}, BeamSegmentsMap()); }),
+            "BeamGroup requires at least one beam index.");
 }
 
 TEST(BeamGroup, OrdersByIndexButEqualsOnlyWhenAllMatch) {
@@ -163,7 +166,8 @@ TEST(BeamSegmentsMap, SegmentsRefineTheSegmentCapableFeatures) {
   EXPECT_EQ(map.beamIndexesForSegmentIndexes({0, 2}), (BeamIndexSet{0, 1, 4, 5, 6, 7}));
   EXPECT_EQ(map.segment(1), (BeamIndexSet{2, 3}));
   EXPECT_EQ(map, BeamSegmentsMap(halvesAndPairs(), 8));
-  EXPECT_EQ(std::hash<BeamSegmentsMap>()(map), std::hash<BeamSegmentsMap>()(BeamSegmentsMap(halvesAndPairs(), 8)));
+  EXPECT_EQ(std::hash<BeamSegmentsMap>()(map),
+            std::hash<BeamSegmentsMap>()(BeamSegmentsMap(halvesAndPairs(), 8)));
 }
 
 TEST(BeamSegmentsMap, MastersOtherFeaturesAndSingleBeamsDoNotSplit) {
@@ -174,14 +178,16 @@ TEST(BeamSegmentsMap, MastersOtherFeaturesAndSingleBeamsDoNotSplit) {
   for (std::uint64_t beam = 0; beam < 8; ++beam) perBeam.push_back(group({beam}));
   std::vector<PrecursorBeamGroup> withMaster{group(beamRange(0, 7), true)};
   withMaster.insert(withMaster.end(), perBeam.begin(), perBeam.end());
-  EXPECT_EQ(BeamSegmentsMap({{Feature::intensity, withMaster}}, 8), BeamSegmentsMap({{Feature::intensity, perBeam}}, 8));
+  EXPECT_EQ(BeamSegmentsMap({{Feature::intensity, withMaster}}, 8),
+            BeamSegmentsMap({{Feature::intensity, perBeam}}, 8));
   EXPECT_EQ(BeamSegmentsMap({{Feature::intensity, withMaster}}, 8).numberOfSegments(), 8u);
 
   // Gobo and custom groups are no segment-capable features.
   BeamSegmentsMap none({{Feature::goboWheel0, perBeam}, {Feature::custom("custom--x"), perBeam}}, 8);
   EXPECT_EQ(none.allSegments(), std::vector<BeamIndexSet>{BeamIndexSet::initWithRange({0, 8})});
   EXPECT_EQ(none.description(), "[BeamSegmentsMap: 1 segment]");
-  EXPECT_EQ(BeamSegmentsMap({{Feature::intensity, perBeam}}, 1).allSegments(), std::vector<BeamIndexSet>{{0}});
+  EXPECT_EQ(BeamSegmentsMap({{Feature::intensity, perBeam}}, 1).allSegments(),
+            std::vector<BeamIndexSet>{{0}});
   // Beams that no group names form one part: six per-beam groups of eight beams.
   std::vector<PrecursorBeamGroup> sixOfEight(perBeam.begin(), perBeam.begin() + 6);
   EXPECT_EQ(BeamSegmentsMap({{Feature::panTilt, sixOfEight}}, 8).allSegments().back(), (BeamIndexSet{6, 7}));
@@ -200,7 +206,8 @@ TEST(BeamGroupsMap, MapsSegmentsToTheFirstGroupSpanningThem) {
   EXPECT_TRUE(partial.supportsSegmentGranularity());
   EXPECT_EQ(partial.beamGroupIndexForSegment(3), std::nullopt);
 
-  BeamGroupsMap overlapping(std::vector<BeamGroup>{BeamGroup(0, {0, 2}, four), BeamGroup(1, {2, 3}, four)}, 4, four);
+  BeamGroupsMap overlapping(std::vector<BeamGroup>{BeamGroup(0, {0, 2}, four), BeamGroup(1, {2, 3}, four)}, 4,
+                            four);
   EXPECT_EQ(overlapping.beamGroupIndexForSegment(2), 0);
   EXPECT_EQ(overlapping.beamGroupIndexForSegment(3), 1);
   EXPECT_EQ(overlapping.beamGroupIndexForSegment(1), std::nullopt);

@@ -83,10 +83,10 @@ TEST(BeamPartitioning, WithoutMastersTheFirstGroupKeepsContestedBeams) {
   EXPECT_EQ(result.groups[0].capabilities.front().capability, capabilities[0]);
   ASSERT_EQ(result.errors.size(), 8u);
   EXPECT_EQ(result.errors[0]->capability(), capabilities[1]);
-  EXPECT_EQ(result.errors[0]->description(), text("FED-ValidationError-MultipleCapabilitiesForBeam",
-                                                  {capabilities[1]->displayName(), 1}));
-  EXPECT_EQ(result.errors[7]->description(), text("FED-ValidationError-MultipleCapabilitiesForBeam",
-                                                  {capabilities[8]->displayName(), 8}));
+  EXPECT_EQ(result.errors[0]->description(),
+            text("FED-ValidationError-MultipleCapabilitiesForBeam", {capabilities[1]->displayName(), 1}));
+  EXPECT_EQ(result.errors[7]->description(),
+            text("FED-ValidationError-MultipleCapabilitiesForBeam", {capabilities[8]->displayName(), 8}));
 }
 
 TEST(BeamPartitioning, ACrossedGroupIsNoMaster) {
@@ -113,8 +113,10 @@ TEST(BeamPartitioning, TwoGroupsOnTheSameBeamsAreNoMasters) {
 TEST(BeamPartitioning, MasterGroupsMayNest) {
   // All beams over halves over single beams: the two outer levels are masters.
   CapabilityList capabilities{dimmer(0), dimmer(1, beamRange(0, 1)), dimmer(2, beamRange(2, 3))};
-  for (std::uint64_t beam = 0; beam < 4; ++beam) capabilities.push_back(dimmer(3 + beam, platform::IndexSet{beam}));
-  std::vector<WrappedCapabilityGroup> groups = WrappedCapabilityGroup::makeGroups(testing::wrapAll(capabilities, 4));
+  for (std::uint64_t beam = 0; beam < 4; ++beam)
+    capabilities.push_back(dimmer(3 + beam, platform::IndexSet{beam}));
+  std::vector<WrappedCapabilityGroup> groups =
+      WrappedCapabilityGroup::makeGroups(testing::wrapAll(capabilities, 4));
   EXPECT_EQ(masterGroupChannels(groups), (std::set<std::uint64_t>{0, 1, 2}));
 }
 
@@ -129,19 +131,23 @@ TEST(Partitioning, MeetIsTheCommonRefinement) {
   ASSERT_TRUE(meet);
   EXPECT_EQ(*meet, parts({{0}, {1}, {2, 3}}));
   // A single part on either side gives the other side as it is.
-  EXPECT_EQ(*Partitioning::meet(parts({{0}, {5}}), parts({beamRange(0, 3)}), beamRange(0, 3)), parts({{0}, {5}}));
+  EXPECT_EQ(*Partitioning::meet(parts({{0}, {5}}), parts({beamRange(0, 3)}), beamRange(0, 3)),
+            parts({{0}, {5}}));
   EXPECT_EQ(*Partitioning::meet(parts({beamRange(0, 3)}), parts({{0, 1}, {2, 3}}), beamRange(0, 3)),
             parts({{0, 1}, {2, 3}}));
-  EXPECT_EQ(Partitioning::meet(parts({{0, 1}, {2}}), parts({{0}, {1, 2, 3}}), beamRange(0, 3)).error().description,
-            "partitioningA excludes index 3.");
-  EXPECT_EQ(Partitioning::meet(parts({{0, 1}, {2, 3}}), parts({{1}, {2, 3}}), beamRange(0, 3)).error().description,
-            "partitioningB excludes index 0.");
+  EXPECT_EQ(
+      Partitioning::meet(parts({{0, 1}, {2}}), parts({{0}, {1, 2, 3}}), beamRange(0, 3)).error().description,
+      "partitioningA excludes index 3.");
+  EXPECT_EQ(
+      Partitioning::meet(parts({{0, 1}, {2, 3}}), parts({{1}, {2, 3}}), beamRange(0, 3)).error().description,
+      "partitioningB excludes index 0.");
   platform::IndexSet huge{0, 1ULL << 40};
   EXPECT_FALSE(Partitioning::meet(parts({{0}, {1ULL << 40}}), parts({{0}, {1ULL << 40}}), huge));
 }
 
 TEST(Partitioning, MeetAllChecksItsInput) {
-  auto all = Partitioning::meetAll({parts({{0, 1}, {2, 3}}), parts({{0}, {1, 2, 3}}), parts({{0, 1, 2}, {3}})});
+  auto all =
+      Partitioning::meetAll({parts({{0, 1}, {2, 3}}), parts({{0}, {1, 2, 3}}), parts({{0, 1, 2}, {3}})});
   ASSERT_TRUE(all);
   EXPECT_EQ(*all, parts({{0}, {1}, {2}, {3}}));
   EXPECT_EQ(Partitioning::meetAll({parts({{0, 1}})}).value(), parts({{0, 1}}));

@@ -58,7 +58,8 @@ TEST(BeamSegmentsMap, SegmentsNeedNotCoverEveryBeam) {
   EXPECT_EQ(map.segmentIndexForBeamIndex(0), std::nullopt);
   EXPECT_EQ(map.segmentIndexForBeamIndex(2), std::nullopt);
   EXPECT_EQ(map.segmentIndexForBeamIndex(5), 1);
-  EXPECT_EQ(map.segmentIndexesForBeamIndexes(BeamIndexSet::initWithRange({0, 6})), (platform::IndexSet{0, 1}));
+  EXPECT_EQ(map.segmentIndexesForBeamIndexes(BeamIndexSet::initWithRange({0, 6})),
+            (platform::IndexSet{0, 1}));
 }
 
 }  // namespace

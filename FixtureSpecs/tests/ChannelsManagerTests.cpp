@@ -55,15 +55,16 @@ TEST(ScalarValueTransformer, MapsValuesOntoCoarseAndFineBytes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(std::make_tuple(row.transformer.inputMin, row.transformer.inputMax,
-                                                        int(row.transformer.outputRange.min),
-                                                        int(row.transformer.outputRange.max), row.value)));
+                                                          int(row.transformer.outputRange.min),
+                                                          int(row.transformer.outputRange.max), row.value)));
     TransformedValue bytes = row.transformer.transform(row.value);
     EXPECT_EQ(int(bytes.coarse), int(row.bytes.coarse));
     EXPECT_EQ(int(bytes.fine), int(row.bytes.fine));
   }
 }
 
-DMXFeatureSpecsCreationContext modeContext(std::int64_t operatingModes, DMXFixtureSpecValidationHelper* helper) {
+DMXFeatureSpecsCreationContext modeContext(std::int64_t operatingModes,
+                                           DMXFixtureSpecValidationHelper* helper) {
   DMXFeatureSpecsCreationContext context;
   context.validationHelper = helper;
   context.numberOfOperatingModes = operatingModes;
@@ -109,7 +110,8 @@ TEST(ChannelsManager, ConditionsKeepOnlyExistingOperatingModes) {
   EXPECT_EQ(DMXFeatureSpecChannelsManager::outputCondition(invalid, context), std::nullopt);
   ASSERT_EQ(helper.result.errors.size(), 1u);
   EXPECT_EQ(helper.result.errors[0]->description(),
-            makeValidationError(invalid, "FED-ValidationError-InvalidCondition", {invalid->displayName()})->description());
+            makeValidationError(invalid, "FED-ValidationError-InvalidCondition", {invalid->displayName()})
+                ->description());
 
   // The mode channel itself is never conditional, with no error.
   auto mode = testing::capability<ZQModeCapability>(0);
@@ -119,7 +121,8 @@ TEST(ChannelsManager, ConditionsKeepOnlyExistingOperatingModes) {
 
   DMXFixtureSpecValidationHelper noModeHelper;
   auto orphan = conditioned(2, {0});
-  EXPECT_EQ(DMXFeatureSpecChannelsManager::outputCondition(orphan, modeContext(0, &noModeHelper)), std::nullopt);
+  EXPECT_EQ(DMXFeatureSpecChannelsManager::outputCondition(orphan, modeContext(0, &noModeHelper)),
+            std::nullopt);
   ASSERT_EQ(noModeHelper.result.errors.size(), 1u);
   EXPECT_EQ(noModeHelper.result.errors[0]->capability(), orphan);
 
@@ -185,8 +188,8 @@ TEST(ChannelsManagerDeathTest, AHandleOutsideTheChannelsStopsTheProgram) {
 class EnsureConditions : public ::testing::Test {
  protected:
   EnsureConditions()
-      : fixtureSpec({std::make_shared<testing::FakeCustomSpec>("custom--mode", 0, true,
-                                                               std::vector<std::string>{"Dim", "Strobe", "Macro"})}),
+      : fixtureSpec({std::make_shared<testing::FakeCustomSpec>(
+            "custom--mode", 0, true, std::vector<std::string>{"Dim", "Strobe", "Macro"})}),
         state(fixtureSpec),
         manager({{1, std::nullopt}, {2, Condition{{0, 1}}}, {3, Condition{{2}}}}) {}
 

@@ -18,7 +18,9 @@ using testing::goldenTable;
 using testing::ModeBuilder;
 using testing::TestDMXFixture;
 
-ZQSettingParameters commandNamed(std::string_view name) { return {{"name", std::string(name)}}; }
+ZQSettingParameters commandNamed(std::string_view name) {
+  return {{"name", std::string(name)}};
+}
 
 TEST(DMXChannelLayout, NeutralValueIsTheLowestValueNoSettingCovers) {
   ModeBuilder builder;
@@ -70,12 +72,12 @@ TEST(DMXChannelLayout, AChannelNoSpecClaimsCarriesItsNeutralValue) {
     g.fixtureNode().setLampPayload({0});
   });
   EXPECT_EQ(golden.table(), goldenTable({
-                "command 0               | 0A",
-                "command 0 held          | CC",
-                "command released        | 0A",
-                "lamp on held            | 68",
-                "lamp released           | 0A",
-            }));
+                                "command 0               | 0A",
+                                "command 0 held          | CC",
+                                "command released        | 0A",
+                                "lamp on held            | 68",
+                                "lamp released           | 0A",
+                            }));
 }
 
 // A focus channel whose top values reset the fixture: the temporary command
@@ -102,10 +104,10 @@ TEST(DMXChannelLayout, TemporarySpecsComeFirstOnTheirChannel) {
     g.fixtureNode().setCommandPayload({-1});
   });
   EXPECT_EQ(golden.table(), goldenTable({
-                "focus 1.0               | C7",
-                "command 0 held          | E3",
-                "command released        | C7",
-            }));
+                                "focus 1.0               | C7",
+                                "command 0 held          | E3",
+                                "command released        | C7",
+                            }));
 }
 
 // Twelve channels: focus on the first, fog on the last, nothing between.
@@ -160,10 +162,10 @@ TEST(DMXChannelLayout, OnlyChangedFeaturesAreWrittenAndStrayMaskBitsAreIgnored) 
   // A custom feature the spec lacks changes nothing.
   golden.step("custom 5 of none", [](GoldenFrames& g) { g.fixtureNode().setPayload(5, CustomPayload{}); });
   EXPECT_EQ(golden.table(), goldenTable({
-                "focus and fog 1.0       | FF 00 00 00 00 00 00 00 00 00 00 FF",
-                "fog 0.5                 | EE 00 00 00 00 EE 00 00 00 00 00 7F",
-                "custom 5 of none        | EE 00 00 00 00 EE 00 00 00 00 00 7F",
-            }));
+                                "focus and fog 1.0       | FF 00 00 00 00 00 00 00 00 00 00 FF",
+                                "fog 0.5                 | EE 00 00 00 00 EE 00 00 00 00 00 7F",
+                                "custom 5 of none        | EE 00 00 00 00 EE 00 00 00 00 00 7F",
+                            }));
 }
 
 TEST(DMXChannelLayout, AModeWithoutChannelsWritesNothing) {

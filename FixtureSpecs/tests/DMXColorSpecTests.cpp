@@ -15,7 +15,8 @@ const Feature kColor{StandardFeature::color};
 using Bytes = std::map<std::uint64_t, int>;
 
 ZQCapabilityPtr component(std::uint64_t channel, std::string name,
-                          std::optional<platform::IndexSet> beams = std::nullopt, ZQSettingParameters more = {}) {
+                          std::optional<platform::IndexSet> beams = std::nullopt,
+                          ZQSettingParameters more = {}) {
   more.emplace("componentName", std::move(name));
   return makeCapability<ZQColorComponentCapability>(channel, {{{0, 255}, std::move(more)}}, std::move(beams));
 }
@@ -28,7 +29,8 @@ std::vector<ZQCapabilityPtr> components(std::uint64_t first, std::initializer_li
   return made;
 }
 
-std::vector<ZQCapabilityPtr> operator+(std::vector<ZQCapabilityPtr> a, const std::vector<ZQCapabilityPtr>& b) {
+std::vector<ZQCapabilityPtr> operator+(std::vector<ZQCapabilityPtr> a,
+                                       const std::vector<ZQCapabilityPtr>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -42,8 +44,8 @@ SettingValues withMode(DMXRange range, std::int64_t mode, ZQSettingParameters mo
   return {range, std::move(more)};
 }
 
-Bytes write(const DMXColorSpec& spec, TestState& state, const ColorPayload& payload, std::uint16_t segment = 0,
-            double intensity = 1.0) {
+Bytes write(const DMXColorSpec& spec, TestState& state, const ColorPayload& payload,
+            std::uint16_t segment = 0, double intensity = 1.0) {
   FPCNode& node = state.state.node(FPCNodeSelector::segment(segment));
   node.setColorPayload(payload);
   node.setIntensityPayload({intensity});
@@ -59,7 +61,8 @@ ColorPayload rgb(double r, double g, double b) {
 
 TEST(DMXColorSpec, IsTheClassOfItsFeature) {
   for (const Feature& feature : std::initializer_list<Feature>{kColor})
-    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXColorSpec>()) << feature.stringValue();
+    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXColorSpec>())
+        << feature.stringValue();
 }
 
 TEST(DMXColorSpec, MixesRGBWithFineChannelsAndEmitters) {
@@ -130,30 +133,24 @@ TEST(DMXColorSpec, AMasterGroupFollowsTheMergeMode) {
     TestState state(BeamSegmentsMap(2, {BeamIndexSet{0}, BeamIndexSet{1}}));
     write(*spec, state, rgb(0, 0, 1), 1);
     int master = mergeMode == ZQMergeMode::htp ? 0 : 255;
-    EXPECT_EQ(write(*spec, state, rgb(1, 0, 0), 0), (Bytes{{0, master},
-                                                          {1, master},
-                                                          {2, master},
-                                                          {3, 255},
-                                                          {4, 0},
-                                                          {5, 0},
-                                                          {6, 0},
-                                                          {7, 0},
-                                                          {8, 255}}));
+    EXPECT_EQ(
+        write(*spec, state, rgb(1, 0, 0), 0),
+        (Bytes{{0, master}, {1, master}, {2, master}, {3, 255}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 255}}));
   }
 }
 
 TEST(DMXColorSpec, DimsThroughRGBAndEmittersButNeverThroughCMY) {
   TestMode mode(components(0, {"Red", "Green", "Blue", "CoolWhite"}));
-  auto spec = buildSpec<DMXColorSpec>(kColor, mode, true,
-                                      [](DMXFeatureSpecsCreationContext& c) { c.simulatesIntensityViaColor = true; });
+  auto spec = buildSpec<DMXColorSpec>(
+      kColor, mode, true, [](DMXFeatureSpecsCreationContext& c) { c.simulatesIntensityViaColor = true; });
   TestState state(BeamSegmentsMap(1, {BeamIndexSet{0}}));
   ColorPayload payload = rgb(1, 0, 0);
   payload.coolWhite = 1;
   EXPECT_EQ(write(*spec, state, payload, 0, 0.5), (Bytes{{0, 127}, {1, 0}, {2, 0}, {3, 127}}));
 
   TestMode cmyMode(components(0, {"Cyan", "Magenta", "Yellow"}));
-  auto cmy = buildSpec<DMXColorSpec>(kColor, cmyMode, true,
-                                     [](DMXFeatureSpecsCreationContext& c) { c.simulatesIntensityViaColor = true; });
+  auto cmy = buildSpec<DMXColorSpec>(
+      kColor, cmyMode, true, [](DMXFeatureSpecsCreationContext& c) { c.simulatesIntensityViaColor = true; });
   ColorPayload cyan;
   cyan.color = ComponentColor::cmy(1, 0, 0);
   EXPECT_EQ(write(*cmy, state, cyan, 0, 0.5), (Bytes{{0, 255}, {1, 0}, {2, 0}}));
@@ -214,11 +211,11 @@ TEST(DMXColorSpec, ReportsColourFilterFaults) {
   TestMode twoLinear = filterMode({withMode({100, 50}, 0), withMode({150, 200}, 0)});
   spec = build(twoLinear);
   EXPECT_TRUE(spec->supportsColorTemperature());
-  EXPECT_EQ(errorTexts(twoLinear.validationHelper),
-            (std::vector<std::string>{
-                validationText("FED-ValidationError-InvalidRange",
-                               {platform::localizedString("ColorFilterMode-Linear")}),
-                validationText("FED-ValidationError-MultipleLinearColorFilterOptions")}));
+  EXPECT_EQ(
+      errorTexts(twoLinear.validationHelper),
+      (std::vector<std::string>{validationText("FED-ValidationError-InvalidRange",
+                                               {platform::localizedString("ColorFilterMode-Linear")}),
+                                validationText("FED-ValidationError-MultipleLinearColorFilterOptions")}));
 
   TestMode quiet = filterMode({withMode({100, 50}, 0), withMode({150, 200}, 0)});
   build(quiet, false);
@@ -286,7 +283,8 @@ TEST(DMXColorSpec, BeamGroupsNeedTheirLeadingComponentsComplete) {
   EXPECT_EQ(groups.back().beamIndexes, platform::IndexSet{2});
 
   // A filter over all beams beside per-beam colours is a master section.
-  groups = groupsOf(perBeam + std::vector{makeCapability<ZQColorFilterCapability>(12, {withMode({0, 255}, 0)})}, 4);
+  groups = groupsOf(
+      perBeam + std::vector{makeCapability<ZQColorFilterCapability>(12, {withMode({0, 255}, 0)})}, 4);
   ASSERT_EQ(groups.size(), 5u);
   EXPECT_TRUE(groups.back().isMaster);
   EXPECT_TRUE(groups.back().colorCapabilities->contains("ColorFilter"));
@@ -298,9 +296,10 @@ TEST(DMXColorSpec, HighlightDarkDefaultAndZeroPayloads) {
   FPCNode& node = state.state.node(FPCNodeSelector::fixture);
   TestFixtureSpec withWheel({StandardFeature::colorWheel0}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}}));
 
-  TestMode rgbMode(components(0, {"Red", "Green", "Blue"}) +
-                   std::vector{makeCapability<ZQColorFilterCapability>(
-                       3, {withMode({30, 230}, 0, {{"minTemperature", 2700.0}, {"maxTemperature", 6500.0}})})});
+  TestMode rgbMode(
+      components(0, {"Red", "Green", "Blue"}) +
+      std::vector{makeCapability<ZQColorFilterCapability>(
+          3, {withMode({30, 230}, 0, {{"minTemperature", 2700.0}, {"maxTemperature", 6500.0}})})});
   auto spec = build(rgbMode);
   spec->writeHighlightPayload(node, state.fixtureSpec);
   EXPECT_EQ(node.colorPayload().color, ComponentColor::defaultBlue());
@@ -348,7 +347,8 @@ TEST(DMXColorSpec, ConstrainsToTheFixturesColourModelAndRanges) {
   EXPECT_EQ(out.greenSaturation, -1);
   EXPECT_EQ(out.colorTemperature, 0);
 
-  TestMode filterMode({makeCapability<ZQColorFilterCapability>(0, {withMode({30, 230}, 0), withMode({0, 20}, 1)})});
+  TestMode filterMode(
+      {makeCapability<ZQColorFilterCapability>(0, {withMode({30, 230}, 0), withMode({0, 20}, 1)})});
   auto filter = build(filterMode);
   value = ColorPayload{};
   ASSERT_TRUE(filter->constrainPayload(value));

@@ -26,9 +26,15 @@ SettingValues rainbow(DMXRange range, int direction, ZQSettingParameters more = 
   return {range, std::move(more)};
 }
 
-std::shared_ptr<const ZQColor> red() { return ZQColor::colorWithRed(1, 0, 0); }
-std::shared_ptr<const ZQColor> blue() { return ZQColor::colorWithRed(0, 0, 1); }
-std::shared_ptr<const ZQColor> white() { return ZQColor::colorWithRed(1, 1, 1); }
+std::shared_ptr<const ZQColor> red() {
+  return ZQColor::colorWithRed(1, 0, 0);
+}
+std::shared_ptr<const ZQColor> blue() {
+  return ZQColor::colorWithRed(0, 0, 1);
+}
+std::shared_ptr<const ZQColor> white() {
+  return ZQColor::colorWithRed(1, 1, 1);
+}
 
 ZQCapabilityPtr wheel(std::uint64_t channel, std::vector<SettingValues> settings) {
   return makeCapability<ZQColorWheelCapability>(channel, std::move(settings));
@@ -42,7 +48,8 @@ int byteFor(const DMXColorWheelSpec& spec, TestState& state, ColorWheelPayload p
 
 TEST(DMXColorWheelSpec, IsTheClassOfItsFeature) {
   for (int wheel : {0, 1, 2})
-    EXPECT_EQ(DMXFeatureSpec::specClass(Feature::colorWheel(wheel)), &dmxFeatureSpecClass<DMXColorWheelSpec>());
+    EXPECT_EQ(DMXFeatureSpec::specClass(Feature::colorWheel(wheel)),
+              &dmxFeatureSpecClass<DMXColorWheelSpec>());
 }
 
 TEST(DMXColorWheelSpec, TakesTheWheelsInTheModesOrder) {
@@ -69,7 +76,8 @@ TEST(DMXColorWheelSpec, TheNeutralSlotIsTheFirstWhiteOne) {
     std::vector<std::shared_ptr<const ZQColor>> colors;
     std::size_t neutral;
   };
-  for (const Case& c : std::vector<Case>{{{white(), red(), blue()}, 0}, {{red(), white()}, 1}, {{red(), blue()}, 0}}) {
+  for (const Case& c :
+       std::vector<Case>{{{white(), red(), blue()}, 0}, {{red(), white()}, 1}, {{red(), blue()}, 0}}) {
     std::vector<SettingValues> settings;
     std::uint8_t start = 0;
     for (const auto& color : c.colors) {
@@ -82,8 +90,10 @@ TEST(DMXColorWheelSpec, TheNeutralSlotIsTheFirstWhiteOne) {
 }
 
 TEST(DMXColorWheelSpec, ReadsSlotsNamesAndRainbows) {
-  TestMode mode({wheel(0, {slot({0, 9}, white(), "Open"), slot({10, 19}, red(), "Red"),
-                           {{20, 29}, {{"mode", 0}}}, {{30, 39}, {{"mode", 2}}},
+  TestMode mode({wheel(0, {slot({0, 9}, white(), "Open"),
+                           slot({10, 19}, red(), "Red"),
+                           {{20, 29}, {{"mode", 0}}},
+                           {{30, 39}, {{"mode", 2}}},
                            rainbow({100, 200}, 0, {{"minSpeed", 2.0}, {"maxSpeed", 0.5}}),
                            rainbow({201, 255}, 1)})});
   auto spec = buildSpec<DMXColorWheelSpec>(kWheel0, mode);
@@ -105,8 +115,8 @@ TEST(DMXColorWheelSpec, ReadsSlotsNamesAndRainbows) {
 }
 
 TEST(DMXColorWheelSpec, OutputsTheSlotMiddleOrTheRainbowSpeed) {
-  TestMode mode({wheel(0, {slot({0, 9}, red()), slot({10, 19}, white()), slot({20, 29}, blue()),
-                           rainbow({100, 200}, 0)})});
+  TestMode mode({wheel(
+      0, {slot({0, 9}, red()), slot({10, 19}, white()), slot({20, 29}, blue()), rainbow({100, 200}, 0)})});
   auto spec = buildSpec<DMXColorWheelSpec>(kWheel0, mode);
   TestState state(BeamSegmentsMap(1, {BeamIndexSet{0}}));
 
@@ -118,10 +128,10 @@ TEST(DMXColorWheelSpec, OutputsTheSlotMiddleOrTheRainbowSpeed) {
   for (const Case& c : std::vector<Case>{{Color::rgb(0, 0, 1), 0, 24},
                                          {Color::rgb(1, 0, 0), 0, 4},
                                          {Color::white(), 0, 14},
-                                         {Color::rgb(0, 1, 0), 0, 14},          // no such slot: neutral
-                                         {Color::hsb(0, 1, 1), 0, 14},          // not an RGB slot
+                                         {Color::rgb(0, 1, 0), 0, 14},  // no such slot: neutral
+                                         {Color::hsb(0, 1, 1), 0, 14},  // not an RGB slot
                                          {Color::rainbowCW(), 0.5, 150},
-                                         {Color::rainbowCCW(), 0.5, 14}})       // no such rainbow
+                                         {Color::rainbowCCW(), 0.5, 14}})  // no such rainbow
     EXPECT_EQ(byteFor(*spec, state, {c.color, c.speed}), c.byte) << c.color.description();
 }
 

@@ -35,8 +35,8 @@ TEST(DMXCustomOptionSpecNames, RangesInNamesGiveBoundsStridesAndNames) {
       {"\u221220 > 20", "\u221220 > 20", "\u221220 > 20", -20, 20, "", 0, 0.025, 0.0025, 0.125},
       {"Shift, -18 > 18", "Shift", "-18 > 18", -18, 18, "", 1, 1.0 / 36, 0.1 / 36, 5.0 / 36},
       // Only the part after the last comma holds a range: the rest names it.
-      {"Rotation, left, \u2212180° > 180°", "Rotation, left", "\u2212180° > 180°", -180, 180, "°", 0, 1.0 / 36,
-       1.0 / 360, 5.0 / 36},
+      {"Rotation, left, \u2212180° > 180°", "Rotation, left", "\u2212180° > 180°", -180, 180, "°", 0,
+       1.0 / 36, 1.0 / 360, 5.0 / 36},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,7 +47,8 @@ TEST(DMXCustomOptionSpecNames, RangesInNamesGiveBoundsStridesAndNames) {
     EXPECT_DOUBLE_EQ(option.fineStride(), c.fine);
     EXPECT_DOUBLE_EQ(option.coarseStride(), c.coarse);
 
-    std::optional<DMXCustomOptionSpec::ExtractValuesResult> result = DMXCustomOptionSpec::extractValues(c.rangeText);
+    std::optional<DMXCustomOptionSpec::ExtractValuesResult> result =
+        DMXCustomOptionSpec::extractValues(c.rangeText);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->leftBound, c.left);
     EXPECT_EQ(result->rightBound, c.right);
@@ -64,8 +65,8 @@ TEST(DMXCustomOptionSpecNames, NamesWithoutAUsableRangeKeepTheirTwoParts) {
   };
   const Case cases[] = {
       {"Speed, slow > fast", "Speed", "slow > fast"},
-      {"Angle, 0 > 360°", "Angle", "0 > 360°"},  // units differ
-      {"Speed, 10 > 10", "Speed", "10 > 10"},    // equal bounds
+      {"Angle, 0 > 360°", "Angle", "0 > 360°"},        // units differ
+      {"Speed, 10 > 10", "Speed", "10 > 10"},          // equal bounds
       {"Level, 0 % > 100 %", "Level", "0 % > 100 %"},  // a space before the unit
       {"Level", "Level", "Level"},
       {", 1 > 2", ", 1 > 2", ", 1 > 2"},  // the first part may not be empty
@@ -83,13 +84,14 @@ TEST(DMXCustomOptionSpecNames, NamesWithoutAUsableRangeKeepTheirTwoParts) {
 }
 
 TEST(DMXCustomOptionSpecNames, ExtractionRefusesEverythingButTheWholeGrammar) {
-  for (const char* text : {"", "10", "10 > ", " > 10", "10 >20", "10  > 20", "10 > 20 ", "a10 > 20", "10 > 20x3",
-                           "1.2.3 > 4", "- > 5", "5 > 1e3", "10mm > 20cm"}) {
+  for (const char* text : {"", "10", "10 > ", " > 10", "10 >20", "10  > 20", "10 > 20 ", "a10 > 20",
+                           "10 > 20x3", "1.2.3 > 4", "- > 5", "5 > 1e3", "10mm > 20cm"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(DMXCustomOptionSpec::extractValues(text));
   }
   // Letters of any script make a unit.
-  std::optional<DMXCustomOptionSpec::ExtractValuesResult> micro = DMXCustomOptionSpec::extractValues("0µs > 10µs");
+  std::optional<DMXCustomOptionSpec::ExtractValuesResult> micro =
+      DMXCustomOptionSpec::extractValues("0µs > 10µs");
   ASSERT_TRUE(micro);
   EXPECT_EQ(micro->suffix, "µs");
   // A span too small to give steps announces nothing.
@@ -138,18 +140,11 @@ TEST(DMXCustomOptionSpecRanges, TypedNumbersMapBackThroughRisingAndFallingRanges
     double expected;
   };
   const Case cases[] = {
-      {"Speed, 0% > 100%", "25", 0.25},
-      {"Speed, 0% > 100%", "250", 1},
-      {"Speed, 0% > 100%", "-3", 0},
-      {"Speed, 0% > 100%", "2.5e1", 0.25},
-      {"Speed, 0% > 100%", "25%", -1},   // the unit is not accepted
-      {"Speed, 0% > 100%", " 25", -1},   // no leading white space
-      {"Speed, 0% > 100%", "", -1},
-      {"Speed, 0% > 100%", "nan", -1},
-      {"Speed, 0% > 100%", "inf", 1},
-      {"Fan, 100 > 0", "100", 0},
-      {"Fan, 100 > 0", "0", 1},
-      {"Fan, 100 > 0", "75", 0.25},
+      {"Speed, 0% > 100%", "25", 0.25},    {"Speed, 0% > 100%", "250", 1},  {"Speed, 0% > 100%", "-3", 0},
+      {"Speed, 0% > 100%", "2.5e1", 0.25}, {"Speed, 0% > 100%", "25%", -1},  // the unit is not accepted
+      {"Speed, 0% > 100%", " 25", -1},                                       // no leading white space
+      {"Speed, 0% > 100%", "", -1},        {"Speed, 0% > 100%", "nan", -1}, {"Speed, 0% > 100%", "inf", 1},
+      {"Fan, 100 > 0", "100", 0},          {"Fan, 100 > 0", "0", 1},        {"Fan, 100 > 0", "75", 0.25},
       {"Fan, 100 > 0", "500", 0},
   };
   for (const Case& c : cases) {
@@ -177,7 +172,8 @@ TEST(DMXCustomOptionSpecDMXValues, PartialRangesShowAndReadTheirOwnValues) {
   EXPECT_DOUBLE_EQ(option.normalStride(), 0.1);
   EXPECT_DOUBLE_EQ(option.coarseStride(), 1);
   EXPECT_EQ(option.displayValueFormatter()(0.5), "14");
-  EXPECT_EQ(DMXCustomOptionSpec("Macro", DMXRange{10, 20}, false, true, 0).displayValueFormatter()(0.5), "15");
+  EXPECT_EQ(DMXCustomOptionSpec("Macro", DMXRange{10, 20}, false, true, 0).displayValueFormatter()(0.5),
+            "15");
   const ZQCustomOptionSpec::UserInputTranslation& translate = option.userInputTranslation();
   EXPECT_DOUBLE_EQ(translate("25"), 1);
   EXPECT_DOUBLE_EQ(translate("5"), 0);
@@ -206,9 +202,9 @@ TEST(DMXCustomOptionSpecPercentages, KeypadEntryAndWholePercentages) {
     const char* typed;
     double expected;
   };
-  const Case cases[] = {{"7", 0.7},   {"100", 1},     {"2100", 1},  {"1234", 0.34}, {"45", 0.45},
-                        {"345", 0.45}, {"-5", -0.05}, {"", -1},     {"50%", -1},    {"ab", -1},
-                        {"x", -1},    {"é", -1},      {"aé", -1},   {"9é", -1}};
+  const Case cases[] = {{"7", 0.7},    {"100", 1},    {"2100", 1}, {"1234", 0.34}, {"45", 0.45},
+                        {"345", 0.45}, {"-5", -0.05}, {"", -1},    {"50%", -1},    {"ab", -1},
+                        {"x", -1},     {"é", -1},     {"aé", -1},  {"9é", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     EXPECT_DOUBLE_EQ(option.userInputTranslation()(c.typed), c.expected);

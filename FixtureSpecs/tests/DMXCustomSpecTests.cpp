@@ -27,8 +27,8 @@ std::shared_ptr<ZQCapability> custom(std::uint64_t channel, std::optional<std::s
   return made;
 }
 
-void addSetting(const std::shared_ptr<ZQCapability>& capability, DMXRange range, std::string name, bool continuous,
-                bool isDefault = false, double defaultValue = 0) {
+void addSetting(const std::shared_ptr<ZQCapability>& capability, DMXRange range, std::string name,
+                bool continuous, bool isDefault = false, double defaultValue = 0) {
   capability->addSettingWithRange(range, {{"name", ZQParameterValue(name)},
                                           {"continuous", ZQParameterValue(continuous)},
                                           {"default", ZQParameterValue(isDefault)},
@@ -56,7 +56,8 @@ struct Mode {
   std::shared_ptr<const DMXCustomSpec> make(const CapabilityList& coarse, CapabilityList fine = {},
                                             std::uint64_t ordinal = 0, std::size_t cfIndex = 0) {
     if (fine.empty()) fine.resize(coarse.size());
-    auto spec = DMXCustomSpec::make(*profile, *personality, nullptr, coarse, fine, ordinal, cfIndex, context, used);
+    auto spec =
+        DMXCustomSpec::make(*profile, *personality, nullptr, coarse, fine, ordinal, cfIndex, context, used);
     return std::dynamic_pointer_cast<const DMXCustomSpec>(spec);
   }
 
@@ -67,7 +68,8 @@ struct Mode {
   }
 };
 
-std::string expectedError(const std::shared_ptr<ZQCapability>& capability, std::string_view key, std::string argument) {
+std::string expectedError(const std::shared_ptr<ZQCapability>& capability, std::string_view key,
+                          std::string argument) {
   return makeValidationError(capability, key, {argument})->description();
 }
 
@@ -130,12 +132,21 @@ TEST(DMXCustomSpec, RefusesWhatItCannotUse) {
   };
   const Case cases[] = {
       {"no capabilities", [&] { mode.make({}); }, FixtureSpecError::internalInconsistency()},
-      {"lists of different lengths", [&] { mode.make({a}, {nullptr, nullptr}); },
+      {"lists of different lengths",
+       [&] {
+         mode.make({a}, {nullptr, nullptr});
+       },
        FixtureSpecError::internalInconsistency()},
       {"custom index 40", [&] { mode.make({a}, {}, 0, 40); }, FixtureSpecError::internalInconsistency()},
-      {"two channels", [&] { mode.make({a, elsewhere}); },
+      {"two channels",
+       [&] {
+         mode.make({a, elsewhere});
+       },
        FixtureSpecError::internalInconsistency("Capabilities must be on the same channel!")},
-      {"fine with two coarse", [&] { mode.make({a, b}, {fine, nullptr}); },
+      {"fine with two coarse",
+       [&] {
+         mode.make({a, b}, {fine, nullptr});
+       },
        FixtureSpecError::internalInconsistency(
            "Attempt to initialize DMXCustomSpec with 2 coarse capabilities and fine capabilities!")},
       {"no settings", [&] { mode.make({bare}); }, FixtureSpecError::featureNotSupported()},
@@ -143,8 +154,9 @@ TEST(DMXCustomSpec, RefusesWhatItCannotUse) {
        FixtureSpecError::internalInconsistency("Capabilities must be custom capabilities!")},
       {"the general initialiser",
        [&] {
-         dmxFeatureSpecClass<DMXCustomSpec>().make(Feature::custom("custom--x"), *mode.profile, *mode.personality,
-                                                   nullptr, std::nullopt, mode.context, mode.used);
+         dmxFeatureSpecClass<DMXCustomSpec>().make(Feature::custom("custom--x"), *mode.profile,
+                                                   *mode.personality, nullptr, std::nullopt, mode.context,
+                                                   mode.used);
        },
        FixtureSpecError::internalInconsistency("Please use special initializer for custom spec classes.")},
   };
@@ -183,8 +195,8 @@ TEST(DMXCustomSpec, OptionsDefaultsAndValidation) {
 
   mode.make({single});
   EXPECT_EQ(mode.errors(),
-            std::vector<std::string>{expectedError(single, "FED-ValidationError-CustomFeatureWithOneStaticSetting",
-                                                   single->displayName())});
+            std::vector<std::string>{expectedError(
+                single, "FED-ValidationError-CustomFeatureWithOneStaticSetting", single->displayName())});
   mode.helper.result.errors.clear();
   mode.make({shared});
   EXPECT_TRUE(mode.errors().empty());
@@ -192,8 +204,9 @@ TEST(DMXCustomSpec, OptionsDefaultsAndValidation) {
   auto stuckSpec = mode.make({stuck});
   EXPECT_EQ(stuckSpec->defaultOptionIndex(), 0);
   EXPECT_EQ(stuckSpec->optionSpecs()[0]->defaultValue(), 0.25);
-  EXPECT_EQ(mode.errors(), std::vector<std::string>{expectedError(
-                               stuck, "FED-ValidationError-AdjustableCustomOptionWithSingleDMXValue", "Level")});
+  EXPECT_EQ(mode.errors(),
+            std::vector<std::string>{expectedError(
+                stuck, "FED-ValidationError-AdjustableCustomOptionWithSingleDMXValue", "Level")});
 
   // Without a collector nothing is reported, and the spec is the same.
   mode.helper.result.errors.clear();
@@ -235,10 +248,9 @@ TEST(DMXCustomSpec, ChannelValuesPerOption) {
   };
   const double nan = std::nan("");
   const Row rows[] = {
-      {0, 0.7, 0, 0.5, {4}, {127, 255}},   // static: the middle of 0 ... 9; 0.5 of the full range
-      {1, 0.5, 0, 2.0, {105}, {255, 255}}, // 10 ... 200 at 0.5; values clamped to 1
-      {1, 2.0, 0, -1, {200}, {0, 0}},
-      {1, -1, 0, 0.333, {10}, {85, 63}},
+      {0, 0.7, 0, 0.5, {4}, {127, 255}},    // static: the middle of 0 ... 9; 0.5 of the full range
+      {1, 0.5, 0, 2.0, {105}, {255, 255}},  // 10 ... 200 at 0.5; values clamped to 1
+      {1, 2.0, 0, -1, {200}, {0, 0}},      {1, -1, 0, 0.333, {10}, {85, 63}},
       {2, 0, 1, 0.9, {228}, {85, 63}},     // the fan has one option: index 1 writes nothing
       {3, 0.5, -1, 0.9, {228}, {85, 63}},  // past the options, and negative: nothing written
       {-1, 0.5, 0, nan, {228}, {0, 0}},    // a value that is no number counts as 0

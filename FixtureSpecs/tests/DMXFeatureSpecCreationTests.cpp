@@ -4,8 +4,8 @@
 
 #include "DMXTestSupport.h"
 #include "TarnovelBase/ZQValidationError.h"
-#include "profiles/ZQCapabilityKinds.h"
 #include "platform/log/Log.h"
+#include "profiles/ZQCapabilityKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@ TEST(FeatureSpecCreation, ModeFeatureComesFromTheModeCapability) {
 
   ModeBuilder with;
   auto mode = with.add<ZQModeCapability>(5);
-  for (std::uint8_t first : {0, 100, 200}) mode->addSettingWithRange({first, std::uint8_t(first + 50)}, customOption("M"));
+  for (std::uint8_t first : {0, 100, 200})
+    mode->addSettingWithRange({first, std::uint8_t(first + 50)}, customOption("M"));
   auto profile = with.finish();
   ModeFeatureInfo info = findModeFeature(*profile, *profile->personalityAtIndex(0), 2);
   EXPECT_EQ(info.numberOfOperatingModes, 3);
@@ -60,7 +61,8 @@ TEST(FeatureSpecCreation, FineCompanionsOfCustomCapabilities) {
   for (const FineCase& c : cases) {
     SCOPED_TRACE(c.name);
     ModeBuilder builder;
-    auto size = builder.addCustom(7, "Size", {{DMXRange::full(), customOption("Size, 0% > 100%", c.coarseContinuous)}});
+    auto size = builder.addCustom(7, "Size",
+                                  {{DMXRange::full(), customOption("Size, 0% > 100%", c.coarseContinuous)}});
     auto fine = builder.addCustom(8, "Size Fine", {{c.fineRange, customOption("Size Fine", true)}});
     if (c.secondCapabilityOnFineChannel) builder.addSingle<ZQFocusCapability>(8, {200, 255});
     auto profile = builder.finish();
@@ -68,7 +70,9 @@ TEST(FeatureSpecCreation, FineCompanionsOfCustomCapabilities) {
     auto frozenFine = profile->personalityAtIndex(0)->capabilitiesForChannel(8).front();
     EXPECT_EQ(found.companions.contains(frozenFine), c.isCompanion);
     EXPECT_EQ(found.byBaseName.contains("Size"), c.isCompanion);
-    if (c.isCompanion) { EXPECT_EQ(found.byBaseName.at("Size"), frozenFine); }
+    if (c.isCompanion) {
+      EXPECT_EQ(found.byBaseName.at("Size"), frozenFine);
+    }
   }
 }
 
@@ -77,8 +81,9 @@ TEST(FeatureSpecCreation, FineCompanionsOfCustomCapabilities) {
 // A custom spec that records what creation handed it.
 class RecordingCustomSpec final : public DMXFeatureSpec, public CustomSpec {
  public:
-  RecordingCustomSpec(std::string identifier, std::size_t cfIndex, const DMXFeatureSpecsCreationContext& context,
-                      const CustomCapabilityPairs& pairs, CapabilitySet& used)
+  RecordingCustomSpec(std::string identifier, std::size_t cfIndex,
+                      const DMXFeatureSpecsCreationContext& context, const CustomCapabilityPairs& pairs,
+                      CapabilitySet& used)
       : DMXFeatureSpec(Feature::custom(identifier)), identifier_(std::move(identifier)), cfIndex_(cfIndex) {
     ChannelBuilder builder;
     DMXFeatureSpecChannelsManager::addChannel(pairs.coarse, context, builder);
@@ -90,7 +95,9 @@ class RecordingCustomSpec final : public DMXFeatureSpec, public CustomSpec {
   const std::string& cfIdentifier() const override { return identifier_; }
   std::size_t cfIndex() const override { return cfIndex_; }
   const std::string& name() const override { return identifier_; }
-  const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const override { return options_; }
+  const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const override {
+    return options_;
+  }
   std::int64_t defaultOptionIndex() const override { return 0; }
   bool showsDMXValues() const override { return false; }
   bool supportsMixing() const override { return false; }
@@ -122,18 +129,19 @@ void runCustomWalk(const ZQFixtureProfile& profile, CustomRun& run,
   run.context.validationHelper = &run.helper;
   run.context.segments = BeamSegmentsMap(1, {BeamIndexSet{0}});
   run.context.footprint = personality.footprint();
-  auto initialiser = [&](const CustomCapabilityPairs& pairs, std::uint64_t indexWithinChannel, std::size_t cfIndex,
-                         const DMXFeatureSpecsCreationContext& context, CapabilitySet& used) {
+  auto initialiser = [&](const CustomCapabilityPairs& pairs, std::uint64_t indexWithinChannel,
+                         std::size_t cfIndex, const DMXFeatureSpecsCreationContext& context,
+                         CapabilitySet& used) {
     std::uint64_t channel = pairs.coarse.front()->channel();
     run.calls.emplace_back(channel, indexWithinChannel, cfIndex, pairs.coarse.size(),
                            std::ranges::any_of(pairs.fine, [](const auto& fine) { return fine != nullptr; }));
     if (refuse) refuse(channel);
     return std::make_shared<RecordingCustomSpec>(
-        "custom--test--" + std::to_string(channel) + "--" + std::to_string(indexWithinChannel), cfIndex, context,
-        pairs, used);
+        "custom--test--" + std::to_string(channel) + "--" + std::to_string(indexWithinChannel), cfIndex,
+        context, pairs, used);
   };
-  run.specs = makeCustomFeatureSpecs(personality, findFineCustomCapabilities(personality), run.context, run.used,
-                                     initialiser);
+  run.specs = makeCustomFeatureSpecs(personality, findFineCustomCapabilities(personality), run.context,
+                                     run.used, initialiser);
 }
 
 TEST(FeatureSpecCreation, CustomGroupsAreNumberedWithinTheirChannel) {
@@ -153,8 +161,9 @@ TEST(FeatureSpecCreation, CustomGroupsAreNumberedWithinTheirChannel) {
   runCustomWalk(*profile, run);
   using Call = std::tuple<std::uint64_t, std::uint64_t, std::size_t, std::size_t, bool>;
   // The mode channel is a custom feature too; the fine channel makes none of its own.
-  EXPECT_EQ(run.calls, (std::vector<Call>{{0, 0, 0, 1, false}, {3, 0, 1, 1, false}, {3, 1, 2, 1, false},
-                                         {4, 0, 3, 1, true}}));
+  EXPECT_EQ(
+      run.calls,
+      (std::vector<Call>{{0, 0, 0, 1, false}, {3, 0, 1, 1, false}, {3, 1, 2, 1, false}, {4, 0, 3, 1, true}}));
   ASSERT_EQ(run.specs.size(), 4u);
   EXPECT_EQ(run.specs[2]->feature().customIdentifier(), "custom--test--3--1");
   EXPECT_TRUE(run.context.previouslyCreatedSpecs.contains(run.specs[3]->feature()));
@@ -201,11 +210,13 @@ TEST(FeatureSpecCreation, AtMostFortyCustomSpecsAndRefusalsAreLoggedOrSilent) {
   });
   ASSERT_EQ(run.specs.size(), 40u);
   // Refused channels do not use up a custom index.
-  EXPECT_EQ(run.calls[4], (std::tuple<std::uint64_t, std::uint64_t, std::size_t, std::size_t, bool>{4, 0, 1, 1, false}));
+  EXPECT_EQ(run.calls[4],
+            (std::tuple<std::uint64_t, std::uint64_t, std::size_t, std::size_t, bool>{4, 0, 1, 1, false}));
   EXPECT_EQ(dynamic_cast<const CustomSpec&>(*run.specs.back()).cfIndex(), 39u);
   EXPECT_EQ(std::get<0>(run.calls.back()), 42u);  // channels 43 and 44 are never handed over
   EXPECT_TRUE(log.contains("*** Caught error while creating feature spec of type DMXCustomSpec: broken"));
-  EXPECT_TRUE(log.contains("*** Caught error while creating feature spec of type DMXCustomSpec: No description provided."));
+  EXPECT_TRUE(log.contains(
+      "*** Caught error while creating feature spec of type DMXCustomSpec: No description provided."));
   EXPECT_EQ(log.records().size(), 2u);
   // The surplus channels' capabilities stay unused.
   auto personality = profile->personalityAtIndex(0);
@@ -227,8 +238,10 @@ class FakeFocusSpec final : public DMXFeatureSpec, public FocusSpec {
       : DMXFeatureSpec(feature) {
     if (fakeBehaviour == FakeBehaviour::notSupported) throw FixtureSpecError::featureNotSupported();
     ChannelBuilder builder;
-    DMXFeatureSpecChannelsManager::addChannel(personality.capabilitiesOfKind<ZQFocusCapability>(), context, builder);
-    if (fakeBehaviour == FakeBehaviour::inconsistent) throw FixtureSpecError::internalInconsistency("caps array is empty!");
+    DMXFeatureSpecChannelsManager::addChannel(personality.capabilitiesOfKind<ZQFocusCapability>(), context,
+                                              builder);
+    if (fakeBehaviour == FakeBehaviour::inconsistent)
+      throw FixtureSpecError::internalInconsistency("caps array is empty!");
     finishBase(builder, std::nullopt, 1, context, used);
   }
 };
@@ -297,11 +310,16 @@ TEST(FeatureSpecCreation, ColourGroupsNeedTheirLeadingComponentsOnTheSameBeams) 
     bool addFilter;
     std::vector<std::string> groups;
   } cases[] = {
-      {"RGB per beam", false, false,
+      {"RGB per beam",
+       false,
+       false,
        {"0:Blue,Green,Red,", "1:Blue,Green,Red,", "2:Blue,Green,Red,", "3:Blue,Green,Red,"}},
       {"beam 3 lacks blue", true, false, {"0:Blue,Green,Red,", "1:Blue,Green,Red,", "2:Blue,Green,Red,"}},
-      {"whole-fixture filter", false, true,
-       {"0:Blue,Green,Red,", "1:Blue,Green,Red,", "2:Blue,Green,Red,", "3:Blue,Green,Red,", "M0123:ColorFilter,"}},
+      {"whole-fixture filter",
+       false,
+       true,
+       {"0:Blue,Green,Red,", "1:Blue,Green,Red,", "2:Blue,Green,Red,", "3:Blue,Green,Red,",
+        "M0123:ColorFilter,"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,7 +332,8 @@ TEST(FeatureSpecCreation, ColourGroupsNeedTheirLeadingComponentsOnTheSameBeams) 
           builder.addComponent(channel++, component, IndexSet{beam});
     if (c.addFilter) builder.add<ZQColorFilterCapability>(channel)->addSettingWithRange(DMXRange::full());
     auto profile = builder.finish();
-    PrecursorBeamGroups groups = DMXColorSpec::makeColorPrecursorBeamGroups(wrappedColors(*profile->personalityAtIndex(0), 4), 4, true);
+    PrecursorBeamGroups groups = DMXColorSpec::makeColorPrecursorBeamGroups(
+        wrappedColors(*profile->personalityAtIndex(0), 4), 4, true);
     EXPECT_EQ(describe(groups), c.groups);
     EXPECT_TRUE(groups.errors.empty());
   }
@@ -322,7 +341,8 @@ TEST(FeatureSpecCreation, ColourGroupsNeedTheirLeadingComponentsOnTheSameBeams) 
   ModeBuilder amber;
   amber.addComponent(0, "Amber");
   auto profile = amber.finish();
-  EXPECT_EQ(describe(DMXColorSpec::makeColorPrecursorBeamGroups(wrappedColors(*profile->personalityAtIndex(0), 1), 1, true)),
+  EXPECT_EQ(describe(DMXColorSpec::makeColorPrecursorBeamGroups(
+                wrappedColors(*profile->personalityAtIndex(0), 1), 1, true)),
             (std::vector<std::string>{"0:Amber,"}));
   EXPECT_TRUE(DMXColorSpec::makeColorPrecursorBeamGroups({}, 1, true).groups.empty());
 }

@@ -50,8 +50,8 @@ class DMXTestDimmerSpec final : public DMXFeatureSpec, public IntensitySpec {
     return makePrecursorBeamGroups(wrapped, numberOfBeams, true);
   }
 
-  DMXTestDimmerSpec(const Feature& feature, const ZQFixtureProfile&, const ZQPersonality&, const FixtureInterface*,
-                    const std::optional<std::vector<PrecursorBeamGroup>>& groups,
+  DMXTestDimmerSpec(const Feature& feature, const ZQFixtureProfile&, const ZQPersonality&,
+                    const FixtureInterface*, const std::optional<std::vector<PrecursorBeamGroup>>& groups,
                     DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
       : DMXFeatureSpec(feature) {
     if (!groups || groups->empty()) throw FixtureSpecError::featureNotSupported();
@@ -59,7 +59,8 @@ class DMXTestDimmerSpec final : public DMXFeatureSpec, public IntensitySpec {
     std::vector<BeamGroup> beamGroups;
     for (const PrecursorBeamGroup& group : *groups) {
       DMXFeatureSpecChannelsManager::addChannel({group.capabilities.front().capability}, context, builder);
-      beamGroups.emplace_back(static_cast<std::uint16_t>(beamGroups.size()), group.beamIndexes, context.segments);
+      beamGroups.emplace_back(static_cast<std::uint16_t>(beamGroups.size()), group.beamIndexes,
+                              context.segments);
     }
     finishBase(builder, std::move(beamGroups), context.segments.numberOfBeams(), context, usedCapabilities);
   }
@@ -90,7 +91,8 @@ struct Mode {
   }
 };
 
-DMXFeatureSpecsCreationContext contextForBeams(std::int64_t numberOfBeams, const PrecursorBeamGroupsByFeature& groups = {}) {
+DMXFeatureSpecsCreationContext contextForBeams(std::int64_t numberOfBeams,
+                                               const PrecursorBeamGroupsByFeature& groups = {}) {
   DMXFeatureSpecsCreationContext context;
   context.segments = BeamSegmentsMap(groups, numberOfBeams);
   return context;
@@ -149,7 +151,8 @@ TEST(DMXFeatureSpec, ClassesWithoutTheDesignatedInitialiserRefuseToMake) {
   Mode mode;
   DMXFeatureSpecsCreationContext context = contextForBeams(1);
   CapabilitySet used;
-  for (const DMXFeatureSpecType* type : {&DMXFeatureSpec::baseType(), &dmxFeatureSpecClass<DMXTestBareSpec>()}) {
+  for (const DMXFeatureSpecType* type :
+       {&DMXFeatureSpec::baseType(), &dmxFeatureSpecClass<DMXTestBareSpec>()}) {
     try {
       mode.make(*type, Feature::fog, context, used);
       ADD_FAILURE() << type->className();
@@ -184,8 +187,9 @@ TEST(DMXFeatureSpec, SegmentGranularityFollowsThePrecursorGroups) {
 }
 
 TEST(DMXFeatureSpec, FeatureMaskBitsAreTheStandardRawValues) {
-  for (auto [feature, bit] : {std::pair{StandardFeature::onOff, 1}, std::pair{StandardFeature::color, 3},
-                              std::pair{StandardFeature::shutter, 12}, std::pair{StandardFeature::command, 21}}) {
+  for (auto [feature, bit] :
+       {std::pair{StandardFeature::onOff, 1}, std::pair{StandardFeature::color, 3},
+        std::pair{StandardFeature::shutter, 12}, std::pair{StandardFeature::command, 21}}) {
     EXPECT_EQ(DMXTestBareSpec(Feature(feature)).featureMaskBit(), bit);
   }
 }
@@ -199,7 +203,8 @@ TEST(DMXFeatureSpecClassTable, MapsFeaturesToTheirClasses) {
   DMXFeatureSpecClassTable table;
   const DMXFeatureSpecType& wheels = dmxFeatureSpecClass<DMXTestBareSpec>();
   const DMXFeatureSpecType& focus = dmxFeatureSpecClass<DMXTestFocusSpec>();
-  table.add({StandardFeature::colorWheel0, StandardFeature::colorWheel1, StandardFeature::colorWheel2}, wheels);
+  table.add({StandardFeature::colorWheel0, StandardFeature::colorWheel1, StandardFeature::colorWheel2},
+            wheels);
   table.add(StandardFeature::focus, focus);
   table.setCustom(focus);
   EXPECT_EQ(table.standard(StandardFeature::colorWheel1), &wheels);
@@ -210,7 +215,8 @@ TEST(DMXFeatureSpecClassTable, MapsFeaturesToTheirClasses) {
   EXPECT_EQ(&dmxFeatureSpecClass<DMXTestFocusSpec>(), &focus);
   EXPECT_EQ(focus.className(), "DMXTestFocusSpec");
   // The base type answers from the shared table.
-  EXPECT_EQ(DMXFeatureSpec::baseType().specType(Feature::custom("custom--y")), DMXFeatureSpec::classTable().custom());
+  EXPECT_EQ(DMXFeatureSpec::baseType().specType(Feature::custom("custom--y")),
+            DMXFeatureSpec::classTable().custom());
 }
 
 }  // namespace

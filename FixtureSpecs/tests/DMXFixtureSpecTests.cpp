@@ -34,8 +34,12 @@ void* operator new(std::size_t size) {
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
 #endif
 
 namespace tarnovel {
@@ -72,19 +76,22 @@ TEST(DMXFixtureSpec, TakesItsFixtureIdentityAndFlags) {
   // Separate dimmer and strobe channels do not compete.
   EXPECT_FALSE(spec->intensityAndShutterCompete());
   EXPECT_TRUE(builtIn(BuiltInFixtureProfiles::kMovingHead) &&
-              DMXFixtureSpec::make(std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kMovingHead), 0, 0),
-                                   0, 1)
+              DMXFixtureSpec::make(
+                  std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kMovingHead), 0, 0), 0, 1)
                   ->intensityAndShutterCompete());
 }
 
 TEST(DMXFixtureSpec, DimsThroughColourOnlyWithoutADimmer) {
-  auto three = DMXFixtureSpec::make(std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kRGBPAR), 0, 0), 0, 1);
-  auto four = DMXFixtureSpec::make(std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kRGBPAR), 1, 0), 0, 1);
+  auto three = DMXFixtureSpec::make(
+      std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kRGBPAR), 0, 0), 0, 1);
+  auto four = DMXFixtureSpec::make(
+      std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kRGBPAR), 1, 0), 0, 1);
   EXPECT_TRUE(three->simulatesIntensityViaColor());
   EXPECT_NE(three->intensity(), nullptr);
   EXPECT_FALSE(four->simulatesIntensityViaColor());
   // Neither a fog machine nor a laser has anything to dim with.
-  EXPECT_FALSE(DMXFixtureSpec::make(std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kFogMachine), 0, 0), 0, 1)
+  EXPECT_FALSE(DMXFixtureSpec::make(
+                   std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kFogMachine), 0, 0), 0, 1)
                    ->simulatesIntensityViaColor());
 }
 
@@ -121,14 +128,16 @@ TEST(DMXFixtureSpec, FortyCustomFeaturesAtMost) {
     builder.addCustom(channel, "F" + std::to_string(channel),
                       {{{0, 127}, customOption("Off")}, {{128, 255}, customOption("On")}});
   auto profile = builder.finishMutable();
-  auto spec = DMXFixtureSpec::make(std::make_shared<TestDMXFixture>(ZQFixtureProfile::initWithFixtureProfile(profile), 0, 0), 0, 1);
+  auto spec = DMXFixtureSpec::make(
+      std::make_shared<TestDMXFixture>(ZQFixtureProfile::initWithFixtureProfile(profile), 0, 0), 0, 1);
   ASSERT_EQ(spec->customFeatureSpecs().size(), 40u);
   EXPECT_EQ(spec->customFeatureSpecs().back()->cfIndex(), 39u);
   EXPECT_EQ(spec->maxFeatureIndex(), 63);
 
   FixtureValidator validator(profile, 0);
   ASSERT_EQ(validator.validationErrors().size(), 1u);
-  EXPECT_EQ(validator.validationErrors()[0]->description(), "“F40” is not used: no feature of this mode takes it.");
+  EXPECT_EQ(validator.validationErrors()[0]->description(),
+            "“F40” is not used: no feature of this mode takes it.");
 }
 
 // A conditional channel in force in operating modes 0 and 2 of three: its
@@ -147,7 +156,9 @@ TEST(DMXFixtureSpec, ConditionalChannelsFollowTheOperatingMode) {
   GoldenFrames golden(builder.finish(), 0, 0);
   const std::size_t modeIndex = golden.spec().modeSpec()->cfIndex();
   auto select = [modeIndex](std::int64_t option) {
-    return [modeIndex, option](GoldenFrames& g) { g.fixtureNode().setPayload(modeIndex, CustomPayload{CustomValue{option, 0}}); };
+    return [modeIndex, option](GoldenFrames& g) {
+      g.fixtureNode().setPayload(modeIndex, CustomPayload{CustomValue{option, 0}});
+    };
   };
   golden.step("focus and fog 1.0", [](GoldenFrames& g) {
     g.fixtureNode().setFocusPayload({1.0});

@@ -10,8 +10,8 @@ TEST(DMXFocusSpec, RangeFromParametersIsOrderedAndClampedIntoUnit) {
     ClosedRange<double> range;
     double highlight;
   };
-  for (const Case& c : {Case{0.8, 0.2, {0.2, 0.8}, 0.5}, Case{-1, 2, {0, 1}, 0.5}, Case{0.5, 0.5, {0, 1}, 0.5},
-                        Case{0.2, 0.6, {0.2, 0.6}, 0.4}}) {
+  for (const Case& c : {Case{0.8, 0.2, {0.2, 0.8}, 0.5}, Case{-1, 2, {0, 1}, 0.5},
+                        Case{0.5, 0.5, {0, 1}, 0.5}, Case{0.2, 0.6, {0.2, 0.6}, 0.4}}) {
     SpecBench bench;
     bench.addSingle<ZQFocusCapability>(3, {0, 255}, {{"min", c.min}, {"max", c.max}});
     auto spec = bench.make<DMXFocusSpec>(StandardFeature::focus);

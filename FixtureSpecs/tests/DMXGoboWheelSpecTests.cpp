@@ -19,7 +19,9 @@ Params slot(std::string_view identifier, Params extra = {}) {
   return parameters;
 }
 
-Gobo gobo(std::string_view identifier) { return *Gobo::initFromIdentifier(identifier, 0); }
+Gobo gobo(std::string_view identifier) {
+  return *Gobo::initFromIdentifier(identifier, 0);
+}
 
 std::shared_ptr<ZQGoboCapability> addWheel(SpecBench& bench, std::uint64_t channel,
                                            std::initializer_list<std::pair<DMXRange, Params>> settings) {
@@ -116,7 +118,8 @@ TEST(DMXGoboWheelSpec, RotationChannelSettingsAndRanges) {
   addCompanion<ZQGoboRotationCapability>(
       bench, 1, 0,
       {{{0, 99}, {{"mode", 5}, {"direction", 0}, {"minSpeed", 0.5}, {"maxSpeed", 3.0}}},
-       {{100, 199}, {{"mode", 5}, {"direction", 1}, {"minSpeed", 5.0}, {"maxSpeed", 1.0}, {"transformation", 1}}}});
+       {{100, 199},
+        {{"mode", 5}, {"direction", 1}, {"minSpeed", 5.0}, {"maxSpeed", 1.0}, {"transformation", 1}}}});
   addCompanion<ZQGoboRotationFineCapability>(bench, 2, 0, {{{0, 255}, {}}});
   auto spec = bench.make<DMXGoboWheelSpec>(StandardFeature::goboWheel0);
   EXPECT_EQ(spec->rotationSpeedRange(), (ClosedRange<double>{0.5, 5}));
@@ -129,9 +132,9 @@ TEST(DMXGoboWheelSpec, RotationChannelSettingsAndRanges) {
     Bytes bytes;
   };
   // Without a stop setting the clockwise setting's first value stops it.
-  for (const Case& c : {Case{kCW, 0.5, {127, 0, 0}}, Case{kCW, 3.0, {127, 99, 0}}, Case{kCCW, 5, {127, 100, 0}},
-                        Case{kCCW, 3, {127, 149, 127}}, Case{kStopped, 3, {127, 0, 0}},
-                        Case{kBouncing, 3, {127, 0, 0}}}) {
+  for (const Case& c :
+       {Case{kCW, 0.5, {127, 0, 0}}, Case{kCW, 3.0, {127, 99, 0}}, Case{kCCW, 5, {127, 100, 0}},
+        Case{kCCW, 3, {127, 149, 127}}, Case{kStopped, 3, {127, 0, 0}}, Case{kBouncing, 3, {127, 0, 0}}}) {
     bench.fixtureNode().setGoboWheel0Payload(payload(gobo("builtin.Star"), c.rotation, 0, c.speed));
     EXPECT_EQ(bench.output(*spec), c.bytes) << int(c.rotation) << " " << c.speed;
   }
@@ -140,12 +143,13 @@ TEST(DMXGoboWheelSpec, RotationChannelSettingsAndRanges) {
 TEST(DMXGoboWheelSpec, InlineSlots) {
   SpecBench bench;
   addCompanion<ZQGoboAngleCapability>(bench, 1, 0, {{{0, 0}, {{"minAngle", 0.0}, {"maxAngle", 180.0}}}});
-  addWheel(bench, 0,
-           {{{0, 49}, slot("builtin.Star", {{"mode", 5}, {"direction", 1}, {"minSpeed", 1.0}, {"maxSpeed", 2.0}})},
-            {{50, 99}, slot("builtin.Flower", {{"mode", 2}})},
-            {{100, 149}, slot("builtin.Cross", {{"mode", 1}})},
-            {{150, 199}, {{"mode", 3}, {"direction", 0}, {"minSpeed", 1.0}, {"maxSpeed", 1.0}}},
-            {{200, 255}, slot("builtin.Spiral", {{"rotating", true}, {"direction", 2}})}});
+  addWheel(
+      bench, 0,
+      {{{0, 49}, slot("builtin.Star", {{"mode", 5}, {"direction", 1}, {"minSpeed", 1.0}, {"maxSpeed", 2.0}})},
+       {{50, 99}, slot("builtin.Flower", {{"mode", 2}})},
+       {{100, 149}, slot("builtin.Cross", {{"mode", 1}})},
+       {{150, 199}, {{"mode", 3}, {"direction", 0}, {"minSpeed", 1.0}, {"maxSpeed", 1.0}}},
+       {{200, 255}, slot("builtin.Spiral", {{"rotating", true}, {"direction", 2}})}});
   auto spec = bench.make<DMXGoboWheelSpec>(StandardFeature::goboWheel0);
   const auto& slotSpecs = spec->slotSpecs();
   ASSERT_EQ(slotSpecs.size(), 5u);
@@ -201,9 +205,11 @@ TEST(DMXGoboWheelSpec, MatchingGobosAndModes) {
       // Clockwise meets the bouncing slot in the compatible pass and stays clockwise.
       {payload(gobo("builtin.Star"), kCW, 0, 1), payload(gobo("builtin.Star"), kCW, 0, 1, 0, 1)},
       // The last resort takes the slot's modes.
-      {payload(gobo("builtin.Flower"), kCCW, kShaking), payload(gobo("builtin.Flower"), kStopped, 0, 0, 0, 1)},
+      {payload(gobo("builtin.Flower"), kCCW, kShaking),
+       payload(gobo("builtin.Flower"), kStopped, 0, 0, 0, 1)},
       {payload(gobo("builtin.Cross")), std::nullopt},
-      {payload(gobo("builtin.Star"), -3, 0, -5, 400, 9, 9), payload(gobo("builtin.Star"), kBouncing, 0, 0, 360, 3, 0)},
+      {payload(gobo("builtin.Star"), -3, 0, -5, 400, 9, 9),
+       payload(gobo("builtin.Star"), kBouncing, 0, 0, 360, 3, 0)},
   };
   for (const Case& c : cases) {
     AnyFeaturePayload value = c.in;
@@ -228,7 +234,8 @@ TEST(DMXGoboWheelSpec, RotationAndIndexingShareAChannel) {
   addCompanion<ZQGoboAngleCapability>(bench, 7, 0, {{{0, 127}, {{"minAngle", 0.0}, {"maxAngle", 360.0}}}});
   addCompanion<ZQGoboRotationCapability>(
       bench, 7, 0,
-      {{{128, 190}, {{"mode", 5}, {"direction", 0}, {"minSpeed", 0.05}, {"maxSpeed", 1.5}, {"transformation", 1}}},
+      {{{128, 190},
+        {{"mode", 5}, {"direction", 0}, {"minSpeed", 0.05}, {"maxSpeed", 1.5}, {"transformation", 1}}},
        {{191, 193}, {{"mode", 0}}},
        {{194, 255}, {{"mode", 5}, {"direction", 1}, {"minSpeed", 0.05}, {"maxSpeed", 1.5}}}});
   auto spec = bench.make<DMXGoboWheelSpec>(StandardFeature::goboWheel0);
@@ -252,8 +259,8 @@ TEST(DMXGoboWheelSpec, RotationAndShakeShareAChannel) {
   addWheel(bench, 0, {{{0, 255}, slot("builtin.Star")}});
   addCompanion<ZQGoboRotationCapability>(
       bench, 1, 0, {{{10, 99}, {{"mode", 5}, {"direction", 0}}}, {{0, 9}, {{"mode", 0}}}});
-  addCompanion<ZQGoboShakeCapability>(bench, 1, 0,
-                                      {{{100, 200}, {{"minSpeed", 1.0}, {"maxSpeed", 3.0}, {"transformation", 1}}}});
+  addCompanion<ZQGoboShakeCapability>(
+      bench, 1, 0, {{{100, 200}, {{"minSpeed", 1.0}, {"maxSpeed", 3.0}, {"transformation", 1}}}});
   auto spec = bench.make<DMXGoboWheelSpec>(StandardFeature::goboWheel0);
   EXPECT_EQ(SpecBench::channels(*spec), (std::vector<std::uint64_t>{0, 1}));
   struct Case {
@@ -262,8 +269,8 @@ TEST(DMXGoboWheelSpec, RotationAndShakeShareAChannel) {
   };
   // Neither: the idle shake value (the last of a falling range); shaking wins
   // also while rotating.
-  for (const Case& c : {Case{kStopped, 0, 200}, Case{kCW, 0, 54}, Case{kCW, kShaking, 150},
-                        Case{kStopped, kShaking, 150}}) {
+  for (const Case& c :
+       {Case{kStopped, 0, 200}, Case{kCW, 0, 54}, Case{kCW, kShaking, 150}, Case{kStopped, kShaking, 150}}) {
     bench.fixtureNode().setGoboWheel0Payload(payload(gobo("builtin.Star"), c.rotation, c.shake, 1, 0, 2));
     EXPECT_EQ(bench.output(*spec)[1], c.byte) << int(c.rotation) << " " << int(c.shake);
   }
@@ -276,8 +283,8 @@ TEST(DMXGoboWheelSpec, RotationIndexingAndShakeShareAChannel) {
   SpecBench bench;
   addWheel(bench, 0, {{{0, 255}, slot("builtin.Star")}});
   addCompanion<ZQGoboAngleCapability>(bench, 1, 0, {{{0, 63}, {{"minAngle", 0.0}, {"maxAngle", 360.0}}}});
-  addCompanion<ZQGoboRotationCapability>(bench, 1, 0,
-                                         {{{64, 127}, {{"mode", 5}, {"direction", 0}, {"minSpeed", 0.5}, {"maxSpeed", 1.5}}}});
+  addCompanion<ZQGoboRotationCapability>(
+      bench, 1, 0, {{{64, 127}, {{"mode", 5}, {"direction", 0}, {"minSpeed", 0.5}, {"maxSpeed", 1.5}}}});
   addCompanion<ZQGoboShakeCapability>(bench, 1, 0, {{{128, 255}, {{"minSpeed", 1.0}, {"maxSpeed", 3.0}}}});
   auto spec = bench.make<DMXGoboWheelSpec>(StandardFeature::goboWheel0);
   EXPECT_EQ(SpecBench::channels(*spec), (std::vector<std::uint64_t>{0, 1}));
@@ -288,7 +295,8 @@ TEST(DMXGoboWheelSpec, RotationIndexingAndShakeShareAChannel) {
   };
   for (const Case& c : {Case{kIndexed, 0, 360, 63}, Case{kIndexed, 0, 0, 0}, Case{kCW, 0, 0, 127},
                         Case{kIndexed, kShaking, 180, 255}, Case{kStopped, 0, 0, 128}}) {
-    bench.fixtureNode().setGoboWheel0Payload(payload(gobo("builtin.Star"), c.rotation, c.shake, 1.5, c.angle, 3));
+    bench.fixtureNode().setGoboWheel0Payload(
+        payload(gobo("builtin.Star"), c.rotation, c.shake, 1.5, c.angle, 3));
     EXPECT_EQ(bench.output(*spec)[1], c.byte) << int(c.rotation) << " " << int(c.shake) << " " << c.angle;
   }
 }
@@ -318,7 +326,8 @@ namespace {
 TEST(DMXGoboWheelSpec, CompanionBeyondTheFootprintIsLeftOut) {
   SpecBench bench;
   addWheel(bench, 0, {{{0, 127}, slot("builtin.Star")}, {{128, 255}, slot("builtin.Flower")}});
-  auto rotation = addCompanion<ZQGoboRotationCapability>(bench, 600, 0, {{{0, 255}, {{"mode", 5}, {"direction", 0}}}});
+  auto rotation =
+      addCompanion<ZQGoboRotationCapability>(bench, 600, 0, {{{0, 255}, {{"mode", 5}, {"direction", 0}}}});
   addCompanion<ZQGoboAngleCapability>(bench, 600, 0, {{{0, 255}, {}}});
   auto spec = bench.make<DMXGoboWheelSpec>(StandardFeature::goboWheel0);
   EXPECT_EQ(SpecBench::channels(*spec), (std::vector<std::uint64_t>{0}));

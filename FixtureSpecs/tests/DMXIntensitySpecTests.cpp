@@ -21,8 +21,9 @@ using Bytes = std::map<std::uint64_t, int>;
 
 // A dimmer on channel 0 with the setting, and its fine channel on channel 1.
 std::shared_ptr<DMXIntensitySpec> dimmer(SettingValues setting, std::unique_ptr<TestMode>& mode) {
-  mode = std::make_unique<TestMode>(std::vector{makeCapability<ZQIntensityCapability>(0, {std::move(setting)}),
-                                                makeCapability<ZQIntensityFineCapability>(1, {{{0, 255}, {}}})});
+  mode =
+      std::make_unique<TestMode>(std::vector{makeCapability<ZQIntensityCapability>(0, {std::move(setting)}),
+                                             makeCapability<ZQIntensityFineCapability>(1, {{{0, 255}, {}}})});
   return buildSpec<DMXIntensitySpec>(kIntensity, *mode);
 }
 
@@ -36,7 +37,8 @@ Bytes write(const DMXIntensitySpec& spec, TestState& state, std::vector<double> 
 
 TEST(DMXIntensitySpec, IsTheClassOfItsFeature) {
   for (const Feature& feature : std::initializer_list<Feature>{kIntensity})
-    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXIntensitySpec>()) << feature.stringValue();
+    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXIntensitySpec>())
+        << feature.stringValue();
 }
 
 TEST(DMXIntensitySpec, ScalesTheIntensityIntoCoarseAndFineBytes) {
@@ -124,7 +126,8 @@ TEST(DMXIntensitySpec, AGroupOverSeveralSegmentsFollowsItsLowestBeamsSegment) {
   DMXFeatureSpecsCreationContext context = makeContext(mode, groups, false);
   ASSERT_EQ(context.segments.numberOfSegments(), 2u);
   CapabilitySet used;
-  DMXIntensitySpec spec(kIntensity, *mode.profile, *mode.personality, nullptr, groups.at(kIntensity), context, used);
+  DMXIntensitySpec spec(kIntensity, *mode.profile, *mode.personality, nullptr, groups.at(kIntensity), context,
+                        used);
   EXPECT_FALSE(spec.supportsSegmentGranularity());
   TestState state(context.segments);
   EXPECT_EQ(write(spec, state, {0.25, 1.0}), (Bytes{{0, 63}}));
@@ -147,13 +150,15 @@ TEST(DMXIntensitySpec, WithoutADimmerItDimsThroughTheColourOrIsMissing) {
                FixtureSpecError);
   // Simulation allowed but no colour spec was made: nothing to dim through.
   context.simulatesIntensityViaColor = true;
-  EXPECT_THROW(DMXIntensitySpec(kIntensity, *mode.profile, *mode.personality, nullptr, std::nullopt, context, used),
-               FixtureSpecError);
+  EXPECT_THROW(
+      DMXIntensitySpec(kIntensity, *mode.profile, *mode.personality, nullptr, std::nullopt, context, used),
+      FixtureSpecError);
 
-  auto color = std::make_shared<DMXColorSpec>(kColor, *mode.profile, *mode.personality, nullptr, groups.at(kColor),
-                                              context, used);
+  auto color = std::make_shared<DMXColorSpec>(kColor, *mode.profile, *mode.personality, nullptr,
+                                              groups.at(kColor), context, used);
   context.previouslyCreatedSpecs[kColor] = color;
-  DMXIntensitySpec spec(kIntensity, *mode.profile, *mode.personality, nullptr, groups.at(kIntensity), context, used);
+  DMXIntensitySpec spec(kIntensity, *mode.profile, *mode.personality, nullptr, groups.at(kIntensity), context,
+                        used);
   EXPECT_TRUE(spec.simulatesIntensityViaColor());
   EXPECT_EQ(spec.beamGroups(), color->beamGroups());
   EXPECT_TRUE(spec.channelsManager().outputChannels().empty());
@@ -176,7 +181,8 @@ TEST(DMXIntensitySpec, WritesAndConstrainsPayloads) {
   spec->writeZeroPayload(node);
   EXPECT_EQ(node.intensityPayload().intensity, 0.0);
 
-  for (auto [in, out] : std::vector<std::pair<double, double>>{{1.7, 1.0}, {-0.3, 0.0}, {0.42, 0.42}, {NAN, 0.0}}) {
+  for (auto [in, out] :
+       std::vector<std::pair<double, double>>{{1.7, 1.0}, {-0.3, 0.0}, {0.42, 0.42}, {NAN, 0.0}}) {
     AnyFeaturePayload payload = IntensityPayload{in};
     EXPECT_TRUE(spec->constrainPayload(payload));
     EXPECT_EQ(std::get<IntensityPayload>(payload).intensity, out) << in;

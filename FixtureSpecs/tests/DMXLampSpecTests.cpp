@@ -12,8 +12,12 @@ using namespace testing;
 
 const Feature kLamp{StandardFeature::lamp};
 
-SettingValues on(DMXRange range) { return {range, {{"on", true}}}; }
-SettingValues off(DMXRange range) { return {range, {{"on", false}}}; }
+SettingValues on(DMXRange range) {
+  return {range, {{"on", true}}};
+}
+SettingValues off(DMXRange range) {
+  return {range, {{"on", false}}};
+}
 
 // The in-memory state with a lamp flag that a test sets.
 class LampFlagState final : public FixtureStateInterface {
@@ -44,7 +48,8 @@ class LampFlagState final : public FixtureStateInterface {
 
 TEST(DMXLampSpec, IsTheClassOfItsFeature) {
   for (const Feature& feature : std::initializer_list<Feature>{kLamp})
-    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXLampSpec>()) << feature.stringValue();
+    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXLampSpec>())
+        << feature.stringValue();
 }
 
 TEST(DMXLampSpec, CollectsTheSettingsOfAllLampCapabilitiesOnTheFirstChannel) {
@@ -104,7 +109,8 @@ TEST(DMXLampSpec, DrivesOnlyTheFirstOfSeveralLampChannels) {
 }
 
 TEST(DMXLampSpec, IncompleteSettingsAreReportedForEachCapabilityOnTheChannel) {
-  TestMode mode({makeCapability<ZQLampCapability>(1, {on({0, 99})}), makeCapability<ZQLampCapability>(1, {on({100, 255})})});
+  TestMode mode({makeCapability<ZQLampCapability>(1, {on({0, 99})}),
+                 makeCapability<ZQLampCapability>(1, {on({100, 255})})});
   EXPECT_THROW(buildSpec<DMXLampSpec>(kLamp, mode), FixtureSpecError);
   EXPECT_EQ(errorTexts(mode.validationHelper),
             std::vector<std::string>(2, validationText("FED-ValidationError-IncompleteLampSettings")));

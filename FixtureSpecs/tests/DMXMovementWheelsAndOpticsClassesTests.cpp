@@ -13,7 +13,8 @@ TEST(DMXMovementWheelsAndOpticsClasses, TableNamesTheClassAndItsTypeBuildsTheSpe
   bench.add<ZQPanCapability>(0);
   bench.add<ZQTiltCapability>(1);
   bench.add<ZQPanTiltSpeedCapability>(2)->addSettingWithRange({0, 255}, {{"mode", 1}});
-  bench.add<ZQGoboCapability>(3)->addSettingWithRange({0, 255}, {{"mode", 0}, {"goboIdentifier", "builtin.open"}});
+  bench.add<ZQGoboCapability>(3)->addSettingWithRange({0, 255},
+                                                      {{"mode", 0}, {"goboIdentifier", "builtin.open"}});
   bench.add<ZQPrismCapability>(4)->addSettingWithRange({0, 255}, {{"type", 3}});
   bench.addSingle<ZQFocusCapability>(5, {0, 255});
   bench.addSingle<ZQZoomCapability>(6, {0, 255});
@@ -28,12 +29,18 @@ TEST(DMXMovementWheelsAndOpticsClasses, TableNamesTheClassAndItsTypeBuildsTheSpe
     bool built;
   };
   const Case cases[] = {
-      {StandardFeature::panTilt, "DMXPanTiltSpec", true},        {StandardFeature::speed, "DMXSpeedSpec", true},
-      {StandardFeature::goboWheel0, "DMXGoboWheelSpec", true},   {StandardFeature::goboWheel1, "DMXGoboWheelSpec", false},
-      {StandardFeature::goboWheel2, "DMXGoboWheelSpec", false},  {StandardFeature::prismWheel0, "DMXPrismWheelSpec", true},
-      {StandardFeature::prismWheel1, "DMXPrismWheelSpec", false}, {StandardFeature::focus, "DMXFocusSpec", true},
-      {StandardFeature::zoom, "DMXZoomSpec", true},              {StandardFeature::iris, "DMXIrisSpec", true},
-      {StandardFeature::frost, "DMXFrostSpec", true},            {StandardFeature::fog, "DMXFogSpec", true},
+      {StandardFeature::panTilt, "DMXPanTiltSpec", true},
+      {StandardFeature::speed, "DMXSpeedSpec", true},
+      {StandardFeature::goboWheel0, "DMXGoboWheelSpec", true},
+      {StandardFeature::goboWheel1, "DMXGoboWheelSpec", false},
+      {StandardFeature::goboWheel2, "DMXGoboWheelSpec", false},
+      {StandardFeature::prismWheel0, "DMXPrismWheelSpec", true},
+      {StandardFeature::prismWheel1, "DMXPrismWheelSpec", false},
+      {StandardFeature::focus, "DMXFocusSpec", true},
+      {StandardFeature::zoom, "DMXZoomSpec", true},
+      {StandardFeature::iris, "DMXIrisSpec", true},
+      {StandardFeature::frost, "DMXFrostSpec", true},
+      {StandardFeature::fog, "DMXFogSpec", true},
       {StandardFeature::command, "DMXCommandSpec", true},
   };
   for (const Case& c : cases) {
@@ -46,7 +53,10 @@ TEST(DMXMovementWheelsAndOpticsClasses, TableNamesTheClassAndItsTypeBuildsTheSpe
       groups = made->groups;
     EXPECT_EQ(groups.has_value(), c.feature == StandardFeature::panTilt) << c.className;
     CapabilitySet used;
-    auto make = [&] { return type->make(feature, *bench.profile, *bench.personality, nullptr, groups, bench.context(true), used); };
+    auto make = [&] {
+      return type->make(feature, *bench.profile, *bench.personality, nullptr, groups, bench.context(true),
+                        used);
+    };
     if (!c.built) {
       EXPECT_TRUE(isNotSupported(make)) << c.className;
       continue;

@@ -12,16 +12,22 @@ using namespace testing;
 
 const Feature kOnOff{StandardFeature::onOff};
 
-SettingValues on(DMXRange range) { return {range, {{"on", true}}}; }
-SettingValues off(DMXRange range) { return {range, {{"on", false}}}; }
+SettingValues on(DMXRange range) {
+  return {range, {{"on", true}}};
+}
+SettingValues off(DMXRange range) {
+  return {range, {{"on", false}}};
+}
 
 TEST(DMXOnOffSpec, IsTheClassOfItsFeature) {
   for (const Feature& feature : std::initializer_list<Feature>{kOnOff})
-    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXOnOffSpec>()) << feature.stringValue();
+    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXOnOffSpec>())
+        << feature.stringValue();
 }
 
 TEST(DMXOnOffSpec, SendsTheMiddleOfTheOnOrOffSetting) {
-  TestMode mode({makeCapability<ZQOnOffCapability>(4, {off({0, 127}), on({128, 255}), on({0, 9}), {{20, 30}, {}}})});
+  TestMode mode(
+      {makeCapability<ZQOnOffCapability>(4, {off({0, 127}), on({128, 255}), on({0, 9}), {{20, 30}, {}}})});
   auto spec = buildSpec<DMXOnOffSpec>(kOnOff, mode);
   EXPECT_EQ(spec->onValue(), 191);
   EXPECT_EQ(spec->offValue(), 63);
@@ -62,7 +68,8 @@ TEST(DMXOnOffSpec, IncompleteSettingsAreReportedAndGiveNoSpec) {
   expectUnsupported(allOn, true);
   EXPECT_EQ(errorTexts(allOn.validationHelper),
             std::vector<std::string>{validationText("FED-ValidationError-IncompleteOnOffSettings")});
-  EXPECT_EQ(allOn.validationHelper.result.errors.front()->capability(), allOn.personality->capabilities().front());
+  EXPECT_EQ(allOn.validationHelper.result.errors.front()->capability(),
+            allOn.personality->capabilities().front());
 
   TestMode quiet({makeCapability<ZQOnOffCapability>(0, {off({0, 255})})});
   expectUnsupported(quiet, false);

@@ -148,8 +148,8 @@ TEST(DMXPanTiltSpec, SegmentsOfSeparateHeads) {
   EXPECT_EQ(head.bench.output(*spec), (Bytes{0, 0, 255, 255}));
 }
 
-std::shared_ptr<ZQInfinitePanCapability> addInfinitePan(SpecBench& bench, std::uint64_t channel,
-                                                        std::initializer_list<std::pair<DMXRange, Params>> settings) {
+std::shared_ptr<ZQInfinitePanCapability> addInfinitePan(
+    SpecBench& bench, std::uint64_t channel, std::initializer_list<std::pair<DMXRange, Params>> settings) {
   auto rotation = bench.add<ZQInfinitePanCapability>(channel);
   for (const auto& [range, parameters] : settings) rotation->addSettingWithRange(range, parameters);
   return rotation;
@@ -176,7 +176,8 @@ TEST(DMXPanTiltSpec, EndlessRotation) {
   };
   for (const Case& c : {Case{kCW, 0.5, 10}, Case{kCW, 2.0, 127}, Case{kCW, 9, 127}, Case{kCCW, 1.0, 255},
                         Case{kCCW, 3.0, 128}, Case{kStopped, 2.0, 4}, Case{5, 1.0, 4}, Case{-1, 1.0, 4}}) {
-    EXPECT_EQ(head.output(*spec, {0, 0, c.mode, kCW, c.speed, 1})[2], c.byte) << int(c.mode) << " " << c.speed;
+    EXPECT_EQ(head.output(*spec, {0, 0, c.mode, kCW, c.speed, 1})[2], c.byte)
+        << int(c.mode) << " " << c.speed;
   }
 }
 
@@ -188,7 +189,9 @@ TEST(DMXPanTiltSpec, StoppedValueWithoutAStopSetting) {
   };
   const Case cases[] = {
       {{{{128, 190}, {{"mode", 1}}}}, 128, {0, 1}},
-      {{{{128, 190}, {{"mode", 1}, {"transformation", 1}, {"minSpeed", 0.2}, {"maxSpeed", 1.5}}}}, 190, {0, 1.5}},
+      {{{{128, 190}, {{"mode", 1}, {"transformation", 1}, {"minSpeed", 0.2}, {"maxSpeed", 1.5}}}},
+       190,
+       {0, 1.5}},
       // With both directions the counter-clockwise one gives the stop.
       {{{{10, 100}, {{"mode", 1}}}, {{150, 200}, {{"mode", 2}, {"transformation", 1}}}}, 200, {0, 1}},
   };
@@ -246,9 +249,14 @@ TEST(DMXPanTiltSpec, ValidationOfRangesAndFixtureType) {
       {89.9, 30, ZQFixtureType::scanner, {"FED-ValidationError-PanRangeTooSmall"}},
       {90, 30, ZQFixtureType::roller, {}},
       {700, 1000, ZQFixtureType::movingHeadArray, {}},
-      {700.1, 0, ZQFixtureType::movingHead, {"FED-ValidationError-PanRangeTooLarge", "FED-ValidationError-NoTiltRange"}},
+      {700.1,
+       0,
+       ZQFixtureType::movingHead,
+       {"FED-ValidationError-PanRangeTooLarge", "FED-ValidationError-NoTiltRange"}},
       {540, 29.9, ZQFixtureType::movingHead, {"FED-ValidationError-TiltRangeTooSmall"}},
-      {540, 270, ZQFixtureType::PAR,
+      {540,
+       270,
+       ZQFixtureType::PAR,
        {"FED-ValidationError-BadFixtureTypeForPanTilt", "FED-ValidationError-BadFixtureTypeForPanTilt"}},
   };
   for (const Case& c : cases) {

@@ -42,7 +42,11 @@ TEST(DMXPrismWheelSpec, WheelsAndSlots) {
   EXPECT_EQ(second->wheelIndex(), 1);
   EXPECT_EQ(second->prismTypes(), (std::set<std::int64_t>{0, 4, 8}));
   EXPECT_EQ(SpecBench::channels(*second), (std::vector<std::uint64_t>{4}));
-  for (auto [code, nearest] : {std::pair<std::int64_t, std::int64_t>{7, 8}, {6, 4}, {2, 4}, {999, 8}, {5, 4},
+  for (auto [code, nearest] : {std::pair<std::int64_t, std::int64_t>{7, 8},
+                               {6, 4},
+                               {2, 4},
+                               {999, 8},
+                               {5, 4},
                                {std::numeric_limits<std::int64_t>::min(), 0},
                                {std::numeric_limits<std::int64_t>::max(), 8}})
     EXPECT_EQ(second->nearestPrismType(code), nearest) << code;
@@ -71,22 +75,25 @@ TEST(DMXPrismWheelSpec, TurningSlots) {
     PrismWheelPayload payload;
     std::uint8_t byte;
   };
-  for (const Case& c : {Case{{3, kCW, 1.0, 0}, 54}, Case{{3, kCW, 2.0, 0}, 99},
-                        // Not continuous: the middle of the range, whatever the speed.
-                        Case{{3, kCCW, 2.0, 0}, 124}, Case{{3, kCCW, 0.1, 0}, 124},
-                        // Stopped, but the type only turns: the first turning slot, at the payload's speed.
-                        Case{{3, kStopped, 2.0, 0}, 99}, Case{{0, kCW, 1.0, 0}, 4}, Case{{5, kIndexed, 0, 0}, 202}}) {
+  for (const Case& c :
+       {Case{{3, kCW, 1.0, 0}, 54}, Case{{3, kCW, 2.0, 0}, 99},
+        // Not continuous: the middle of the range, whatever the speed.
+        Case{{3, kCCW, 2.0, 0}, 124}, Case{{3, kCCW, 0.1, 0}, 124},
+        // Stopped, but the type only turns: the first turning slot, at the payload's speed.
+        Case{{3, kStopped, 2.0, 0}, 99}, Case{{0, kCW, 1.0, 0}, 4}, Case{{5, kIndexed, 0, 0}, 202}}) {
     bench.fixtureNode().setPrismWheel0Payload(c.payload);
-    EXPECT_EQ(bench.output(*spec), (Bytes{c.byte})) << c.payload.prismType << " " << int(c.payload.prismRotationMode);
+    EXPECT_EQ(bench.output(*spec), (Bytes{c.byte}))
+        << c.payload.prismType << " " << int(c.payload.prismRotationMode);
   }
 
   struct ConstrainCase {
     PrismWheelPayload in;
     std::optional<PrismWheelPayload> out;
   };
-  for (const ConstrainCase& c : {ConstrainCase{{0, kCW, 1, 0}, PrismWheelPayload{0, kStopped, 1, 0}},
-                                 ConstrainCase{{4, kCCW, 5, 10}, PrismWheelPayload{3, kCCW, 2, 10}},
-                                 ConstrainCase{{5, kIndexed, -1, 400}, PrismWheelPayload{5, kIndexed, 0, 360}}}) {
+  for (const ConstrainCase& c :
+       {ConstrainCase{{0, kCW, 1, 0}, PrismWheelPayload{0, kStopped, 1, 0}},
+        ConstrainCase{{4, kCCW, 5, 10}, PrismWheelPayload{3, kCCW, 2, 10}},
+        ConstrainCase{{5, kIndexed, -1, 400}, PrismWheelPayload{5, kIndexed, 0, 360}}}) {
     AnyFeaturePayload value = c.in;
     EXPECT_EQ(spec->constrainPayload(value).has_value(), c.out.has_value());
     EXPECT_EQ(std::get<PrismWheelPayload>(value), c.out.value_or(c.in)) << c.in.prismType;
@@ -105,7 +112,8 @@ TEST(DMXPrismWheelSpec, RotationChannel) {
   addCompanion<ZQPrismRotationCapability>(
       bench, 9, 0,
       {{{0, 9}, {{"mode", 0}}},
-       {{10, 132}, {{"mode", 1}, {"direction", 0}, {"minSpeed", 0.05}, {"maxSpeed", 1.0}, {"transformation", 1}}},
+       {{10, 132},
+        {{"mode", 1}, {"direction", 0}, {"minSpeed", 0.05}, {"maxSpeed", 1.0}, {"transformation", 1}}},
        {{133, 255}, {{"mode", 1}, {"direction", 1}, {"minSpeed", 0.05}, {"maxSpeed", 1.0}}}});
   auto spec = bench.make<DMXPrismWheelSpec>(StandardFeature::prismWheel0);
   EXPECT_EQ(SpecBench::channels(*spec), (std::vector<std::uint64_t>{8, 9}));
@@ -128,8 +136,8 @@ TEST(DMXPrismWheelSpec, RotationChannel) {
 TEST(DMXPrismWheelSpec, RotationAndIndexingShareAChannel) {
   SpecBench bench;
   addWheel(bench, 0, {{{0, 127}, {{"type", 0}}}, {{128, 255}, {{"type", 6}}}});
-  addCompanion<ZQPrismRotationCapability>(bench, 1, 0,
-                                          {{{0, 4}, {{"mode", 0}}}, {{128, 255}, {{"mode", 1}, {"direction", 0}}}});
+  addCompanion<ZQPrismRotationCapability>(
+      bench, 1, 0, {{{0, 4}, {{"mode", 0}}}, {{128, 255}, {{"mode", 1}, {"direction", 0}}}});
   addCompanion<ZQPrismAngleCapability>(bench, 1, 0, {{{5, 127}, {{"minAngle", 0.0}, {"maxAngle", 360.0}}}});
   addCompanion<ZQPrismAngleFineCapability>(bench, 2, 0, {{{0, 255}, {}}});
   auto spec = bench.make<DMXPrismWheelSpec>(StandardFeature::prismWheel0);
@@ -177,8 +185,10 @@ TEST(DMXPrismWheelSpec, IndexingAnglesAreReducedIntoOneTurn) {
 TEST(DMXPrismWheelSpec, DoubledCompanionsAreReported) {
   SpecBench bench;
   addWheel(bench, 0, {{{0, 255}, {{"type", 3}}}});
-  auto first = addCompanion<ZQPrismRotationCapability>(bench, 1, 0, {{{0, 255}, {{"mode", 1}, {"direction", 0}}}});
-  auto second = addCompanion<ZQPrismRotationCapability>(bench, 2, 0, {{{0, 255}, {{"mode", 1}, {"direction", 0}}}});
+  auto first =
+      addCompanion<ZQPrismRotationCapability>(bench, 1, 0, {{{0, 255}, {{"mode", 1}, {"direction", 0}}}});
+  auto second =
+      addCompanion<ZQPrismRotationCapability>(bench, 2, 0, {{{0, 255}, {{"mode", 1}, {"direction", 0}}}});
   auto spec = bench.make<DMXPrismWheelSpec>(StandardFeature::prismWheel0);
   const std::string text = validationText("FED-ValidationError-MultipleCapabilitiesForPrismWheel",
                                           {first->localizedName(), std::int64_t{1}});

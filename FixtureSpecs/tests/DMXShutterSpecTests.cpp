@@ -37,7 +37,8 @@ int byteFor(const DMXShutterSpec& spec, TestState& state, ShutterPayload payload
 
 TEST(DMXShutterSpec, IsTheClassOfItsFeature) {
   for (const Feature& feature : std::initializer_list<Feature>{kShutter})
-    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXShutterSpec>()) << feature.stringValue();
+    EXPECT_EQ(DMXFeatureSpec::specClass(feature), &dmxFeatureSpecClass<DMXShutterSpec>())
+        << feature.stringValue();
 }
 
 TEST(DMXShutterSpec, ATypicalChannelPublishesItsStatesAndSpeedRanges) {
@@ -49,9 +50,9 @@ TEST(DMXShutterSpec, ATypicalChannelPublishesItsStatesAndSpeedRanges) {
   EXPECT_TRUE(spec->supportsSteadyStrobe());
   EXPECT_TRUE(spec->supportsSoundActiveStrobe());
   EXPECT_TRUE(spec->supportsSteadyStrobeSpeed());
-  for (ShutterModeKey key : {ShutterModeKey::syncStrobe, ShutterModeKey::randomStrobe,
-                             ShutterModeKey::lightningStrobe, ShutterModeKey::pulseOpening,
-                             ShutterModeKey::randomBurstPulse})
+  for (ShutterModeKey key :
+       {ShutterModeKey::syncStrobe, ShutterModeKey::randomStrobe, ShutterModeKey::lightningStrobe,
+        ShutterModeKey::pulseOpening, ShutterModeKey::randomBurstPulse})
     EXPECT_FALSE(spec->supports(key)) << static_cast<int>(key);
   EXPECT_FALSE(spec->supportsSyncStrobeSpeed());
   EXPECT_EQ(spec->strobeSpeedRange(), (ClosedRange<double>{1, 25}));
@@ -135,7 +136,8 @@ TEST(DMXShutterSpec, WithoutASoundActiveSettingTheSoundActiveSpeedIsClamped) {
 }
 
 TEST(DMXShutterSpec, AFixtureWithOnlyASoundActiveStrobeAcceptsThatStrobe) {
-  TestMode testMode({makeCapability<ZQShutterStrobeCapability>(0, {mode({0, 9}, 0), mode({201, 255}, 2, {{"style", 2}})})});
+  TestMode testMode(
+      {makeCapability<ZQShutterStrobeCapability>(0, {mode({0, 9}, 0), mode({201, 255}, 2, {{"style", 2}})})});
   auto spec = build(testMode);
   AnyFeaturePayload payload = ShutterPayload{2, -2.0, 0};
   EXPECT_TRUE(spec->constrainPayload(payload));
@@ -166,8 +168,9 @@ TEST(DMXShutterSpec, OpenFallsBackToTheStrobeOrToTheSharedDimmer) {
 
 TEST(DMXShutterSpec, ReadsSpeedRangesWithTheirDefaults) {
   TestMode testMode({makeCapability<ZQShutterStrobeCapability>(
-      0, {mode({10, 49}, 2), mode({50, 99}, 9, {{"minSpeed", 30.0}, {"maxSpeed", 5.0}}), mode({100, 149}, 3),
-          mode({150, 199}, 10, {{"minSpeed", 5.0}, {"maxSpeed", 30.0}}), mode({200, 220}, 2, {{"style", 1}})})});
+      0,
+      {mode({10, 49}, 2), mode({50, 99}, 9, {{"minSpeed", 30.0}, {"maxSpeed", 5.0}}), mode({100, 149}, 3),
+       mode({150, 199}, 10, {{"minSpeed", 5.0}, {"maxSpeed", 30.0}}), mode({200, 220}, 2, {{"style", 1}})})});
   auto spec = build(testMode);
   const auto& group = spec->beamGroupSpecs().at(0);
 
@@ -186,14 +189,15 @@ TEST(DMXShutterSpec, ReadsSpeedRangesWithTheirDefaults) {
 
 TEST(DMXShutterSpec, ReportsRepeatedStatesAndBadSpeedRanges) {
   TestMode testMode({makeCapability<ZQShutterStrobeCapability>(
-      0, {mode({0, 4}, 1), mode({5, 9}, 1), mode({10, 19}, 9), mode({20, 29}, 9),
-          mode({60, 50}, 3), mode({70, 70}, 4, {{"transformation", -1}})})});
+      0, {mode({0, 4}, 1), mode({5, 9}, 1), mode({10, 19}, 9), mode({20, 29}, 9), mode({60, 50}, 3),
+          mode({70, 70}, 4, {{"transformation", -1}})})});
   auto spec = build(testMode);
   std::string sync = *ZQLocalizedShutterStateName(9, false);
   std::string pulseOpening = *ZQLocalizedShutterStateName(3, false);
-  EXPECT_EQ(errorTexts(testMode.validationHelper),
-            (std::vector<std::string>{validationText("FED-ValidationError-MultipleShutterStateSettings", {sync}),
-                                      validationText("FED-ValidationError-InvalidRange", {pulseOpening})}));
+  EXPECT_EQ(
+      errorTexts(testMode.validationHelper),
+      (std::vector<std::string>{validationText("FED-ValidationError-MultipleShutterStateSettings", {sync}),
+                                validationText("FED-ValidationError-InvalidRange", {pulseOpening})}));
 
   // The first of the repeated settings wins; a constant strobe shows its
   // middle whatever the speed.

@@ -10,19 +10,19 @@
 //   bench.fixtureNode().setFocusPayload({0.5});
 //   EXPECT_EQ(bench.output(*focus), (Bytes{127}));
 
+#include "BeamLayouts/ZQBeamLayout.h"
+#include "BeamLayouts/ZQBeamsConfiguration.h"
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXFeatureSpecsCreationContext.h"
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
 #include "FixtureSpecs/FixtureInterface.h"
 #include "FixtureSpecs/tests/TestFixtureSpecs.h"
-#include "BeamLayouts/ZQBeamLayout.h"
-#include "BeamLayouts/ZQBeamsConfiguration.h"
 #include "TarnovelBase/ZQValidationError.h"
+#include "platform/strings/LocalizedStrings.h"
+#include "platform/strings/StringFormat.h"
 #include "profiles/ZQCapabilityKinds.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
-#include "platform/strings/LocalizedStrings.h"
-#include "platform/strings/StringFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ using Bytes = std::vector<std::uint8_t>;
 using Params = ZQSettingParameters;
 
 // The localised text of a validation key with its arguments.
-inline std::string validationText(std::string_view key, std::initializer_list<platform::FormatArgument> arguments = {}) {
+inline std::string validationText(std::string_view key,
+                                  std::initializer_list<platform::FormatArgument> arguments = {}) {
   return platform::formatString(platform::localizedString(key), arguments);
 }
 
@@ -67,7 +68,9 @@ class FlagsFixtureState final : public FixtureStateInterface {
  public:
   explicit FlagsFixtureState(const FixtureSpec& spec) : state_(spec) {}
   FixtureStateNodeInterface& node(FPCNodeSelector selector) override { return state_.node(selector); }
-  bool featureIsDefined(const Feature& f, const FixtureSpec& s) const override { return state_.featureIsDefined(f, s); }
+  bool featureIsDefined(const Feature& f, const FixtureSpec& s) const override {
+    return state_.featureIsDefined(f, s);
+  }
   void setDefined(bool d, const Feature& f, const FixtureSpec& s) override { state_.setDefined(d, f, s); }
   bool isEmpty() const override { return state_.isEmpty(); }
   void clear() override { state_.clear(); }
@@ -95,10 +98,11 @@ class SpecBench {
     profile->setBeamsConfiguration(std::make_shared<ZQBeamsConfiguration>(
         *ZQBeamLayout::stripBeamLayoutWithLength(numberOfBeams, ZQBeamShape::round)));
     std::vector<BeamIndexSet> segments;
-    for (std::int64_t beam = 0; beam < numberOfBeams; ++beam) segments.push_back({static_cast<BeamIndex>(beam)});
+    for (std::int64_t beam = 0; beam < numberOfBeams; ++beam)
+      segments.push_back({static_cast<BeamIndex>(beam)});
     segmentsMap = BeamSegmentsMap(numberOfBeams, segments);
-    fixtureSpec = std::make_unique<TestFixtureSpec>(std::vector<StandardFeature>{},
-                                                    std::vector<std::pair<std::string, std::size_t>>{}, segmentsMap);
+    fixtureSpec = std::make_unique<TestFixtureSpec>(
+        std::vector<StandardFeature>{}, std::vector<std::pair<std::string, std::size_t>>{}, segmentsMap);
     state = std::make_unique<FlagsFixtureState>(*fixtureSpec);
   }
 
@@ -138,10 +142,12 @@ class SpecBench {
     const Feature feature(standardFeature);
     std::optional<std::vector<PrecursorBeamGroup>> groups;
     if constexpr (requires { Spec::precursorBeamGroups(*personality, std::int64_t{}); }) {
-      if (auto made = Spec::precursorBeamGroups(*personality, profile->numberOfBeams())) groups = made->groups;
+      if (auto made = Spec::precursorBeamGroups(*personality, profile->numberOfBeams()))
+        groups = made->groups;
     }
     used.clear();
-    return std::make_shared<Spec>(feature, *profile, *personality, fixture, groups, context(validating), used);
+    return std::make_shared<Spec>(feature, *profile, *personality, fixture, groups, context(validating),
+                                  used);
   }
 
   // The error descriptions collected so far, in order.
@@ -168,7 +174,9 @@ class SpecBench {
     return Bytes(values.begin(), values.end());
   }
   // The output channels' DMX channel numbers, in handle order.
-  static std::vector<std::uint64_t> channels(const DMXFeatureSpec& spec) { return spec.channelsManager().channels(); }
+  static std::vector<std::uint64_t> channels(const DMXFeatureSpec& spec) {
+    return spec.channelsManager().channels();
+  }
 
   std::shared_ptr<ZQMutableFixtureProfile> profile;
   std::shared_ptr<ZQMutablePersonality> personality;

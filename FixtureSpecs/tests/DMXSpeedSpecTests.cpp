@@ -5,10 +5,12 @@
 namespace tarnovel::testing {
 namespace {
 
-constexpr std::int8_t mode(SpeedMode m) { return rawValue(m); }
+constexpr std::int8_t mode(SpeedMode m) {
+  return rawValue(m);
+}
 
-std::shared_ptr<ZQPanTiltSpeedCapability> addSpeed(SpecBench& bench,
-                                                   std::initializer_list<std::pair<DMXRange, Params>> settings) {
+std::shared_ptr<ZQPanTiltSpeedCapability> addSpeed(
+    SpecBench& bench, std::initializer_list<std::pair<DMXRange, Params>> settings) {
   auto speed = bench.add<ZQPanTiltSpeedCapability>(5);
   for (const auto& [range, parameters] : settings) speed->addSettingWithRange(range, parameters);
   return speed;
@@ -19,9 +21,10 @@ TEST(DMXSpeedSpec, SupportedModesAndHighlight) {
     std::vector<std::int64_t> modes;
     SpeedPayload highlight;
   };
-  for (const Case& c : {Case{{0, 1}, {mode(SpeedMode::tracking), 0}}, Case{{1}, {mode(SpeedMode::vector), 1.0}},
-                        Case{{2, 4}, {mode(SpeedMode::trackingFast), 0}},
-                        Case{{15, 11}, {mode(SpeedMode::blackoutWheel), 0}}}) {
+  for (const Case& c :
+       {Case{{0, 1}, {mode(SpeedMode::tracking), 0}}, Case{{1}, {mode(SpeedMode::vector), 1.0}},
+        Case{{2, 4}, {mode(SpeedMode::trackingFast), 0}},
+        Case{{15, 11}, {mode(SpeedMode::blackoutWheel), 0}}}) {
     SpecBench bench;
     auto speed = bench.add<ZQPanTiltSpeedCapability>(5);
     std::uint8_t start = 0;
@@ -30,8 +33,9 @@ TEST(DMXSpeedSpec, SupportedModesAndHighlight) {
       start += 10;
     }
     auto spec = bench.make<DMXSpeedSpec>(StandardFeature::speed);
-    for (SpeedMode m : {SpeedMode::tracking, SpeedMode::trackingSlow, SpeedMode::trackingMedium, SpeedMode::trackingFast,
-                        SpeedMode::vector, SpeedMode::blackoutPanTilt, SpeedMode::blackoutWheel, SpeedMode::blackoutAny})
+    for (SpeedMode m :
+         {SpeedMode::tracking, SpeedMode::trackingSlow, SpeedMode::trackingMedium, SpeedMode::trackingFast,
+          SpeedMode::vector, SpeedMode::blackoutPanTilt, SpeedMode::blackoutWheel, SpeedMode::blackoutAny})
       EXPECT_EQ(spec->supports(mode(m)), std::ranges::count(c.modes, mode(m)) == 1) << int(mode(m));
     EXPECT_EQ(spec->supportsTracking(), spec->supports(0));
     EXPECT_EQ(spec->supportsVector(), spec->supports(1));
@@ -53,24 +57,28 @@ TEST(DMXSpeedSpec, OutputOfEachMode) {
     SpeedPayload payload;
     std::uint8_t byte;
   };
-  for (const Case& c : {Case{{mode(SpeedMode::tracking), 0.7}, 24}, Case{{mode(SpeedMode::trackingSlow), 0}, 29},
-                        Case{{mode(SpeedMode::vector), 0.5}, 127}, Case{{mode(SpeedMode::vector), 0}, 255},
-                        Case{{mode(SpeedMode::vector), 3}, 0},
-                        // A mode the fixture lacks leaves the last byte.
-                        Case{{mode(SpeedMode::blackoutAny), 0}, 0}, Case{{42, 0}, 0}}) {
+  for (const Case& c :
+       {Case{{mode(SpeedMode::tracking), 0.7}, 24}, Case{{mode(SpeedMode::trackingSlow), 0}, 29},
+        Case{{mode(SpeedMode::vector), 0.5}, 127}, Case{{mode(SpeedMode::vector), 0}, 255},
+        Case{{mode(SpeedMode::vector), 3}, 0},
+        // A mode the fixture lacks leaves the last byte.
+        Case{{mode(SpeedMode::blackoutAny), 0}, 0}, Case{{42, 0}, 0}}) {
     bench.fixtureNode().setSpeedPayload(c.payload);
-    EXPECT_EQ(bench.output(*spec), (Bytes{c.byte})) << int(c.payload.speedMode) << " " << c.payload.vectorSpeed;
+    EXPECT_EQ(bench.output(*spec), (Bytes{c.byte}))
+        << int(c.payload.speedMode) << " " << c.payload.vectorSpeed;
   }
 }
 
 TEST(DMXSpeedSpec, ValidationOfSettings) {
   SpecBench bench;
-  auto speed = addSpeed(bench, {{{10, 19}, {{"mode", 2}}}, {{30, 39}, {{"mode", 2}}}, {{100, 100}, {{"mode", 1}}}});
+  auto speed =
+      addSpeed(bench, {{{10, 19}, {{"mode", 2}}}, {{30, 39}, {{"mode", 2}}}, {{100, 100}, {{"mode", 1}}}});
   auto spec = bench.make<DMXSpeedSpec>(StandardFeature::speed);
   EXPECT_EQ(bench.errors(),
-            (std::vector<std::string>{
-                validationText("FED-ValidationError-MultipleSettings", {platform::localizedString("SpeedMode-TrackingSlow")}),
-                validationText("FED-ValidationError-InvalidRange", {platform::localizedString("SpeedMode-Vector")})}));
+            (std::vector<std::string>{validationText("FED-ValidationError-MultipleSettings",
+                                                     {platform::localizedString("SpeedMode-TrackingSlow")}),
+                                      validationText("FED-ValidationError-InvalidRange",
+                                                     {platform::localizedString("SpeedMode-Vector")})}));
   EXPECT_EQ(bench.errorCapabilities(), (std::vector<std::shared_ptr<ZQCapability>>{speed, speed}));
   // The first slow-tracking setting is used; the single-value vector range sends its value.
   bench.fixtureNode().setSpeedPayload({mode(SpeedMode::trackingSlow), 0});

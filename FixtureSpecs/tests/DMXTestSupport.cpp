@@ -19,8 +19,8 @@ std::shared_ptr<const ZQPersonality> TestDMXFixture::personality() const {
 std::int64_t TestDMXFixture::footprint() const {
   auto personality = profile_->personalityAtIndex(static_cast<std::size_t>(personalityIndex_));
   if (!profile_->isFlexible()) return static_cast<std::int64_t>(personality->footprint());
-  return static_cast<std::int64_t>(personality->footprintForFlexWidth(static_cast<std::uint64_t>(flexWidth_),
-                                                                      static_cast<std::uint64_t>(flexHeight_)));
+  return static_cast<std::int64_t>(personality->footprintForFlexWidth(
+      static_cast<std::uint64_t>(flexWidth_), static_cast<std::uint64_t>(flexHeight_)));
 }
 
 ModeBuilder::ModeBuilder()
@@ -30,20 +30,21 @@ ModeBuilder::ModeBuilder()
 }
 
 void ModeBuilder::setNumberOfBeams(std::uint64_t count) {
-  profile_->setBeamsConfiguration(
-      std::make_shared<ZQBeamsConfiguration>(*ZQBeamLayout::stripBeamLayoutWithLength(count, ZQBeamShape::round)));
+  profile_->setBeamsConfiguration(std::make_shared<ZQBeamsConfiguration>(
+      *ZQBeamLayout::stripBeamLayoutWithLength(count, ZQBeamShape::round)));
 }
 
-std::shared_ptr<ZQColorComponentCapability> ModeBuilder::addComponent(std::uint64_t channel, std::string_view name,
-                                                                      std::optional<platform::IndexSet> beams) {
-  auto component =
-      addSingle<ZQColorComponentCapability>(channel, DMXRange::full(), {{"componentName", std::string(name)}});
+std::shared_ptr<ZQColorComponentCapability> ModeBuilder::addComponent(
+    std::uint64_t channel, std::string_view name, std::optional<platform::IndexSet> beams) {
+  auto component = addSingle<ZQColorComponentCapability>(channel, DMXRange::full(),
+                                                         {{"componentName", std::string(name)}});
   component->setBeamIndexes(std::move(beams));
   return component;
 }
 
 std::shared_ptr<ZQCustomCapability> ModeBuilder::addCustom(
-    std::uint64_t channel, std::string_view name, std::vector<std::pair<DMXRange, ZQSettingParameters>> options) {
+    std::uint64_t channel, std::string_view name,
+    std::vector<std::pair<DMXRange, ZQSettingParameters>> options) {
   auto custom = add<ZQCustomCapability>(channel);
   custom->setCustomName(std::string(name));
   for (auto& [range, parameters] : options) custom->addSettingWithRange(range, std::move(parameters));
@@ -87,8 +88,8 @@ GoldenFrames::GoldenFrames(std::shared_ptr<TestDMXFixture> fixture,
     : fixture_(std::move(fixture)), spec_(DMXFixtureSpec::make(fixture_, 0, 1)) {
   state_ = std::make_unique<FrameTestState>(*spec_);
   state_->setDefinedFeatures(spec_->supportedFeaturesMask());
-  shown_ = shown.value_or(std::pair<std::size_t, std::size_t>(static_cast<std::size_t>(fixture_->address()),
-                                                              static_cast<std::size_t>(fixture_->footprint())));
+  shown_ = shown.value_or(std::pair<std::size_t, std::size_t>(
+      static_cast<std::size_t>(fixture_->address()), static_cast<std::size_t>(fixture_->footprint())));
 }
 
 void GoldenFrames::writeHighlightPayloads() {

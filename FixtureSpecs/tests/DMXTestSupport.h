@@ -5,8 +5,8 @@
 // capabilities the way the fixture editor does, and the hex form of a frame.
 
 #include "FixtureSpecs/DMXFixtureSpec.h"
-#include "FixtureSpecs/FixtureInterface.h"
 #include "FixtureSpecs/FPCNode.h"
+#include "FixtureSpecs/FixtureInterface.h"
 #include "TestFixtureSpecs.h"
 #include "profiles/ZQCapabilityKinds.h"
 #include "profiles/ZQFixtureProfile.h"
@@ -27,7 +27,8 @@ namespace tarnovel::testing {
 // A DMX fixture of the document, as a fixture spec reads it.
 class TestDMXFixture final : public DMXFixtureInterface {
  public:
-  TestDMXFixture(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex, std::int64_t address)
+  TestDMXFixture(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
+                 std::int64_t address)
       : profile_(std::move(profile)), personalityIndex_(personalityIndex), address_(address) {}
 
   platform::UUID uuid() const override { return uuid_; }
@@ -91,7 +92,8 @@ class FixtureLevelNode final : public FPCNodeAccessors<FixtureLevelNode, Fixture
       segment(index).template writeStandardPayload<feature>(payload);
   }
 
-  CustomPayload customPayload(std::string_view identifier, const FixtureSpec& fixtureSpec) const noexcept override {
+  CustomPayload customPayload(std::string_view identifier,
+                              const FixtureSpec& fixtureSpec) const noexcept override {
     return fixture().customPayload(identifier, fixtureSpec);
   }
   void setCustomPayload(const CustomPayload& payload, std::string_view identifier,
@@ -104,7 +106,9 @@ class FixtureLevelNode final : public FPCNodeAccessors<FixtureLevelNode, Fixture
   }
 
  private:
-  bool spreads(StandardFeature feature) const { return supportsSegmentGranularity(feature) && numberOfSegments_ > 0; }
+  bool spreads(StandardFeature feature) const {
+    return supportsSegmentGranularity(feature) && numberOfSegments_ > 0;
+  }
   InMemoryNode& fixture() const { return state_->node(FPCNodeSelector::fixture); }
   InMemoryNode& segment(std::size_t index) const {
     return state_->node(FPCNodeSelector::segment(static_cast<std::uint16_t>(index)));
@@ -174,11 +178,12 @@ class ModeBuilder {
     setting->setParameters(std::move(parameters));
     return capability;
   }
-  std::shared_ptr<ZQColorComponentCapability> addComponent(std::uint64_t channel, std::string_view name,
-                                                           std::optional<platform::IndexSet> beams = std::nullopt);
+  std::shared_ptr<ZQColorComponentCapability> addComponent(
+      std::uint64_t channel, std::string_view name, std::optional<platform::IndexSet> beams = std::nullopt);
   // A custom capability with named options over the given ranges.
-  std::shared_ptr<ZQCustomCapability> addCustom(std::uint64_t channel, std::string_view name,
-                                                std::vector<std::pair<DMXRange, ZQSettingParameters>> options);
+  std::shared_ptr<ZQCustomCapability> addCustom(
+      std::uint64_t channel, std::string_view name,
+      std::vector<std::pair<DMXRange, ZQSettingParameters>> options);
 
   // A strip of that many beams.
   void setNumberOfBeams(std::uint64_t count);
@@ -188,7 +193,8 @@ class ModeBuilder {
   // The footprint from the capabilities unless one is given.
   std::shared_ptr<ZQFixtureProfile> finish(std::optional<std::uint64_t> footprint = std::nullopt);
   // The editor's profile as it stands (mutable, for the validator).
-  std::shared_ptr<ZQMutableFixtureProfile> finishMutable(std::optional<std::uint64_t> footprint = std::nullopt);
+  std::shared_ptr<ZQMutableFixtureProfile> finishMutable(
+      std::optional<std::uint64_t> footprint = std::nullopt);
 
  private:
   template <class Kind>
@@ -218,15 +224,17 @@ class GoldenFrames {
  public:
   // Shows the fixture's footprint unless `shown` names other channels
   // (first, count) of the universe.
-  GoldenFrames(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex, std::int64_t address,
-               std::optional<std::pair<std::size_t, std::size_t>> shown = std::nullopt);
+  GoldenFrames(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
+               std::int64_t address, std::optional<std::pair<std::size_t, std::size_t>> shown = std::nullopt);
   GoldenFrames(std::shared_ptr<TestDMXFixture> fixture,
                std::optional<std::pair<std::size_t, std::size_t>> shown = std::nullopt);
 
   const DMXFixtureSpec& spec() const { return *spec_; }
   FrameTestState& state() { return *state_; }
   FixtureLevelNode& fixtureNode() { return state_->fixtureNode(); }
-  FixtureStateNodeInterface& segmentNode(std::uint16_t segment) { return state_->node(FPCNodeSelector::segment(segment)); }
+  FixtureStateNodeInterface& segmentNode(std::uint16_t segment) {
+    return state_->node(FPCNodeSelector::segment(segment));
+  }
   DMXFrame& frame() { return frame_; }
 
   // Writes every feature spec's highlight payload at the fixture level.

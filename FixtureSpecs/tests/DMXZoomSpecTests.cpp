@@ -22,7 +22,8 @@ TEST(DMXZoomSpec, AnglesAsTheProfileGivesThem) {
 
 TEST(DMXZoomSpec, PayloadsAndOutput) {
   SpecBench bench;
-  bench.addSingle<ZQZoomCapability>(0, {0, 255}, {{"minAngle", 10.0}, {"maxAngle", 50.0}, {"transformation", 1}});
+  bench.addSingle<ZQZoomCapability>(0, {0, 255},
+                                    {{"minAngle", 10.0}, {"maxAngle", 50.0}, {"transformation", 1}});
   bench.add<ZQZoomFineCapability>(1);
   auto spec = bench.make<DMXZoomSpec>(StandardFeature::zoom);
 

@@ -22,8 +22,8 @@ using Abilities = std::set<std::string>;
 TEST(DefaultPayloads, ColourDependsOnMixingAndTheColourWheel) {
   auto rgb = std::make_shared<FakeColorSpec>(Abilities{"rgb", "colorTemperatureOff"});
   auto cmy = std::make_shared<FakeColorSpec>(Abilities{"cmy"}, ClosedRange<double>{3200, 5600});
-  auto wheel = std::make_shared<testing::FakeColorWheelSpec>(0, std::vector<std::shared_ptr<const ZQColor>>{
-                                                                    ZQColor::colorNamed("white")}, 0);
+  auto wheel = std::make_shared<testing::FakeColorWheelSpec>(
+      0, std::vector<std::shared_ptr<const ZQColor>>{ZQColor::colorNamed("white")}, 0);
   DirectoryFixtureSpec withWheel(SpecList{rgb, wheel});
   DirectoryFixtureSpec withoutWheel(SpecList{rgb});
 
@@ -56,14 +56,12 @@ TEST(DefaultPayloads, ShutterStartsInItsFirstSupportedState) {
     ShutterPayload darkState;
   };
   // Strobe speeds 1 ... 20, pulse speeds 0.5 ... 4.
-  for (const Row& row : {Row{{"closed", "open", "steadyStrobe"}, {1, 0, 0}, {0, 0, 0}},
-                         Row{{"soundActiveStrobe"}, {2, -2, 0}, {0, 0, 0}},
-                         Row{{"pulseClosing"}, {4, 0, 0.5}, {0, 0, 0}},
-                         Row{{"syncStrobe", "lightningStrobe"}, {9, 1, 0}, {9, 1, 0}},
-                         Row{{"randomBurstPulse"}, {26, 0, 0}, {0, 0, 0}},
-                         Row{{"open"}, {1, 0, 0}, {1, 0, 0}},
-                         Row{{"steadyStrobe", "closed"}, {2, 1, 0}, {0, 0, 0}},
-                         Row{{}, {0, 0, 0}, {0, 0, 0}}}) {
+  for (const Row& row :
+       {Row{{"closed", "open", "steadyStrobe"}, {1, 0, 0}, {0, 0, 0}},
+        Row{{"soundActiveStrobe"}, {2, -2, 0}, {0, 0, 0}}, Row{{"pulseClosing"}, {4, 0, 0.5}, {0, 0, 0}},
+        Row{{"syncStrobe", "lightningStrobe"}, {9, 1, 0}, {9, 1, 0}},
+        Row{{"randomBurstPulse"}, {26, 0, 0}, {0, 0, 0}}, Row{{"open"}, {1, 0, 0}, {1, 0, 0}},
+        Row{{"steadyStrobe", "closed"}, {2, 1, 0}, {0, 0, 0}}, Row{{}, {0, 0, 0}, {0, 0, 0}}}) {
     FakeShutterSpec spec(row.states);
     SCOPED_TRACE(row.states.empty() ? std::string("nothing") : *row.states.begin());
     EXPECT_EQ(defaultPayload(spec), row.defaultState);
@@ -99,7 +97,8 @@ TEST(DefaultPayloads, WheelsStartNeutral) {
   DirectoryFixtureSpec fixture(SpecList{std::make_shared<testing::FakeColorWheelSpec>(
       1, std::vector<std::shared_ptr<const ZQColor>>{ZQColor::colorNamed("white")}, 0)});
   testing::InMemoryFixtureState state(fixture);
-  state.node(FPCNodeSelector::fixture).setColorWheel1Payload(ColorWheelPayload{Color(ComponentColor::black()), 3});
+  state.node(FPCNodeSelector::fixture)
+      .setColorWheel1Payload(ColorWheelPayload{Color(ComponentColor::black()), 3});
   writeDefaultPayload(state.node(FPCNodeSelector::fixture), *fixture.colorWheel1());
   EXPECT_TRUE(state.node(FPCNodeSelector::fixture).colorWheel1Payload().color.isWhite());
   EXPECT_EQ(state.node(FPCNodeSelector::fixture).colorWheel1Payload().rainbowSpeed, 0);
@@ -117,7 +116,7 @@ TEST(DefaultPayloads, VisitsTheNodesAFeatureLivesOn) {
   auto visitedBy = [&](const FeatureSpec& spec) {
     std::vector<FPCNodeSelector> visited;
     visitFeatureNodes(state, platform::IndexSet{0, 2}, spec, [&](testing::InMemoryNode& node) {
-      visited.push_back(&node == &state.node(FPCNodeSelector::fixture) ? FPCNodeSelector::fixture
+      visited.push_back(&node == &state.node(FPCNodeSelector::fixture)      ? FPCNodeSelector::fixture
                         : &node == &state.node(FPCNodeSelector::segment(0)) ? FPCNodeSelector::segment(0)
                                                                             : FPCNodeSelector::segment(2));
     });
@@ -132,8 +131,8 @@ TEST(DefaultPayloads, VisitsTheNodesAFeatureLivesOn) {
 TEST(DefaultPayloads, WidensSegmentsToWholeBeamGroups) {
   BeamSegmentsMap segments(4, {BeamIndexSet{0}, BeamIndexSet{1}, BeamIndexSet{2}, BeamIndexSet{3}});
   testing::FakeIntensitySpec spec;
-  spec.setBeamGroups(BeamGroupsMap(std::vector<BeamGroup>{BeamGroup(0, {0, 1}, segments), BeamGroup(1, {2}, segments)},
-                                   4, segments));
+  spec.setBeamGroups(BeamGroupsMap(
+      std::vector<BeamGroup>{BeamGroup(0, {0, 1}, segments), BeamGroup(1, {2}, segments)}, 4, segments));
   EXPECT_EQ(beamGroupSegmentIndexes({1}, spec), (platform::IndexSet{0, 1}));
   EXPECT_EQ(beamGroupSegmentIndexes({2, 3}, spec), (platform::IndexSet{2}));
   EXPECT_EQ(beamGroupSegmentIndexes({}, spec), platform::IndexSet());

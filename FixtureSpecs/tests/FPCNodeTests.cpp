@@ -128,7 +128,8 @@ TEST(FPCNode, CustomPayloadsByCustomIndexAndByIdentifier) {
 
   node.setPayload(39, {.value = {.optionIndex = 2, .optionValue = 0.5}});
   node.modifyPayload(39, [](CustomPayload& payload) { payload.value.optionIndex += 1; });
-  EXPECT_EQ(node.customPayload("custom--b", spec), (CustomPayload{.value = {.optionIndex = 3, .optionValue = 0.5}}));
+  EXPECT_EQ(node.customPayload("custom--b", spec),
+            (CustomPayload{.value = {.optionIndex = 3, .optionValue = 0.5}}));
 
   node.setCustomPayload({.value = {.optionIndex = 1}}, "custom--a", spec);
   EXPECT_EQ(node.payload(0).value.optionIndex, 1);
@@ -221,9 +222,10 @@ TEST(FPCNodeMore, EachLevelListsItsStandardFeaturesInOrder) {
 
   EXPECT_EQ(std::vector(segmentLevel.begin(), segmentLevel.end()),
             (std::vector{intensity, color, panTilt, shutter}));
-  EXPECT_EQ(std::vector(fixtureLevel.begin(), fixtureLevel.end()),
-            (std::vector{onOff, colorWheel0, colorWheel1, colorWheel2, speed, goboWheel0, goboWheel1, goboWheel2,
-                         prismWheel0, prismWheel1, focus, zoom, iris, frost, fog, lamp, command}));
+  EXPECT_EQ(
+      std::vector(fixtureLevel.begin(), fixtureLevel.end()),
+      (std::vector{onOff, colorWheel0, colorWheel1, colorWheel2, speed, goboWheel0, goboWheel1, goboWheel2,
+                   prismWheel0, prismWheel1, focus, zoom, iris, frost, fog, lamp, command}));
 }
 
 }  // namespace

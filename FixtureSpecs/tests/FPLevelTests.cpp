@@ -72,8 +72,11 @@ TEST(FPCNodeSelector, FixtureAndSegmentsAreDistinctAddresses) {
   EXPECT_EQ(std::hash<FPCNodeSelector>{}(FPCNodeSelector::segment(7)),
             std::hash<FPCNodeSelector>{}(FPCNodeSelector::segment(7)));
 
-  std::unordered_set<FPCNodeSelector> selectors{fixture, segment0, FPCNodeSelector::segment(1),
-                                                FPCNodeSelector::segment(0), FPCNodeSelector::segment(65535),
+  std::unordered_set<FPCNodeSelector> selectors{fixture,
+                                                segment0,
+                                                FPCNodeSelector::segment(1),
+                                                FPCNodeSelector::segment(0),
+                                                FPCNodeSelector::segment(65535),
                                                 FPCNodeSelector::fixture};
   EXPECT_EQ(selectors.size(), 4u);
 }
@@ -86,9 +89,10 @@ TEST(FPCNodeSelector, LevelIndexWordAndText) {
     std::uint32_t word;
     const char* text;
   };
-  for (const Row& row : {Row{FPCNodeSelector::fixture, FPLevel::fixture, std::nullopt, 0x10000, "fixture"},
-                         Row{FPCNodeSelector::segment(0), FPLevel::segment, 0, 0, "segment(0)"},
-                         Row{FPCNodeSelector::segment(65535), FPLevel::segment, 65535, 0xFFFF, "segment(65535)"}}) {
+  for (const Row& row :
+       {Row{FPCNodeSelector::fixture, FPLevel::fixture, std::nullopt, 0x10000, "fixture"},
+        Row{FPCNodeSelector::segment(0), FPLevel::segment, 0, 0, "segment(0)"},
+        Row{FPCNodeSelector::segment(65535), FPLevel::segment, 65535, 0xFFFF, "segment(65535)"}}) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(row.selector.level(), row.level);
     EXPECT_EQ(row.selector.isFixture(), row.level == FPLevel::fixture);

@@ -8,7 +8,8 @@
 namespace tarnovel::testing {
 
 ZQCapabilityPtr makeCapability(const ZQCapabilityClass& kind, std::uint64_t channel,
-                               std::vector<SettingValues> settings, std::optional<platform::IndexSet> beamIndexes) {
+                               std::vector<SettingValues> settings,
+                               std::optional<platform::IndexSet> beamIndexes) {
   ZQCapabilityPtr editable = kind.capabilityWithChannel(channel, true);
   ZQCapability::Settings made;
   for (SettingValues& values : settings)
@@ -18,7 +19,8 @@ ZQCapabilityPtr makeCapability(const ZQCapabilityClass& kind, std::uint64_t chan
   return ZQCapability::initWithCapability(editable, false);
 }
 
-TestMode::TestMode(std::vector<ZQCapabilityPtr> capabilities, std::int64_t numberOfBeams, std::uint64_t footprint)
+TestMode::TestMode(std::vector<ZQCapabilityPtr> capabilities, std::int64_t numberOfBeams,
+                   std::uint64_t footprint)
     : profile(ZQMutableFixtureProfile::profile()), personality(ZQPersonality::personality()) {
   // A strip of exactly that many beams (no additional regions).
   if (numberOfBeams > 1) {
@@ -31,10 +33,12 @@ TestMode::TestMode(std::vector<ZQCapabilityPtr> capabilities, std::int64_t numbe
 }
 
 PrecursorBeamGroupsByFeature precursorBeamGroupsOf(
-    TestMode& mode, std::initializer_list<std::pair<Feature, const DMXFeatureSpecType*>> classes, bool validating) {
+    TestMode& mode, std::initializer_list<std::pair<Feature, const DMXFeatureSpecType*>> classes,
+    bool validating) {
   PrecursorBeamGroupsByFeature groups;
   for (const auto& [feature, type] : classes) {
-    std::optional<PrecursorBeamGroups> made = type->precursorBeamGroups(*mode.personality, mode.profile->numberOfBeams());
+    std::optional<PrecursorBeamGroups> made =
+        type->precursorBeamGroups(*mode.personality, mode.profile->numberOfBeams());
     if (!made) continue;
     if (validating) mode.validationHelper.addErrors(made->errors);
     groups.emplace(feature, std::move(made->groups));
@@ -60,8 +64,8 @@ std::map<std::uint64_t, int> bytesByChannel(const DMXFeatureSpec& spec) {
 }
 
 std::string validationText(std::string_view key, std::initializer_list<platform::FormatArgument> arguments) {
-  return platform::formatString(platform::localizedString(key),
-                                std::span<const platform::FormatArgument>(arguments.begin(), arguments.size()));
+  return platform::formatString(platform::localizedString(key), std::span<const platform::FormatArgument>(
+                                                                    arguments.begin(), arguments.size()));
 }
 
 std::vector<std::string> errorTexts(const DMXFixtureSpecValidationHelper& helper) {
@@ -70,7 +74,6 @@ std::vector<std::string> errorTexts(const DMXFixtureSpecValidationHelper& helper
   return texts;
 }
 
-TestState::TestState(const BeamSegmentsMap& segments)
-    : fixtureSpec({}, {}, segments), state(fixtureSpec) {}
+TestState::TestState(const BeamSegmentsMap& segments) : fixtureSpec({}, {}, segments), state(fixtureSpec) {}
 
 }  // namespace tarnovel::testing

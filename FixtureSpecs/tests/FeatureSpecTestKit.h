@@ -7,13 +7,13 @@
 
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
-#include "TestFixtureSpecs.h"
 #include "TarnovelBase/ZQValidationError.h"
+#include "TestFixtureSpecs.h"
+#include "platform/core/IndexSet.h"
+#include "platform/strings/StringFormat.h"
 #include "profiles/ZQCapability.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
-#include "platform/core/IndexSet.h"
-#include "platform/strings/StringFormat.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,7 +55,8 @@ struct TestMode {
 // The precursor beam groups that the spec classes give for their features
 // (their errors go to the collector when `validating`).
 PrecursorBeamGroupsByFeature precursorBeamGroupsOf(
-    TestMode& mode, std::initializer_list<std::pair<Feature, const DMXFeatureSpecType*>> classes, bool validating);
+    TestMode& mode, std::initializer_list<std::pair<Feature, const DMXFeatureSpecType*>> classes,
+    bool validating);
 
 // A creation context over the segments of the groups; with `validating`
 // the mode's collector is attached.
@@ -69,7 +70,8 @@ template <class Spec>
 std::shared_ptr<Spec> buildSpec(const Feature& feature, TestMode& mode, bool validating = true,
                                 const std::function<void(DMXFeatureSpecsCreationContext&)>& adjust = {},
                                 CapabilitySet* usedCapabilities = nullptr) {
-  PrecursorBeamGroupsByFeature groups = precursorBeamGroupsOf(mode, {{feature, &dmxFeatureSpecClass<Spec>()}}, validating);
+  PrecursorBeamGroupsByFeature groups =
+      precursorBeamGroupsOf(mode, {{feature, &dmxFeatureSpecClass<Spec>()}}, validating);
   DMXFeatureSpecsCreationContext context = makeContext(mode, groups, validating);
   if (adjust) adjust(context);
   CapabilitySet used;
@@ -85,7 +87,8 @@ std::map<std::uint64_t, int> bytesByChannel(const DMXFeatureSpec& spec);
 
 // The text of a validation key filled with the arguments, as the collector
 // makes it.
-std::string validationText(std::string_view key, std::initializer_list<platform::FormatArgument> arguments = {});
+std::string validationText(std::string_view key,
+                           std::initializer_list<platform::FormatArgument> arguments = {});
 // The descriptions of the collected errors, in order.
 std::vector<std::string> errorTexts(const DMXFixtureSpecValidationHelper& helper);
 

@@ -57,10 +57,10 @@ TEST(FeatureSpecsDirectory, KeepsTheGivenOrderUpToFortyCustomSpecs) {
     std::uint8_t bit;
     std::optional<Feature> feature;
   };
-  for (const Row& row : {Row{0, std::nullopt}, Row{2, Feature::intensity}, Row{3, std::nullopt},
-                         Row{15, Feature::focus}, Row{22, std::nullopt}, Row{23, std::nullopt},
-                         Row{24, Feature::custom("custom--0")}, Row{26, Feature::custom("custom--2")},
-                         Row{27, std::nullopt}, Row{255, std::nullopt}}) {
+  for (const Row& row :
+       {Row{0, std::nullopt}, Row{2, Feature::intensity}, Row{3, std::nullopt}, Row{15, Feature::focus},
+        Row{22, std::nullopt}, Row{23, std::nullopt}, Row{24, Feature::custom("custom--0")},
+        Row{26, Feature::custom("custom--2")}, Row{27, std::nullopt}, Row{255, std::nullopt}}) {
     SCOPED_TRACE(int(row.bit));
     const FakeSpec* spec = directory.featureSpecForFeatureBit(row.bit);
     const Feature* feature = directory.featureForFeatureBit(row.bit);
@@ -98,17 +98,19 @@ TEST(FeatureSpecsDirectoryDeathTest, DuplicatesAndBadPositionsStopTheProgram) {
   EXPECT_DEATH(FeatureSpecsDirectory<FakeSpec>(SpecList{std::make_shared<testing::FakeFocusSpec>(),
                                                         std::make_shared<testing::FakeFocusSpec>()}),
                "Duplicate feature spec");
-  EXPECT_DEATH(FeatureSpecsDirectory<FakeSpec>(SpecList{custom(0), custom(0)}), "Duplicate custom feature spec");
+  EXPECT_DEATH(FeatureSpecsDirectory<FakeSpec>(SpecList{custom(0), custom(0)}),
+               "Duplicate custom feature spec");
   FeatureSpecsDirectory<FakeSpec> directory(SpecList{custom(0)});
   EXPECT_DEATH(directory.customSpecAtIndex(1), "out of range");
 }
 
 TEST(FixtureSpecLookups, WheelSpecsAndFeaturesOfALevel) {
-  DirectoryFixtureSpec spec(SpecList{custom(0), std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"}),
-                                     std::make_shared<testing::FakeFocusSpec>(),
-                                     std::make_shared<testing::FakeIntensitySpec>(),
-                                     std::make_shared<testing::FakeGoboWheelSpec>(1, std::nullopt, std::nullopt)});
-  EXPECT_EQ(spec.featuresAtLevel(FPLevel::segment), (std::vector<Feature>{Feature::intensity, Feature::color}));
+  DirectoryFixtureSpec spec(
+      SpecList{custom(0), std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"}),
+               std::make_shared<testing::FakeFocusSpec>(), std::make_shared<testing::FakeIntensitySpec>(),
+               std::make_shared<testing::FakeGoboWheelSpec>(1, std::nullopt, std::nullopt)});
+  EXPECT_EQ(spec.featuresAtLevel(FPLevel::segment),
+            (std::vector<Feature>{Feature::intensity, Feature::color}));
   EXPECT_EQ(spec.featuresAtLevel(FPLevel::fixture),
             (std::vector<Feature>{Feature::goboWheel1, Feature::focus, Feature::custom("custom--0")}));
   EXPECT_EQ(spec.goboWheelSpec(0), nullptr);
@@ -133,16 +135,17 @@ TEST(FixtureSpecFill, DefaultPayloadsDefineOnlyWhatTheFixtureHas) {
 
 TEST(FixtureSpecFill, DefaultPayloadsOfAFullFixture) {
   auto shutter = std::make_shared<testing::FakeShutterSpec>(std::set<std::string>{"closed", "steadyStrobe"});
-  DirectoryFixtureSpec spec(SpecList{std::make_shared<testing::FakeOnOffSpec>(),
-                                     std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"}),
-                                     std::make_shared<testing::FakeGoboWheelSpec>(2, ClosedRange<double>{0.5, 3},
-                                                                                  std::nullopt),
-                                     shutter, std::make_shared<testing::FakeIrisSpec>(ClosedRange<double>{0.1, 0.9}),
-                                     std::make_shared<testing::FakeFocusSpec>()});
+  DirectoryFixtureSpec spec(
+      SpecList{std::make_shared<testing::FakeOnOffSpec>(),
+               std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"}),
+               std::make_shared<testing::FakeGoboWheelSpec>(2, ClosedRange<double>{0.5, 3}, std::nullopt),
+               shutter, std::make_shared<testing::FakeIrisSpec>(ClosedRange<double>{0.1, 0.9}),
+               std::make_shared<testing::FakeFocusSpec>()});
   testing::InMemoryFixtureState state(spec);
   spec.fillDefaultPayloads(state);
   FeatureMask expected = 0;
-  for (Feature feature : {Feature::onOff, Feature::color, Feature::goboWheel2, Feature::shutter, Feature::iris})
+  for (Feature feature :
+       {Feature::onOff, Feature::color, Feature::goboWheel2, Feature::shutter, Feature::iris})
     insertBit(expected, feature.standardRawValue());
   EXPECT_EQ(state.definedFeatures(), expected);  // focus has no default here
   auto& node = state.node(FPCNodeSelector::fixture);
@@ -154,21 +157,24 @@ TEST(FixtureSpecFill, DefaultPayloadsOfAFullFixture) {
 }
 
 TEST(FixtureSpecFill, DarkPayloadsTouchColourOnlyWithoutDimmerOrShutter) {
-  DirectoryFixtureSpec rgbOnly(SpecList{std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"})});
+  DirectoryFixtureSpec rgbOnly(
+      SpecList{std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"})});
   testing::InMemoryFixtureState rgbState(rgbOnly);
   rgbOnly.fillDarkPayloads(rgbState);
   EXPECT_EQ(rgbState.definedFeatures(), FeatureMask{1} << 3);
   EXPECT_EQ(rgbState.node(FPCNodeSelector::fixture).colorPayload().color, ComponentColor::black());
   EXPECT_EQ(rgbState.node(FPCNodeSelector::fixture).colorPayload().xfadeToColor, 1.0);
 
-  DirectoryFixtureSpec dimmed(SpecList{std::make_shared<testing::FakeIntensitySpec>(),
-                                       std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"}),
-                                       std::make_shared<testing::FakeOnOffSpec>(),
-                                       std::make_shared<testing::FakeIrisSpec>(ClosedRange<double>{0.1, 0.9})});
+  DirectoryFixtureSpec dimmed(
+      SpecList{std::make_shared<testing::FakeIntensitySpec>(),
+               std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"}),
+               std::make_shared<testing::FakeOnOffSpec>(),
+               std::make_shared<testing::FakeIrisSpec>(ClosedRange<double>{0.1, 0.9})});
   testing::InMemoryFixtureState dimmedState(dimmed);
   dimmedState.node(FPCNodeSelector::fixture).setIntensityPayload(IntensityPayload{0.7});
   dimmed.fillDarkPayloads(dimmedState);
-  EXPECT_EQ(dimmedState.definedFeatures(), (FeatureMask{1} << 1) | (FeatureMask{1} << 2) | (FeatureMask{1} << 17));
+  EXPECT_EQ(dimmedState.definedFeatures(),
+            (FeatureMask{1} << 1) | (FeatureMask{1} << 2) | (FeatureMask{1} << 17));
   EXPECT_EQ(dimmedState.node(FPCNodeSelector::fixture).intensityPayload().intensity, 0.0);
   EXPECT_EQ(dimmedState.node(FPCNodeSelector::fixture).onOffPayload().on, 0);
   EXPECT_EQ(dimmedState.node(FPCNodeSelector::fixture).irisPayload().irisSize, 0.1);

@@ -14,12 +14,14 @@ using testing::TestFixtureSpec;
 
 TestFixtureSpec makeSpec() {
   return TestFixtureSpec(
-      {StandardFeature::command, StandardFeature::onOff, StandardFeature::focus, StandardFeature::colorWheel1},
+      {StandardFeature::command, StandardFeature::onOff, StandardFeature::focus,
+       StandardFeature::colorWheel1},
       {{"custom--a", 0}, {"custom--b", 1}},
       BeamSegmentsMap(8, {BeamIndexSet{0, 1}, BeamIndexSet{2, 3}, BeamIndexSet{4, 5, 6, 7}}));
 }
 
-std::vector<std::pair<std::string, int>> supportedFeaturesUntil(const FixtureSpec& spec, std::size_t stopAfter) {
+std::vector<std::pair<std::string, int>> supportedFeaturesUntil(const FixtureSpec& spec,
+                                                                std::size_t stopAfter) {
   std::vector<std::pair<std::string, int>> visited;
   spec.enumerateSupportedFeatures([&](const Feature& feature, std::uint8_t bit, bool& stop) {
     visited.emplace_back(feature.stringValue(), bit);
@@ -32,9 +34,12 @@ TEST(FixtureSpec, EnumeratesSupportedFeaturesByBitThenCustomFeaturesInListOrder)
   TestFixtureSpec spec = makeSpec();
   using Visits = std::vector<std::pair<std::string, int>>;
 
-  EXPECT_EQ(supportedFeaturesUntil(spec, 0),
-            (Visits{{"OnOff", 1}, {"ColorWheel1", 5}, {"Focus", 15}, {"Command", 21}, {"custom--a", 24},
-                    {"custom--b", 25}}));
+  EXPECT_EQ(supportedFeaturesUntil(spec, 0), (Visits{{"OnOff", 1},
+                                                     {"ColorWheel1", 5},
+                                                     {"Focus", 15},
+                                                     {"Command", 21},
+                                                     {"custom--a", 24},
+                                                     {"custom--b", 25}}));
   // The stop flag ends the walk right after the visit that set it.
   EXPECT_EQ(supportedFeaturesUntil(spec, 2), (Visits{{"OnOff", 1}, {"ColorWheel1", 5}}));
   EXPECT_EQ(supportedFeaturesUntil(spec, 5).size(), 5u);
@@ -43,9 +48,8 @@ TEST(FixtureSpec, EnumeratesSupportedFeaturesByBitThenCustomFeaturesInListOrder)
 TEST(FixtureSpec, EnumeratesFeatureSpecsInFeatureOrderThenCustomSpecs) {
   TestFixtureSpec spec = makeSpec();
   std::vector<std::string> visited;
-  spec.enumerateFeatureSpecs([&](const FeatureSpec& featureSpec, bool&) {
-    visited.push_back(featureSpec.feature().stringValue());
-  });
+  spec.enumerateFeatureSpecs(
+      [&](const FeatureSpec& featureSpec, bool&) { visited.push_back(featureSpec.feature().stringValue()); });
   EXPECT_EQ(visited,
             (std::vector<std::string>{"OnOff", "ColorWheel1", "Focus", "Command", "custom--a", "custom--b"}));
 

@@ -48,15 +48,20 @@ TEST(FixtureValidator, BrokenProfilesAndTheirMessages) {
       {"a valid mode", [](ModeBuilder& b) { b.addSingle<ZQIntensityCapability>(0); }, {}},
       {"pan range 45", [](ModeBuilder& b) { panAndTilt(b, 45); }, {"The fixture's pan range is below 90°."}},
       {"no pan range", [](ModeBuilder& b) { panAndTilt(b, 0); }, {"The fixture's pan range is not set."}},
-      {"pan range 720", [](ModeBuilder& b) { panAndTilt(b, 720); }, {"The fixture's pan range is above 700°."}},
+      {"pan range 720",
+       [](ModeBuilder& b) { panAndTilt(b, 720); },
+       {"The fixture's pan range is above 700°."}},
       {"pan range 90", [](ModeBuilder& b) { panAndTilt(b, 90); }, {}},
       {"pan range 700", [](ModeBuilder& b) { panAndTilt(b, 700); }, {}},
       {"a dimmer of one DMX value",
-       [](ModeBuilder& b) { b.addSingle<ZQIntensityCapability>(0, {7, 7}); },
+       [](ModeBuilder& b) {
+         b.addSingle<ZQIntensityCapability>(0, {7, 7});
+       },
        {"The DMX range of “Intensity” must span more than one value, from low to high."}},
       {"a condition without a mode channel",
        [](ModeBuilder& b) {
-         b.addSingle<ZQFocusCapability>(0)->setCondition(ZQMutableCapabilityCondition::condition(1, IndexSet{0}));
+         b.addSingle<ZQFocusCapability>(0)->setCondition(
+             ZQMutableCapabilityCondition::condition(1, IndexSet{0}));
        },
        {"“Focus” has a condition, but the mode has no operating-mode channel with settings."}},
       {"a condition naming no mode",
@@ -64,7 +69,8 @@ TEST(FixtureValidator, BrokenProfilesAndTheirMessages) {
          auto mode = b.add<ZQModeCapability>(1);
          mode->addSettingWithRange({0, 127}, customOption("A"));
          mode->addSettingWithRange({128, 255}, customOption("B"));
-         b.addSingle<ZQFocusCapability>(0)->setCondition(ZQMutableCapabilityCondition::condition(1, IndexSet{4, 5}));
+         b.addSingle<ZQFocusCapability>(0)->setCondition(
+             ZQMutableCapabilityCondition::condition(1, IndexSet{4, 5}));
        },
        {"The condition of “Focus” names no existing operating mode, so it applies in every mode."},
        std::nullopt,
@@ -77,7 +83,9 @@ TEST(FixtureValidator, BrokenProfilesAndTheirMessages) {
        {"This custom function shares its channel with “Intensity”, so it cannot be controlled.",
         "“Macro” is not used: no feature of this mode takes it."}},
       {"a custom function with one fixed option",
-       [](ModeBuilder& b) { b.addCustom(0, "Reset", {{DMXRange::full(), customOption("Reset")}}); },
+       [](ModeBuilder& b) {
+         b.addCustom(0, "Reset", {{DMXRange::full(), customOption("Reset")}});
+       },
        {"“Reset” has a single fixed option and nothing to control."}},
       {"a capability beyond the footprint",
        [](ModeBuilder& b) {
@@ -102,7 +110,8 @@ TEST(FixtureValidator, UnusedCapabilitiesComeLastAndValidationRepeats) {
   // A prism rotation without a prism and an orphan fine dimmer: nothing
   // takes them. The dimmer's range fault comes first.
   builder.addSingle<ZQIntensityCapability>(0, {9, 9});
-  builder.add<ZQPrismRotationCapability>(1)->addSettingWithRange(DMXRange::full(), {{"mode", std::int64_t{0}}});
+  builder.add<ZQPrismRotationCapability>(1)->addSettingWithRange(DMXRange::full(),
+                                                                 {{"mode", std::int64_t{0}}});
   builder.addSingle<ZQFocusFineCapability>(2);
   auto profile = builder.finishMutable();
 

@@ -104,13 +104,16 @@ class FakeColorWheelSpec final : public FakeSpec, public ColorWheelSpec {
 
 class FakeGoboWheelSpec final : public FakeSpec, public GoboWheelSpec {
  public:
-  FakeGoboWheelSpec(int wheel, std::optional<ClosedRange<double>> rotation, std::optional<ClosedRange<double>> shake)
+  FakeGoboWheelSpec(int wheel, std::optional<ClosedRange<double>> rotation,
+                    std::optional<ClosedRange<double>> shake)
       : FakeSpec(Feature::goboWheel(wheel)), rotation_(rotation), shake_(shake) {}
   int wheelIndex() const override { return feature().wheelIndex(); }
   const std::vector<std::shared_ptr<const ZQGobo>>& gobos() const override { return gobos_; }
   std::size_t openSlotIndex() const override { return 0; }
   bool supportsRotationSpeed() const override { return rotation_.has_value(); }
-  ClosedRange<double> rotationSpeedRange() const override { return rotation_.value_or(ClosedRange<double>{9, 9}); }
+  ClosedRange<double> rotationSpeedRange() const override {
+    return rotation_.value_or(ClosedRange<double>{9, 9});
+  }
   bool supportsShakeSpeed() const override { return shake_.has_value(); }
   ClosedRange<double> shakeSpeedRange() const override { return shake_.value_or(ClosedRange<double>{9, 9}); }
 
@@ -122,7 +125,8 @@ class FakeGoboWheelSpec final : public FakeSpec, public GoboWheelSpec {
 
 class FakePrismWheelSpec final : public FakeSpec, public PrismWheelSpec {
  public:
-  FakePrismWheelSpec(int wheel, ClosedRange<double> rotation) : FakeSpec(Feature::prismWheel(wheel)), rotation_(rotation) {}
+  FakePrismWheelSpec(int wheel, ClosedRange<double> rotation)
+      : FakeSpec(Feature::prismWheel(wheel)), rotation_(rotation) {}
   int wheelIndex() const override { return feature().wheelIndex(); }
   ClosedRange<double> rotationSpeedRange() const override { return rotation_; }
 
@@ -208,7 +212,9 @@ class FakeOptionSpec final : public ZQCustomOptionSpec {
   double fineStride() const override { return 0; }
   double coarseStride() const override { return 0; }
   const std::function<std::string(double)>& displayValueFormatter() const override { return formatter_; }
-  const std::function<double(const std::string&)>& userInputTranslation() const override { return translation_; }
+  const std::function<double(const std::string&)>& userInputTranslation() const override {
+    return translation_;
+  }
 
  private:
   std::string name_;
@@ -220,14 +226,20 @@ class FakeCustomSpec final : public FakeSpec, public CustomSpec {
  public:
   FakeCustomSpec(std::string identifier, std::size_t cfIndex, bool isMode = false,
                  std::vector<std::string> optionNames = {})
-      : FakeSpec(Feature::custom(identifier)), identifier_(std::move(identifier)), cfIndex_(cfIndex), isMode_(isMode) {
-    for (std::string& name : optionNames) options_.push_back(std::make_shared<FakeOptionSpec>(std::move(name)));
+      : FakeSpec(Feature::custom(identifier)),
+        identifier_(std::move(identifier)),
+        cfIndex_(cfIndex),
+        isMode_(isMode) {
+    for (std::string& name : optionNames)
+      options_.push_back(std::make_shared<FakeOptionSpec>(std::move(name)));
   }
   std::uint8_t featureMaskBit() const override { return customFeatureSlot(cfIndex_); }
   const std::string& cfIdentifier() const override { return identifier_; }
   std::size_t cfIndex() const override { return cfIndex_; }
   const std::string& name() const override { return identifier_; }
-  const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const override { return options_; }
+  const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const override {
+    return options_;
+  }
   std::int64_t defaultOptionIndex() const override { return 0; }
   bool showsDMXValues() const override { return false; }
   bool supportsMixing() const override { return false; }
@@ -266,17 +278,33 @@ class DirectoryFixtureSpec final : public FixtureSpec {
   const OnOffSpec* onOff() const override { return typed<OnOffSpec>(StandardFeature::onOff); }
   const IntensitySpec* intensity() const override { return typed<IntensitySpec>(StandardFeature::intensity); }
   const ColorSpec* color() const override { return typed<ColorSpec>(StandardFeature::color); }
-  const ColorWheelSpec* colorWheel0() const override { return typed<ColorWheelSpec>(StandardFeature::colorWheel0); }
-  const ColorWheelSpec* colorWheel1() const override { return typed<ColorWheelSpec>(StandardFeature::colorWheel1); }
-  const ColorWheelSpec* colorWheel2() const override { return typed<ColorWheelSpec>(StandardFeature::colorWheel2); }
+  const ColorWheelSpec* colorWheel0() const override {
+    return typed<ColorWheelSpec>(StandardFeature::colorWheel0);
+  }
+  const ColorWheelSpec* colorWheel1() const override {
+    return typed<ColorWheelSpec>(StandardFeature::colorWheel1);
+  }
+  const ColorWheelSpec* colorWheel2() const override {
+    return typed<ColorWheelSpec>(StandardFeature::colorWheel2);
+  }
   const PanTiltSpec* panTilt() const override { return typed<PanTiltSpec>(StandardFeature::panTilt); }
   const SpeedSpec* speed() const override { return typed<SpeedSpec>(StandardFeature::speed); }
-  const GoboWheelSpec* goboWheel0() const override { return typed<GoboWheelSpec>(StandardFeature::goboWheel0); }
-  const GoboWheelSpec* goboWheel1() const override { return typed<GoboWheelSpec>(StandardFeature::goboWheel1); }
-  const GoboWheelSpec* goboWheel2() const override { return typed<GoboWheelSpec>(StandardFeature::goboWheel2); }
+  const GoboWheelSpec* goboWheel0() const override {
+    return typed<GoboWheelSpec>(StandardFeature::goboWheel0);
+  }
+  const GoboWheelSpec* goboWheel1() const override {
+    return typed<GoboWheelSpec>(StandardFeature::goboWheel1);
+  }
+  const GoboWheelSpec* goboWheel2() const override {
+    return typed<GoboWheelSpec>(StandardFeature::goboWheel2);
+  }
   const ShutterSpec* shutter() const override { return typed<ShutterSpec>(StandardFeature::shutter); }
-  const PrismWheelSpec* prismWheel0() const override { return typed<PrismWheelSpec>(StandardFeature::prismWheel0); }
-  const PrismWheelSpec* prismWheel1() const override { return typed<PrismWheelSpec>(StandardFeature::prismWheel1); }
+  const PrismWheelSpec* prismWheel0() const override {
+    return typed<PrismWheelSpec>(StandardFeature::prismWheel0);
+  }
+  const PrismWheelSpec* prismWheel1() const override {
+    return typed<PrismWheelSpec>(StandardFeature::prismWheel1);
+  }
   const FocusSpec* focus() const override { return typed<FocusSpec>(StandardFeature::focus); }
   const ZoomSpec* zoom() const override { return typed<ZoomSpec>(StandardFeature::zoom); }
   const IrisSpec* iris() const override { return typed<IrisSpec>(StandardFeature::iris); }
@@ -285,7 +313,9 @@ class DirectoryFixtureSpec final : public FixtureSpec {
   const LampSpec* lamp() const override { return typed<LampSpec>(StandardFeature::lamp); }
   const CommandSpec* command() const override { return typed<CommandSpec>(StandardFeature::command); }
 
-  std::span<const CustomSpec* const> customFeatureSpecs() const override { return directory_.customFeatureSpecs(); }
+  std::span<const CustomSpec* const> customFeatureSpecs() const override {
+    return directory_.customFeatureSpecs();
+  }
   const CustomSpec* modeSpec() const override { return directory_.modeSpec(); }
   const CustomSpec* customSpecForIdentifier(std::string_view identifier) const override {
     return directory_.customSpecForIdentifier(identifier);
@@ -300,7 +330,9 @@ class DirectoryFixtureSpec final : public FixtureSpec {
     return directory_.featureSpecForFeatureBit(bit);
   }
   std::uint8_t maxFeatureIndex() const override { return directory_.maxFeatureIndex(); }
-  const Feature* featureForFeatureBit(std::uint8_t bit) const override { return directory_.featureForFeatureBit(bit); }
+  const Feature* featureForFeatureBit(std::uint8_t bit) const override {
+    return directory_.featureForFeatureBit(bit);
+  }
   std::optional<std::uint8_t> featureBitForFeature(const Feature& feature) const override {
     return directory_.featureBitForFeature(feature);
   }

@@ -4,12 +4,12 @@
 // personality, with the beams and settings a test names.
 
 #include "FixtureSpecs/WrappedCapability.h"
+#include "platform/core/IndexSet.h"
 #include "profiles/ZQBasicCapabilities.h"
 #include "profiles/ZQCapability.h"
 #include "profiles/ZQCapabilityCondition.h"
 #include "profiles/ZQCustomCapabilities.h"
 #include "profiles/ZQSetting.h"
-#include "platform/core/IndexSet.h"
 
 #include <cstdint>
 #include <memory>

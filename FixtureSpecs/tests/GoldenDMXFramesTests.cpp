@@ -8,10 +8,10 @@
 #include "TarnovelBase/ComponentColor.h"
 #include "TarnovelBase/Gobo.h"
 #include "TarnovelBase/SharedEnumerations.h"
+#include "TarnovelBase/ZQGobo.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
 #include "profiles/ZQCapabilityKinds.h"
 #include "profiles/ZQSettingColorsAndGobos.h"
-#include "TarnovelBase/ZQGobo.h"
 #include "profiles/tools/BuiltInFixtureProfileDefinitions.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +33,18 @@ std::shared_ptr<ZQFixtureProfile> builtIn(std::string_view fileName) {
   return nullptr;
 }
 
-Gobo gobo(std::string_view identifier) { return *Gobo::initFromIdentifier(identifier, 0); }
+Gobo gobo(std::string_view identifier) {
+  return *Gobo::initFromIdentifier(identifier, 0);
+}
 
 template <class Enum>
 std::int8_t code(Enum value) {
   return static_cast<std::int8_t>(value);
 }
 
-void intensity(GoldenFrames& g, double value) { g.fixtureNode().setIntensityPayload({value}); }
+void intensity(GoldenFrames& g, double value) {
+  g.fixtureNode().setIntensityPayload({value});
+}
 void color(GoldenFrames& g, ComponentColor value, double coolWhite = 0) {
   g.fixtureNode().modifyColorPayload([&](ColorPayload& p) {
     p.color = value;
@@ -58,15 +62,16 @@ void customOption(GoldenFrames& g, std::size_t cfIndex, std::int64_t option, dou
 
 TEST(GoldenDMXFrames, DimmerAtAddress100) {
   // Channels 99 to 101: the fixture's one channel is frame byte 100.
-  GoldenFrames golden(builtIn(BuiltInFixtureProfiles::kDimmer), 0, 100, std::pair<std::size_t, std::size_t>(99, 3));
+  GoldenFrames golden(builtIn(BuiltInFixtureProfiles::kDimmer), 0, 100,
+                      std::pair<std::size_t, std::size_t>(99, 3));
   golden.step("intensity 1.0", [](GoldenFrames& g) { intensity(g, 1.0); });
   golden.step("intensity 0.5", [](GoldenFrames& g) { intensity(g, 0.5); });
   golden.step("intensity 0", [](GoldenFrames& g) { intensity(g, 0); });
   EXPECT_EQ(golden.table(), goldenTable({
-                "intensity 1.0           | 00 FF 00",
-                "intensity 0.5           | 00 7F 00",
-                "intensity 0             | 00 00 00",
-            }));
+                                "intensity 1.0           | 00 FF 00",
+                                "intensity 0.5           | 00 7F 00",
+                                "intensity 0             | 00 00 00",
+                            }));
 }
 
 TEST(GoldenDMXFrames, Dimmer16Bit) {
@@ -75,10 +80,10 @@ TEST(GoldenDMXFrames, Dimmer16Bit) {
   golden.step("intensity 1.0", [](GoldenFrames& g) { intensity(g, 1.0); });
   golden.step("intensity 0.25", [](GoldenFrames& g) { intensity(g, 0.25); });
   EXPECT_EQ(golden.table(), goldenTable({
-                "intensity 0.5           | 7F FF",
-                "intensity 1.0           | FF FF",
-                "intensity 0.25          | 3F FF",
-            }));
+                                "intensity 0.5           | 7F FF",
+                                "intensity 1.0           | FF FF",
+                                "intensity 0.25          | 3F FF",
+                            }));
 }
 
 // A value spread over part of the DMX range: the fine byte refines the
@@ -113,10 +118,10 @@ TEST(GoldenDMXFrames, RGBPARWithoutDimmer) {
   golden.step("intensity 0.5", [](GoldenFrames& g) { intensity(g, 0.5); });
   golden.step("white", [](GoldenFrames& g) { color(g, ComponentColor::white()); });
   EXPECT_EQ(golden.table(), goldenTable({
-                "orange full             | FF 7F 00",
-                "intensity 0.5           | 7F 3F 00",
-                "white                   | 7F 7F 7F",
-            }));
+                                "orange full             | FF 7F 00",
+                                "intensity 0.5           | 7F 3F 00",
+                                "white                   | 7F 7F 7F",
+                            }));
 }
 
 TEST(GoldenDMXFrames, RGBPARWithDimmer) {
@@ -126,10 +131,10 @@ TEST(GoldenDMXFrames, RGBPARWithDimmer) {
   golden.step("intensity 0.5", [](GoldenFrames& g) { intensity(g, 0.5); });
   golden.step("blue", [](GoldenFrames& g) { color(g, ComponentColor::rgb(0, 0, 1)); });
   EXPECT_EQ(golden.table(), goldenTable({
-                "highlight               | FF 00 55 FF",
-                "intensity 0.5           | 7F 00 55 FF",
-                "blue                    | 7F 00 00 FF",
-            }));
+                                "highlight               | FF 00 55 FF",
+                                "intensity 0.5           | 7F 00 55 FF",
+                                "blue                    | 7F 00 00 FF",
+                            }));
 }
 
 TEST(GoldenDMXFrames, RGBWPARWithStrobe) {
@@ -140,12 +145,12 @@ TEST(GoldenDMXFrames, RGBWPARWithStrobe) {
   golden.step("open", [](GoldenFrames& g) { shutter(g, ShutterState::open); });
   golden.step("dark", [](GoldenFrames& g) { intensity(g, 0); });
   EXPECT_EQ(golden.table(), goldenTable({
-                "highlight               | FF 00 55 FF 00 04",
-                "red and white 0.5       | FF FF 00 00 7F 04",
-                "strobe 10 Hz            | FF FF 00 00 7F 7E",
-                "open                    | FF FF 00 00 7F 04",
-                "dark                    | 00 FF 00 00 7F 04",
-            }));
+                                "highlight               | FF 00 55 FF 00 04",
+                                "red and white 0.5       | FF FF 00 00 7F 04",
+                                "strobe 10 Hz            | FF FF 00 00 7F 7E",
+                                "open                    | FF FF 00 00 7F 04",
+                                "dark                    | 00 FF 00 00 7F 04",
+                            }));
 }
 
 TEST(GoldenDMXFrames, RGBWPARFourChannels) {
@@ -154,10 +159,10 @@ TEST(GoldenDMXFrames, RGBWPARFourChannels) {
   golden.step("cyan", [](GoldenFrames& g) { color(g, ComponentColor::rgb(0, 1, 1)); });
   golden.step("intensity 0.5", [](GoldenFrames& g) { intensity(g, 0.5); });
   EXPECT_EQ(golden.table(), goldenTable({
-                "highlight               | 00 55 FF 00",
-                "cyan                    | 00 FF FF 00",
-                "intensity 0.5           | 00 7F 7F 00",
-            }));
+                                "highlight               | 00 55 FF 00",
+                                "cyan                    | 00 FF FF 00",
+                                "intensity 0.5           | 00 7F 7F 00",
+                            }));
 }
 
 // ---- Spot 250: 16-bit pan and tilt, speed, colour and gobo wheels,
@@ -181,7 +186,8 @@ TEST(GoldenDMXFrames, Spot250Standard) {
     g.fixtureNode().setSpeedPayload({code(SpeedMode::vector), 0.5});
   });
   golden.step("colour wheel red", [](GoldenFrames& g) {
-    g.fixtureNode().modifyColorWheel0Payload([](ColorWheelPayload& p) { p.color = Color(ComponentColor::rgb(1, 0, 0)); });
+    g.fixtureNode().modifyColorWheel0Payload(
+        [](ColorWheelPayload& p) { p.color = Color(ComponentColor::rgb(1, 0, 0)); });
   });
   golden.step("gobo Star", [](GoldenFrames& g) {
     g.fixtureNode().modifyGoboWheel0Payload([](GoboWheelPayload& p) { p.gobo = gobo("builtin.Star"); });
@@ -199,7 +205,8 @@ TEST(GoldenDMXFrames, Spot250Standard) {
     });
   });
   golden.step("gobo shaking", [](GoldenFrames& g) {
-    g.fixtureNode().modifyGoboWheel0Payload([](GoboWheelPayload& p) { p.goboShakeMode = code(GoboShakeMode::shaking); });
+    g.fixtureNode().modifyGoboWheel0Payload(
+        [](GoboWheelPayload& p) { p.goboShakeMode = code(GoboShakeMode::shaking); });
   });
   golden.step("gobo stopped", [](GoldenFrames& g) {
     g.fixtureNode().modifyGoboWheel0Payload([](GoboWheelPayload& p) {
@@ -221,7 +228,9 @@ TEST(GoldenDMXFrames, Spot250Standard) {
   // The effect mode (channel 12) hands channel 13 from zoom to frost.
   // Zoom angles are degrees, as the profile gives them.
   golden.step("zoom 20", [](GoldenFrames& g) { g.fixtureNode().setZoomPayload({20}); });
-  golden.step("frost 0.5", [](GoldenFrames& g) { g.fixtureNode().setFrostPayload({code(FrostState::linear), 0.5, 0}); });
+  golden.step("frost 0.5", [](GoldenFrames& g) {
+    g.fixtureNode().setFrostPayload({code(FrostState::linear), 0.5, 0});
+  });
   golden.step("mode Frost", [mode](GoldenFrames& g) { customOption(g, mode, 1); });
   golden.step("mode Zoom", [mode](GoldenFrames& g) { customOption(g, mode, 0); });
   golden.step("command 3 held", [](GoldenFrames& g) {
@@ -233,29 +242,29 @@ TEST(GoldenDMXFrames, Spot250Standard) {
     g.fixtureNode().setCommandPayload({0});
   });
   EXPECT_EQ(golden.table(), goldenTable({
-                "highlight               | 7F FF D5 54 00 04 03 00 3F 04 7F FF 3F FF 00",
-                "pan 90 tilt 45          | AA AA AA AA 00 04 03 00 3F 04 7F FF 3F FF 00",
-                "vector speed 0.5        | AA AA AA AA 70 04 03 00 3F 04 7F FF 3F FF 00",
-                "colour wheel red        | AA AA AA AA 70 0E 03 00 3F 04 7F FF 3F FF 00",
-                "gobo Star               | AA AA AA AA 70 0E 0B 00 3F 04 7F FF 3F FF 00",
-                "gobo indexed 90         | AA AA AA AA 70 0E 0B 1F 3F 04 7F FF 3F FF 00",
-                "gobo rotating cw        | AA AA AA AA 70 0E 0B AA 3F 04 7F FF 3F FF 00",
-                "gobo shaking            | AA AA AA AA 70 0E 3B AA 3F 04 7F FF 3F FF 00",
-                "gobo stopped            | AA AA AA AA 70 0E 0B 00 3F 04 7F FF 3F FF 00",
-                "prism 3 rotating        | AA AA AA AA 70 0E 0B 00 BF BE 7F FF 3F FF 00",
-                "focus 0.25              | AA AA AA AA 70 0E 0B 00 BF BE 3F FF 3F FF 00",
-                "intensity 0.5           | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F FF 00",
-                "strobe 9 Hz             | AA AA AA AA 70 0E 0B 00 BF BE 3F 2D 3F FF 00",
-                "closed                  | AA AA AA AA 70 0E 0B 00 BF BE 3F 03 3F FF 00",
-                "sync strobe (unknown)   | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F FF 00",
-                "open                    | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F FF 00",
-                "zoom 20                 | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F 66 00",
-                "frost 0.5               | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F 66 00",
-                "mode Frost              | AA AA AA AA 70 0E 0B 00 BF BE 3F BF BF 84 00",
-                "mode Zoom               | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F 66 00",
-                "command 3 held          | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F 66 FC",
-                "command released        | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F 66 00",
-            }));
+                                "highlight               | 7F FF D5 54 00 04 03 00 3F 04 7F FF 3F FF 00",
+                                "pan 90 tilt 45          | AA AA AA AA 00 04 03 00 3F 04 7F FF 3F FF 00",
+                                "vector speed 0.5        | AA AA AA AA 70 04 03 00 3F 04 7F FF 3F FF 00",
+                                "colour wheel red        | AA AA AA AA 70 0E 03 00 3F 04 7F FF 3F FF 00",
+                                "gobo Star               | AA AA AA AA 70 0E 0B 00 3F 04 7F FF 3F FF 00",
+                                "gobo indexed 90         | AA AA AA AA 70 0E 0B 1F 3F 04 7F FF 3F FF 00",
+                                "gobo rotating cw        | AA AA AA AA 70 0E 0B AA 3F 04 7F FF 3F FF 00",
+                                "gobo shaking            | AA AA AA AA 70 0E 3B AA 3F 04 7F FF 3F FF 00",
+                                "gobo stopped            | AA AA AA AA 70 0E 0B 00 3F 04 7F FF 3F FF 00",
+                                "prism 3 rotating        | AA AA AA AA 70 0E 0B 00 BF BE 7F FF 3F FF 00",
+                                "focus 0.25              | AA AA AA AA 70 0E 0B 00 BF BE 3F FF 3F FF 00",
+                                "intensity 0.5           | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F FF 00",
+                                "strobe 9 Hz             | AA AA AA AA 70 0E 0B 00 BF BE 3F 2D 3F FF 00",
+                                "closed                  | AA AA AA AA 70 0E 0B 00 BF BE 3F 03 3F FF 00",
+                                "sync strobe (unknown)   | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F FF 00",
+                                "open                    | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F FF 00",
+                                "zoom 20                 | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F 66 00",
+                                "frost 0.5               | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F 66 00",
+                                "mode Frost              | AA AA AA AA 70 0E 0B 00 BF BE 3F BF BF 84 00",
+                                "mode Zoom               | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F 66 00",
+                                "command 3 held          | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F 66 FC",
+                                "command released        | AA AA AA AA 70 0E 0B 00 BF BE 3F BF 3F 66 00",
+                            }));
 }
 
 TEST(GoldenDMXFrames, Spot250Basic) {
@@ -278,11 +287,11 @@ TEST(GoldenDMXFrames, Spot250Basic) {
     g.fixtureNode().setSpeedPayload({code(SpeedMode::blackoutPanTilt), 0});
   });
   EXPECT_EQ(golden.table(), goldenTable({
-                "highlight               | 7F D5 04 03 40 3F 7F FF 00",
-                "pan -270 tilt 135       | 00 FF 04 03 40 3F 7F FF 00",
-                "gobo Cross rotating ccw | 00 FF 04 33 FF 3F 7F FF 00",
-                "blackout while moving   | 00 FF 04 33 FF 3F 7F FF E6",
-            }));
+                                "highlight               | 7F D5 04 03 40 3F 7F FF 00",
+                                "pan -270 tilt 135       | 00 FF 04 03 40 3F 7F FF 00",
+                                "gobo Cross rotating ccw | 00 FF 04 33 FF 3F 7F FF 00",
+                                "blackout while moving   | 00 FF 04 33 FF 3F 7F FF E6",
+                            }));
 }
 
 // ---- Pixel Bar 8: a master dimmer over eight RGB pixels, each its own beam
@@ -301,12 +310,17 @@ TEST(GoldenDMXFrames, PixelBarBeamGroups) {
   });
   golden.step("intensity 0.5", [](GoldenFrames& g) { intensity(g, 0.5); });
   EXPECT_EQ(golden.table(), goldenTable({
-                "highlight               | FF 00 55 FF 00 55 FF 00 55 FF 00 55 FF 00 55 FF 00 55 FF 00 55 FF 00 55 FF",
-                "all red                 | FF FF 00 00 FF 00 00 FF 00 00 FF 00 00 FF 00 00 FF 00 00 FF 00 00 FF 00 00",
-                "pixel 3 green           | FF FF 00 00 FF 00 00 FF 00 00 00 FF 00 FF 00 00 FF 00 00 FF 00 00 FF 00 00",
-                "pixel 7 blue 0.5        | FF FF 00 00 FF 00 00 FF 00 00 00 FF 00 FF 00 00 FF 00 00 FF 00 00 00 00 7F",
-                "intensity 0.5           | 7F FF 00 00 FF 00 00 FF 00 00 00 FF 00 FF 00 00 FF 00 00 FF 00 00 00 00 7F",
-            }));
+                                "highlight               | FF 00 55 FF 00 55 FF 00 55 FF 00 55 FF 00 55 FF "
+                                "00 55 FF 00 55 FF 00 55 FF",
+                                "all red                 | FF FF 00 00 FF 00 00 FF 00 00 FF 00 00 FF 00 00 "
+                                "FF 00 00 FF 00 00 FF 00 00",
+                                "pixel 3 green           | FF FF 00 00 FF 00 00 FF 00 00 00 FF 00 FF 00 00 "
+                                "FF 00 00 FF 00 00 FF 00 00",
+                                "pixel 7 blue 0.5        | FF FF 00 00 FF 00 00 FF 00 00 00 FF 00 FF 00 00 "
+                                "FF 00 00 FF 00 00 00 00 7F",
+                                "intensity 0.5           | 7F FF 00 00 FF 00 00 FF 00 00 00 FF 00 FF 00 00 "
+                                "FF 00 00 FF 00 00 00 00 7F",
+                            }));
 }
 
 TEST(GoldenDMXFrames, PixelBarWholeFixture) {
@@ -321,7 +335,8 @@ TEST(GoldenDMXFrames, PixelBarWholeFixture) {
 // ---- Flexible RGB Strip patched four pixels long
 
 TEST(GoldenDMXFrames, FlexibleStripOfFourPixels) {
-  auto fixture = std::make_shared<testing::TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kFlexibleStrip), 0, 0);
+  auto fixture =
+      std::make_shared<testing::TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kFlexibleStrip), 0, 0);
   fixture->setFlexSize(4, 1);
   GoldenFrames golden(fixture);
   ASSERT_EQ(golden.spec().numberOfBeams(), 4);
@@ -333,9 +348,9 @@ TEST(GoldenDMXFrames, FlexibleStripOfFourPixels) {
     g.segmentNode(2).modifyColorPayload([](ColorPayload& p) { p.color = ComponentColor::rgb(1, 0, 1); });
   });
   EXPECT_EQ(golden.table(), goldenTable({
-                "white                   | FF FF FF FF FF FF FF FF FF FF FF FF",
-                "pixel 2 magenta         | FF FF FF FF FF FF FF 00 FF FF FF FF",
-            }));
+                                "white                   | FF FF FF FF FF FF FF FF FF FF FF FF",
+                                "pixel 2 magenta         | FF FF FF FF FF FF FF 00 FF FF FF FF",
+                            }));
 }
 
 // ---- Fog Machine 900: fog, and a fan as a custom feature
@@ -353,10 +368,10 @@ TEST(GoldenDMXFrames, FogMachine) {
   two.step("fan 50%", [](GoldenFrames& g) { customOption(g, 0, 1, 0.5); });
   two.step("fan 100%", [](GoldenFrames& g) { customOption(g, 0, 1, 1.0); });
   EXPECT_EQ(two.table(), goldenTable({
-                "fog 1.0 fan off         | FF 04",
-                "fan 50%                 | FF 84",
-                "fan 100%                | FF FF",
-            }));
+                             "fog 1.0 fan off         | FF 04",
+                             "fan 50%                 | FF 84",
+                             "fan 100%                | FF FF",
+                         }));
 }
 
 // ---- Laser FX 300: custom features only, one with a fine channel
@@ -373,15 +388,15 @@ TEST(GoldenDMXFrames, LaserCustomFeatures) {
   golden.step("colour change", [](GoldenFrames& g) { customOption(g, 4, 3); });
   golden.step("sensitivity 0.25", [](GoldenFrames& g) { customOption(g, 5, 0, 0.25); });
   EXPECT_EQ(golden.table(), goldenTable({
-                "highlight               | 1F 07 00 00 00 1F 00",
-                "DMX mode                | DF 07 00 00 00 1F 00",
-                "pattern Star            | DF 47 00 00 00 1F 00",
-                "pattern cycle 0.5       | DF BF 00 00 00 1F 00",
-                "size 0.5                | DF BF 7F FF 00 1F 00",
-                "rotation cw fast        | DF BF 7F FF BF 1F 00",
-                "colour change           | DF BF 7F FF BF DF 00",
-                "sensitivity 0.25        | DF BF 7F FF BF DF 3F",
-            }));
+                                "highlight               | 1F 07 00 00 00 1F 00",
+                                "DMX mode                | DF 07 00 00 00 1F 00",
+                                "pattern Star            | DF 47 00 00 00 1F 00",
+                                "pattern cycle 0.5       | DF BF 00 00 00 1F 00",
+                                "size 0.5                | DF BF 7F FF 00 1F 00",
+                                "rotation cw fast        | DF BF 7F FF BF 1F 00",
+                                "colour change           | DF BF 7F FF BF DF 00",
+                                "sensitivity 0.25        | DF BF 7F FF BF DF 3F",
+                            }));
 }
 
 // ---- Rotation and shake of a gobo wheel on one channel, indexing on the next
@@ -395,11 +410,16 @@ TEST(GoldenDMXFrames, SharedGoboRotationAndShakeChannel) {
   }
   auto rotation = builder.add<ZQGoboRotationCapability>(1);
   rotation->setGoboWheelIndex(0);
-  rotation->addSettingWithRange({0, 63}, {{"mode", std::int64_t{5}}, {"direction", std::int64_t{0}},
-                                          {"minSpeed", 0.1}, {"maxSpeed", 1.0}, {"transformation", std::int64_t{0}}});
-  auto angle = builder.addSingle<ZQGoboAngleCapability>(2, DMXRange::full(), {{"minAngle", 0.0}, {"maxAngle", 360.0}});
+  rotation->addSettingWithRange({0, 63}, {{"mode", std::int64_t{5}},
+                                          {"direction", std::int64_t{0}},
+                                          {"minSpeed", 0.1},
+                                          {"maxSpeed", 1.0},
+                                          {"transformation", std::int64_t{0}}});
+  auto angle =
+      builder.addSingle<ZQGoboAngleCapability>(2, DMXRange::full(), {{"minAngle", 0.0}, {"maxAngle", 360.0}});
   angle->setGoboWheelIndex(0);
-  auto shake = builder.addSingle<ZQGoboShakeCapability>(1, {128, 255}, {{"minSpeed", 1.0}, {"maxSpeed", 3.0}});
+  auto shake =
+      builder.addSingle<ZQGoboShakeCapability>(1, {128, 255}, {{"minSpeed", 1.0}, {"maxSpeed", 3.0}});
   shake->setGoboWheelIndex(0);
 
   GoldenFrames golden(builder.finish(), 0, 0);
@@ -432,16 +452,17 @@ TEST(GoldenDMXFrames, SharedGoboRotationAndShakeChannel) {
     });
   });
   golden.step("stopped", [](GoldenFrames& g) {
-    g.fixtureNode().modifyGoboWheel0Payload([](GoboWheelPayload& p) { p.goboRotationMode = code(GoboRotationMode::stopped); });
+    g.fixtureNode().modifyGoboWheel0Payload(
+        [](GoboWheelPayload& p) { p.goboRotationMode = code(GoboRotationMode::stopped); });
   });
   EXPECT_EQ(golden.table(), goldenTable({
-                "Star                    | 0E 80 00",
-                "rotating cw 1.0         | 0E 3F 00",
-                "shaking 2, rotating     | 0E BF 00",
-                "indexed 180             | 0E 80 7F",
-                "rotating cw 0.1         | 0E 00 00",
-                "stopped                 | 0E 80 00",
-            }));
+                                "Star                    | 0E 80 00",
+                                "rotating cw 1.0         | 0E 3F 00",
+                                "shaking 2, rotating     | 0E BF 00",
+                                "indexed 180             | 0E 80 7F",
+                                "rotating cw 0.1         | 0E 00 00",
+                                "stopped                 | 0E 80 00",
+                            }));
 }
 
 // ---- A lamp control on the dimmer channel
@@ -463,10 +484,10 @@ TEST(GoldenDMXFrames, LampOnTheDimmerChannel) {
     g.fixtureNode().setLampPayload({0});
   });
   EXPECT_EQ(golden.table(), goldenTable({
-                "intensity 1.0           | C7",
-                "lamp on held            | ED",
-                "lamp released           | C7",
-            }));
+                                "intensity 1.0           | C7",
+                                "lamp on held            | ED",
+                                "lamp released           | C7",
+                            }));
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "FixtureSpecs/BeamGroup.h"
+#include "FixtureSpecs/FixtureSpecError.h"
 #include "FixtureSpecs/HueColorSpec.h"
 #include "FixtureSpecs/HueCustomSpec.h"
 #include "FixtureSpecs/HueFeatureSpec.h"
 #include "FixtureSpecs/HueFixtureSpec.h"
 #include "FixtureSpecs/HueIntensitySpec.h"
 #include "FixtureSpecs/HueOnOffSpec.h"
-#include "FixtureSpecs/FixtureSpecError.h"
 #include "HueTestSupport.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
@@ -51,19 +51,22 @@ TEST(HueFeatureSpecsCreator, CapabilitiesChooseTheSpecs) {
       {"mistyped dimming", {{"supportsDimming", "yes"}}, "onOff"},
       {"colour", {{"supportsDimming", true}, {"supportsColor", true}}, "intensity,color"},
       {"temperature only", {{"supportsColorTemperature", true}}, "onOff,color"},
-      {"effects", {{"supportsDimming", true}, {"supportsEffects", true}, {"effectNames", effects}},
+      {"effects",
+       {{"supportsDimming", true}, {"supportsEffects", true}, {"effectNames", effects}},
        "intensity,effects"},
       {"effects without names", {{"supportsEffects", true}}, "onOff"},
       {"effects not announced", {{"supportsEffects", false}, {"effectNames", effects}}, "onOff"},
       {"an empty effect list", {{"supportsEffects", true}, {"effectNames", CodingValue::Array{}}}, "onOff"},
       {"a name that is no text",
-       {{"supportsEffects", true}, {"effectNames", CodingValue::Array{"candle", std::int64_t{3}}}}, "onOff"},
+       {{"supportsEffects", true}, {"effectNames", CodingValue::Array{"candle", std::int64_t{3}}}},
+       "onOff"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(specKinds(HueFeatureSpecsCreator::makeSpecs(c.capabilities, "LCA001")), c.kinds);
   }
-  EXPECT_EQ(HueFeatureSpecsCreator::makeStandardSpec(StandardFeature::panTilt, {{"supportsDimming", true}}), nullptr);
+  EXPECT_EQ(HueFeatureSpecsCreator::makeStandardSpec(StandardFeature::panTilt, {{"supportsDimming", true}}),
+            nullptr);
 }
 
 TEST(HueFeatureSpecsCreator, TheEffectsFeatureIsNamedAfterTheModel) {
@@ -88,14 +91,20 @@ TEST(HueColorSpec, KelvinRangeFromMiredBounds) {
     double lower, upper;
   };
   const Case cases[] = {
-      {"153 ... 500 mirek", {{"minColorTemperature", 153.0}, {"maxColorTemperature", 500.0}}, 2000, 1e6 / 153},
+      {"153 ... 500 mirek",
+       {{"minColorTemperature", 153.0}, {"maxColorTemperature", 500.0}},
+       2000,
+       1e6 / 153},
       {"integers", {{"minColorTemperature", 153}, {"maxColorTemperature", 500}}, 2000, 1e6 / 153},
       {"none", {}, 3000, 7000},
       {"zero", {{"minColorTemperature", 0.0}, {"maxColorTemperature", 0.0}}, 3000, 7000},
       {"only the minimum", {{"minColorTemperature", 200.0}}, 3000, 5000},
       {"reversed", {{"minColorTemperature", 500.0}, {"maxColorTemperature", 153.0}}, 2000, 1e6 / 153},
       {"not numbers", {{"minColorTemperature", "153"}, {"maxColorTemperature", true}}, 3000, 7000},
-      {"unusable numbers", {{"minColorTemperature", -5.0}, {"maxColorTemperature", std::nan("")}}, 3000, 7000},
+      {"unusable numbers",
+       {{"minColorTemperature", -5.0}, {"maxColorTemperature", std::nan("")}},
+       3000,
+       7000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,19 +119,21 @@ TEST(HueColorSpec, KelvinRangeFromMiredBounds) {
 
 TEST(HueColorSpec, GamutIsDecodedOrFull) {
   HueGamut gamutC = standardGamut(HueGamutType::gamutC);
-  EXPECT_EQ(HueColorSpec(Feature::color, {{"supportsColor", true}, {"encodedColorGamut", testing::encodedGamut(gamutC)}})
+  EXPECT_EQ(HueColorSpec(Feature::color,
+                         {{"supportsColor", true}, {"encodedColorGamut", testing::encodedGamut(gamutC)}})
                 .colorGamut(),
             gamutC);
   for (CodingValue damaged : {CodingValue(platform::Data{1, 2, 3}), CodingValue("gamut C")}) {
-    EXPECT_EQ(HueColorSpec(Feature::color, {{"supportsColor", true}, {"encodedColorGamut", damaged}}).colorGamut(),
-              HueGamut::full);
+    EXPECT_EQ(
+        HueColorSpec(Feature::color, {{"supportsColor", true}, {"encodedColorGamut", damaged}}).colorGamut(),
+        HueGamut::full);
   }
 }
 
 TEST(HueColorSpec, PayloadWritersAndConstraint) {
-  HueColorSpec colour(Feature::color, {{"supportsColor", true},
-                                      {"supportsColorTemperature", true},
-                                      {"maxColorTemperature", 500.0}});
+  HueColorSpec colour(
+      Feature::color,
+      {{"supportsColor", true}, {"supportsColorTemperature", true}, {"maxColorTemperature", 500.0}});
   HueColorSpec white(Feature::color, {{"supportsColorTemperature", true}, {"maxColorTemperature", 400.0}});
   HueFixtureSpec fixtureSpec(std::make_shared<TestHueFixture>(CodingDictionary{}), 0, 1);
   FadingFixtureState state(fixtureSpec);

@@ -17,9 +17,9 @@ namespace {
 using platform::CodingDictionary;
 using platform::CodingValue;
 using testing::FadingFixtureState;
+using testing::lightStateText;
 using testing::TestHueFixture;
 using testing::TestHueModel;
-using testing::lightStateText;
 
 // One payload change (applied to the fixture-level node) and the state
 // fields of the request that follows it.
@@ -69,7 +69,8 @@ TEST(HueLightStateGolden, ColourLight) {
       colourLight(),
       {
           {"nothing changed", [](SessionFPCNode&) {}, "none"},
-          {"intensity 0.5", [](SessionFPCNode& n) { n.setIntensityPayload({0.5}); }, "on=1 bri=0.5000 dur=400"},
+          {"intensity 0.5", [](SessionFPCNode& n) { n.setIntensityPayload({0.5}); },
+           "on=1 bri=0.5000 dur=400"},
           {"the same intensity again", [](SessionFPCNode& n) { n.setIntensityPayload({0.5}); }, "none"},
           {"intensity 0", [](SessionFPCNode& n) { n.setIntensityPayload({0}); }, "on=0 dur=400"},
           {"red", [](SessionFPCNode& n) { n.setColorPayload(colorPayload(ComponentColor::rgb(1, 0, 0))); },
@@ -77,7 +78,8 @@ TEST(HueLightStateGolden, ColourLight) {
           {"green (outside gamut C)",
            [](SessionFPCNode& n) { n.setColorPayload(colorPayload(ComponentColor::rgb(0, 1, 0))); },
            "xy=(0.1700,0.7000) dur=400"},
-          {"HSB blue", [](SessionFPCNode& n) { n.setColorPayload(colorPayload(ComponentColor::hsb(2.0 / 3, 1, 1))); },
+          {"HSB blue",
+           [](SessionFPCNode& n) { n.setColorPayload(colorPayload(ComponentColor::hsb(2.0 / 3, 1, 1))); },
            "xy=(0.1532,0.0475) dur=400"},
           {"white at 4000 K",
            [](SessionFPCNode& n) { n.setColorPayload(colorPayload(ComponentColor::white(), 4000)); },
@@ -96,8 +98,8 @@ TEST(HueLightStateGolden, ColourLight) {
              n.setColorPayload(colorPayload(ComponentColor::rgb(1, 0, 0)));
            },
            "on=1 bri=0.2500 xy=(0.6915,0.3038) dur=400"},
-          {"pan/tilt, which a Hue light lacks", [](SessionFPCNode& n) { n.setPanTiltPayload({.panAngle = 1}); },
-           "none"},
+          {"pan/tilt, which a Hue light lacks",
+           [](SessionFPCNode& n) { n.setPanTiltPayload({.panAngle = 1}); }, "none"},
       });
 }
 
@@ -109,14 +111,17 @@ TEST(HueLightStateGolden, WhiteAmbianceLight) {
        {"maxColorTemperature", 454}},
       {
           {"intensity 1", [](SessionFPCNode& n) { n.setIntensityPayload({1}); }, "on=1 bri=1.0000 dur=400"},
-          {"3000 K", [](SessionFPCNode& n) { n.setColorPayload(colorPayload(ComponentColor::white(), 3000)); },
+          {"3000 K",
+           [](SessionFPCNode& n) { n.setColorPayload(colorPayload(ComponentColor::white(), 3000)); },
            "ct=333 dur=400"},
           {"red at 2200 K (only the temperature counts)",
            [](SessionFPCNode& n) { n.setColorPayload(colorPayload(ComponentColor::rgb(1, 0, 0), 2200)); },
            "ct=455 dur=400"},
-          {"no temperature", [](SessionFPCNode& n) { n.setColorPayload(colorPayload(ComponentColor::rgb(1, 0, 0))); },
+          {"no temperature",
+           [](SessionFPCNode& n) { n.setColorPayload(colorPayload(ComponentColor::rgb(1, 0, 0))); },
            "dur=400"},
-          {"intensity 0.4", [](SessionFPCNode& n) { n.setIntensityPayload({0.4}); }, "on=1 bri=0.4000 dur=400"},
+          {"intensity 0.4", [](SessionFPCNode& n) { n.setIntensityPayload({0.4}); },
+           "on=1 bri=0.4000 dur=400"},
           {"on/off, which a dimmable light lacks", [](SessionFPCNode& n) { n.setOnOffPayload({0}); }, "none"},
       });
 }
@@ -128,27 +133,28 @@ TEST(HueLightStateGolden, LightWithEffects) {
   auto effect = [](std::int64_t index) {
     return [index](SessionFPCNode& n) { n.setPayload(0, CustomPayload{CustomValue{index, 0}}); };
   };
-  runGoldenTable(capabilities,
-                 {
-                     {"on", [](SessionFPCNode& n) { n.setOnOffPayload({1}); }, "on=1 dur=400"},
-                     {"on/off code 2 (not on)", [](SessionFPCNode& n) { n.setOnOffPayload({2}); }, "on=0 dur=400"},
-                     {"candle", effect(1), "fx=candle dur=400"},
-                     {"fire", effect(2), "fx=fire dur=400"},
-                     {"no effect", effect(0), "fx=no_effect dur=400"},
-                     {"option 5 of 3", effect(5), "dur=400"},
-                     {"a negative option", effect(-1), "dur=400"},
-                     {"on and candle at once (on/off first)",
-                      [effect](SessionFPCNode& n) {
-                        n.setOnOffPayload({1});
-                        effect(1)(n);
-                      },
-                      "on=1 fx=candle dur=400"},
-                     {"blue and fire", [effect](SessionFPCNode& n) {
-                        n.setColorPayload(colorPayload(ComponentColor::rgb(0, 0, 1)));
-                        effect(2)(n);
-                      },
-                      "xy=(0.1355,0.0399) fx=fire dur=400"},
-                 });
+  runGoldenTable(capabilities, {
+                                   {"on", [](SessionFPCNode& n) { n.setOnOffPayload({1}); }, "on=1 dur=400"},
+                                   {"on/off code 2 (not on)",
+                                    [](SessionFPCNode& n) { n.setOnOffPayload({2}); }, "on=0 dur=400"},
+                                   {"candle", effect(1), "fx=candle dur=400"},
+                                   {"fire", effect(2), "fx=fire dur=400"},
+                                   {"no effect", effect(0), "fx=no_effect dur=400"},
+                                   {"option 5 of 3", effect(5), "dur=400"},
+                                   {"a negative option", effect(-1), "dur=400"},
+                                   {"on and candle at once (on/off first)",
+                                    [effect](SessionFPCNode& n) {
+                                      n.setOnOffPayload({1});
+                                      effect(1)(n);
+                                    },
+                                    "on=1 fx=candle dur=400"},
+                                   {"blue and fire",
+                                    [effect](SessionFPCNode& n) {
+                                      n.setColorPayload(colorPayload(ComponentColor::rgb(0, 0, 1)));
+                                      effect(2)(n);
+                                    },
+                                    "xy=(0.1355,0.0399) fx=fire dur=400"},
+                               });
 }
 
 struct Light {
@@ -177,7 +183,8 @@ TEST(HueFixtureSpec, ChangesWhileUnreachableAreSentOnceTheLightIsBack) {
   light.fixture->device_ = nullptr;
   light.state.fixtureNode().setIntensityPayload({0.6});
   EXPECT_EQ(light.request(), std::nullopt);
-  light.fixture->device_ = std::make_shared<testing::TestHueDevice>();  // reachability unknown counts as reachable
+  light.fixture->device_ =
+      std::make_shared<testing::TestHueDevice>();  // reachability unknown counts as reachable
   EXPECT_EQ(lightStateText(light.request()), "on=1 bri=0.6000 dur=0");
 }
 
@@ -215,8 +222,12 @@ TEST(HueFixtureSpec, FadeDurationsBecomeWholeMilliseconds) {
     std::int64_t milliseconds;
   };
   const double infinity = std::numeric_limits<double>::infinity();
-  const Case cases[] = {{0, 0},        {1.2345, 1234}, {2.5, 2500},
-                        {std::nan(""), 0}, {-1, 0},    {-infinity, 0},
+  const Case cases[] = {{0, 0},
+                        {1.2345, 1234},
+                        {2.5, 2500},
+                        {std::nan(""), 0},
+                        {-1, 0},
+                        {-infinity, 0},
                         {infinity, std::numeric_limits<std::int64_t>::max()},
                         {1e300, std::numeric_limits<std::int64_t>::max()}};
   for (const Case& c : cases) {
@@ -261,7 +272,8 @@ TEST(HueFixtureSpec, AnswersTheFixtureSpecRequirements) {
   EXPECT_EQ(&spec.featureSpecBaseType(), &HueFeatureSpec::baseType());
 
   // A mistyped dimming flag counts as absent: an on/off light.
-  HueFixtureSpec empty(std::make_shared<TestHueFixture>(CodingDictionary{{"supportsDimming", "maybe"}}), 0, 1);
+  HueFixtureSpec empty(std::make_shared<TestHueFixture>(CodingDictionary{{"supportsDimming", "maybe"}}), 0,
+                       1);
   EXPECT_NE(empty.onOff(), nullptr);
 }
 

@@ -163,14 +163,16 @@ std::uint8_t sessionCustomBit(std::size_t cfIndex) {
 }
 }  // namespace
 
-CustomPayload InMemoryNode::customPayload(std::string_view identifier, const FixtureSpec& fixtureSpec) const noexcept {
+CustomPayload InMemoryNode::customPayload(std::string_view identifier,
+                                          const FixtureSpec& fixtureSpec) const noexcept {
   const CustomSpec* spec = fixtureSpec.customSpecForIdentifier(identifier);
   return spec ? payload(spec->cfIndex()) : CustomPayload{};
 }
 
 void InMemoryNode::setCustomPayload(const CustomPayload& payload, std::string_view identifier,
                                     const FixtureSpec& fixtureSpec) noexcept {
-  if (const CustomSpec* spec = fixtureSpec.customSpecForIdentifier(identifier)) setPayload(spec->cfIndex(), payload);
+  if (const CustomSpec* spec = fixtureSpec.customSpecForIdentifier(identifier))
+    setPayload(spec->cfIndex(), payload);
 }
 
 CustomPayload InMemoryNode::payload(std::size_t cfIndex) const noexcept {
@@ -199,7 +201,9 @@ std::size_t InMemoryFixtureState::levelIndex(FPCNodeSelector selector) const {
   return std::size_t{*segment} + 1;
 }
 
-InMemoryNode& InMemoryFixtureState::node(FPCNodeSelector selector) { return nodes_[levelIndex(selector)]; }
+InMemoryNode& InMemoryFixtureState::node(FPCNodeSelector selector) {
+  return nodes_[levelIndex(selector)];
+}
 
 bool InMemoryFixtureState::featureIsDefined(const Feature& feature, const FixtureSpec& fixtureSpec) const {
   std::optional<std::uint8_t> bit = fixtureSpec.featureBitForFeature(feature);

@@ -172,7 +172,9 @@ class StubCustomSpec final : public StubFeatureSpec, public CustomSpec {
   const std::string& cfIdentifier() const override { return identifier_; }
   std::size_t cfIndex() const override { return cfIndex_; }
   const std::string& name() const override { return identifier_; }
-  const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const override { return options_; }
+  const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const override {
+    return options_;
+  }
   std::int64_t defaultOptionIndex() const override { return 0; }
   bool showsDMXValues() const override { return false; }
   bool supportsMixing() const override { return false; }
@@ -281,7 +283,8 @@ class InMemoryNode final : public FPCNodeAccessors<InMemoryNode, FixtureStateNod
   template <StandardFeature feature>
   void writeStandardPayload(const StandardFeaturePayload<feature>& payload) noexcept;
 
-  CustomPayload customPayload(std::string_view identifier, const FixtureSpec& fixtureSpec) const noexcept override;
+  CustomPayload customPayload(std::string_view identifier,
+                              const FixtureSpec& fixtureSpec) const noexcept override;
   void setCustomPayload(const CustomPayload& payload, std::string_view identifier,
                         const FixtureSpec& fixtureSpec) noexcept override;
   CustomPayload payload(std::size_t cfIndex) const noexcept override;

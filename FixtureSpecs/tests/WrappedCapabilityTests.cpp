@@ -17,21 +17,22 @@ TEST(WrappedCapability, EffectiveBeamsAreNamedBeamsBelowTheCount) {
     std::int64_t numberOfBeams;
     platform::IndexSet effective;
   };
-  for (const Row& row : {Row{std::nullopt, 8, beamRange(0, 7)}, Row{platform::IndexSet{6, 7, 8, 9}, 8, {6, 7}},
-                         Row{platform::IndexSet{2}, 8, {2}}, Row{platform::IndexSet{}, 8, {}},
-                         Row{std::nullopt, 0, {}}, Row{platform::IndexSet{3}, 0, {}}}) {
+  for (const Row& row :
+       {Row{std::nullopt, 8, beamRange(0, 7)}, Row{platform::IndexSet{6, 7, 8, 9}, 8, {6, 7}},
+        Row{platform::IndexSet{2}, 8, {2}}, Row{platform::IndexSet{}, 8, {}}, Row{std::nullopt, 0, {}},
+        Row{platform::IndexSet{3}, 0, {}}}) {
     SCOPED_TRACE(row.numberOfBeams);
-    EXPECT_EQ(WrappedCapability::make(dimmer(0, row.named), row.numberOfBeams).effectiveBeamIndexes, row.effective);
+    EXPECT_EQ(WrappedCapability::make(dimmer(0, row.named), row.numberOfBeams).effectiveBeamIndexes,
+              row.effective);
   }
 }
 
 TEST(WrappedCapability, EqualityIsTheSameCapabilityWithTheSameBeams) {
   auto capability = dimmer(0);
   auto twin = dimmer(0);  // same content, another object
-  std::unordered_set<WrappedCapability> set{WrappedCapability::make(capability, 4),
-                                            WrappedCapability::make(capability, 4),
-                                            WrappedCapability::make(capability, 2),
-                                            WrappedCapability::make(twin, 4)};
+  std::unordered_set<WrappedCapability> set{
+      WrappedCapability::make(capability, 4), WrappedCapability::make(capability, 4),
+      WrappedCapability::make(capability, 2), WrappedCapability::make(twin, 4)};
   EXPECT_EQ(set.size(), 3u);
   EXPECT_NE(WrappedCapability::make(capability, 4), WrappedCapability::make(twin, 4));
 }

@@ -28,7 +28,9 @@ struct HueCapabilities {
   }
 
   constexpr bool isEmpty() const { return rawValue == 0; }
-  constexpr bool contains(HueCapabilities member) const { return (rawValue & member.rawValue) == member.rawValue; }
+  constexpr bool contains(HueCapabilities member) const {
+    return (rawValue & member.rawValue) == member.rawValue;
+  }
   constexpr bool isSubset(HueCapabilities of) const { return (rawValue & ~of.rawValue) == 0; }
   constexpr bool isSuperset(HueCapabilities of) const { return of.isSubset(*this); }
   constexpr bool isDisjoint(HueCapabilities with) const { return (rawValue & with.rawValue) == 0; }
@@ -59,7 +61,9 @@ struct HueCapabilities {
   }
 
   friend constexpr HueCapabilities operator|(HueCapabilities a, HueCapabilities b) { return a.unionWith(b); }
-  friend constexpr HueCapabilities operator&(HueCapabilities a, HueCapabilities b) { return a.intersection(b); }
+  friend constexpr HueCapabilities operator&(HueCapabilities a, HueCapabilities b) {
+    return a.intersection(b);
+  }
   friend constexpr HueCapabilities operator^(HueCapabilities a, HueCapabilities b) {
     return a.symmetricDifference(b);
   }

@@ -58,7 +58,8 @@ void divideAll(ZQVector3& rgb, double divisor) {
 }  // namespace
 
 std::string HueGamut::description() const {
-  return fmt::format("[HueGamut r={}, g={}, b={}]", red.description(), green.description(), blue.description());
+  return fmt::format("[HueGamut r={}, g={}, b={}]", red.description(), green.description(),
+                     blue.description());
 }
 
 bool HueGamut::isUsable() const {
@@ -103,7 +104,8 @@ HueColorPoint HueGamut::closestPoint(HueColorPoint point) const {
 
   Candidate best = onEdge(gamut.red, gamut.green);
   if (Candidate blueRed = onEdge(gamut.blue, gamut.red); best.distance > blueRed.distance) best = blueRed;
-  if (Candidate greenBlue = onEdge(gamut.green, gamut.blue); best.distance > greenBlue.distance) best = greenBlue;
+  if (Candidate greenBlue = onEdge(gamut.green, gamut.blue); best.distance > greenBlue.distance)
+    best = greenBlue;
   // Only corners near the largest doubles get here: their edges overflow.
   return best.point.isFinite() ? best.point : gamut.red;
 }

@@ -32,7 +32,7 @@ struct HueRequest {
 
   // The five state properties; unset ones are left as the light has them.
   std::optional<bool> on;
-  std::optional<double> intensity;  // a fraction of full brightness
+  std::optional<double> intensity;               // a fraction of full brightness
   std::optional<std::int64_t> colorTemperature;  // mirek
   std::optional<HueColorPoint> color;
   std::optional<std::string> effect;  // one of the effect names the light announces

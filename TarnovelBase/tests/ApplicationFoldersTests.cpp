@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 using namespace tarnovel;
 namespace fs = std::filesystem;
@@ -36,8 +36,9 @@ TEST_F(ApplicationFoldersTest, FoldersInsideTheSupportFolder) {
   EXPECT_TRUE(fs::is_directory(support));
   EXPECT_EQ(ZQOLAConfigFilesDirectoryURL(), support / "OLA Configuration");
   EXPECT_EQ(ZQDemoProjectsDirectoryURL(), support / "Demo Projects");
-  EXPECT_EQ(ZQDemoProjectURLs(), (std::vector<fs::path>{support / "Demo Projects" / "Demo Project.tarnovelproj",
-                                                        support / "Demo Projects" / "Effects Showcase.tarnovelproj"}));
+  EXPECT_EQ(ZQDemoProjectURLs(),
+            (std::vector<fs::path>{support / "Demo Projects" / "Demo Project.tarnovelproj",
+                                   support / "Demo Projects" / "Effects Showcase.tarnovelproj"}));
 }
 
 TEST_F(ApplicationFoldersTest, AFolderThatCannotBeMadeIsLogged) {

@@ -21,16 +21,12 @@ using platform::localizedString;
 TEST(SplitTrailingNumber, SplitsAtFirstDigit) {
   struct Case {
     std::string text;
-    std::string prefix;  // "<untouched>" when not written
-    std::int64_t number; // -99 when not written
+    std::string prefix;   // "<untouched>" when not written
+    std::int64_t number;  // -99 when not written
   };
   const Case cases[] = {
-      {"PrismWheel1", "PrismWheel", 1},
-      {"Dimmer 12", "Dimmer ", 12},
-      {"Intensity", "Intensity", -99},
-      {"42abc", "<untouched>", 42},
-      {"Wheel2b3", "Wheel", 2},
-      {"", "<untouched>", -99},
+      {"PrismWheel1", "PrismWheel", 1}, {"Dimmer 12", "Dimmer ", 12}, {"Intensity", "Intensity", -99},
+      {"42abc", "<untouched>", 42},     {"Wheel2b3", "Wheel", 2},     {"", "<untouched>", -99},
   };
   for (const auto& c : cases) {
     std::string prefix = "<untouched>";
@@ -88,8 +84,9 @@ TEST(CodeNames, KnownCodesHaveNamesAndOthersNone) {
 
 TEST(CodeNames, EveryNameHasAnEnglishText) {
   for (int code = 0; code <= 1000; ++code) {
-    for (auto name : {ZQLocalizedShutterStateName(code, false), ZQLocalizedShutterStateName(code, true),
-                      ZQLocalizedSpeedModeName(code), ZQLocalizedPrismName(code), ZQLocalizedFrostStateName(code)}) {
+    for (auto name :
+         {ZQLocalizedShutterStateName(code, false), ZQLocalizedShutterStateName(code, true),
+          ZQLocalizedSpeedModeName(code), ZQLocalizedPrismName(code), ZQLocalizedFrostStateName(code)}) {
       if (!name) continue;
       EXPECT_FALSE(name->empty()) << code;
       // A key without a text comes back as the key itself.
@@ -174,8 +171,10 @@ TEST(TranslationFunctions, NamedInstancesAreShared) {
   const auto& log10 = ZQTranslationFunction::translationFunctionNamed("Log10");
   EXPECT_EQ(&log10, &ZQTranslationFunction::translationFunctionNamed("Log10"));
   EXPECT_NE(dynamic_cast<const ZQLog10Function*>(&log10), nullptr);
-  EXPECT_NE(dynamic_cast<const ZQLog50Function*>(&ZQTranslationFunction::translationFunctionNamed("Log50")), nullptr);
-  EXPECT_NE(dynamic_cast<const ZQExp10Function*>(&ZQTranslationFunction::translationFunctionNamed("Exp10")), nullptr);
+  EXPECT_NE(dynamic_cast<const ZQLog50Function*>(&ZQTranslationFunction::translationFunctionNamed("Log50")),
+            nullptr);
+  EXPECT_NE(dynamic_cast<const ZQExp10Function*>(&ZQTranslationFunction::translationFunctionNamed("Exp10")),
+            nullptr);
   const auto& identity = ZQTranslationFunction::translationFunctionNamed("");
   EXPECT_NE(dynamic_cast<const ZQIdentityFunction*>(&identity), nullptr);
   EXPECT_EQ(&identity, &ZQTranslationFunction::translationFunctionNamed("log10"));
@@ -186,8 +185,8 @@ TEST(TranslationFunctions, RangeVersionsClampAndScale) {
   EXPECT_DOUBLE_EQ(ZQDisplayValueForRealValueInRange("Log10", -5, 0, 255), 0);
   EXPECT_NEAR(ZQDisplayValueForRealValueInRange("Log10", 127.5, 0, 255), std::log10(5.5) * 255, 1e-9);
   EXPECT_NEAR(ZQRealValueForDisplayValueInRange("Log10", std::log10(5.5) * 255, 0, 255), 127.5, 1e-9);
-  EXPECT_NEAR(ZQDisplayValueForRealValueInRange("Log50", 15, 10, 20), 10 + 10 * std::log(25.5) / std::log(50.0),
-              1e-9);
+  EXPECT_NEAR(ZQDisplayValueForRealValueInRange("Log50", 15, 10, 20),
+              10 + 10 * std::log(25.5) / std::log(50.0), 1e-9);
   const auto& function = ZQTranslationFunction::translationFunctionNamed("Exp10");
   EXPECT_NEAR(function.realValueForDisplayValue(1.5, 1, 2), 1 + std::log10(5.5), 1e-12);
 }

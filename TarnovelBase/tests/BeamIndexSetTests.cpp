@@ -13,9 +13,13 @@ using namespace tarnovel;
 
 namespace {
 
-std::vector<BeamIndex> members(const BeamIndexSet& set) { return {set.begin(), set.end()}; }
+std::vector<BeamIndex> members(const BeamIndexSet& set) {
+  return {set.begin(), set.end()};
+}
 
-std::string printed(const BeamIndexSet& set) { return BeamIndexSetFormatStyle().format(set); }
+std::string printed(const BeamIndexSet& set) {
+  return BeamIndexSetFormatStyle().format(set);
+}
 
 // A set from a pattern of beams 0, 1, 2, ...: 'x' is a member.
 BeamIndexSet fromPattern(std::string_view pattern) {
@@ -51,7 +55,8 @@ TEST(BeamIndexSet, RangesMergeAndSplit) {
   bridged.removeRange({5, 5});
   EXPECT_EQ(bridged.ranges(), (std::vector<BeamIndexRange>{{3, 9}}));
 
-  EXPECT_EQ(BeamIndexSet::initFromSequence(std::vector<int>{5, 3, 4, 3}), BeamIndexSet::initWithRange({3, 6}));
+  EXPECT_EQ(BeamIndexSet::initFromSequence(std::vector<int>{5, 3, 4, 3}),
+            BeamIndexSet::initWithRange({3, 6}));
   EXPECT_EQ(BeamIndexSet::initFromSequence(std::vector<BeamIndex>{}), BeamIndexSet::initEmpty());
   EXPECT_EQ(BeamIndexSet::initWithRange({4, 4}), BeamIndexSet());
 }
@@ -126,12 +131,8 @@ TEST(BeamIndexSet, IndexSetConversion) {
 TEST(BeamIndexSet, SetAlgebraMatchesMembers) {
   // Each pair against the members computed one by one.
   const std::pair<const char*, const char*> pairs[] = {
-      {"xxx..x...xxxx", ".xxxx..x..x.xx"},
-      {"", "xx.x"},
-      {"xxxxxxxx", "..xx..x"},
-      {"x.x.x.x.x", ".x.x.x.x.x"},
-      {"xxxx", "xxxx"},
-      {"...xx", "xx"},
+      {"xxx..x...xxxx", ".xxxx..x..x.xx"}, {"", "xx.x"},     {"xxxxxxxx", "..xx..x"},
+      {"x.x.x.x.x", ".x.x.x.x.x"},         {"xxxx", "xxxx"}, {"...xx", "xx"},
   };
   for (auto [patternA, patternB] : pairs) {
     BeamIndexSet a = fromPattern(patternA), b = fromPattern(patternB);
@@ -199,7 +200,8 @@ TEST(BeamIndexSet, EqualityAndHashing) {
   BeamIndexSetFormatStyle style({0, 8});
   EXPECT_EQ(style.parseStrategy(), BeamIndexSetParser({0, 8}));
   EXPECT_NE(style, BeamIndexSetFormatStyle({0, 9}));
-  EXPECT_EQ(std::hash<BeamIndexSetFormatStyle>{}(style), std::hash<BeamIndexSetParser>{}(style.parseStrategy()));
+  EXPECT_EQ(std::hash<BeamIndexSetFormatStyle>{}(style),
+            std::hash<BeamIndexSetParser>{}(style.parseStrategy()));
 }
 
 TEST(BeamIndexSetFormatStyle, Prints) {
@@ -289,7 +291,8 @@ TEST(BeamIndexSetFormatStyle, KeyedSerialisedForm) {
   ASSERT_TRUE(parser);
   EXPECT_EQ(*parser, BeamIndexSetParser({3, 65535}));
 
-  for (const char* damaged : {R"({})", R"({"allBeamsRange":[5,2]})", R"({"allBeamsRange":[0,65536]})",
-                              R"({"allBeamsRange":[-1,2]})", R"({"allBeamsRange":[1]})", R"({"allBeamsRange":"1-2"})"})
+  for (const char* damaged :
+       {R"({})", R"({"allBeamsRange":[5,2]})", R"({"allBeamsRange":[0,65536]})",
+        R"({"allBeamsRange":[-1,2]})", R"({"allBeamsRange":[1]})", R"({"allBeamsRange":"1-2"})"})
     EXPECT_FALSE(platform::decodeFromJSON<BeamIndexSetParser>(damaged)) << damaged;
 }

@@ -46,7 +46,9 @@ TEST(ClockTest, PausingResumingAndMovingThePause) {
         {ClockStep::read, 20, 13, 7, false}}},
       {"pausing a paused clock keeps the first pause time",
        0,
-       {{ClockStep::pause, 5, 5, 0, true}, {ClockStep::pause, 9, 5, 0, true}, {ClockStep::resume, 10, 5, 5, false}}},
+       {{ClockStep::pause, 5, 5, 0, true},
+        {ClockStep::pause, 9, 5, 0, true},
+        {ClockStep::resume, 10, 5, 5, false}}},
       {"resuming a running clock changes nothing",
        1,
        {{ClockStep::resume, 4, 3, 1, false}, {ClockStep::read, 6, 5, 1, false}}},
@@ -64,13 +66,18 @@ TEST(ClockTest, PausingResumingAndMovingThePause) {
     for (const ClockStep& step : c.steps) {
       double readAt = step.at;
       switch (step.action) {
-        case ClockStep::pause: clock.setPaused(true, step.at); break;
-        case ClockStep::resume: clock.setPaused(false, step.at); break;
+        case ClockStep::pause:
+          clock.setPaused(true, step.at);
+          break;
+        case ClockStep::resume:
+          clock.setPaused(false, step.at);
+          break;
         case ClockStep::movePause:
           clock.movePauseTime(step.at);
           readAt = 7;  // a "now" that only a running clock reads
           break;
-        case ClockStep::read: break;
+        case ClockStep::read:
+          break;
       }
       EXPECT_EQ(clock.time(readAt), step.expectedReading) << "at " << step.at;
       EXPECT_EQ(clock.baseTime, step.expectedBase) << "at " << step.at;
@@ -176,7 +183,8 @@ TEST(WallClockRealTest, BootReferenceAndDateConversionsMatchTheRealClocks) {
   // The machine clock read through the boot reference is the calendar time.
   EXPECT_NEAR(WallClock::timeIntervalFromMachTime(WallClock::machAbsoluteTime()), WallClock::now(), 0.5);
   platform::Date now{WallClock::now()};
-  EXPECT_NEAR(dateWithMachTime(machTime(now)).timeIntervalSinceReferenceDate, now.timeIntervalSinceReferenceDate, 1e-3);
+  EXPECT_NEAR(dateWithMachTime(machTime(now)).timeIntervalSinceReferenceDate,
+              now.timeIntervalSinceReferenceDate, 1e-3);
   EXPECT_NEAR(systemBootDate().timeIntervalSinceReferenceDate, WallClock::bootReference(), 0.5);
   platform::Date beforeBoot{systemBootDate().timeIntervalSinceReferenceDate - 10};
   EXPECT_EQ(machTime(beforeBoot), 0u);
@@ -218,12 +226,10 @@ TEST(WallClockTimeTest, TextIsTimeOfDayWithMillisecondsInTheLocalZone) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "00:00:00.000"},
-      {3661.5, "01:01:01.500"},
+      {0, "00:00:00.000"},          {3661.5, "01:01:01.500"},
       {86399.9999, "23:59:59.999"},  // milliseconds are cut, never rounded up into the next second
       {-0.001, "23:59:59.999"},      // before the reference date
-      {kNaN, "--:--:--.---"},
-      {std::numeric_limits<double>::max(), "--:--:--.---"},
+      {kNaN, "--:--:--.---"},       {std::numeric_limits<double>::max(), "--:--:--.---"},
       {-kInf, "--:--:--.---"},
   };
   for (const Case& c : cases) EXPECT_EQ(WallClockTime(c.time).text(), c.text) << c.time;

@@ -107,14 +107,13 @@ TEST(AsyncMap, TransformsOneAfterTheOtherInOrder) {
   PendingWork pending;
   std::vector<int> started;
   std::optional<std::expected<std::vector<std::string>, Error>> result;
-  asyncMap<std::string>(
-      std::vector<int>{1, 2, 3},
-      std::function<void(const int&, AsyncCompletion<std::string>)>(
-          [&](const int& n, AsyncCompletion<std::string> done) {
-            started.push_back(n);
-            pending.work.push_back([n, done] { done(std::to_string(n * 10)); });
-          }),
-      [&](std::expected<std::vector<std::string>, Error> r) { result = std::move(r); });
+  asyncMap<std::string>(std::vector<int>{1, 2, 3},
+                        std::function<void(const int&, AsyncCompletion<std::string>)>(
+                            [&](const int& n, AsyncCompletion<std::string> done) {
+                              started.push_back(n);
+                              pending.work.push_back([n, done] { done(std::to_string(n * 10)); });
+                            }),
+                        [&](std::expected<std::vector<std::string>, Error> r) { result = std::move(r); });
   // Only the first element has started: the next waits for its completion.
   EXPECT_EQ(started, std::vector<int>{1});
   EXPECT_FALSE(result);
@@ -128,15 +127,18 @@ TEST(AsyncMap, ImmediateCompletionsDoNotDeepenTheStack) {
   std::vector<int> many(200000, 1);
   std::optional<std::size_t> count;
   asyncMap<int>(
-      many, std::function<void(const int&, AsyncCompletion<int>)>([](const int& n, AsyncCompletion<int> done) { done(n); }),
+      many,
+      std::function<void(const int&, AsyncCompletion<int>)>(
+          [](const int& n, AsyncCompletion<int> done) { done(n); }),
       [&](std::expected<std::vector<int>, Error> r) { count = r.value_or(std::vector<int>{}).size(); });
   EXPECT_EQ(count, many.size());
 
   std::optional<std::size_t> empty;
-  asyncMap<int>(std::vector<int>{}, std::function<void(const int&, AsyncCompletion<int>)>([](const int&, AsyncCompletion<int>) {
-                  FAIL() << "no element to transform";
-                }),
-                [&](std::expected<std::vector<int>, Error> r) { empty = r.value_or(std::vector<int>{}).size(); });
+  asyncMap<int>(
+      std::vector<int>{},
+      std::function<void(const int&, AsyncCompletion<int>)>(
+          [](const int&, AsyncCompletion<int>) { FAIL() << "no element to transform"; }),
+      [&](std::expected<std::vector<int>, Error> r) { empty = r.value_or(std::vector<int>{}).size(); });
   EXPECT_EQ(empty, 0u);
 }
 
@@ -166,14 +168,13 @@ TEST(AsyncMap, CompactAndFlatMapOnAnotherThread) {
   // The completions run on a worker thread, as a loading queue would run them.
   PendingWork pending;
   std::optional<std::vector<int>> compact, flat;
-  asyncCompactMap<int>(std::vector<int>{1, 2, 3, 4},
-                       std::function<void(const int&, AsyncCompletion<std::optional<int>>)>(
-                           [&](const int& n, AsyncCompletion<std::optional<int>> done) {
-                             pending.work.push_back([n, done] {
-                               done(n % 2 == 0 ? std::optional<int>(n) : std::nullopt);
-                             });
-                           }),
-                       [&](std::expected<std::vector<int>, Error> r) { compact = *r; });
+  asyncCompactMap<int>(
+      std::vector<int>{1, 2, 3, 4},
+      std::function<void(const int&, AsyncCompletion<std::optional<int>>)>(
+          [&](const int& n, AsyncCompletion<std::optional<int>> done) {
+            pending.work.push_back([n, done] { done(n % 2 == 0 ? std::optional<int>(n) : std::nullopt); });
+          }),
+      [&](std::expected<std::vector<int>, Error> r) { compact = *r; });
   std::thread([&] { pending.drain(); }).join();
   EXPECT_EQ(compact, (std::vector<int>{2, 4}));
 
@@ -191,15 +192,16 @@ TEST(AsyncMap, ASecondCompletionOfAStepIsIgnored) {
   platform::LogCapture log;
   std::vector<int> result;
   int completions = 0;
-  asyncMap<int>(std::vector<int>{1, 2},
-                std::function<void(const int&, AsyncCompletion<int>)>([](const int& n, AsyncCompletion<int> done) {
-                  done(n);
-                  done(n + 100);
-                }),
-                [&](std::expected<std::vector<int>, Error> r) {
-                  ++completions;
-                  result = *r;
-                });
+  asyncMap<int>(
+      std::vector<int>{1, 2},
+      std::function<void(const int&, AsyncCompletion<int>)>([](const int& n, AsyncCompletion<int> done) {
+        done(n);
+        done(n + 100);
+      }),
+      [&](std::expected<std::vector<int>, Error> r) {
+        ++completions;
+        result = *r;
+      });
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(result, (std::vector<int>{1, 2}));
   EXPECT_TRUE(log.contains("completed more than once"));

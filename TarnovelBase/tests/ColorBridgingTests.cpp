@@ -10,8 +10,8 @@
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/log/Log.h"
 
-#include <QColor>
 #include <gtest/gtest.h>
+#include <QColor>
 
 #include <memory>
 #include <string>
@@ -29,7 +29,8 @@ const IndexedColor kDarkGel{Maker::lee, 181};
 const IndexedColor kUnknownGel{Maker::lee, 99999};
 
 std::shared_ptr<const ZQIndexedColor> gelObject(std::string manufacturer, std::int64_t index, double grey) {
-  return std::make_shared<ZQIndexedColor>(std::move(manufacturer), index, ZQVector3{grey, grey, grey}, "Test");
+  return std::make_shared<ZQIndexedColor>(std::move(manufacturer), index, ZQVector3{grey, grey, grey},
+                                          "Test");
 }
 
 // Every kind through its archived object and back.
@@ -108,7 +109,8 @@ TEST(ColorBridging, ObjectsWithoutACounterpartGiveNothing) {
   EXPECT_EQ(Color::initFromZQColor(*std::make_shared<ZQSpecialColor>("Random")), Color::random3());
   // A gel object is a gel colour although its class derives from RGB.
   EXPECT_EQ(Color::initFromZQColor(*gelObject("Roscolux", 80, 0.5)), Color(IndexedColor{Maker::rosco, 80}));
-  EXPECT_EQ(ComponentColor::initFromZQColor(*gelObject("Roscolux", 80, 0.5)), ComponentColor::rgb(0.5, 0.5, 0.5));
+  EXPECT_EQ(ComponentColor::initFromZQColor(*gelObject("Roscolux", 80, 0.5)),
+            ComponentColor::rgb(0.5, 0.5, 0.5));
   EXPECT_FALSE(ComponentColor::initFromZQColor(*badCorrection));
   // Numbered, special and split objects are not single colours.
   EXPECT_FALSE(HomogeneousColor::initFromZQColor(*ZQColor::numericColorWithNumber(1)));
@@ -142,7 +144,8 @@ TEST(ColorBridging, ComponentObjectsClampAndKeepTheModel) {
 }
 
 TEST(ColorBridging, PlatformColours) {
-  EXPECT_EQ(ComponentColor::initFromNSColor(QColor::fromRgbF(1, 0.5f, 0, 0.2f)), ComponentColor::rgb(1, 0.5, 0));
+  EXPECT_EQ(ComponentColor::initFromNSColor(QColor::fromRgbF(1, 0.5f, 0, 0.2f)),
+            ComponentColor::rgb(1, 0.5, 0));
   std::optional<ComponentColor> folded = ComponentColor::initFromNSColor(QColor::fromCmykF(0.5f, 0, 1, 0.5f));
   ASSERT_TRUE(folded);
   // QColor keeps 16 bits per channel.
@@ -177,7 +180,8 @@ TEST(ColorBridging, SystemColourPasteboardForm) {
   auto refused = ComponentColor::initFromSystemColorPasteboardData(garbage);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), TarnovelError::notPossible());
-  EXPECT_EQ(ExtendedComponentColor::initFromSystemColorPasteboardData(garbage).error(), TarnovelError::notPossible());
+  EXPECT_EQ(ExtendedComponentColor::initFromSystemColorPasteboardData(garbage).error(),
+            TarnovelError::notPossible());
 }
 
 TEST(ColorBridging, ExtendedColourObjects) {

@@ -102,11 +102,13 @@ TEST(ColorGelTable, UnreadableFilesGiveNoTable) {
   EXPECT_TRUE(capture.contains("ERROR: Could not read Color Gels.tsv!"));
 
   capture.clear();
-  ASSERT_TRUE(platform::writeFileAtomically(folder / "latin1.tsv", "Lee Filters\t1\tCaf\xe9\t1%\t2%\t3%\n").has_value());
+  ASSERT_TRUE(platform::writeFileAtomically(folder / "latin1.tsv", "Lee Filters\t1\tCaf\xe9\t1%\t2%\t3%\n")
+                  .has_value());
   EXPECT_FALSE(loadColorGelTable(folder / "latin1.tsv").has_value());
   EXPECT_TRUE(capture.contains("ERROR: Could not read Color Gels.tsv!"));
 
-  ASSERT_TRUE(platform::writeFileAtomically(folder / "good.tsv", "Lee Filters\t1\tCaf\xc3\xa9\t1%\t2%\t3%\n").has_value());
+  ASSERT_TRUE(platform::writeFileAtomically(folder / "good.tsv", "Lee Filters\t1\tCaf\xc3\xa9\t1%\t2%\t3%\n")
+                  .has_value());
   auto good = loadColorGelTable(folder / "good.tsv");
   ASSERT_TRUE(good.has_value());
   EXPECT_EQ(good->byManufacturer.at("Lee Filters").at(1)->name(), "Caf\xc3\xa9");
@@ -205,10 +207,14 @@ TEST(NamedColors, LookupIgnoresCaseAndUnknownNamesGiveNone) {
 
 TEST(NamedColors, DisplayNames) {
   const std::pair<const char*, const char*> keys[] = {
-      {"light-violet", "ColorName-Lavender"}, {"rainbow-ccw", "ColorName-RainbowCCW"},
-      {"rainbow-cw", "ColorName-RainbowCW"},  {"soundcontrol", "ColorName-SoundControlled"},
-      {"cto", "ColorName-CTO"},               {"ctb", "ColorName-CTB"},
-      {"light-red", "ColorName-LightRed"},    {"white", "ColorName-White"},
+      {"light-violet", "ColorName-Lavender"},
+      {"rainbow-ccw", "ColorName-RainbowCCW"},
+      {"rainbow-cw", "ColorName-RainbowCW"},
+      {"soundcontrol", "ColorName-SoundControlled"},
+      {"cto", "ColorName-CTO"},
+      {"ctb", "ColorName-CTB"},
+      {"light-red", "ColorName-LightRed"},
+      {"white", "ColorName-White"},
       {"light-turquoise", "ColorName-LightTurquoise"},
   };
   for (const auto& [key, localizationKey] : keys) EXPECT_EQ(namedColorLocalizationKey(key), localizationKey);

@@ -83,9 +83,9 @@ TEST(ColorForms, GoldenFormsOfEveryKind) {
   expectForm(Color(IndexedColor{Maker::gam, -3}),
              R"({"indexed": {"_0": {"manufacturer": {"gam": {}}, "index": -3}}})");
   const std::pair<Color, const char*> dynamics[] = {
-      {Color::random1(), "random1"},     {Color::random2(), "random2"},     {Color::random3(), "random3"},
-      {Color::soundControlled(), "soundControlled"}, {Color::rainbowCW(), "rainbowCW"},
-      {Color::rainbowCCW(), "rainbowCCW"}};
+      {Color::random1(), "random1"},     {Color::random2(), "random2"},
+      {Color::random3(), "random3"},     {Color::soundControlled(), "soundControlled"},
+      {Color::rainbowCW(), "rainbowCW"}, {Color::rainbowCCW(), "rainbowCCW"}};
   for (const auto& [color, name] : dynamics)
     expectForm(color, std::string(R"({"dynamic": {"_0": {")") + name + R"(": {}}}})");
   expectForm(Color(NumericColor{7}), R"({"numeric": {"_0": 7}})");
@@ -101,9 +101,11 @@ TEST(ColorForms, GoldenFormsOfEveryKind) {
   expectForm(NumericColor{7}, "7");
   expectForm(DynamicColor::soundControlled, R"({"soundControlled": {}})");
   expectForm(IndexedColor{Maker::rosco, 80}, R"({"manufacturer": {"rosco": {}}, "index": 80})");
-  expectForm(HomogeneousColor(ComponentColor::rgb(1, kHalf, 0)), R"({"component": {"_0": [281472829161472]}})");
-  expectForm(ExtendedComponentColor(ComponentColor::cmy(0, 1, kFifth), 0.25, 0.5, 0.75, 1, 0.125, 2700, -0.5, 0.3),
-             R"({"componentColor": [562954248336179], "coolWhite": 0.25, "warmWhite": 0.5, "amber": 0.75,
+  expectForm(HomogeneousColor(ComponentColor::rgb(1, kHalf, 0)),
+             R"({"component": {"_0": [281472829161472]}})");
+  expectForm(
+      ExtendedComponentColor(ComponentColor::cmy(0, 1, kFifth), 0.25, 0.5, 0.75, 1, 0.125, 2700, -0.5, 0.3),
+      R"({"componentColor": [562954248336179], "coolWhite": 0.25, "warmWhite": 0.5, "amber": 0.75,
                  "lime": 1.0, "ultraviolet": 0.125, "colorTemperature": 2700.0, "greenSaturation": -0.5,
                  "xfadeToColor": 0.3})");
 }
@@ -112,7 +114,8 @@ TEST(ColorForms, GoldenFormsOfEveryKind) {
 // infinities; JSON refuses them.
 TEST(ColorForms, NaNAndInfinitiesThroughThePropertyList) {
   const Color correction = CorrectionColor{Kind::ctb, kInfinity};
-  const ExtendedComponentColor extended(ComponentColor::white(), kNaN, -kInfinity, 0, 0, 0, kInfinity, kNaN, kNaN);
+  const ExtendedComponentColor extended(ComponentColor::white(), kNaN, -kInfinity, 0, 0, 0, kInfinity, kNaN,
+                                        kNaN);
   auto correctionData = platform::encodeToPropertyList(correction);
   ASSERT_TRUE(correctionData);
   auto correctionBack = platform::decodeFromPropertyList<Color>(*correctionData);
@@ -156,7 +159,8 @@ TEST(ColorForms, CaseKeysMustBeExactlyOne) {
             "Invalid number of keys found, expected one.");
 
   // Unknown keys beside one known key are not seen.
-  EXPECT_EQ(*platform::decodeFromJSON<Color>(R"({"numeric": {"_0": 4}, "colour": 1})"), Color(NumericColor{4}));
+  EXPECT_EQ(*platform::decodeFromJSON<Color>(R"({"numeric": {"_0": 4}, "colour": 1})"),
+            Color(NumericColor{4}));
   EXPECT_EQ(*platform::decodeFromJSON<DynamicColor>(R"({"soundControlled": {"x": 1}, "loud": {}})"),
             DynamicColor::soundControlled);
   EXPECT_EQ(*platform::decodeFromJSON<Color>(R"({"builtIn": {"_0": {"ultraviolet": {"ignored": 2}}}})"),
@@ -181,8 +185,9 @@ TEST(ColorForms, MalformedValuesFail) {
       {R"([1])", CodingErrorKind::typeMismatch},
   };
   for (const Case& c : cases) EXPECT_EQ(decodingError<Color>(c.form).kind, c.kind) << c.form;
-  EXPECT_EQ(platform::codingPathString(decodingError<Color>(R"({"split": {"_0": [{"numeric": {}}]}})").codingPath),
-            "split._0[0]");
+  EXPECT_EQ(
+      platform::codingPathString(decodingError<Color>(R"({"split": {"_0": [{"numeric": {}}]}})").codingPath),
+      "split._0[0]");
 
   // A split array decodes from its first two elements.
   auto three = platform::decodeFromJSON<SplitColor>(
@@ -312,7 +317,8 @@ TEST(Color, EqualityAndHashing) {
   const std::pair<Color, Color> equal[] = {
       {Color::rgb(0.5, 0.2, 0.1), Color::rgb(0.500004, 0.2, 0.1)},
       {Color(CorrectionColor{Kind::ctb, 0}), Color(CorrectionColor{Kind::ctb, -0.0})},
-      {Color(SplitColor{ComponentColor::rgb(0.1, 0, 0), uv}), Color(SplitColor{ComponentColor::rgb(0.100004, 0, 0), uv})},
+      {Color(SplitColor{ComponentColor::rgb(0.1, 0, 0), uv}),
+       Color(SplitColor{ComponentColor::rgb(0.100004, 0, 0), uv})},
       {Color(IndexedColor{Maker::rosco, 80}), Color(HomogeneousColor(IndexedColor{Maker::rosco, 80}))},
   };
   for (const auto& [a, b] : equal) {
@@ -323,7 +329,8 @@ TEST(Color, EqualityAndHashing) {
 
 TEST(HomogeneousColor, FromColorAndBack) {
   const std::vector<Color> singles = {Color::ultraviolet(), Color::hsb(0.2, 0.3, 0.4),
-                                      Color(CorrectionColor{Kind::ctb, 5600}), Color(IndexedColor{Maker::gam, 9})};
+                                      Color(CorrectionColor{Kind::ctb, 5600}),
+                                      Color(IndexedColor{Maker::gam, 9})};
   for (const Color& color : singles) {
     auto single = HomogeneousColor::initFromColor(color);
     ASSERT_TRUE(single) << color;
@@ -339,7 +346,8 @@ TEST(HomogeneousColor, FromColorAndBack) {
   EXPECT_FALSE(HomogeneousColor(ComponentColor::rgb(1, 1, 0.9)).isWhite());
   EXPECT_FALSE(HomogeneousColor(IndexedColor{Maker::lee, 0}).isWhite());
   EXPECT_FALSE(uv.isWhite());
-  EXPECT_NE(HomogeneousColor(CorrectionColor{Kind::cto, 3200}), HomogeneousColor(CorrectionColor{Kind::cto, 3200.0000001}));
+  EXPECT_NE(HomogeneousColor(CorrectionColor{Kind::cto, 3200}),
+            HomogeneousColor(CorrectionColor{Kind::cto, 3200.0000001}));
   EXPECT_EQ(HomogeneousColor(IndexedColor{Maker::lee, 2}), HomogeneousColor(IndexedColor{Maker::lee, 2}));
 }
 

@@ -3,8 +3,8 @@
 #include "TarnovelBase/TarnovelError.h"
 #include "platform/coding/Coding.h"
 
-#include <QColor>
 #include <gtest/gtest.h>
+#include <QColor>
 
 #include <cmath>
 #include <limits>
@@ -83,7 +83,8 @@ TEST(ComponentColor, EqualityAndHashUseQuantisedComponents) {
       {ComponentColor::rgb(0.5, 0.2, 0.1), ComponentColor::rgb(0.5001, 0.2, 0.1), false},
       {ComponentColor::rgb(0.4 * unit, 0, 0), ComponentColor::rgb(0.9 * unit, 0, 0), false},
       {ComponentColor::rgb(0.9 * unit, 0, 0), ComponentColor::rgb(1.4 * unit, 0, 0), true},
-      {ComponentColor::rgb(0.5 * unit, 0, 0), ComponentColor::rgb(1 * unit, 0, 0), true},  // half away from zero
+      {ComponentColor::rgb(0.5 * unit, 0, 0), ComponentColor::rgb(1 * unit, 0, 0),
+       true},  // half away from zero
       {ComponentColor::rgb(0, 0, 0), ComponentColor::rgb(-0.0, -0.4 * unit, 0), true},
       {ComponentColor::rgb(kNaN, 0, 0), ComponentColor::rgb(kNaN, 0, 0), true},
       {ComponentColor::rgb(kNaN, 0, 0), ComponentColor::rgb(0, 0, 0), false},
@@ -113,7 +114,8 @@ TEST(ComponentColor, StoredWordTruncatesAndClamps) {
       {ComponentColor::hsb(0.5, 1, 1), (1ull << 48) + (32767ull << 32) + (65535ull << 16) + 65535},
       {ComponentColor::cmy(0, 1, 0.2), 562954248336179u},
       {ComponentColor::rgb(1.5, -0.2, kNaN), 65535ull << 32},
-      {ComponentColor::rgb(std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 1e-9),
+      {ComponentColor::rgb(std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           1e-9),
        65535ull << 32},
   };
   for (const Case& c : cases) EXPECT_EQ(c.color.storedWord(), c.word) << c.color;
@@ -175,8 +177,8 @@ TEST(ComponentColor, BlendingScreenBlendAndProximity) {
   // Hues mix as plain numbers: 0.9 towards 0.1 passes through 0.5.
   expectComponents(hsbColor.blended(0.5, ComponentColor::hsb(0.1, 1, 1)), ColorModel::hsb, 0.5, 1, 1);
 
-  expectComponents(ComponentColor::rgb(0.5, 0, 0.2).screenBlend(ComponentColor::cmy(0.5, 1, 1)), ColorModel::rgb,
-                   0.75, 0, 0.2);
+  expectComponents(ComponentColor::rgb(0.5, 0, 0.2).screenBlend(ComponentColor::cmy(0.5, 1, 1)),
+                   ColorModel::rgb, 0.75, 0, 0.2);
 
   EXPECT_DOUBLE_EQ(ComponentColor::hsb(0, 1, 1).proximity(ComponentColor::hsb(0.5, 1, 1)), 2.5);
   EXPECT_DOUBLE_EQ(ComponentColor::hsb(0.1, 1, 1).proximity(ComponentColor::hsb(0.9, 1, 1)), 5 * 0.2);
@@ -191,11 +193,16 @@ TEST(ComponentColor, WhiteAndBlackInEachModel) {
     bool white, untintedWhite, black;
   };
   const Case cases[] = {
-      {ComponentColor::rgb(1, 1, 1), true, true, false},        {ComponentColor::rgb(0, 0, 0), false, false, true},
-      {ComponentColor::rgb(1, 1, 0.99999), false, false, false}, {ComponentColor::hsb(0.4, 0, 1), true, true, false},
-      {ComponentColor::hsb(0.4, 0.7, 0), false, false, true},    {ComponentColor::hsb(0.4, 0, 0.5), false, true, false},
-      {ComponentColor::hsb(0.4, 0.01, 1), false, false, false},  {ComponentColor::cmy(0, 0, 0), true, true, false},
-      {ComponentColor::cmy(1, 1, 1), false, false, true},        {ComponentColor::cmy(0, 0.2, 0), false, false, false},
+      {ComponentColor::rgb(1, 1, 1), true, true, false},
+      {ComponentColor::rgb(0, 0, 0), false, false, true},
+      {ComponentColor::rgb(1, 1, 0.99999), false, false, false},
+      {ComponentColor::hsb(0.4, 0, 1), true, true, false},
+      {ComponentColor::hsb(0.4, 0.7, 0), false, false, true},
+      {ComponentColor::hsb(0.4, 0, 0.5), false, true, false},
+      {ComponentColor::hsb(0.4, 0.01, 1), false, false, false},
+      {ComponentColor::cmy(0, 0, 0), true, true, false},
+      {ComponentColor::cmy(1, 1, 1), false, false, true},
+      {ComponentColor::cmy(0, 0.2, 0), false, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.color.isWhite(), c.white) << c.color;
@@ -249,11 +256,13 @@ TEST(CorrectionColor, DescriptionEqualityAndForm) {
   auto tree = platform::encodeToValue(CorrectionColor{Kind::ctb, 5600});
   ASSERT_TRUE(tree);
   EXPECT_EQ(*tree, *platform::readJSON(R"({"kind": {"ctb": {}}, "temperature": 5600.0})"));
-  auto read = platform::decodeFromJSON<CorrectionColor>(R"({"kind": {"cto": {}, "other": 1}, "temperature": 3200})");
+  auto read =
+      platform::decodeFromJSON<CorrectionColor>(R"({"kind": {"cto": {}, "other": 1}, "temperature": 3200})");
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, (CorrectionColor{Kind::cto, 3200}));
-  for (const char* bad : {R"({"kind": {"cto": {}, "ctb": {}}, "temperature": 1})", R"({"kind": {}, "temperature": 1})",
-                          R"({"kind": {"CTO": {}}, "temperature": 1})"}) {
+  for (const char* bad :
+       {R"({"kind": {"cto": {}, "ctb": {}}, "temperature": 1})", R"({"kind": {}, "temperature": 1})",
+        R"({"kind": {"CTO": {}}, "temperature": 1})"}) {
     auto result = platform::decodeFromJSON<CorrectionColor>(bad);
     ASSERT_FALSE(result) << bad;
     EXPECT_EQ(result.error().kind, platform::CodingErrorKind::typeMismatch);

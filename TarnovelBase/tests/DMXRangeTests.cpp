@@ -22,7 +22,9 @@ std::string describe(std::optional<DMXRange> range) {
 class FixedPrecedingRange : public ZQDMXRangeFormatterDelegate {
  public:
   explicit FixedPrecedingRange(DMXRange range) : range_(range) {}
-  std::optional<DMXRange> precedingRangeForDMXRangeFormatter(const ZQDMXRangeFormatter&) override { return range_; }
+  std::optional<DMXRange> precedingRangeForDMXRangeFormatter(const ZQDMXRangeFormatter&) override {
+    return range_;
+  }
 
  private:
   DMXRange range_;
@@ -241,7 +243,7 @@ TEST(DMXRange, ArchivedInsideAnObjectAsKeylessBytes) {
   EXPECT_EQ((*decoded)->range, (DMXRange{12, 40}));
   EXPECT_EQ((*decoded)->channel, 7);
   EXPECT_EQ((*decoded)->secondRange, DMXRange::none());  // the marker survives as it is
-  EXPECT_FALSE((*decoded)->sawKeyNamedRange);             // the nominal key is not stored
+  EXPECT_FALSE((*decoded)->sawKeyNamedRange);            // the nominal key is not stored
 
   // An object written with only one range reads none for the second.
   owner->secondRange.reset();

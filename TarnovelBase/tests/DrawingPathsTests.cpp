@@ -62,12 +62,14 @@ TEST(DrawingPaths, Circles) {
   EXPECT_TRUE(circle.contains(QPointF(10, 20)));
   EXPECT_FALSE(circle.contains(QPointF(5.5, 15.5)));
   EXPECT_EQ(makeCirclePath({10, 20}, 10).boundingRect(), circle.boundingRect());
-  EXPECT_EQ(makeCirclePath({10, 20}, 10, QTransform::fromTranslate(1, 2)).boundingRect(), QRectF(6, 17, 10, 10));
+  EXPECT_EQ(makeCirclePath({10, 20}, 10, QTransform::fromTranslate(1, 2)).boundingRect(),
+            QRectF(6, 17, 10, 10));
 }
 
 TEST(DrawingPaths, RoundedRectangleWithSeparateCorners) {
   const Rect rect{{0, 0}, {100, 50}};
-  QPainterPath path = makeRoundedRectPath(rect, {.minXMinY = 10, .minXMaxY = 0, .maxXMinY = 20, .maxXMaxY = 5});
+  QPainterPath path =
+      makeRoundedRectPath(rect, {.minXMinY = 10, .minXMaxY = 0, .maxXMinY = 20, .maxXMaxY = 5});
   EXPECT_EQ(path.elementAt(0).x, 50);
   EXPECT_EQ(path.elementAt(0).y, 0);
   EXPECT_EQ(path.boundingRect(), QRectF(0, 0, 100, 50));
@@ -112,5 +114,7 @@ TEST(DrawingPaths, SublayerCount) {
   };
   auto node = std::make_shared<Node>();
   node->children = {std::make_shared<Node>(), std::make_shared<Node>()};
-  EXPECT_EQ(sublayerCount(*node, [](const Node& n) -> const auto& { return n.children; }), 3u);
+  EXPECT_EQ(sublayerCount(
+                *node, [](const Node& n) -> const auto& { return n.children; }),
+            3u);
 }

@@ -51,9 +51,9 @@ TEST(ExtendedComponentColor, EqualityAtOneIn65535) {
 
   ExtendedComponentColor base(ComponentColor::rgb(1, 0, 0));
   double ExtendedComponentColor::*fields[] = {
-      &ExtendedComponentColor::coolWhite,   &ExtendedComponentColor::warmWhite,
-      &ExtendedComponentColor::amber,       &ExtendedComponentColor::lime,
-      &ExtendedComponentColor::ultraviolet, &ExtendedComponentColor::colorTemperature,
+      &ExtendedComponentColor::coolWhite,       &ExtendedComponentColor::warmWhite,
+      &ExtendedComponentColor::amber,           &ExtendedComponentColor::lime,
+      &ExtendedComponentColor::ultraviolet,     &ExtendedComponentColor::colorTemperature,
       &ExtendedComponentColor::greenSaturation, &ExtendedComponentColor::xfadeToColor};
   std::unordered_set<ExtendedComponentColor> set{base};
   for (auto field : fields) {
@@ -198,7 +198,8 @@ TEST(ColorApproximations, OneRGBColourForExtendedColours) {
   // The value form passes everything but colour temperature and green saturation.
   expectRGB(ExtendedComponentColor(red, 1, 0, 0, 0, 0, 9000, 1, 1).approximateRGB(), 1, 0.5, 0.5);
   const ComponentColor& lime = *Color::lime().componentColor();
-  expectRGB(ExtendedComponentColor(ComponentColor::black(), 0, 0, 0, 1).approximateRGB(), lime[0], lime[1], lime[2]);
+  expectRGB(ExtendedComponentColor(ComponentColor::black(), 0, 0, 0, 1).approximateRGB(), lime[0], lime[1],
+            lime[2]);
 }
 
 TEST(ColorApproximations, ComponentColoursForEveryKind) {

@@ -77,8 +77,8 @@ TEST(StandardFeature, PropertiesAreTheInverseOfPropertyFeature) {
             (std::vector{frostAmount, frostState, frostPulseSpeed}));
   auto wheel1 = properties(StandardFeature::goboWheel1);
   EXPECT_EQ(std::vector(wheel1.begin(), wheel1.end()),
-            (std::vector{gobo1, goboRotationMode1, goboShakeMode1, goboRotationSpeed1, goboAngle1, goboShakeSpeed1,
-                         goboCycleSpeed1}));
+            (std::vector{gobo1, goboRotationMode1, goboShakeMode1, goboRotationSpeed1, goboAngle1,
+                         goboShakeSpeed1, goboCycleSpeed1}));
 }
 
 TEST(StandardFeature, ContinuousFeaturesAndDisplayOrder) {
@@ -149,14 +149,17 @@ TEST(FeatureDeathTest, KindSpecificAccessorsStopTheProgram) {
   EXPECT_DEATH(custom.standardRawValue(), "This property must only be used with standard features!");
   EXPECT_DEATH(custom.wheelIndex(), "This property must only be used with standard features!");
   EXPECT_DEATH(custom.isContinuous(), "This property only applies to standard features\\.");
-  EXPECT_DEATH(Feature::intensity.customIdentifier(), "This property must only be used with custom features!");
+  EXPECT_DEATH(Feature::intensity.customIdentifier(),
+               "This property must only be used with custom features!");
 }
 
 TEST(Feature, CustomIdentifiers) {
   auto uuid = platform::UUID::fromString("0f8fad5b-d9cb-469f-a165-70867728950e");
   ASSERT_TRUE(uuid);
-  EXPECT_EQ(Feature::makeCustomIdentifier(*uuid, 2, 14, 0), "custom--0F8FAD5B-D9CB-469F-A165-70867728950E--2--14");
-  EXPECT_EQ(Feature::makeCustomIdentifier(*uuid, 0, 1, 3), "custom--0F8FAD5B-D9CB-469F-A165-70867728950E--0--1--3");
+  EXPECT_EQ(Feature::makeCustomIdentifier(*uuid, 2, 14, 0),
+            "custom--0F8FAD5B-D9CB-469F-A165-70867728950E--2--14");
+  EXPECT_EQ(Feature::makeCustomIdentifier(*uuid, 0, 1, 3),
+            "custom--0F8FAD5B-D9CB-469F-A165-70867728950E--0--1--3");
   EXPECT_EQ(Feature::makeNamedCustomIdentifier("hue-7", "effects"), "custom--hue-7--effects");
   auto parsed = Feature::initFromString(Feature::makeNamedCustomIdentifier("a", "b"));
   ASSERT_TRUE(parsed);
@@ -164,8 +167,8 @@ TEST(Feature, CustomIdentifiers) {
 }
 
 TEST(Feature, OrderingEqualityAndHashing) {
-  std::vector<Feature> features{Feature::custom("custom--abcB"), Feature::fog, Feature::custom("custom--abcA"),
-                                Feature::onOff};
+  std::vector<Feature> features{Feature::custom("custom--abcB"), Feature::fog,
+                                Feature::custom("custom--abcA"), Feature::onOff};
   std::sort(features.begin(), features.end());
   EXPECT_EQ(features, (std::vector{Feature::onOff, Feature::fog, Feature::custom("custom--abcA"),
                                    Feature::custom("custom--abcB")}));
@@ -186,12 +189,13 @@ TEST(Feature, OrderingEqualityAndHashing) {
   EXPECT_EQ(set.size(), 22u);
   EXPECT_TRUE(set.contains(Feature::custom("custom--1")));
   EXPECT_FALSE(set.contains(Feature::custom("custom--2")));
-  EXPECT_EQ(std::hash<Feature>{}(Feature::custom("custom--q")), std::hash<Feature>{}(Feature::custom("custom--q")));
+  EXPECT_EQ(std::hash<Feature>{}(Feature::custom("custom--q")),
+            std::hash<Feature>{}(Feature::custom("custom--q")));
 }
 
 TEST(Feature, PropertiesOfFeatures) {
-  EXPECT_EQ(Feature::frost.properties(), (std::vector{Property::frostAmount, Property::frostState,
-                                                      Property::frostPulseSpeed}));
+  EXPECT_EQ(Feature::frost.properties(),
+            (std::vector{Property::frostAmount, Property::frostState, Property::frostPulseSpeed}));
   EXPECT_EQ(Feature::custom("custom--m").properties(), (std::vector{Property::custom("custom--m")}));
   EXPECT_EQ(Feature::colorWheel2.properties(), (std::vector{Property::color2, Property::rainbowSpeed2}));
 }

@@ -10,7 +10,9 @@ using namespace tarnovel;
 
 namespace {
 
-ZQFixtureType code(std::int64_t raw) { return static_cast<ZQFixtureType>(raw); }
+ZQFixtureType code(std::int64_t raw) {
+  return static_cast<ZQFixtureType>(raw);
+}
 
 }  // namespace
 

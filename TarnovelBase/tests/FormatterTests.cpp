@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <numbers>
-#include <unistd.h>
 
 using namespace tarnovel;
 namespace fs = std::filesystem;
@@ -35,7 +35,9 @@ class DurationFormatterTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(home(), ignored);
   }
-  void TearDown() override { platform::Defaults::standard().removeObjectForKey(kDurationFractionDigitsDefaultsKey); }
+  void TearDown() override {
+    platform::Defaults::standard().removeObjectForKey(kDurationFractionDigitsDefaultsKey);
+  }
 
   static fs::path& home() {
     static fs::path path;

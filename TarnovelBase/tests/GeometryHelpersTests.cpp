@@ -16,7 +16,8 @@ TEST(GeometryHelpers, AngleArithmetic) {
   EXPECT_DOUBLE_EQ(toRadians(180.0), pi);
   EXPECT_FLOAT_EQ(toRadians(90.0f), std::numbers::pi_v<float> / 2);
 
-  const std::pair<double, double> normalized[] = {{-90, 270}, {720, 0}, {360, 0}, {359.5, 359.5}, {-720, 0}, {-1, 359}};
+  const std::pair<double, double> normalized[] = {{-90, 270},     {720, 0},  {360, 0},
+                                                  {359.5, 359.5}, {-720, 0}, {-1, 359}};
   for (auto [in, out] : normalized) EXPECT_DOUBLE_EQ(normalizedAngleInDegrees(in), out) << in;
   EXPECT_DOUBLE_EQ(normalizedAngleInRadians(-pi / 2), 3 * pi / 2);
   EXPECT_DOUBLE_EQ(normalizedAngleInRadians(4 * pi), 0);
@@ -39,8 +40,9 @@ TEST(GeometryHelpers, AngleOfVectorCoversTheFullCircle) {
   struct Case {
     double x, y, angle;
   };
-  const Case cases[] = {{1, 0, 0},      {-1, 0, pi},         {0, 0, 0},           {0, 2, pi / 2},
-                        {0, -2, -pi / 2}, {-1, 1, 3 * pi / 4}, {-1, -1, -3 * pi / 4}, {1, -1, -pi / 4}};
+  const Case cases[] = {
+      {1, 0, 0},           {-1, 0, pi},           {0, 0, 0},       {0, 2, pi / 2}, {0, -2, -pi / 2},
+      {-1, 1, 3 * pi / 4}, {-1, -1, -3 * pi / 4}, {1, -1, -pi / 4}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(ZQAngleOfVector(c.x, c.y), c.angle) << c.x << ", " << c.y;
 }
 
@@ -124,11 +126,12 @@ TEST(GeometryHelpers, QuadrantsCoveredByArc) {
     unsigned mask;
   };
   const Case cases[] = {
-      {80, 100, 0b0011}, {350, 10, 0b1001}, {10, 20, 0b0001},  {350, 0, 0b1000},  {45, 270, 0b0111},
-      {100, 350, 0b1110}, {90, 100, 0b0010}, {80, 90, 0b0001},  {100, 80, 0b1111}, {0, 0, 0b1111},
-      {10, 400, 0b1111}, {10, -50, 0b1111},
+      {80, 100, 0b0011}, {350, 10, 0b1001},  {10, 20, 0b0001},  {350, 0, 0b1000},
+      {45, 270, 0b0111}, {100, 350, 0b1110}, {90, 100, 0b0010}, {80, 90, 0b0001},
+      {100, 80, 0b1111}, {0, 0, 0b1111},     {10, 400, 0b1111}, {10, -50, 0b1111},
   };
-  for (const Case& c : cases) EXPECT_EQ(ZQQuadrantsCoveredByArc(c.start, c.end), c.mask) << c.start << " ... " << c.end;
+  for (const Case& c : cases)
+    EXPECT_EQ(ZQQuadrantsCoveredByArc(c.start, c.end), c.mask) << c.start << " ... " << c.end;
 }
 
 TEST(GeometryHelpers, EllipseHitTests) {
@@ -138,8 +141,8 @@ TEST(GeometryHelpers, EllipseHitTests) {
     Point p;
     bool inside;
   };
-  const Case points[] = {{{2, 0}, true},     {{0, 1}, true},    {{0, -1}, true},     {{-2.01, 0}, false},
-                         {{1.5, 0.7}, false}, {{1.2, 0.7}, true}, {{0, 0}, true},     {{0, 1.001}, false}};
+  const Case points[] = {{{2, 0}, true},      {{0, 1}, true},     {{0, -1}, true}, {{-2.01, 0}, false},
+                         {{1.5, 0.7}, false}, {{1.2, 0.7}, true}, {{0, 0}, true},  {{0, 1.001}, false}};
   for (const Case& t : points) EXPECT_EQ(ZQPointInEllipse(c, t.p, radii), t.inside) << t.p.x << ", " << t.p.y;
   EXPECT_FALSE(ZQPointInEllipse(c, c, {0, 1}));
   EXPECT_FALSE(ZQPointInEllipse(c, c, {1, -1}));

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Data bytesOf(std::string_view text) { return Data(text.begin(), text.end()); }
+Data bytesOf(std::string_view text) {
+  return Data(text.begin(), text.end());
+}
 
 void putUInt64(Data& bytes, std::size_t at, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -99,7 +101,9 @@ class GoboArchiveTest : public ::testing::Test {
     return path;
   }
 
-  std::shared_ptr<ZQGoboArchive> open(const fs::path& path) { return ZQGoboArchive::initWithArchiveURL(path); }
+  std::shared_ptr<ZQGoboArchive> open(const fs::path& path) {
+    return ZQGoboArchive::initWithArchiveURL(path);
+  }
 
   fs::path folder_;
 };
@@ -144,12 +148,12 @@ TEST_F(GoboArchiveTest, OneHundredByteImageMakesTheDocumentedLayout) {
   Data file = platform::readFile(archive->archiveURL()).value();
 
   ASSERT_EQ(file.size(), 153u);
-  EXPECT_EQ(getUInt64(file, 0), 45u);                                      // 8 + 32 + 5
+  EXPECT_EQ(getUInt64(file, 0), 45u);  // 8 + 32 + 5
   EXPECT_EQ(Data(file.begin() + 8, file.begin() + 16), bytesOf(kGoboArchiveMagic));
-  EXPECT_EQ(getUInt64(file, 16), 5u);                                      // name length
+  EXPECT_EQ(getUInt64(file, 16), 5u);  // name length
   EXPECT_EQ(scrambleData(Data(file.begin() + 24, file.begin() + 29)), bytesOf("a.gif"));
-  EXPECT_EQ(getUInt64(file, 29), 45u);                                     // blob offset
-  EXPECT_EQ(getUInt64(file, 37), 108u);                                    // blob length
+  EXPECT_EQ(getUInt64(file, 29), 45u);   // blob offset
+  EXPECT_EQ(getUInt64(file, 37), 108u);  // blob length
   EXPECT_EQ(Data(file.begin() + 45, file.begin() + 53), bytesOf(kGoboArchiveMagic));
   EXPECT_EQ(scrambleData(Data(file.begin() + 53, file.end())), image);
 
@@ -192,7 +196,8 @@ TEST_F(GoboArchiveTest, WritesAFolderOfImagesAndReadsThemBack) {
   ASSERT_TRUE(archive->encodeGobosInDirectory(folder_ / "images"));
 
   auto reader = open(archive->archiveURL());
-  EXPECT_EQ(reader->imageFilenames(), (std::vector<std::string>{"Blue.png", "Red.png", "Upper.GIF", "b.GIF.png"}));
+  EXPECT_EQ(reader->imageFilenames(),
+            (std::vector<std::string>{"Blue.png", "Red.png", "Upper.GIF", "b.GIF.png"}));
   QImage red = reader->goboImageWithFilename("Red.png");
   ASSERT_FALSE(red.isNull());
   EXPECT_EQ(red.size(), QSize(6, 6));
@@ -247,7 +252,8 @@ TEST_F(GoboArchiveTest, DamagedIndexIsRefusedAsAWhole) {
       {"cut inside the index", [](Data& d) { d.resize(30); }, indexPastFileEnd},
       {"index end one past the file", [&](Data& d) { putUInt64(d, 0, d.size() + 1); }, indexPastFileEnd},
       {"index end at the largest number", [&](Data& d) { putUInt64(d, 0, huge); }, indexPastFileEnd},
-      {"index end inside the second record", [&](Data& d) { putUInt64(d, 0, indexEnd - 3); }, recordPastIndexEnd},
+      {"index end inside the second record", [&](Data& d) { putUInt64(d, 0, indexEnd - 3); },
+       recordPastIndexEnd},
       {"index end inside a magic", [&](Data& d) { putUInt64(d, 0, secondRecord + 4); }, recordPastIndexEnd},
       {"name length at the largest number", [&](Data& d) { putUInt64(d, 16, huge); }, nameTooLong},
       {"name length beyond any file name", [&](Data& d) { putUInt64(d, 16, 1u << 20); }, nameTooLong},
@@ -300,10 +306,10 @@ TEST_F(GoboArchiveTest, DamagedRecordSpoilsOnlyItsOwnImage) {
       {bytesOf("blue.png"), blobOf(blue)},
       {bytesOf("short.png"), shortBlob},
       {bytesOf("text.png"), notAnImage},
-      {Data{'b', 0xFF, 0xFE, '.', 'p', 'n', 'g'}, blobOf(red)},   // not UTF-8
+      {Data{'b', 0xFF, 0xFE, '.', 'p', 'n', 'g'}, blobOf(red)},  // not UTF-8
       {bytesOf("same.png"), blobOf(red)},
-      {bytesOf("same.png"), blobOf(blue)},                         // replaces the first
-      {bytesOf("\xEF\xBF\xBD.png"), blobOf(blue)},                 // a real U+FFFD is text
+      {bytesOf("same.png"), blobOf(blue)},          // replaces the first
+      {bytesOf("\xEF\xBF\xBD.png"), blobOf(blue)},  // a real U+FFFD is text
       {bytesOf("wide.png"), blobOf(blue)},
       {bytesOf("far.png"), blobOf(blue)},
   });
@@ -314,9 +320,9 @@ TEST_F(GoboArchiveTest, DamagedRecordSpoilsOnlyItsOwnImage) {
   putUInt64(archiveBytes, farRecord + 16 + 7, std::numeric_limits<std::uint64_t>::max() - 4);  // offset
   auto archive = open(write(archiveBytes));
 
-  EXPECT_EQ(archive->imageFilenames(), (std::vector<std::string>{"blue.png", "far.png", "red.png", "same.png",
-                                                                 "short.png", "text.png", "wide.png",
-                                                                 "\xEF\xBF\xBD.png"}));
+  EXPECT_EQ(archive->imageFilenames(),
+            (std::vector<std::string>{"blue.png", "far.png", "red.png", "same.png", "short.png", "text.png",
+                                      "wide.png", "\xEF\xBF\xBD.png"}));
   EXPECT_EQ(archive->goboImageWithFilename("red.png").pixelColor(1, 1), QColor(Qt::red));
   EXPECT_EQ(archive->goboImageWithFilename("same.png").pixelColor(1, 1), QColor(Qt::blue));
   EXPECT_EQ(archive->goboImageWithFilename("\xEF\xBF\xBD.png").pixelColor(1, 1), QColor(Qt::blue));
@@ -392,9 +398,11 @@ TEST_F(GoboArchiveTest, ManyThreadsShareOneReader) {
         for (int round = 0; round < 20; ++round) {
           if (archive->imageFilenames() != names) ++failures;
           const std::string& name = names[(t + round) % names.size()];
-          QImage image = (round % 3 == 0) ? archive->readImageWithFilename(name) : archive->goboImageWithFilename(name);
+          QImage image =
+              (round % 3 == 0) ? archive->readImageWithFilename(name) : archive->goboImageWithFilename(name);
           int i = name[1] - '0';
-          if (image.isNull() || image.width() != 8 + i || image.pixelColor(0, 0) != QColor(40 * i, 255 - 40 * i, 7))
+          if (image.isNull() || image.width() != 8 + i ||
+              image.pixelColor(0, 0) != QColor(40 * i, 255 - 40 * i, 7))
             ++failures;
         }
       });
@@ -436,7 +444,8 @@ TEST(BuiltInGoboArchive, ListsEveryBuiltInGoboWithItsImageAndName) {
     ASSERT_TRUE(name.ends_with(".gif"));
     std::string goboName = name.substr(0, name.size() - 4);
     EXPECT_LE(goboName.size(), 31u);
-    EXPECT_TRUE(std::all_of(goboName.begin(), goboName.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; }));
+    EXPECT_TRUE(
+        std::all_of(goboName.begin(), goboName.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; }));
     std::string legacy = GoboMapping::legacyIdentifierForIdentifier("builtin." + goboName);
     legacyIdentifiers.insert(legacy);
     EXPECT_TRUE(platform::localizedStringIfPresent(legacy, "Gobos").has_value());

@@ -78,7 +78,9 @@ TEST_F(GoboDatabaseTest, ListsOpenBuiltInAndSpecialGobosInTheirOrder) {
   EXPECT_EQ(builtIns, expected);
   EXPECT_EQ(std::vector<std::string>(listed.end() - 6, listed.end()), kDynamicSpecials);
   // "Dots 2" before "Dots 10".
-  auto position = [&](const std::string& identifier) { return std::find(listed.begin(), listed.end(), identifier); };
+  auto position = [&](const std::string& identifier) {
+    return std::find(listed.begin(), listed.end(), identifier);
+  };
   ASSERT_NE(position("builtin.Dots 10"), listed.end());
   EXPECT_LT(position("builtin.Dots 2"), position("builtin.Dots 10"));
 
@@ -106,10 +108,10 @@ TEST_F(GoboDatabaseTest, UserGobosComeFromTheUserFolderAndItsSubFolders) {
   const std::string user = "user.0F8FAD5B-D9CB-469F-A165-70867728950E";
   writeImage(gobos / (user + ".png"));
   writeImage(gobos / "Sub" / "Stars.GIF");       // any letter case, in a sub-folder
-  writeImage(gobos / ".hidden.png");              // hidden files ...
-  writeImage(gobos / ".cache" / "inside.png");    // ... and what hidden folders hold are skipped
-  writeImage(gobos / "notes.txt");                // not a gobo picture
-  fs::create_directories(gobos / "folder.png");   // a folder is no gobo
+  writeImage(gobos / ".hidden.png");             // hidden files ...
+  writeImage(gobos / ".cache" / "inside.png");   // ... and what hidden folders hold are skipped
+  writeImage(gobos / "notes.txt");               // not a gobo picture
+  fs::create_directories(gobos / "folder.png");  // a folder is no gobo
   fs::create_directory_symlink(gobos, gobos / "Sub" / "loop");  // a link back does not loop
 
   platform::LogCapture capture;
@@ -219,12 +221,15 @@ TEST(GoboOrder, FollowsItsRules) {
       {"special.gobowheelrotccw", 0},
   };
   std::vector<ZQGoboPtr> gobos;
-  for (const auto& [identifier, wheel] : ordered) gobos.push_back(ZQGobo::initWithIdentifier(identifier, wheel, nullptr));
+  for (const auto& [identifier, wheel] : ordered)
+    gobos.push_back(ZQGobo::initWithIdentifier(identifier, wheel, nullptr));
   for (std::size_t i = 0; i < gobos.size(); ++i) {
     EXPECT_FALSE(goboPrecedes(*gobos[i], *gobos[i])) << gobos[i]->identifier();
     for (std::size_t j = i + 1; j < gobos.size(); ++j) {
-      EXPECT_TRUE(goboPrecedes(*gobos[i], *gobos[j])) << gobos[i]->identifier() << " " << gobos[j]->identifier();
-      EXPECT_FALSE(goboPrecedes(*gobos[j], *gobos[i])) << gobos[j]->identifier() << " " << gobos[i]->identifier();
+      EXPECT_TRUE(goboPrecedes(*gobos[i], *gobos[j]))
+          << gobos[i]->identifier() << " " << gobos[j]->identifier();
+      EXPECT_FALSE(goboPrecedes(*gobos[j], *gobos[i]))
+          << gobos[j]->identifier() << " " << gobos[i]->identifier();
     }
   }
 
@@ -247,8 +252,9 @@ TEST(GoboOrder, UnknownSpecialIdentifiersGetIndexZeroWithADebugLine) {
   EXPECT_EQ(specialGoboOrderIndex("special.gobowheelrotccw"), 6);
   EXPECT_TRUE(capture.records().empty());
   EXPECT_EQ(specialGoboOrderIndex("special.strange"), 0);
-  EXPECT_TRUE(capture.contains("*** WARNING: Cannot determine order index for special gobo identifier "
-                               "\"special.strange\"."));
+  EXPECT_TRUE(
+      capture.contains("*** WARNING: Cannot determine order index for special gobo identifier "
+                       "\"special.strange\"."));
 }
 
 }  // namespace

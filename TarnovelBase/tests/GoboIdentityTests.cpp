@@ -15,7 +15,9 @@ namespace {
 using platform::CodingErrorKind;
 using platform::CodingValue;
 
-GoboNameStorage nameOf(std::string_view text) { return *GoboNameStorage::make(text); }
+GoboNameStorage nameOf(std::string_view text) {
+  return *GoboNameStorage::make(text);
+}
 
 CodingValue json(std::string_view text) {
   auto value = platform::readJSON(text);
@@ -35,8 +37,10 @@ TEST(GoboType, ParsesEveryKindOfIdentifier) {
       {"builtin.a.b", GoboType::builtIn(nameOf("a.b")), "builtin.a.b"},
       {"builtin.Dots 10", GoboType::builtIn(nameOf("Dots 10")), "builtin.Dots 10"},
       {"embedded.Gobo 3.png", GoboType::embedded(nameOf("Gobo 3.png")), "embedded.Gobo 3.png"},
-      {"user.0f8fad5b-d9cb-469f-a165-70867728950e", GoboType::user(id), "user.0F8FAD5B-D9CB-469F-A165-70867728950E"},
-      {"user.0F8FAD5B-D9CB-469F-A165-70867728950E", GoboType::user(id), "user.0F8FAD5B-D9CB-469F-A165-70867728950E"},
+      {"user.0f8fad5b-d9cb-469f-a165-70867728950e", GoboType::user(id),
+       "user.0F8FAD5B-D9CB-469F-A165-70867728950E"},
+      {"user.0F8FAD5B-D9CB-469F-A165-70867728950E", GoboType::user(id),
+       "user.0F8FAD5B-D9CB-469F-A165-70867728950E"},
       {"numeric.0", GoboType::numeric(0), "numeric.0"},
       {"numeric.12", GoboType::numeric(12), "numeric.12"},
       {"numeric.12abc", GoboType::numeric(12), "numeric.12"},
@@ -47,7 +51,8 @@ TEST(GoboType, ParsesEveryKindOfIdentifier) {
       {"special.random", GoboType::special(SpecialGoboID::random3), "special.random"},
       {"special.soundcontrol", GoboType::special(SpecialGoboID::soundControlled), "special.soundcontrol"},
       {"special.gobowheelrot", GoboType::special(SpecialGoboID::clockwiseCycle), "special.gobowheelrot"},
-      {"special.gobowheelrotccw", GoboType::special(SpecialGoboID::counterclockwiseCycle), "special.gobowheelrotccw"},
+      {"special.gobowheelrotccw", GoboType::special(SpecialGoboID::counterclockwiseCycle),
+       "special.gobowheelrotccw"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.identifier);
@@ -65,14 +70,29 @@ TEST(GoboType, RefusesWhatIsNoIdentifierQuietly) {
   EXPECT_TRUE(GoboType::initFromIdentifier("builtin." + name31));
   EXPECT_TRUE(GoboType::initFromIdentifier("embedded." + name31));
   for (std::string identifier : {
-           std::string(""), std::string("builtin"), std::string("builtin."), std::string(".open"),
-           std::string("Builtin.open"), std::string("gobo.open"), "builtin." + std::string(32, 'x'),
-           "embedded." + std::string(32, 'x'), std::string("builtin.a\0b", 11), std::string("embedded."),
-           std::string("user."), std::string("user.0F8FAD5B-D9CB-469F-A165-70867728950"),
-           std::string("user.0F8FAD5B-D9CB-469F-A165-70867728950E0"), std::string("user.../../../etc/passwd"),
-           std::string("numeric."), std::string("numeric.-5"), std::string("numeric.x"),
-           std::string("numeric. 5"), std::string("numeric.99999999999999999999"), std::string("special."),
-           std::string("special.random3"), std::string("special.Random1"), std::string("special.random1 "),
+           std::string(""),
+           std::string("builtin"),
+           std::string("builtin."),
+           std::string(".open"),
+           std::string("Builtin.open"),
+           std::string("gobo.open"),
+           "builtin." + std::string(32, 'x'),
+           "embedded." + std::string(32, 'x'),
+           std::string("builtin.a\0b", 11),
+           std::string("embedded."),
+           std::string("user."),
+           std::string("user.0F8FAD5B-D9CB-469F-A165-70867728950"),
+           std::string("user.0F8FAD5B-D9CB-469F-A165-70867728950E0"),
+           std::string("user.../../../etc/passwd"),
+           std::string("numeric."),
+           std::string("numeric.-5"),
+           std::string("numeric.x"),
+           std::string("numeric. 5"),
+           std::string("numeric.99999999999999999999"),
+           std::string("special."),
+           std::string("special.random3"),
+           std::string("special.Random1"),
+           std::string("special.random1 "),
        }) {
     SCOPED_TRACE(identifier);
     EXPECT_FALSE(GoboType::initFromIdentifier(identifier));
@@ -133,8 +153,8 @@ TEST(Gobo, OpenAndSpecialGobosAndTheirTraits) {
 TEST(Gobo, EqualityAndHashCoverTypeAndWheel) {
   std::unordered_set<Gobo> seen;
   int distinct = 0;
-  for (std::string_view identifier : {"builtin.Ring", "embedded.Ring", "numeric.1", "numeric.2", "special.random1",
-                                      "user.0F8FAD5B-D9CB-469F-A165-70867728950E"}) {
+  for (std::string_view identifier : {"builtin.Ring", "embedded.Ring", "numeric.1", "numeric.2",
+                                      "special.random1", "user.0F8FAD5B-D9CB-469F-A165-70867728950E"}) {
     for (std::int8_t wheel : {0, 1, 2}) {
       Gobo gobo = *Gobo::initFromIdentifier(identifier, wheel);
       EXPECT_TRUE(seen.insert(gobo).second) << identifier << " " << int(wheel);
@@ -166,7 +186,8 @@ TEST(GoboForm, IsTheIdentifierAndTheWheelIndex) {
   };
   const Case cases[] = {
       {Gobo::open, R"({"identifier": "builtin.open", "wheelIndex": 0})"},
-      {*Gobo::initFromIdentifier("special.random", 2), R"({"identifier": "special.random", "wheelIndex": 2})"},
+      {*Gobo::initFromIdentifier("special.random", 2),
+       R"({"identifier": "special.random", "wheelIndex": 2})"},
       {*Gobo::initFromIdentifier("numeric.12abc", -3), R"({"identifier": "numeric.12", "wheelIndex": -3})"},
       {*Gobo::initFromIdentifier("user.0f8fad5b-d9cb-469f-a165-70867728950e", 1),
        R"({"identifier": "user.0F8FAD5B-D9CB-469F-A165-70867728950E", "wheelIndex": 1})"},

@@ -43,10 +43,10 @@ std::string lookUp(const GoboMapping::Table& table, const std::string& key) {
 }  // namespace
 
 TEST_F(GoboMappingTest, ListedIdentifiersMapBothWaysOthersToThemselves) {
-  GoboMapping::Table legacy = GoboMapping::loadLegacyTable(write(
-      "/* old = new */\n"
-      "\"builtin.Stars 1\" = \"builtin.Star\";\n"
-      "\"builtin.Window 4\" = \"builtin.Window\";\n"));
+  GoboMapping::Table legacy =
+      GoboMapping::loadLegacyTable(write("/* old = new */\n"
+                                         "\"builtin.Stars 1\" = \"builtin.Star\";\n"
+                                         "\"builtin.Window 4\" = \"builtin.Window\";\n"));
   GoboMapping::Table reverse = GoboMapping::makeReverseTable(legacy);
   ASSERT_EQ(legacy.size(), 2u);
 
@@ -64,7 +64,8 @@ TEST_F(GoboMappingTest, MissingOrDamagedTableMapsNothing) {
 
   platform::LogCapture capture;
   // Half a table is worse than none: the entries before the damage are dropped too.
-  EXPECT_TRUE(GoboMapping::loadLegacyTable(write("\"builtin.a\" = \"builtin.b\";\n\"builtin.c\" = ")).empty());
+  EXPECT_TRUE(
+      GoboMapping::loadLegacyTable(write("\"builtin.a\" = \"builtin.b\";\n\"builtin.c\" = ")).empty());
   EXPECT_TRUE(capture.contains("gobo mapping"));
   EXPECT_TRUE(GoboMapping::loadLegacyTable(write("\x89PNG\r\n\x1A\n binary")).empty());
 

@@ -94,8 +94,9 @@ TEST(KeyValueExtensions, ScalarReads) {
 }
 
 TEST(KeyValueExtensions, FilterByKeyPath) {
-  std::vector<std::shared_ptr<Lamp>> lamps{std::make_shared<Lamp>("a", true), std::make_shared<Lamp>("b", false),
-                                           nullptr, std::make_shared<Lamp>("c", true)};
+  std::vector<std::shared_ptr<Lamp>> lamps{std::make_shared<Lamp>("a", true),
+                                           std::make_shared<Lamp>("b", false), nullptr,
+                                           std::make_shared<Lamp>("c", true)};
   auto enabled = objectsFilteredByKeyPath(lamps, "enabled");
   ASSERT_EQ(enabled.size(), 2u);
   EXPECT_EQ(enabled[0]->name(), "a");

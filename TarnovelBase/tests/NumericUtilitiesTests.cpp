@@ -23,11 +23,12 @@ TEST(NumericUtilities, SteppedOnGrid) {
     double value, step, result;
   };
   const Case cases[] = {
-      {0.94, 0.1, 1.0},  {1.0, 0.1, 1.1},   {0.99, 0.1, 1.09}, {1.0, -0.1, 0.9}, {1.06, -0.1, 1.0},
-      {1.01, -0.1, 0.91}, {-0.94, 0.1, -0.84}, {3, 5, 8},  {1, 5, 5},         {0, 5, 5},        {0, -5, -5},
-      {7, 0, 7},
+      {0.94, 0.1, 1.0},  {1.0, 0.1, 1.1},    {0.99, 0.1, 1.09},   {1.0, -0.1, 0.9},
+      {1.06, -0.1, 1.0}, {1.01, -0.1, 0.91}, {-0.94, 0.1, -0.84}, {3, 5, 8},
+      {1, 5, 5},         {0, 5, 5},          {0, -5, -5},         {7, 0, 7},
   };
-  for (const Case& c : cases) EXPECT_NEAR(steppedOnGrid(c.value, c.step), c.result, 1e-12) << c.value << " by " << c.step;
+  for (const Case& c : cases)
+    EXPECT_NEAR(steppedOnGrid(c.value, c.step), c.result, 1e-12) << c.value << " by " << c.step;
 }
 
 TEST(NumericUtilities, KeyboardConstants) {

@@ -59,7 +59,8 @@ TEST(Property, TextFormsAndFeatures) {
   EXPECT_EQ(Property::custom("custom--x").stringValue(), "custom--x");
   EXPECT_EQ(Property::zoomAngle.feature(), Feature::zoom);
   EXPECT_EQ(Property::custom("custom--x").feature(), Feature::custom("custom--x"));
-  EXPECT_EQ(Property::custom("custom--x").feature().properties(), (std::vector{Property::custom("custom--x")}));
+  EXPECT_EQ(Property::custom("custom--x").feature().properties(),
+            (std::vector{Property::custom("custom--x")}));
   EXPECT_EQ(Property::prismAngle0.standardProperty(), StandardProperty::prismAngle0);
   EXPECT_EQ(Property::custom("custom--x").standardProperty(), std::nullopt);
   EXPECT_TRUE(Property::custom("custom--x").isCustom());
@@ -91,7 +92,8 @@ TEST(PropertyCodingKey, KeysOfProperties) {
   EXPECT_EQ(Property::panAngle.codingKey().stringValue, "panAngle");
   EXPECT_EQ(Property::panAngle.codingKey().intValue, std::nullopt);
   EXPECT_EQ(Property::custom("custom--c").codingKey().stringValue, "custom--c");
-  for (const Property& property : {Property::panAngle, Property::custom("custom--c"), Property::custom("custom")})
+  for (const Property& property :
+       {Property::panAngle, Property::custom("custom--c"), Property::custom("custom")})
     EXPECT_EQ(Property::initFromCodingKey(property.codingKey()), property);
   EXPECT_EQ(Property::initFromCodingKey(PropertyCodingKey::initWithStringValue("PanAngle")), std::nullopt);
 

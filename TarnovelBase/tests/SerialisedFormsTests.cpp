@@ -86,9 +86,8 @@ TEST(PropertyMapForm, IsKeyedByPropertyText) {
   expectForm(std::map<Property, int>{}, "{}");
 
   // Keys are written in property order (the property list keeps that order).
-  auto tree = platform::readPropertyList(*platform::encodeToPropertyList(
-      std::unordered_map<Property, int>{{Property::custom("custom--a"), 0}, {Property::commandIndex, 1},
-                                        {Property::on, 2}}));
+  auto tree = platform::readPropertyList(*platform::encodeToPropertyList(std::unordered_map<Property, int>{
+      {Property::custom("custom--a"), 0}, {Property::commandIndex, 1}, {Property::on, 2}}));
   ASSERT_TRUE(tree);
   std::vector<std::string> keys;
   for (const auto& entry : tree->dictionaryValue()->entries()) keys.push_back(entry.first);

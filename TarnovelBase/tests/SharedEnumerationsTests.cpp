@@ -67,7 +67,8 @@ TEST(SharedEnumerations, LocalizedNamesUseTheirKeys) {
   EXPECT_EQ(localizedName(InfiniteMovementMode::rotatingCCW), localizedString("GoboRotation-CCWRotation"));
   EXPECT_EQ(localizedName(SpeedMode::blackoutWheel), localizedString("SpeedMode-BlackoutWheel"));
   EXPECT_EQ(localizedName(GoboRotationMode::indexed), localizedString("GoboRotation-Indexing"));
-  EXPECT_EQ(localizedName(GoboShakeMode::shaking), localizedString("ExconFixtureProperty-GoboShakeState-Shake"));
+  EXPECT_EQ(localizedName(GoboShakeMode::shaking),
+            localizedString("ExconFixtureProperty-GoboShakeState-Shake"));
   EXPECT_EQ(localizedName(PrismType::fourFacetLinear), localizedString("PrismName-FourFacetLinear"));
   EXPECT_EQ(localizedName(PrismRotationMode::bouncing), localizedString("PrismRotation-Bounce"));
   EXPECT_EQ(localizedName(FrostState::pulseDecreasing), localizedString("FrostState-PulseDecreasing"));
@@ -120,7 +121,8 @@ TEST(SharedEnumerations, DescriptionsAndDirections) {
   EXPECT_EQ(description(RotationDirection::clockwise), "CW");
   EXPECT_EQ(description(RotationDirection::counterclockwise), "CCW");
   EXPECT_EQ(rotationDirectionFromCode(1), RotationDirection::counterclockwise);
-  for (std::int64_t code : {0, 2, -1, 100}) EXPECT_EQ(rotationDirectionFromCode(code), RotationDirection::clockwise);
+  for (std::int64_t code : {0, 2, -1, 100})
+    EXPECT_EQ(rotationDirectionFromCode(code), RotationDirection::clockwise);
 }
 
 TEST(DimensionsMask, SetAlgebra) {
@@ -195,12 +197,15 @@ TEST(OSCError, DescriptionsPickTheirKeys) {
   auto text = [](std::string_view key) { return localizedString(key, "ExconLog"); };
   EXPECT_EQ(OSCError::unexpectedNumberOfArguments(1, 0).errorDescription(), text("OSCError-MissingArgument"));
   EXPECT_EQ(OSCError::unexpectedNumberOfArguments(2, 0).errorDescription(), text("OSCError-TooFewArguments"));
-  EXPECT_EQ(OSCError::unexpectedNumberOfArguments(0, 1).errorDescription(), text("OSCError-TooManyArguments"));
-  EXPECT_EQ(OSCError::unexpectedNumberOfArguments(1, 1).errorDescription(), text("OSCError-TooManyArguments"));
+  EXPECT_EQ(OSCError::unexpectedNumberOfArguments(0, 1).errorDescription(),
+            text("OSCError-TooManyArguments"));
+  EXPECT_EQ(OSCError::unexpectedNumberOfArguments(1, 1).errorDescription(),
+            text("OSCError-TooManyArguments"));
   EXPECT_EQ(OSCError::malformedAddress("/x").errorDescription(), text("OSCError-MalformedAddress"));
   EXPECT_EQ(OSCError::unknownAddressPart("").errorDescription(), text("OSCError-EmptyAddressPart"));
   EXPECT_EQ(OSCError::unknownMethod("").errorDescription(), text("OSCError-EmptyMethod"));
-  EXPECT_EQ(OSCError::internalInconsistency("detail").errorDescription(), text("OSCError-InternalInconsistency"));
+  EXPECT_EQ(OSCError::internalInconsistency("detail").errorDescription(),
+            text("OSCError-InternalInconsistency"));
   EXPECT_EQ(OSCError::tooFewArguments().errorDescription(), text("OSCError-TooFewArguments"));
   EXPECT_EQ(OSCError::tooManyArguments().errorDescription(), text("OSCError-TooManyArguments"));
   EXPECT_EQ(OSCError::notPermitted().errorDescription(), text("OSCError-NotPermitted"));

@@ -22,7 +22,10 @@ TEST(StringExtensions, CamelCaseToSnakeCase) {
   };
   for (auto [in, out] : cases) EXPECT_EQ(camelCaseToSnakeCase(in), out) << in;
   // Malformed bytes pass through unchanged.
-  EXPECT_EQ(camelCaseToSnakeCase("a\xff" "B"), "a\xff" "b");
+  EXPECT_EQ(camelCaseToSnakeCase("a\xff"
+                                 "B"),
+            "a\xff"
+            "b");
 }
 
 TEST(StringExtensions, FuzzyMatch) {

@@ -11,9 +11,9 @@ using platform::NotificationCenter;
 TEST(TriggerEvaluation, BeginAndEndSetTheFlagPostAndSwitchSliderAnimations) {
   std::vector<std::string> log;
   auto& center = NotificationCenter::defaultCenter();
-  auto began = center.addObserver(kTriggerEvaluationDidBeginNotification, nullptr, [&](const Notification& n) {
-    log.push_back(n.name + (isEvaluatingTriggers ? " (evaluating)" : ""));
-  });
+  auto began = center.addObserver(
+      kTriggerEvaluationDidBeginNotification, nullptr,
+      [&](const Notification& n) { log.push_back(n.name + (isEvaluatingTriggers ? " (evaluating)" : "")); });
   auto ended = center.addObserver(kTriggerEvaluationDidEndNotification, nullptr, [&](const Notification& n) {
     log.push_back(n.name + (isEvaluatingTriggers ? " (evaluating)" : ""));
   });
@@ -31,7 +31,8 @@ TEST(TriggerEvaluation, BeginAndEndSetTheFlagPostAndSwitchSliderAnimations) {
   beginTriggerEvaluation();  // without a handler
   endTriggerEvaluation();
 
-  EXPECT_EQ(log, (std::vector<std::string>{"triggerEvaluationDidBegin (evaluating)", "animations off (evaluating)",
-                                           "animations on (evaluating)", "triggerEvaluationDidEnd",
-                                           "triggerEvaluationDidBegin (evaluating)", "triggerEvaluationDidEnd"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"triggerEvaluationDidBegin (evaluating)", "animations off (evaluating)",
+                                      "animations on (evaluating)", "triggerEvaluationDidEnd",
+                                      "triggerEvaluationDidBegin (evaluating)", "triggerEvaluationDidEnd"}));
 }

@@ -31,8 +31,8 @@ TEST(ZQBeatMultiplierFormatter, ReadsOnlyTheTextsOfValidMultipliers) {
     ASSERT_TRUE(text);
     EXPECT_EQ(formatter.getBeatMultiplierFromString(*text), multiplier) << *text;
   }
-  for (const char* text : {"\u00F72", "\u00D72", "\u00D7 2", "2", "", "\u00D7\u200913", "\u00F7\u20094 ",
-                           "\u00D7\u20092x"})
+  for (const char* text :
+       {"\u00F72", "\u00D72", "\u00D7 2", "2", "", "\u00D7\u200913", "\u00F7\u20094 ", "\u00D7\u20092x"})
     EXPECT_EQ(formatter.getBeatMultiplierFromString(text), std::nullopt) << text;
   EXPECT_EQ(formatter.getBeatMultiplierFromString(std::nullopt), std::nullopt);
   EXPECT_EQ(formatter.objectValueForString("\u00D7\u20092"), platform::PropertyValue(48));

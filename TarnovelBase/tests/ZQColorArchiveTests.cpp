@@ -104,7 +104,8 @@ TEST_F(ZQColorArchiveTest, EveryClassComesBackEqual) {
       ZQColor::correctionColorWithType(ZQCorrectionColor::kCTB, 5600.5),
       ZQColor::numericColorWithNumber(-3),
       ZQColor::splitColorWithColor1(gel, ZQColor::correctionColorWithType(0, 3200)),
-      ZQColor::splitColorWithColor1(ZQColor::builtInColorWithName("Ultraviolet"), ZQColor::colorWithRed(0, 0, 1)),
+      ZQColor::splitColorWithColor1(ZQColor::builtInColorWithName("Ultraviolet"),
+                                    ZQColor::colorWithRed(0, 0, 1)),
   };
   for (const auto& color : colors) {
     SCOPED_TRACE(color->description());
@@ -131,8 +132,10 @@ TEST_F(ZQColorArchiveTest, SharedColorsComeBackAsTheSharedInstances) {
 }
 
 TEST_F(ZQColorArchiveTest, UnknownNamesAndGelsReadAsNone) {
-  EXPECT_EQ(roundTrip(std::make_shared<ZQIndexedColor>("Lee Filters", 999999, ZQVector3{1, 0, 0}, "Nothing")), nullptr);
-  EXPECT_EQ(roundTrip(std::make_shared<ZQIndexedColor>("Lee", 106, ZQVector3{1, 0, 0}, "Primary Red")), nullptr);
+  EXPECT_EQ(roundTrip(std::make_shared<ZQIndexedColor>("Lee Filters", 999999, ZQVector3{1, 0, 0}, "Nothing")),
+            nullptr);
+  EXPECT_EQ(roundTrip(std::make_shared<ZQIndexedColor>("Lee", 106, ZQVector3{1, 0, 0}, "Primary Red")),
+            nullptr);
   EXPECT_EQ(roundTrip(std::make_shared<ZQSpecialColor>("Strobe")), nullptr);
   EXPECT_EQ(roundTrip(std::make_shared<ZQBuiltInColor>("Infrared")), nullptr);
   // A split whose half is gone is gone as well.
@@ -167,7 +170,8 @@ TEST_F(ZQColorArchiveTest, KeyedFormsOfTheOtherClasses) {
         [](KeyedUnarchiver& coder) { EXPECT_EQ(coder.decodeInt64("number"), 12); });
   probe(ZQColor::specialColorWithName("Rainbow CW"), "ZQSpecialColor",
         [](KeyedUnarchiver& coder) { EXPECT_EQ(coder.decodeString("name"), "Rainbow CW"); });
-  probe(ZQColor::splitColorWithColor1(ZQColor::colorWithRed(1, 0, 0), ZQColor::builtInColorWithName("Ultraviolet")),
+  probe(ZQColor::splitColorWithColor1(ZQColor::colorWithRed(1, 0, 0),
+                                      ZQColor::builtInColorWithName("Ultraviolet")),
         "ZQSplitColor", [](KeyedUnarchiver& coder) {
           auto left = coder.decodeObjectOfClass<ZQRGBColor>("leftColor");
           auto right = coder.decodeObjectOfClass<ZQBuiltInColor>("rightColor");
@@ -182,22 +186,26 @@ TEST_F(ZQColorArchiveTest, DamagedAndOlderForms) {
   ASSERT_NE(black, nullptr);
   EXPECT_EQ(black->components(), (ZQVector3{0, 0, 0}));
 
-  auto shortBytes = std::dynamic_pointer_cast<ZQCMYColor>(read(rawArchive("ZQCMYColor", [](KeyedArchiver& coder) {
-    const std::uint8_t bytes[] = {255, 51};
-    coder.encodeData(bytes, "Cmps");
-  })));
+  auto shortBytes =
+      std::dynamic_pointer_cast<ZQCMYColor>(read(rawArchive("ZQCMYColor", [](KeyedArchiver& coder) {
+        const std::uint8_t bytes[] = {255, 51};
+        coder.encodeData(bytes, "Cmps");
+      })));
   ASSERT_NE(shortBytes, nullptr);
   EXPECT_EQ(shortBytes->components(), (ZQVector3{1, 0.2, 0}));
 
-  auto longBytes = std::dynamic_pointer_cast<ZQHSBColor>(read(rawArchive("ZQHSBColor", [](KeyedArchiver& coder) {
-    const std::uint8_t bytes[] = {0, 255, 255, 9, 9};
-    coder.encodeData(bytes, "Cmps");
-  })));
+  auto longBytes =
+      std::dynamic_pointer_cast<ZQHSBColor>(read(rawArchive("ZQHSBColor", [](KeyedArchiver& coder) {
+        const std::uint8_t bytes[] = {0, 255, 255, 9, 9};
+        coder.encodeData(bytes, "Cmps");
+      })));
   ASSERT_NE(longBytes, nullptr);
   EXPECT_EQ(longBytes->components(), (ZQVector3{0, 1, 1}));
 
   EXPECT_EQ(read(rawArchive("ZQSplitColor",
-                            [](KeyedArchiver& coder) { coder.encodeObject(ZQColor::colorWithRed(1, 0, 0), "leftColor"); })),
+                            [](KeyedArchiver& coder) {
+                              coder.encodeObject(ZQColor::colorWithRed(1, 0, 0), "leftColor");
+                            })),
             nullptr);
   EXPECT_EQ(read(rawArchive("ZQBuiltInColor", [](KeyedArchiver&) {})), nullptr);
   EXPECT_EQ(read(rawArchive("ZQSpecialColor", [](KeyedArchiver&) {})), nullptr);
@@ -225,7 +233,8 @@ TEST_F(ZQColorArchiveTest, ColorsAreAllowedWhereProfilesAllowThem) {
   platform::ArchiveValue::Dictionary settings{
       {std::string("Slot1"), platform::ArchiveValue(ZQColor::colorNamed("amber"))},
       {std::string("Slot2"), platform::ArchiveValue(ZQColor::specialColorWithName("Rainbow CCW"))},
-      {std::string("Slot3"), platform::ArchiveValue(ZQColor::indexedColorWithManufacturer("Lee Filters", 106))},
+      {std::string("Slot3"),
+       platform::ArchiveValue(ZQColor::indexedColorWithManufacturer("Lee Filters", 106))},
   };
   KeyedArchiver archiver;
   archiver.encodeValue(platform::ArchiveValue(settings), "parameters");
@@ -241,7 +250,9 @@ TEST_F(ZQColorArchiveTest, ColorsAreAllowedWhereProfilesAllowThem) {
   ASSERT_NE(value->find("Slot1"), nullptr);
   auto amber = value->find("Slot1")->objectAs<ZQRGBColor>();
   ASSERT_NE(amber, nullptr);
-  EXPECT_EQ(amber->hexString(), std::dynamic_pointer_cast<const ZQRGBColor>(ZQColor::colorNamed("amber"))->hexString());
+  EXPECT_EQ(amber->hexString(),
+            std::dynamic_pointer_cast<const ZQRGBColor>(ZQColor::colorNamed("amber"))->hexString());
   EXPECT_EQ(value->find("Slot2")->objectAs<ZQColor>(), ZQColor::specialColorWithName("Rainbow CCW"));
-  EXPECT_EQ(value->find("Slot3")->objectAs<ZQColor>(), ZQColor::indexedColorWithManufacturer("Lee Filters", 106));
+  EXPECT_EQ(value->find("Slot3")->objectAs<ZQColor>(),
+            ZQColor::indexedColorWithManufacturer("Lee Filters", 106));
 }

@@ -38,7 +38,8 @@ TEST(ZQColorPasteboard, TypesAndReadingOptions) {
             (std::vector<std::string>{kColorType, kPlatformType}));
   EXPECT_EQ(ZQColor::correctionColorWithType(0, 3200)->writableTypesForPasteboard(),
             std::vector<std::string>{kColorType});
-  EXPECT_EQ(ZQColor::specialColorWithName("Random")->writableTypesForPasteboard(), std::vector<std::string>{kColorType});
+  EXPECT_EQ(ZQColor::specialColorWithName("Random")->writableTypesForPasteboard(),
+            std::vector<std::string>{kColorType});
   EXPECT_EQ(ZQColor::readableTypesForPasteboard(), (std::vector<std::string>{kColorType, kPlatformType}));
   EXPECT_EQ(ZQColor::readingOptionsForType(kColorType), PasteboardReadingOption::asPropertyList);
   EXPECT_EQ(ZQColor::readingOptionsForType(kPlatformType), PasteboardReadingOption::asData);
@@ -66,12 +67,15 @@ TEST(ZQColorPasteboard, PropertyListsOfEveryClass) {
       {ZQColor::colorWithCyan(0, 0, 1), {{"ClassName", "ZQCMYColor"}, {"HexString", "0000ff"}}},
       {ZQColor::correctionColorWithType(1, 3200),
        {{"ClassName", "ZQCorrectionColor"}, {"Type", 1}, {"Temperature", 3200.0}}},
-      {ZQColor::builtInColorWithName("Ultraviolet"), {{"ClassName", "ZQBuiltInColor"}, {"Name", "Ultraviolet"}}},
+      {ZQColor::builtInColorWithName("Ultraviolet"),
+       {{"ClassName", "ZQBuiltInColor"}, {"Name", "Ultraviolet"}}},
       {ZQColor::numericColorWithNumber(-4), {{"ClassName", "ZQNumericColor"}, {"Number", -4}}},
-      {ZQColor::specialColorWithName("Rainbow CW"), {{"ClassName", "ZQSpecialColor"}, {"Name", "Rainbow CW"}}},
+      {ZQColor::specialColorWithName("Rainbow CW"),
+       {{"ClassName", "ZQSpecialColor"}, {"Name", "Rainbow CW"}}},
       {ZQColor::splitColorWithColor1(gel, ZQColor::colorWithRed(0, 0, 1)),
        {{"ClassName", "ZQSplitColor"},
-        {"Color1", CodingDictionary{{"ClassName", "ZQIndexedColor"}, {"Manufacturer", "Lee Filters"}, {"Index", 106}}},
+        {"Color1",
+         CodingDictionary{{"ClassName", "ZQIndexedColor"}, {"Manufacturer", "Lee Filters"}, {"Index", 106}}},
         {"Color2", CodingDictionary{{"ClassName", "ZQRGBColor"}, {"HexString", "0000ff"}}}}},
   };
   for (const auto& c : cases) {
@@ -80,7 +84,8 @@ TEST(ZQColorPasteboard, PropertyListsOfEveryClass) {
     ASSERT_TRUE(propertyList.has_value());
     EXPECT_EQ(*propertyList, CodingValue(c.expected)) << propertyList->description();
   }
-  EXPECT_FALSE(ZQColor::correctionColorWithType(0, 0)->pasteboardPropertyListForType(kPlatformType).has_value());
+  EXPECT_FALSE(
+      ZQColor::correctionColorWithType(0, 0)->pasteboardPropertyListForType(kPlatformType).has_value());
   EXPECT_FALSE(ZQColor::colorWithRed(1, 0, 0)->pasteboardPropertyListForType("public.text").has_value());
   // A split with a missing half has no form.
   auto halfSplit = ZQColor::splitColorWithColor1(ZQColor::colorWithRed(1, 0, 0), nullptr);
@@ -115,10 +120,12 @@ TEST(ZQColorPasteboard, CopyAndPasteEveryClass) {
   EXPECT_NE(ultraviolet, ZQColor::builtInColorWithName("Ultraviolet"));
 
   // Components travel as hexadecimal bytes.
-  auto rounded = copyAndPaste(*ZQColor::splitColorWithColor1(ZQColor::colorWithRed(0.3, 0, 0), ZQColor::colorWithRed(1, 1, 1)));
+  auto rounded = copyAndPaste(
+      *ZQColor::splitColorWithColor1(ZQColor::colorWithRed(0.3, 0, 0), ZQColor::colorWithRed(1, 1, 1)));
   auto split = std::dynamic_pointer_cast<const ZQSplitColor>(rounded);
   ASSERT_NE(split, nullptr);
-  EXPECT_EQ(std::dynamic_pointer_cast<const ZQRGBColor>(split->color1())->components(), (ZQVector3{76.0 / 255, 0, 0}));
+  EXPECT_EQ(std::dynamic_pointer_cast<const ZQRGBColor>(split->color1())->components(),
+            (ZQVector3{76.0 / 255, 0, 0}));
 }
 
 TEST(ZQColorPasteboard, DictionariesThatGiveNothing) {
@@ -133,7 +140,8 @@ TEST(ZQColorPasteboard, DictionariesThatGiveNothing) {
       {{"ClassName", "ZQRGBColor"}},
       {{"ClassName", "ZQRGBColor"}, {"HexString", "#ff0000"}},
       {{"ClassName", "ZQSpecialColor"}},
-      {{"ClassName", "ZQSplitColor"}, {"Color1", CodingDictionary{{"ClassName", "ZQRGBColor"}, {"HexString", "ff0000"}}}},
+      {{"ClassName", "ZQSplitColor"},
+       {"Color1", CodingDictionary{{"ClassName", "ZQRGBColor"}, {"HexString", "ff0000"}}}},
       {{"ClassName", "ZQSplitColor"},
        {"Color1", CodingDictionary{{"ClassName", "ZQSpecialColor"}, {"Name", "Random"}}},
        {"Color2", CodingDictionary{{"ClassName", "ZQRGBColor"}, {"HexString", "ff0000"}}}},
@@ -158,7 +166,8 @@ TEST(ZQColorPasteboard, DictionariesThatGiveNothing) {
 }
 
 TEST(ZQColorPasteboard, LenientNumbersAndNamesOfFreshObjects) {
-  auto gel = pasteColor(CodingValue(CodingDictionary{{"ClassName", "ZQIndexedColor"}, {"Manufacturer", "Roscolux"}, {"Index", "80"}}));
+  auto gel = pasteColor(CodingValue(
+      CodingDictionary{{"ClassName", "ZQIndexedColor"}, {"Manufacturer", "Roscolux"}, {"Index", "80"}}));
   EXPECT_EQ(gel, ZQColor::indexedColorWithManufacturer("Roscolux", 80));
   auto numbered = std::dynamic_pointer_cast<const ZQNumericColor>(
       pasteColor(CodingValue(CodingDictionary{{"ClassName", "ZQNumericColor"}, {"Number", 3.9}})));
@@ -169,8 +178,8 @@ TEST(ZQColorPasteboard, LenientNumbersAndNamesOfFreshObjects) {
   ASSERT_NE(correction, nullptr);
   EXPECT_EQ(correction->type(), 0);
   EXPECT_EQ(correction->temperature(), 4100);
-  auto texts = std::dynamic_pointer_cast<const ZQCorrectionColor>(pasteColor(
-      CodingValue(CodingDictionary{{"ClassName", "ZQCorrectionColor"}, {"Type", " +1"}, {"Temperature", "3200.5K"}})));
+  auto texts = std::dynamic_pointer_cast<const ZQCorrectionColor>(pasteColor(CodingValue(
+      CodingDictionary{{"ClassName", "ZQCorrectionColor"}, {"Type", " +1"}, {"Temperature", "3200.5K"}})));
   ASSERT_NE(texts, nullptr);
   EXPECT_EQ(texts->type(), 1);
   EXPECT_EQ(texts->temperature(), 3200.5);
@@ -187,12 +196,14 @@ TEST(ZQColorPasteboard, PlatformColorType) {
   ASSERT_TRUE(data.has_value());
   EXPECT_EQ(*data, (platform::Data{0xff, 0xff, 0x00, 0x80, 0x00, 0x00, 0xff, 0xff}));
 
-  auto pasted = std::dynamic_pointer_cast<const ZQRGBColor>(ZQColor::initWithPasteboardData(*data, kPlatformType));
+  auto pasted =
+      std::dynamic_pointer_cast<const ZQRGBColor>(ZQColor::initWithPasteboardData(*data, kPlatformType));
   ASSERT_NE(pasted, nullptr);
   EXPECT_EQ(pasted->hexString(), "ff8000");
   // Another application's colour, alpha dropped.
   const std::uint8_t foreign[] = {0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0x00, 0x80};
-  auto green = std::dynamic_pointer_cast<const ZQRGBColor>(ZQColor::initWithPasteboardData(foreign, kPlatformType));
+  auto green =
+      std::dynamic_pointer_cast<const ZQRGBColor>(ZQColor::initWithPasteboardData(foreign, kPlatformType));
   ASSERT_NE(green, nullptr);
   EXPECT_EQ(green->components(), (ZQVector3{0, 1, 0}));
   // CMY colours go out as their sRGB form.
@@ -215,28 +226,31 @@ TEST(ZQColorPasteboard, PlatformColorType) {
 }
 
 TEST(ZQExtendedColorPasteboard, OwnTypeRoundTrip) {
-  auto color = std::make_shared<ZQMutableExtendedColor>(ZQColor::indexedColorWithManufacturer("Lee Filters", 106));
+  auto color =
+      std::make_shared<ZQMutableExtendedColor>(ZQColor::indexedColorWithManufacturer("Lee Filters", 106));
   color->setCoolWhite(0.25);
   color->setLime(0.5);
   color->setColorTemperature(3200);
   color->setXfadeToColor(0.5);
 
-  EXPECT_EQ(color->writableTypesForPasteboard(), (std::vector<std::string>{kExtendedType, kColorType, kPlatformType}));
+  EXPECT_EQ(color->writableTypesForPasteboard(),
+            (std::vector<std::string>{kExtendedType, kColorType, kPlatformType}));
   EXPECT_EQ(ZQExtendedColor().writableTypesForPasteboard(), std::vector<std::string>{kExtendedType});
 
   auto propertyList = color->pasteboardPropertyListForType(kExtendedType);
   ASSERT_TRUE(propertyList.has_value());
   EXPECT_EQ(*propertyList,
-            CodingValue(CodingDictionary{
-                {"color", CodingDictionary{{"ClassName", "ZQIndexedColor"}, {"Manufacturer", "Lee Filters"}, {"Index", 106}}},
-                {"coolWhite", 0.25},
-                {"warmWhite", 0.0},
-                {"amber", 0.0},
-                {"lime", 0.5},
-                {"ultraviolet", 0.0},
-                {"colorTemperature", 3200.0},
-                {"greenSaturation", 0.0},
-                {"xfadeToColor", 0.5}}));
+            CodingValue(CodingDictionary{{"color", CodingDictionary{{"ClassName", "ZQIndexedColor"},
+                                                                    {"Manufacturer", "Lee Filters"},
+                                                                    {"Index", 106}}},
+                                         {"coolWhite", 0.25},
+                                         {"warmWhite", 0.0},
+                                         {"amber", 0.0},
+                                         {"lime", 0.5},
+                                         {"ultraviolet", 0.0},
+                                         {"colorTemperature", 3200.0},
+                                         {"greenSaturation", 0.0},
+                                         {"xfadeToColor", 0.5}}));
 
   auto data = color->pasteboardDataForType(kExtendedType);
   ASSERT_TRUE(data.has_value());
@@ -249,7 +263,8 @@ TEST(ZQExtendedColorPasteboard, OwnTypeRoundTrip) {
   EXPECT_EQ(pasted->xfadeToColor(), 0.5);
 
   // The colour's own forms are offered as well.
-  EXPECT_EQ(color->pasteboardPropertyListForType(kColorType), color->color()->pasteboardPropertyListForType(kColorType));
+  EXPECT_EQ(color->pasteboardPropertyListForType(kColorType),
+            color->color()->pasteboardPropertyListForType(kColorType));
   EXPECT_EQ(color->pasteboardPropertyListForType(kPlatformType),
             color->color()->pasteboardPropertyListForType(kPlatformType));
   EXPECT_FALSE(color->pasteboardPropertyListForType("public.text").has_value());
@@ -258,7 +273,8 @@ TEST(ZQExtendedColorPasteboard, OwnTypeRoundTrip) {
 
 TEST(ZQExtendedColorPasteboard, ReadingDictionariesAndOtherTypes) {
   // Missing numbers read as 0 here, the crossfade too; a missing colour stays absent.
-  auto sparse = ZQExtendedColor::initWithPasteboardPropertyList(CodingValue(CodingDictionary{{"amber", 0.75}}), kExtendedType);
+  auto sparse = ZQExtendedColor::initWithPasteboardPropertyList(
+      CodingValue(CodingDictionary{{"amber", 0.75}}), kExtendedType);
   ASSERT_NE(sparse, nullptr);
   EXPECT_EQ(sparse->color(), nullptr);
   EXPECT_EQ(sparse->amber(), 0.75);
@@ -277,9 +293,11 @@ TEST(ZQExtendedColorPasteboard, ReadingDictionariesAndOtherTypes) {
   EXPECT_TRUE(ZQColorsEqual(wrapped->color(), ZQColor::numericColorWithNumber(2)));
   EXPECT_EQ(wrapped->xfadeToColor(), 1);
 
-  EXPECT_EQ(ZQExtendedColor::initWithPasteboardPropertyList(CodingValue(CodingDictionary{{"amber", 1}}), "public.text"),
+  EXPECT_EQ(ZQExtendedColor::initWithPasteboardPropertyList(CodingValue(CodingDictionary{{"amber", 1}}),
+                                                            "public.text"),
             nullptr);
   // Nothing readable in a colour type: no extended colour, rather than an empty one.
-  EXPECT_EQ(ZQExtendedColor::initWithPasteboardPropertyList(CodingValue(CodingDictionary{{"ClassName", "ZQColor"}}), kColorType),
+  EXPECT_EQ(ZQExtendedColor::initWithPasteboardPropertyList(
+                CodingValue(CodingDictionary{{"ClassName", "ZQColor"}}), kColorType),
             nullptr);
 }

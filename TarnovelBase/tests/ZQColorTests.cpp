@@ -2,8 +2,8 @@
 
 #include "platform/log/Log.h"
 
-#include <QColor>
 #include <gtest/gtest.h>
+#include <QColor>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,9 @@ void expectNear3(const ZQVector3& actual, const ZQVector3& expected, double tole
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
 }
 
-std::shared_ptr<const ZQColor> gel106() { return ZQColor::indexedColorWithManufacturer("Lee Filters", 106); }
+std::shared_ptr<const ZQColor> gel106() {
+  return ZQColor::indexedColorWithManufacturer("Lee Filters", 106);
+}
 
 }  // namespace
 
@@ -34,7 +36,7 @@ TEST(ZQColorConversions, HSBToRGBTable) {
   };
   const Case cases[] = {
       {{0, 1, 1}, {1, 0, 0}},
-      {{1, 1, 1}, {1, 0, 0}},            // hue 1 is red again
+      {{1, 1, 1}, {1, 0, 0}},  // hue 1 is red again
       {{0.5, 1, 1}, {0, 1, 1}},
       {{1.0 / 3, 1, 1}, {0, 1, 0}},
       {{2.0 / 3, 1, 1}, {0, 0, 1}},
@@ -43,7 +45,7 @@ TEST(ZQColorConversions, HSBToRGBTable) {
       {{0, 2, 0.5}, {0.5, 0, 0}},         // saturation clamped
       {{1.5, 1, 1}, {1, 0, 0}},           // hue clamped to 1, which is red
       {{-0.2, 1, 1}, {1, 0, 0}},
-      {{kNaN, 1, 1}, {1, 0, 0}},          // NaN counts as 0 instead of a garbage sector
+      {{kNaN, 1, 1}, {1, 0, 0}},  // NaN counts as 0 instead of a garbage sector
       {{0.1, 0.5, kNaN}, {0, 0, 0}},
       {{1.0 / 12, 1, 1}, {1, 0.5, 0}},
   };
@@ -62,14 +64,11 @@ TEST(ZQColorConversions, RGBToHSBTable) {
     ZQVector3 hsb;
   };
   const Case cases[] = {
-      {{0.5, 0.5, 0.5}, {0, 0, 0.5}},
-      {{0, 0, 0}, {0, 0, 0}},
-      {{0, 0, 1}, {2.0 / 3, 1, 1}},
-      {{1, 0, 1}, {5.0 / 6, 1, 1}},      // negative h' wraps round
-      {{1, 1, 0}, {1.0 / 6, 1, 1}},      // red and green tie: red wins
-      {{0, 1, 1}, {0.5, 1, 1}},          // green and blue tie: green wins
-      {{1, 0.5, 0}, {1.0 / 12, 1, 1}},
-      {{0.2, 0.1, 0.1}, {0, 0.5, 0.2}},
+      {{0.5, 0.5, 0.5}, {0, 0, 0.5}},  {{0, 0, 0}, {0, 0, 0}},
+      {{0, 0, 1}, {2.0 / 3, 1, 1}},    {{1, 0, 1}, {5.0 / 6, 1, 1}},  // negative h' wraps round
+      {{1, 1, 0}, {1.0 / 6, 1, 1}},                                   // red and green tie: red wins
+      {{0, 1, 1}, {0.5, 1, 1}},                                       // green and blue tie: green wins
+      {{1, 0.5, 0}, {1.0 / 12, 1, 1}}, {{0.2, 0.1, 0.1}, {0, 0.5, 0.2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "rgb " << c.rgb[0] << " " << c.rgb[1] << " " << c.rgb[2]);
@@ -192,7 +191,8 @@ TEST(ZQComponentColorDeathTest, WrongModelsStopTheProgram) {
   EXPECT_DEATH((void)cmy->hue(), "ZQBadColorSpaceException");
   EXPECT_DEATH(ZQColor::colorWithRed(1, 0, 0)->getCyan(&value, &value, &value),
                "ZQBadColorSpaceException: This method must only be invoked on CMY colors!");
-  EXPECT_DEATH(ZQColor::colorWithHue(1, 0, 0)->getCyan(&value, &value, &value), "only be invoked on CMY colors");
+  EXPECT_DEATH(ZQColor::colorWithHue(1, 0, 0)->getCyan(&value, &value, &value),
+               "only be invoked on CMY colors");
 }
 
 TEST(ZQColor, ModelQuestionsToOtherColorsAreReportedAndGiveZero) {
@@ -239,7 +239,8 @@ TEST(ZQColor, Descriptions) {
   EXPECT_EQ(ZQColor::numericColorWithNumber(3)->description(), "#3");
   EXPECT_EQ(ZQColor::specialColorWithName("Sound-Controlled")->description(), "Sound-Controlled");
   EXPECT_EQ(ZQColor::builtInColorWithName("Ultraviolet")->description(), "Ultraviolet");
-  EXPECT_EQ(ZQColor::splitColorWithColor1(ZQColor::colorWithRed(1, 0, 0), ZQColor::colorWithRed(1, 1, 1))->description(),
+  EXPECT_EQ(ZQColor::splitColorWithColor1(ZQColor::colorWithRed(1, 0, 0), ZQColor::colorWithRed(1, 1, 1))
+                ->description(),
             "(ff0000 / ffffff)");
   ASSERT_NE(gel106(), nullptr);
   EXPECT_EQ(gel106()->description(), "Lee Filters 106");
@@ -283,23 +284,34 @@ TEST(ZQColorEquality, TableOfPairs) {
     bool equal;
   };
   const Case cases[] = {
-      {"rgb 1e-5 apart", ZQColor::colorWithRed(0.3, 0.3, 0.3), ZQColor::colorWithRed(0.30001, 0.3, 0.3), true},
+      {"rgb 1e-5 apart", ZQColor::colorWithRed(0.3, 0.3, 0.3), ZQColor::colorWithRed(0.30001, 0.3, 0.3),
+       true},
       {"rgb 1e-3 apart", ZQColor::colorWithRed(0.3, 0.3, 0.3), ZQColor::colorWithRed(0.301, 0.3, 0.3), false},
-      {"cmy 1e-5 apart", ZQColor::colorWithCyan(0.3, 0.3, 0.3), ZQColor::colorWithCyan(0.3, 0.30001, 0.3), true},
+      {"cmy 1e-5 apart", ZQColor::colorWithCyan(0.3, 0.3, 0.3), ZQColor::colorWithCyan(0.3, 0.30001, 0.3),
+       true},
       // 0.7 x 65536 rounds down, 0.70001 x 65536 up: a rounding step lies between them.
-      {"rgb 1e-5 apart across a step", ZQColor::colorWithRed(0.7, 0, 0), ZQColor::colorWithRed(0.70001, 0, 0), false},
-      {"hsb blacks of different hues", ZQColor::colorWithHue(0.1, 0.4, 0), ZQColor::colorWithHue(0.7, 1, 0), true},
-      {"hsb whites of different hues", ZQColor::colorWithHue(0.1, 0, 1), ZQColor::colorWithHue(0.7, 0, 1), true},
-      {"hsb greys of different hues", ZQColor::colorWithHue(0.1, 0, 0.5), ZQColor::colorWithHue(0.7, 0, 0.5), false},
+      {"rgb 1e-5 apart across a step", ZQColor::colorWithRed(0.7, 0, 0), ZQColor::colorWithRed(0.70001, 0, 0),
+       false},
+      {"hsb blacks of different hues", ZQColor::colorWithHue(0.1, 0.4, 0), ZQColor::colorWithHue(0.7, 1, 0),
+       true},
+      {"hsb whites of different hues", ZQColor::colorWithHue(0.1, 0, 1), ZQColor::colorWithHue(0.7, 0, 1),
+       true},
+      {"hsb greys of different hues", ZQColor::colorWithHue(0.1, 0, 0.5), ZQColor::colorWithHue(0.7, 0, 0.5),
+       false},
       {"hsb hue 0 and 1", ZQColor::colorWithHue(0, 1, 1), ZQColor::colorWithHue(1, 1, 1), false},
       {"rgb and hsb of the same red", red, ZQColor::colorWithHue(0, 1, 1), false},
       {"rgb and a gel", ZQColor::colorWithRed(0.9, 0, 0.05), gel106(), false},
       {"the same gel", gel106(), gel106(), true},
-      {"corrections", ZQColor::correctionColorWithType(0, 3200), ZQColor::correctionColorWithType(0, 3200), true},
-      {"corrections of other types", ZQColor::correctionColorWithType(0, 3200), ZQColor::correctionColorWithType(1, 3200), false},
-      {"corrections a kelvin apart", ZQColor::correctionColorWithType(0, 3200), ZQColor::correctionColorWithType(0, 3201), false},
-      {"built-in made anew", ZQColor::builtInColorWithName("Ultraviolet"), std::make_shared<ZQBuiltInColor>("Ultraviolet"), true},
-      {"special and built-in of one name", std::make_shared<ZQSpecialColor>("Ultraviolet"), ZQColor::builtInColorWithName("Ultraviolet"), false},
+      {"corrections", ZQColor::correctionColorWithType(0, 3200), ZQColor::correctionColorWithType(0, 3200),
+       true},
+      {"corrections of other types", ZQColor::correctionColorWithType(0, 3200),
+       ZQColor::correctionColorWithType(1, 3200), false},
+      {"corrections a kelvin apart", ZQColor::correctionColorWithType(0, 3200),
+       ZQColor::correctionColorWithType(0, 3201), false},
+      {"built-in made anew", ZQColor::builtInColorWithName("Ultraviolet"),
+       std::make_shared<ZQBuiltInColor>("Ultraviolet"), true},
+      {"special and built-in of one name", std::make_shared<ZQSpecialColor>("Ultraviolet"),
+       ZQColor::builtInColorWithName("Ultraviolet"), false},
       {"numbered", ZQColor::numericColorWithNumber(3), ZQColor::numericColorWithNumber(3), true},
       {"numbered apart", ZQColor::numericColorWithNumber(3), ZQColor::numericColorWithNumber(4), false},
       {"splits", ZQColor::splitColorWithColor1(red, ZQColor::colorWithRed(1, 1, 1)),
@@ -331,7 +343,8 @@ TEST(ZQColorEquality, IsTransitiveAndAgreesWithTheHash) {
     colors.push_back(ZQColor::colorWithRed(v, 0.25, 0.75));
     colors.push_back(ZQColor::colorWithHue(v, 0.25, 0.75));
     colors.push_back(ZQColor::colorWithHue(v, 0.3, i * 0.2 / 65536));  // blacks and near-blacks
-    colors.push_back(ZQColor::colorWithHue(0.2, i * 0.2 / 65536, 1 - i * 0.2 / 65536));  // whites and near-whites
+    colors.push_back(
+        ZQColor::colorWithHue(0.2, i * 0.2 / 65536, 1 - i * 0.2 / 65536));  // whites and near-whites
   }
   for (const auto& a : colors) {
     for (const auto& b : colors) {
@@ -426,8 +439,8 @@ TEST(ZQComponentColor, Blending) {
 
 TEST(ZQComponentColor, ScreenBlend) {
   auto a = ZQColor::colorWithRed(0.5, 0, 0);
-  auto screened =
-      std::dynamic_pointer_cast<const ZQRGBColor>(a->screenBlendWithColor(ZQColor::colorWithCyan(0.5, 0.5, 1)));
+  auto screened = std::dynamic_pointer_cast<const ZQRGBColor>(
+      a->screenBlendWithColor(ZQColor::colorWithCyan(0.5, 0.5, 1)));
   ASSERT_NE(screened, nullptr);
   expectNear3(screened->components(), {0.75, 0.5, 0});
   EXPECT_EQ(a->screenBlendWithColor(nullptr), a);
@@ -442,9 +455,11 @@ TEST(ZQComponentColor, ProximityAndClosestColor) {
   auto red = ZQColor::colorWithRed(1, 0, 0);
   EXPECT_NEAR(red->proximityToColor(*ZQColor::colorWithHue(0.5, 1, 1)), 2.5, 1e-12);
   // The hue distance goes round the circle.
-  EXPECT_NEAR(ZQColor::colorWithHue(0.95, 1, 1)->proximityToColor(*ZQColor::colorWithHue(0.05, 1, 1)), 0.5, 1e-9);
+  EXPECT_NEAR(ZQColor::colorWithHue(0.95, 1, 1)->proximityToColor(*ZQColor::colorWithHue(0.05, 1, 1)), 0.5,
+              1e-9);
   // Unsaturated colours: only brightness and saturation count.
-  EXPECT_NEAR(ZQColor::colorWithHue(0.1, 0, 0.5)->proximityToColor(*ZQColor::colorWithHue(0.6, 0, 0.7)), 0.2, 1e-12);
+  EXPECT_NEAR(ZQColor::colorWithHue(0.1, 0, 0.5)->proximityToColor(*ZQColor::colorWithHue(0.6, 0, 0.7)), 0.2,
+              1e-12);
 
   std::vector<std::shared_ptr<const ZQColor>> candidates{
       ZQColor::colorWithCyan(0, 1, 1),          // skipped: CMY
@@ -452,10 +467,11 @@ TEST(ZQComponentColor, ProximityAndClosestColor) {
       nullptr,                                  // skipped
       ZQColor::colorWithRed(0, 0, 1),
       ZQColor::colorWithHue(0.02, 1, 1),
-      ZQColor::colorWithHue(0.02, 1, 1),        // as close: the first one wins
+      ZQColor::colorWithHue(0.02, 1, 1),  // as close: the first one wins
   };
   EXPECT_EQ(red->indexOfClosestColor(candidates), 4);
-  std::vector<std::shared_ptr<const ZQColor>> onlyCMY{ZQColor::colorWithCyan(0, 1, 1), ZQColor::colorWithCyan(0, 0, 0)};
+  std::vector<std::shared_ptr<const ZQColor>> onlyCMY{ZQColor::colorWithCyan(0, 1, 1),
+                                                      ZQColor::colorWithCyan(0, 0, 0)};
   EXPECT_EQ(red->indexOfClosestColor(onlyCMY), kNotFound);
   EXPECT_EQ(red->indexOfClosestColor({}), kNotFound);
   std::vector<std::shared_ptr<const ZQColor>> gels{ZQColor::colorWithRed(0, 1, 0), gel106()};
@@ -483,7 +499,8 @@ TEST(ZQColor, PlatformColors) {
   auto back = std::dynamic_pointer_cast<const ZQCMYColor>(ZQColor::colorWithNSColor(cmyk));
   ASSERT_NE(back, nullptr);
   expectNear3(back->components(), {0.2, 0.5, 0.7}, 2 * k16);
-  auto fromHSV = std::dynamic_pointer_cast<const ZQRGBColor>(ZQColor::colorWithNSColor(QColor::fromHsvF(1.0f / 3, 1, 1, 0.5f)));
+  auto fromHSV = std::dynamic_pointer_cast<const ZQRGBColor>(
+      ZQColor::colorWithNSColor(QColor::fromHsvF(1.0f / 3, 1, 1, 0.5f)));
   ASSERT_NE(fromHSV, nullptr);
   expectNear3(fromHSV->components(), {0, 1, 0}, k16);
   EXPECT_EQ(ZQColor::colorWithNSColor(QColor()), nullptr);

@@ -32,7 +32,8 @@ class ZQExtendedColorTest : public ::testing::Test {
     registerTarnovelBaseArchivedClasses();
     static std::once_flag once;
     std::call_once(once, [] {
-      platform::ClassRegistry::shared().registerClass<OldExtendedColor>("ZQExtendedColorTestOldExtendedColor");
+      platform::ClassRegistry::shared().registerClass<OldExtendedColor>(
+          "ZQExtendedColorTestOldExtendedColor");
     });
   }
 
@@ -139,7 +140,8 @@ TEST_F(ZQExtendedColorTest, Blending) {
   EXPECT_EQ(a.blendedColorWithFraction(0, *b)->color(), a.color());
   EXPECT_EQ(a.blendedColorWithFraction(1, *b)->color(), nullptr);
   ZQExtendedColor colorless;
-  EXPECT_EQ(colorless.blendedColorWithFraction(0.5, ZQExtendedColor(ZQColor::colorWithRed(1, 0, 0)))->color(), nullptr);
+  EXPECT_EQ(colorless.blendedColorWithFraction(0.5, ZQExtendedColor(ZQColor::colorWithRed(1, 0, 0)))->color(),
+            nullptr);
 }
 
 TEST_F(ZQExtendedColorTest, Description) {
@@ -147,7 +149,8 @@ TEST_F(ZQExtendedColorTest, Description) {
   color->setAmber(0.5);
   color->setUltraviolet(1.0 / 3);
   EXPECT_EQ(color->copy()->description(), "<ZQExtendedColor: ff0000 0.00 0.00 0.50 0.00 0.33>");
-  EXPECT_EQ(ZQMutableExtendedColor().description(), "<ZQMutableExtendedColor: (null) 0.00 0.00 0.00 0.00 0.00>");
+  EXPECT_EQ(ZQMutableExtendedColor().description(),
+            "<ZQMutableExtendedColor: (null) 0.00 0.00 0.00 0.00 0.00>");
 }
 
 TEST_F(ZQExtendedColorTest, ArchiveRoundTripsKeepTheClass) {

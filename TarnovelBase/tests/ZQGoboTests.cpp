@@ -123,12 +123,13 @@ TEST_F(ZQGoboTest, SharedGobos) {
     const ZQGoboPtr& gobo;
     std::string_view identifier;
   };
-  for (const Case& c : {Case{ZQGobo::openGobo(), "builtin.open"}, Case{ZQGobo::unknownGobo(), "special.unknown"},
-                        Case{ZQGobo::random1Gobo(), "special.random1"}, Case{ZQGobo::random2Gobo(), "special.random2"},
-                        Case{ZQGobo::random3Gobo(), "special.random"},
-                        Case{ZQGobo::soundControlledGobo(), "special.soundcontrol"},
-                        Case{ZQGobo::clockwiseGoboCycleGobo(), "special.gobowheelrot"},
-                        Case{ZQGobo::counterclockwiseGoboCycleGobo(), "special.gobowheelrotccw"}}) {
+  for (const Case& c :
+       {Case{ZQGobo::openGobo(), "builtin.open"}, Case{ZQGobo::unknownGobo(), "special.unknown"},
+        Case{ZQGobo::random1Gobo(), "special.random1"}, Case{ZQGobo::random2Gobo(), "special.random2"},
+        Case{ZQGobo::random3Gobo(), "special.random"},
+        Case{ZQGobo::soundControlledGobo(), "special.soundcontrol"},
+        Case{ZQGobo::clockwiseGoboCycleGobo(), "special.gobowheelrot"},
+        Case{ZQGobo::counterclockwiseGoboCycleGobo(), "special.gobowheelrotccw"}}) {
     SCOPED_TRACE(c.identifier);
     ASSERT_TRUE(c.gobo);
     EXPECT_EQ(c.gobo->identifier(), c.identifier);
@@ -148,10 +149,11 @@ TEST_F(ZQGoboTest, CategoriesNumbersAndMadeIdentifiers) {
     std::string_view identifier;
     ZQGoboCategory category;
   };
-  for (const Case& c : {Case{"builtin.open", ZQGoboCategory::builtIn}, Case{"user.x", ZQGoboCategory::user},
-                        Case{"embedded.a.png", ZQGoboCategory::embedded}, Case{"numeric.", ZQGoboCategory::numeric},
-                        Case{"special.random", ZQGoboCategory::special}, Case{"gobo.open", ZQGoboCategory::unrecognised},
-                        Case{"", ZQGoboCategory::unrecognised}, Case{"builtin", ZQGoboCategory::unrecognised}}) {
+  for (const Case& c :
+       {Case{"builtin.open", ZQGoboCategory::builtIn}, Case{"user.x", ZQGoboCategory::user},
+        Case{"embedded.a.png", ZQGoboCategory::embedded}, Case{"numeric.", ZQGoboCategory::numeric},
+        Case{"special.random", ZQGoboCategory::special}, Case{"gobo.open", ZQGoboCategory::unrecognised},
+        Case{"", ZQGoboCategory::unrecognised}, Case{"builtin", ZQGoboCategory::unrecognised}}) {
     EXPECT_EQ(ZQGobo::goboCategoryForIdentifier(c.identifier), c.category) << c.identifier;
   }
 
@@ -159,9 +161,9 @@ TEST_F(ZQGoboTest, CategoriesNumbersAndMadeIdentifiers) {
     std::string_view identifier;
     std::int64_t number;
   };
-  for (const Number& c : {Number{"numeric.7", 7}, Number{"numeric.7x", 0}, Number{"numeric.", 0},
-                          Number{"numeric.-1", -1}, Number{"numeric.+4", 4}, Number{"numeric. 4", 0},
-                          Number{"Numeric.7", 0}, Number{"builtin.7", 0}}) {
+  for (const Number& c :
+       {Number{"numeric.7", 7}, Number{"numeric.7x", 0}, Number{"numeric.", 0}, Number{"numeric.-1", -1},
+        Number{"numeric.+4", 4}, Number{"numeric. 4", 0}, Number{"Numeric.7", 0}, Number{"builtin.7", 0}}) {
     EXPECT_EQ(ZQGobo::numberForNumericIdentifier(c.identifier), c.number) << c.identifier;
   }
 
@@ -185,8 +187,9 @@ TEST_F(ZQGoboTest, OnlyUserIdentifiersWithAUUIDNameAFileInTheUserFolder) {
   EXPECT_EQ(folder, folder_ / "home" / "data" / "Tarnovel" / "Gobos");
   const std::string user = "user.0F8FAD5B-D9CB-469F-A165-70867728950E";
   EXPECT_EQ(ZQGobo::goboImageURLForIdentifier(user), folder / (user + ".png"));
-  for (std::string_view identifier : {"embedded.a.png", "builtin.Ring", "numeric.3", "special.random", "user.",
-                                      "user.../../secret", "user./etc/passwd", "user.0F8FAD5B", "foo"}) {
+  for (std::string_view identifier :
+       {"embedded.a.png", "builtin.Ring", "numeric.3", "special.random", "user.", "user.../../secret",
+        "user./etc/passwd", "user.0F8FAD5B", "foo"}) {
     EXPECT_FALSE(ZQGobo::goboImageURLForIdentifier(identifier)) << identifier;
   }
 }
@@ -198,7 +201,8 @@ TEST_F(ZQGoboTest, UserGoboFolderIsMadeOnDemandAndFailureIsLogged) {
   EXPECT_TRUE(ZQGobo::ensureUserGoboDirectoryExists());
 
   fs::remove_all(ZQGobo::userGoboDirectoryURL());
-  platform::writeFileAtomically(ZQGobo::userGoboDirectoryURL(), std::string_view("a file in the way")).value();
+  platform::writeFileAtomically(ZQGobo::userGoboDirectoryURL(), std::string_view("a file in the way"))
+      .value();
   platform::LogCapture capture;
   EXPECT_FALSE(ZQGobo::ensureUserGoboDirectoryExists());
   EXPECT_TRUE(capture.contains("ERROR: Could not create user gobos directory: "));
@@ -250,7 +254,8 @@ TEST_F(ZQGoboTest, ImagesComeFromTheIdentifiersSource) {
 TEST_F(ZQGoboTest, UnreadableUserImagesGiveNoneWithALoggedError) {
   const std::string user = ZQGobo::uniqueUserGoboIdentifier();
   ASSERT_TRUE(ZQGobo::ensureUserGoboDirectoryExists());
-  platform::writeFileAtomically(*ZQGobo::goboImageURLForIdentifier(user), std::string_view("\x89PNG\r\n not really"))
+  platform::writeFileAtomically(*ZQGobo::goboImageURLForIdentifier(user),
+                                std::string_view("\x89PNG\r\n not really"))
       .value();
   platform::LogCapture capture;
   ZQGoboPtr gobo = ZQGobo::initWithIdentifier(user, nullptr);
@@ -329,7 +334,8 @@ TEST_F(ZQGoboTest, AMaskThatCannotBeMadeIsLoggedAndTriedAgain) {
   ZQGoboPtr gobo = ZQGobo::initWithIdentifier("embedded.broken.png", lazy);
   platform::LogCapture capture;
   EXPECT_FALSE(gobo->maskImage());
-  EXPECT_TRUE(capture.contains("ERROR: Unable to create mask for gobo embedded.broken.png with image: <GoboImage"));
+  EXPECT_TRUE(
+      capture.contains("ERROR: Unable to create mask for gobo embedded.broken.png with image: <GoboImage"));
   capture.clear();
   EXPECT_FALSE(gobo->maskImage());
   EXPECT_TRUE(capture.contains("ERROR: Unable to create mask for gobo embedded.broken.png"));
@@ -411,8 +417,8 @@ TEST_F(ZQGoboTest, EveryBuiltInAndSpecialGoboHasAName) {
     EXPECT_FALSE(gobo->displayName().value().empty()) << name;
   }
   for (const ZQGoboPtr& gobo : {ZQGobo::unknownGobo(), ZQGobo::random1Gobo(), ZQGobo::random2Gobo(),
-                                ZQGobo::random3Gobo(), ZQGobo::soundControlledGobo(), ZQGobo::clockwiseGoboCycleGobo(),
-                                ZQGobo::counterclockwiseGoboCycleGobo()}) {
+                                ZQGobo::random3Gobo(), ZQGobo::soundControlledGobo(),
+                                ZQGobo::clockwiseGoboCycleGobo(), ZQGobo::counterclockwiseGoboCycleGobo()}) {
     std::string name = gobo->displayName().value();
     EXPECT_FALSE(name.starts_with("GoboName-")) << gobo->identifier();
     EXPECT_TRUE(gobo->image()) << gobo->identifier();
@@ -565,7 +571,9 @@ TEST_F(ZQGoboTest, ReadingMakesTheGoboWhenNoneIsAlive) {
 TEST_F(ZQGoboTest, AStoredGoboWithoutAnIdentifierReadsAsNone) {
   registerStoredGobo();
   struct NoIdentifier : StoredGobo {
-    void encodeWithCoder(platform::KeyedArchiver& coder) const override { coder.encodeInt64(3, "wheelIndex"); }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override {
+      coder.encodeInt64(3, "wheelIndex");
+    }
   };
   platform::ClassRegistry::shared().registerClass<NoIdentifier, StoredGobo>("TarnovelTestsNoIdentifier");
   platform::KeyedArchiver archiver;
@@ -577,7 +585,8 @@ TEST_F(ZQGoboTest, AStoredGoboWithoutAnIdentifierReadsAsNone) {
   EXPECT_FALSE(*gobo);
 
   // Another class under the key is refused by secure decoding.
-  auto wrong = platform::KeyedUnarchiver::unarchivedObjectOfClass<ZQGobo>(archive(std::make_shared<StoredGobo>()));
+  auto wrong =
+      platform::KeyedUnarchiver::unarchivedObjectOfClass<ZQGobo>(archive(std::make_shared<StoredGobo>()));
   EXPECT_FALSE(wrong);
 }
 
@@ -587,8 +596,7 @@ TEST_F(ZQGoboTest, AStoredGoboWithoutAnIdentifierReadsAsNone) {
 // own whose resources rename the built-in gobo "Old Ring" to "Ring".
 TEST(GoboLegacyMapping, StoredFormsCarryTheLegacyIdentifierAndReadItBack) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const fs::path folder =
-      fs::temp_directory_path() / ("tarnovel-gobolegacy-" + std::to_string(::getpid()));
+  const fs::path folder = fs::temp_directory_path() / ("tarnovel-gobolegacy-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder / "resources" / "en.lproj");
   platform::writeFileAtomically(folder / "resources" / "Built-in Gobo Mapping.strings",
@@ -618,10 +626,12 @@ TEST(GoboLegacyMapping, StoredFormsCarryTheLegacyIdentifierAndReadItBack) {
         platform::Data data = platform::KeyedArchiver::archivedData(live).value();
         auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(data);
         unarchiver->setClass<StoredGobo>("ZQGobo");
-        EXPECT_EQ((*unarchiver->decodeTopLevelObjectOfClass<StoredGobo>("root"))->identifier, "builtin.Old Ring");
+        EXPECT_EQ((*unarchiver->decodeTopLevelObjectOfClass<StoredGobo>("root"))->identifier,
+                  "builtin.Old Ring");
         EXPECT_EQ(*platform::KeyedUnarchiver::unarchivedObjectOfClass<ZQGobo>(data), live);
-        EXPECT_EQ(*platform::KeyedUnarchiver::unarchivedObjectOfClass<ZQGobo>(archiveAsGobo("builtin.Old Ring", 1)),
-                  live);
+        EXPECT_EQ(
+            *platform::KeyedUnarchiver::unarchivedObjectOfClass<ZQGobo>(archiveAsGobo("builtin.Old Ring", 1)),
+            live);
 
         // Display names are keyed by the legacy identifier.
         EXPECT_EQ(live->displayName(), "Ring of Old");

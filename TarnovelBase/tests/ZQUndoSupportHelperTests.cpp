@@ -9,7 +9,9 @@ using platform::PropertyValue;
 using platform::UndoManager;
 
 namespace tarnovel::platform {
-void PrintTo(const PropertyValue& value, std::ostream* out) { *out << value.description(); }
+void PrintTo(const PropertyValue& value, std::ostream* out) {
+  *out << value.description();
+}
 }  // namespace tarnovel::platform
 
 namespace {
@@ -21,7 +23,9 @@ class Lamp : public ObservableObject, public ZQUndoSupportingObject {
   const std::string& name() const { return name_; }
   void setName(std::string name) { changeProperty("name", name_, std::move(name)); }
   const std::optional<std::string>& comment() const { return comment_; }
-  void setComment(std::optional<std::string> comment) { changeProperty("comment", comment_, std::move(comment)); }
+  void setComment(std::optional<std::string> comment) {
+    changeProperty("comment", comment_, std::move(comment));
+  }
   double level() const { return level_; }
   void setLevel(double level) { changeProperty("level", level_, level); }
 

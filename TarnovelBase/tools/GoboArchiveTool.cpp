@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   }
   for (const std::string& name : names) {
     if (reader->readImageWithFilename(name).isNull()) {
-      std::fprintf(stderr, "tarnovel-gobo-archive: %s does not decode from %s\n", name.c_str(), archivePath.c_str());
+      std::fprintf(stderr, "tarnovel-gobo-archive: %s does not decode from %s\n", name.c_str(),
+                   archivePath.c_str());
       return 1;
     }
   }

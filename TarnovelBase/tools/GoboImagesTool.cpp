@@ -48,7 +48,9 @@ class Random {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
   }
-  double uniform(double low, double high) { return low + (high - low) * static_cast<double>(next() >> 11) * 0x1p-53; }
+  double uniform(double low, double high) {
+    return low + (high - low) * static_cast<double>(next() >> 11) * 0x1p-53;
+  }
 
  private:
   std::uint64_t state_;
@@ -59,7 +61,9 @@ QPointF polar(double radius, double degrees) {
   return {kCentre + radius * std::sin(radians), kCentre - radius * std::cos(radians)};
 }
 
-void dot(QPainter& p, QPointF centre, double radius) { p.drawEllipse(centre, radius, radius); }
+void dot(QPainter& p, QPointF centre, double radius) {
+  p.drawEllipse(centre, radius, radius);
+}
 
 void ringOf(QPainter& p, double inner, double outer) {
   QPainterPath path;
@@ -81,7 +85,8 @@ void wedge(QPainter& p, double fromDegrees, double widthDegrees, double radius) 
 
 QPolygonF regularStar(int points, double outer, double inner, double rotation) {
   QPolygonF polygon;
-  for (int i = 0; i < 2 * points; ++i) polygon << polar(i % 2 == 0 ? outer : inner, rotation + i * 180.0 / points);
+  for (int i = 0; i < 2 * points; ++i)
+    polygon << polar(i % 2 == 0 ? outer : inner, rotation + i * 180.0 / points);
   return polygon;
 }
 
@@ -104,52 +109,63 @@ struct Gobo {
 
 const std::vector<Gobo>& gobos() {
   static const std::vector<Gobo> list = {
-      {"Dots 2", [](QPainter& p) {
+      {"Dots 2",
+       [](QPainter& p) {
          dot(p, polar(50, 270), 34);
          dot(p, polar(50, 90), 34);
        }},
-      {"Dots 3", [](QPainter& p) {
+      {"Dots 3",
+       [](QPainter& p) {
          for (int i = 0; i < 3; ++i) dot(p, polar(58, i * 120.0), 30);
        }},
-      {"Dots 10", [](QPainter& p) {
+      {"Dots 10",
+       [](QPainter& p) {
          for (int i = 0; i < 10; ++i) dot(p, polar(92, i * 36.0), 15);
        }},
-      {"Dot Grid", [](QPainter& p) {
+      {"Dot Grid",
+       [](QPainter& p) {
          for (int y = -3; y <= 3; ++y)
            for (int x = -3; x <= 3; ++x) dot(p, QPointF(kCentre + 34 * x, kCentre + 34 * y), 10);
        }},
-      {"Bars", [](QPainter& p) {
+      {"Bars",
+       [](QPainter& p) {
          for (int i = -2; i <= 2; ++i) p.drawRect(QRectF(kCentre + 46 * i - 12, 0, 24, kSize));
        }},
-      {"Cross", [](QPainter& p) {
+      {"Cross",
+       [](QPainter& p) {
          p.drawRect(QRectF(kCentre - 20, 0, 40, kSize));
          p.drawRect(QRectF(0, kCentre - 20, kSize, 40));
        }},
       {"Ring", [](QPainter& p) { ringOf(p, 72, 104); }},
-      {"Rings", [](QPainter& p) {
+      {"Rings",
+       [](QPainter& p) {
          dot(p, QPointF(kCentre, kCentre), 12);
          ringOf(p, 34, 50);
          ringOf(p, 68, 84);
          ringOf(p, 102, 118);
        }},
       {"Star", [](QPainter& p) { p.drawPolygon(regularStar(5, 112, 45, 0)); }},
-      {"Rays", [](QPainter& p) {
+      {"Rays",
+       [](QPainter& p) {
          for (int i = 0; i < 12; ++i) wedge(p, i * 30.0 - 7.5, 15.0, kAperture + 4);
        }},
       {"Cone", [](QPainter& p) { wedge(p, -22.0, 44.0, kAperture + 4); }},
-      {"Triangle", [](QPainter& p) {
+      {"Triangle",
+       [](QPainter& p) {
          QPolygonF triangle;
          for (int i = 0; i < 3; ++i) triangle << polar(108, i * 120.0);
          p.drawPolygon(triangle);
        }},
-      {"Window", [](QPainter& p) {
+      {"Window",
+       [](QPainter& p) {
          constexpr double pane = 72, bar = 12;
          for (int y = 0; y < 2; ++y)
            for (int x = 0; x < 2; ++x)
-             p.drawRect(QRectF(kCentre - pane - bar / 2 + x * (pane + bar), kCentre - pane - bar / 2 + y * (pane + bar),
-                               pane, pane));
+             p.drawRect(QRectF(kCentre - pane - bar / 2 + x * (pane + bar),
+                               kCentre - pane - bar / 2 + y * (pane + bar), pane, pane));
        }},
-      {"Spiral", [](QPainter& p) {
+      {"Spiral",
+       [](QPainter& p) {
          for (int arm = 0; arm < 3; ++arm) {
            QPainterPath path;
            for (int step = 0; step <= 120; ++step) {
@@ -161,18 +177,21 @@ const std::vector<Gobo>& gobos() {
            p.strokePath(path, pen);
          }
        }},
-      {"Flower", [](QPainter& p) {
+      {"Flower",
+       [](QPainter& p) {
          for (int i = 0; i < 8; ++i) p.drawPath(leaf(polar(60, i * 45.0), 96, 34, i * 45.0 - 90.0));
          dot(p, QPointF(kCentre, kCentre), 18);
        }},
-      {"Breakup", [](QPainter& p) {
+      {"Breakup",
+       [](QPainter& p) {
          Random random(0x7A9E0B1Cu);
          for (int i = 0; i < 46; ++i) {
            QPointF centre(random.uniform(8, kSize - 8), random.uniform(8, kSize - 8));
            p.drawEllipse(centre, random.uniform(7, 24), random.uniform(7, 24));
          }
        }},
-      {"Leaves", [](QPainter& p) {
+      {"Leaves",
+       [](QPainter& p) {
          // Light through foliage: the leaves are the shadows.
          p.drawRect(QRectF(0, 0, kSize, kSize));
          p.setBrush(Qt::black);
@@ -212,8 +231,9 @@ bool writeGIF(const QImage& grey, const fs::path& path) {
     return false;
   }
   GifColorType greys[256];
-  for (int i = 0; i < 256; ++i) greys[i] = GifColorType{static_cast<GifByteType>(i), static_cast<GifByteType>(i),
-                                                        static_cast<GifByteType>(i)};
+  for (int i = 0; i < 256; ++i)
+    greys[i] =
+        GifColorType{static_cast<GifByteType>(i), static_cast<GifByteType>(i), static_cast<GifByteType>(i)};
   ColorMapObject* palette = GifMakeMapObject(256, greys);
   bool ok = palette && EGifPutScreenDesc(gif, grey.width(), grey.height(), 8, 0, palette) == GIF_OK &&
             EGifPutImageDesc(gif, 0, 0, grey.width(), grey.height(), false, nullptr) == GIF_OK;
@@ -236,8 +256,9 @@ bool writeGIF(const QImage& grey, const fs::path& path) {
   }
   // giflib creates files readable by their owner only; resources are for everyone.
   std::error_code ec;
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                  ec);
+  fs::permissions(
+      path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+      ec);
   return true;
 }
 
@@ -252,7 +273,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    std::fprintf(stderr, "tarnovel-gobo-images: cannot create %s: %s\n", folder.c_str(), ec.message().c_str());
+    std::fprintf(stderr, "tarnovel-gobo-images: cannot create %s: %s\n", folder.c_str(),
+                 ec.message().c_str());
     return 1;
   }
 

@@ -36,9 +36,10 @@ void die(QPainter& p, int pips) {
   face.addRoundedRect(QRectF(56, 56, 144, 144), 20, 20);
   face.setFillRule(Qt::OddEvenFill);
   p.drawPath(face);
-  const std::vector<QPointF> positions = pips == 1   ? std::vector<QPointF>{{kCentre, kCentre}}
-                                         : pips == 2 ? std::vector<QPointF>{{92, 92}, {164, 164}}
-                                                     : std::vector<QPointF>{{88, 88}, {kCentre, kCentre}, {168, 168}};
+  const std::vector<QPointF> positions = pips == 1 ? std::vector<QPointF>{{kCentre, kCentre}}
+                                         : pips == 2
+                                             ? std::vector<QPointF>{{92, 92}, {164, 164}}
+                                             : std::vector<QPointF>{{88, 88}, {kCentre, kCentre}, {168, 168}};
   for (QPointF centre : positions) p.drawEllipse(centre, 17, 17);
 }
 
@@ -75,7 +76,7 @@ void cycle(QPainter& p, bool clockwise) {
   // The head at the arc's end (120 degrees), pointing on along the run.
   const double angle = 120.0 * std::numbers::pi / 180.0;
   const QPointF end(kCentre + 72 * std::cos(angle), kCentre - 72 * std::sin(angle));
-  const QPointF along(std::sin(angle), std::cos(angle));   // clockwise tangent
+  const QPointF along(std::sin(angle), std::cos(angle));    // clockwise tangent
   const QPointF across(std::cos(angle), -std::sin(angle));  // outwards
   QPainterPath head;
   head.moveTo(end + along * 34);
@@ -100,7 +101,8 @@ void unknown(QPainter& p) {
   p.drawEllipse(QPointF(128, 196), 15, 15);
 }
 
-bool write(const fs::path& folder, const std::string& identifier, const std::function<void(QPainter&)>& draw) {
+bool write(const fs::path& folder, const std::string& identifier,
+           const std::function<void(QPainter&)>& draw) {
   QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   {
@@ -129,7 +131,8 @@ int main(int argc, char** argv) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {
-    std::fprintf(stderr, "tarnovel-gobo-symbols: cannot create %s: %s\n", folder.c_str(), error.message().c_str());
+    std::fprintf(stderr, "tarnovel-gobo-symbols: cannot create %s: %s\n", folder.c_str(),
+                 error.message().c_str());
     return 1;
   }
   const std::vector<std::pair<std::string, std::function<void(QPainter&)>>> symbols = {

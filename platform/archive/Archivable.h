@@ -122,13 +122,13 @@ class Archivable {
 
 // The kinds of plain values an archive holds, for the allowed classes of a read.
 enum class ValueClass : std::uint8_t {
-  number,      // booleans, integers and reals
+  number,  // booleans, integers and reals
   string,
   data,
   date,
   uuid,
   indexSet,
-  geometry,    // points, sizes and rectangles held in collections
+  geometry,  // points, sizes and rectangles held in collections
   array,
   set,
   dictionary,
@@ -150,8 +150,7 @@ class AllowedClass {
 };
 
 template <class T>
-  requires std::derived_from<T, Archivable>
-AllowedClass classOf() {
+requires std::derived_from<T, Archivable> AllowedClass classOf() {
   return AllowedClass(std::type_index(typeid(T)));
 }
 

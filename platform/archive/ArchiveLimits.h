@@ -49,30 +49,50 @@ inline std::optional<std::int64_t> integerOf(const plist::Node& node) {
   return std::nullopt;
 }
 
-inline std::string genericKey(std::uint64_t index) { return "$" + std::to_string(index); }
+inline std::string genericKey(std::uint64_t index) {
+  return "$" + std::to_string(index);
+}
 
 // Element size in bytes of a key-less integer array's element type, or 0
 // for a code that is no integer type.
 inline unsigned integerTypeSize(char code) {
   switch (code) {
-    case 'c': case 'C': return 1;
-    case 's': case 'S': return 2;
-    case 'i': case 'I': return 4;
-    case 'q': case 'Q': return 8;
-    default: return 0;
+    case 'c':
+    case 'C':
+      return 1;
+    case 's':
+    case 'S':
+      return 2;
+    case 'i':
+    case 'I':
+      return 4;
+    case 'q':
+    case 'Q':
+      return 8;
+    default:
+      return 0;
   }
 }
 
 inline bool integerFitsType(std::int64_t value, char code) {
   switch (code) {
-    case 'c': return value >= -128 && value <= 127;
-    case 'C': return value >= 0 && value <= 255;
-    case 's': return value >= -32768 && value <= 32767;
-    case 'S': return value >= 0 && value <= 65535;
-    case 'i': return value >= -2147483648LL && value <= 2147483647LL;
-    case 'I': return value >= 0 && value <= 4294967295LL;
-    case 'q': case 'Q': return true;  // 'Q' keeps the bit pattern
-    default: return false;
+    case 'c':
+      return value >= -128 && value <= 127;
+    case 'C':
+      return value >= 0 && value <= 255;
+    case 's':
+      return value >= -32768 && value <= 32767;
+    case 'S':
+      return value >= 0 && value <= 65535;
+    case 'i':
+      return value >= -2147483648LL && value <= 2147483647LL;
+    case 'I':
+      return value >= 0 && value <= 4294967295LL;
+    case 'q':
+    case 'Q':
+      return true;  // 'Q' keeps the bit pattern
+    default:
+      return false;
   }
 }
 

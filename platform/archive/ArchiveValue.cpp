@@ -178,18 +178,30 @@ std::string describeKey(const ArchiveValue::Key& key) {
 
 std::string ArchiveValue::debugDescription() const {
   switch (kind()) {
-    case Kind::null: return "nil";
-    case Kind::boolean: return *boolValue() ? "true" : "false";
-    case Kind::integer: return std::to_string(std::get<std::int64_t>(storage_));
-    case Kind::real: return fmt::format("{}", std::get<double>(storage_));
-    case Kind::string: return fmt::format("\"{}\"", *stringValue());
-    case Kind::data: return fmt::format("<{} bytes>", dataValue()->size());
-    case Kind::date: return fmt::format("date {}", dateValue()->timeIntervalSinceReferenceDate);
-    case Kind::uuid: return uuidValue()->uuidString();
-    case Kind::indexSet: return fmt::format("index set of {}", indexSetValue()->count());
-    case Kind::point: return stringFromPoint(*pointValue());
-    case Kind::size: return stringFromSize(*sizeValue());
-    case Kind::rect: return stringFromRect(*rectValue());
+    case Kind::null:
+      return "nil";
+    case Kind::boolean:
+      return *boolValue() ? "true" : "false";
+    case Kind::integer:
+      return std::to_string(std::get<std::int64_t>(storage_));
+    case Kind::real:
+      return fmt::format("{}", std::get<double>(storage_));
+    case Kind::string:
+      return fmt::format("\"{}\"", *stringValue());
+    case Kind::data:
+      return fmt::format("<{} bytes>", dataValue()->size());
+    case Kind::date:
+      return fmt::format("date {}", dateValue()->timeIntervalSinceReferenceDate);
+    case Kind::uuid:
+      return uuidValue()->uuidString();
+    case Kind::indexSet:
+      return fmt::format("index set of {}", indexSetValue()->count());
+    case Kind::point:
+      return stringFromPoint(*pointValue());
+    case Kind::size:
+      return stringFromSize(*sizeValue());
+    case Kind::rect:
+      return stringFromRect(*rectValue());
     case Kind::array:
     case Kind::set: {
       std::string text = kind() == Kind::array ? "[" : "set{";
@@ -224,19 +236,22 @@ bool operator==(const ArchiveValue& a, const ArchiveValue& b) {
   using Kind = ArchiveValue::Kind;
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {
-    case Kind::array: return *a.arrayValue() == *b.arrayValue();
+    case Kind::array:
+      return *a.arrayValue() == *b.arrayValue();
     case Kind::set: {
       const auto& left = *a.setValue();
       const auto& right = *b.setValue();
       return left.size() == right.size() && std::is_permutation(left.begin(), left.end(), right.begin());
     }
-    case Kind::dictionary: return *a.dictionaryValue() == *b.dictionaryValue();
+    case Kind::dictionary:
+      return *a.dictionaryValue() == *b.dictionaryValue();
     case Kind::real: {
       // NaN equals NaN here: a value read back equals the value written.
       double x = *a.doubleValue(), y = *b.doubleValue();
       return x == y || (std::isnan(x) && std::isnan(y));
     }
-    default: return a.storage_ == b.storage_;
+    default:
+      return a.storage_ == b.storage_;
   }
 }
 

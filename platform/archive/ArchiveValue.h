@@ -35,8 +35,22 @@ class Archivable;
 class ArchiveValue {
  public:
   enum class Kind : std::uint8_t {
-    null, boolean, integer, real, string, data, date, uuid, indexSet,
-    point, size, rect, array, set, dictionary, object,
+    null,
+    boolean,
+    integer,
+    real,
+    string,
+    data,
+    date,
+    uuid,
+    indexSet,
+    point,
+    size,
+    rect,
+    array,
+    set,
+    dictionary,
+    object,
   };
 
   using Array = std::vector<ArchiveValue>;
@@ -53,8 +67,7 @@ class ArchiveValue {
   // Any integer type; unsigned values above the signed range keep their bit
   // pattern (the archive format has no separate unsigned kind).
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  ArchiveValue(T value) : storage_(static_cast<std::int64_t>(value)) {}
+  requires(!std::same_as<T, bool>) ArchiveValue(T value) : storage_(static_cast<std::int64_t>(value)) {}
   ArchiveValue(double value) : storage_(value) {}
   ArchiveValue(float value) : storage_(static_cast<double>(value)) {}
   ArchiveValue(std::string value) : storage_(std::move(value)) {}
@@ -75,8 +88,7 @@ class ArchiveValue {
   // A null pointer makes the null value. The archiver never modifies the
   // objects it archives, so const objects are accepted too.
   template <class T>
-    requires std::derived_from<T, Archivable>
-  ArchiveValue(std::shared_ptr<T> object) {
+  requires std::derived_from<T, Archivable> ArchiveValue(std::shared_ptr<T> object) {
     if (object) storage_ = Object(std::const_pointer_cast<std::remove_const_t<T>>(std::move(object)));
   }
 
@@ -179,8 +191,8 @@ class ArchiveValue {
   };
 
   // The order of the alternatives is the order of Kind.
-  std::variant<std::monostate, bool, std::int64_t, double, std::string, Data, Date, UUID, IndexSet,
-               Point, Size, Rect, ArrayItems, SetItems, DictionaryItems, Object>
+  std::variant<std::monostate, bool, std::int64_t, double, std::string, Data, Date, UUID, IndexSet, Point,
+               Size, Rect, ArrayItems, SetItems, DictionaryItems, Object>
       storage_;
 };
 
@@ -188,8 +200,14 @@ class ArchiveValue {
 // (KeyedArchiver::encodeArrayOfIntegers); the value is the type code that the
 // archive stores under "NS.type".
 enum class ArchivedIntegerType : char {
-  int8 = 'c', uint8 = 'C', int16 = 's', uint16 = 'S',
-  int32 = 'i', uint32 = 'I', int64 = 'q', uint64 = 'Q',
+  int8 = 'c',
+  uint8 = 'C',
+  int16 = 's',
+  uint16 = 'S',
+  int32 = 'i',
+  uint32 = 'I',
+  int64 = 'q',
+  uint64 = 'Q',
 };
 
 }  // namespace tarnovel::platform

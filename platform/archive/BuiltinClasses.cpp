@@ -35,21 +35,32 @@ std::optional<Builtin> builtinClassNamed(std::string_view name) {
 }
 
 bool isBuiltinClassName(std::string_view name) {
-  return builtinClassNamed(name).has_value() || name == kRootClassName || name == "NSNumber" || name == "NSNull";
+  return builtinClassNamed(name).has_value() || name == kRootClassName || name == "NSNumber" ||
+         name == "NSNull";
 }
 
 std::string_view valueClassName(ValueClass valueClass) {
   switch (valueClass) {
-    case ValueClass::number: return "NSNumber";
-    case ValueClass::string: return "NSString";
-    case ValueClass::data: return "NSData";
-    case ValueClass::date: return "NSDate";
-    case ValueClass::uuid: return "NSUUID";
-    case ValueClass::indexSet: return "NSIndexSet";
-    case ValueClass::geometry: return "NSValue";
-    case ValueClass::array: return "NSArray";
-    case ValueClass::set: return "NSSet";
-    case ValueClass::dictionary: return "NSDictionary";
+    case ValueClass::number:
+      return "NSNumber";
+    case ValueClass::string:
+      return "NSString";
+    case ValueClass::data:
+      return "NSData";
+    case ValueClass::date:
+      return "NSDate";
+    case ValueClass::uuid:
+      return "NSUUID";
+    case ValueClass::indexSet:
+      return "NSIndexSet";
+    case ValueClass::geometry:
+      return "NSValue";
+    case ValueClass::array:
+      return "NSArray";
+    case ValueClass::set:
+      return "NSSet";
+    case ValueClass::dictionary:
+      return "NSDictionary";
   }
   return "?";
 }

@@ -13,14 +13,17 @@
 
 namespace tarnovel::platform {
 
-std::shared_ptr<Archivable> Archivable::awakeAfterDecoding(std::shared_ptr<Archivable> self, KeyedUnarchiver&) {
+std::shared_ptr<Archivable> Archivable::awakeAfterDecoding(std::shared_ptr<Archivable> self,
+                                                           KeyedUnarchiver&) {
   return self;
 }
 
 // --- Allowed classes
 
 namespace {
-std::uint32_t bit(ValueClass valueClass) { return 1u << static_cast<unsigned>(valueClass); }
+std::uint32_t bit(ValueClass valueClass) {
+  return 1u << static_cast<unsigned>(valueClass);
+}
 }  // namespace
 
 AllowedClasses::AllowedClasses(std::initializer_list<AllowedClass> classes) {
@@ -39,7 +42,9 @@ AllowedClasses& AllowedClasses::add(AllowedClass allowed) {
   return *this;
 }
 
-bool AllowedClasses::admits(ValueClass valueClass) const { return any_ || (valueMask_ & bit(valueClass)) != 0; }
+bool AllowedClasses::admits(ValueClass valueClass) const {
+  return any_ || (valueMask_ & bit(valueClass)) != 0;
+}
 
 bool AllowedClasses::admitsObjectOfType(std::type_index type) const {
   if (any_) return true;
@@ -97,8 +102,8 @@ ClassRegistry& ClassRegistry::shared() {
   return *registry;
 }
 
-const ClassInfo& ClassRegistry::add(std::string name, std::type_index type, std::optional<std::type_index> superclass,
-                                    ClassOptions options) {
+const ClassInfo& ClassRegistry::add(std::string name, std::type_index type,
+                                    std::optional<std::type_index> superclass, ClassOptions options) {
   std::unique_lock lock(impl_->mutex);
   if (auto existing = impl_->byType.find(type); existing != impl_->byType.end()) {
     const ClassInfo& info = *existing->second;

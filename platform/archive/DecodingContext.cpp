@@ -57,7 +57,9 @@ bool DecodingContext::setInInnermostScope(std::string key, std::any value) {
   return true;
 }
 
-DecodingContextScope::DecodingContextScope() { threadContext().scopes.push_back(this); }
+DecodingContextScope::DecodingContextScope() {
+  threadContext().scopes.push_back(this);
+}
 
 DecodingContextScope::~DecodingContextScope() {
   auto& context = threadContext();

@@ -68,7 +68,8 @@ struct KeyedArchiver::Impl {
 
   void setEntry(Frame& target, std::string key, plist::Node node) {
     if (key.find('\0') != std::string::npos || !isValidUTF8(key))
-      fail(makeArchiveError(KeyedArchiveError::invalidValue, "A key is not valid UTF-8 or holds a NUL character."));
+      fail(makeArchiveError(KeyedArchiveError::invalidValue,
+                            "A key is not valid UTF-8 or holds a NUL character."));
     if (auto found = target.positions.find(key); found != target.positions.end()) {
       target.entries[found->second].second = std::move(node);
       return;
@@ -82,9 +83,9 @@ struct KeyedArchiver::Impl {
     explicit NestingGuard(Impl& owner) : impl(owner) {
       if (++impl.nesting > archive::kMaxEncodeNesting) {
         --impl.nesting;
-        impl.fail(makeArchiveError(KeyedArchiveError::invalidValue,
-                                   fmt::format("Objects and collections nest deeper than {} levels.",
-                                               archive::kMaxEncodeNesting)));
+        impl.fail(makeArchiveError(
+            KeyedArchiveError::invalidValue,
+            fmt::format("Objects and collections nest deeper than {} levels.", archive::kMaxEncodeNesting)));
       }
     }
     ~NestingGuard() { --impl.nesting; }
@@ -98,7 +99,8 @@ struct KeyedArchiver::Impl {
   std::uint64_t stringUid(const std::string& text) {
     if (auto found = stringUids.find(text); found != stringUids.end()) return found->second;
     if (text.find('\0') != std::string::npos || !isValidUTF8(text))
-      fail(makeArchiveError(KeyedArchiveError::invalidValue, "A text is not valid UTF-8 or holds a NUL character."));
+      fail(makeArchiveError(KeyedArchiveError::invalidValue,
+                            "A text is not valid UTF-8 or holds a NUL character."));
     std::uint64_t uid = append(plist::Node{text});
     stringUids.emplace(text, uid);
     return uid;
@@ -158,7 +160,8 @@ struct KeyedArchiver::Impl {
     std::vector<std::string> chain{archivedName};
     const ClassInfo* start = ClassRegistry::shared().classNamed(archivedName);
     if (!start) start = info;
-    for (const ClassInfo* super = start->superclass; super; super = super->superclass) chain.push_back(super->name);
+    for (const ClassInfo* super = start->superclass; super; super = super->superclass)
+      chain.push_back(super->name);
     chain.emplace_back(archive::kRootClassName);
     return chain;
   }
@@ -224,12 +227,18 @@ struct KeyedArchiver::Impl {
   std::uint64_t valueUid(KeyedArchiver& archiver, const ArchiveValue& value) {
     using Kind = ArchiveValue::Kind;
     switch (value.kind()) {
-      case Kind::null: return 0;
-      case Kind::boolean: return numberUid(plist::Node{*value.boolValue()});
-      case Kind::integer: return numberUid(plist::Node{*value.integerValue()});
-      case Kind::real: return numberUid(plist::Node{*value.doubleValue()});
-      case Kind::string: return stringUid(*value.stringValue());
-      case Kind::data: return append(plist::Node{*value.dataValue()});
+      case Kind::null:
+        return 0;
+      case Kind::boolean:
+        return numberUid(plist::Node{*value.boolValue()});
+      case Kind::integer:
+        return numberUid(plist::Node{*value.integerValue()});
+      case Kind::real:
+        return numberUid(plist::Node{*value.doubleValue()});
+      case Kind::string:
+        return stringUid(*value.stringValue());
+      case Kind::data:
+        return append(plist::Node{*value.dataValue()});
       case Kind::date: {
         plist::Dict entries;
         entries.emplace_back("NS.time", plist::Node{value.dateValue()->timeIntervalSinceReferenceDate});
@@ -260,7 +269,8 @@ struct KeyedArchiver::Impl {
         items.reserve(value.elements()->size());
         for (const auto& element : *value.elements())
           items.push_back(plist::Node{plist::Uid{valueUid(archiver, element)}});
-        const auto className = value.kind() == Kind::array ? archive::kArrayClassName : archive::kSetClassName;
+        const auto className =
+            value.kind() == Kind::array ? archive::kArrayClassName : archive::kSetClassName;
         plist::Dict dict;
         dict.emplace_back("$class", plist::Node{plist::Uid{builtinClassUid(className)}});
         dict.emplace_back("NS.objects", plist::Node{std::move(items)});
@@ -279,8 +289,7 @@ struct KeyedArchiver::Impl {
             if (std::isnan(*real))
               fail(makeArchiveError(KeyedArchiveError::invalidValue, "A dictionary key is NaN."));
             keys.push_back(plist::Node{plist::Uid{numberUid(plist::Node{*real})}});
-          }
-          else
+          } else
             keys.push_back(plist::Node{plist::Uid{numberUid(plist::Node{std::get<std::int64_t>(key)})}});
           items.push_back(plist::Node{plist::Uid{valueUid(archiver, element)}});
         }
@@ -291,7 +300,8 @@ struct KeyedArchiver::Impl {
         objects[uid] = plist::Node{std::move(dict)};
         return uid;
       }
-      case Kind::object: return objectUid(archiver, value.objectValue());
+      case Kind::object:
+        return objectUid(archiver, value.objectValue());
     }
     return 0;
   }
@@ -383,14 +393,24 @@ void KeyedArchiver::encodeData(std::span<const std::uint8_t> value, std::string_
   encodeValue(ArchiveValue(Data(value.begin(), value.end())), key);
 }
 
-void KeyedArchiver::encodeUUID(const UUID& value, std::string_view key) { encodeValue(ArchiveValue(value), key); }
-void KeyedArchiver::encodeDate(Date value, std::string_view key) { encodeValue(ArchiveValue(value), key); }
+void KeyedArchiver::encodeUUID(const UUID& value, std::string_view key) {
+  encodeValue(ArchiveValue(value), key);
+}
+void KeyedArchiver::encodeDate(Date value, std::string_view key) {
+  encodeValue(ArchiveValue(value), key);
+}
 void KeyedArchiver::encodeIndexSet(const IndexSet& value, std::string_view key) {
   encodeValue(ArchiveValue(value), key);
 }
-void KeyedArchiver::encodePoint(Point value, std::string_view key) { encodeString(stringFromPoint(value), key); }
-void KeyedArchiver::encodeSize(Size value, std::string_view key) { encodeString(stringFromSize(value), key); }
-void KeyedArchiver::encodeRect(Rect value, std::string_view key) { encodeString(stringFromRect(value), key); }
+void KeyedArchiver::encodePoint(Point value, std::string_view key) {
+  encodeString(stringFromPoint(value), key);
+}
+void KeyedArchiver::encodeSize(Size value, std::string_view key) {
+  encodeString(stringFromSize(value), key);
+}
+void KeyedArchiver::encodeRect(Rect value, std::string_view key) {
+  encodeString(stringFromRect(value), key);
+}
 
 void KeyedArchiver::encodeObject(const std::shared_ptr<const Archivable>& object, std::string_view key) {
   guarded(*impl_, [&] {
@@ -399,7 +419,8 @@ void KeyedArchiver::encodeObject(const std::shared_ptr<const Archivable>& object
   });
 }
 
-void KeyedArchiver::encodeConditionalObject(const std::shared_ptr<const Archivable>& object, std::string_view key) {
+void KeyedArchiver::encodeConditionalObject(const std::shared_ptr<const Archivable>& object,
+                                            std::string_view key) {
   guarded(*impl_, [&] {
     auto& frame = impl_->frame();
     std::uint64_t uid = 0;
@@ -423,7 +444,9 @@ void KeyedArchiver::encodeValue(const ArchiveValue& value, std::string_view key)
   });
 }
 
-void KeyedArchiver::encodeNil(std::string_view key) { encodeValue(ArchiveValue(), key); }
+void KeyedArchiver::encodeNil(std::string_view key) {
+  encodeValue(ArchiveValue(), key);
+}
 
 void KeyedArchiver::encodeValueWithoutKey(const ArchiveValue& value) {
   guarded(*impl_, [&] {
@@ -438,15 +461,17 @@ void KeyedArchiver::encodeArrayOfIntegers(ArchivedIntegerType type, std::span<co
     const char code = static_cast<char>(type);
     const unsigned size = archive::integerTypeSize(code);
     if (size == 0)
-      impl_->fail(makeArchiveError(KeyedArchiveError::invalidValue, "Unknown integer type of a key-less array."));
+      impl_->fail(
+          makeArchiveError(KeyedArchiveError::invalidValue, "Unknown integer type of a key-less array."));
     plist::Dict entries;
     entries.emplace_back("NS.count", plist::Node{static_cast<std::int64_t>(values.size())});
     entries.emplace_back("NS.size", plist::Node{static_cast<std::int64_t>(size)});
     entries.emplace_back("NS.type", plist::Node{static_cast<std::int64_t>(code)});
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (!archive::integerFitsType(values[i], code))
-        impl_->fail(makeArchiveError(KeyedArchiveError::invalidValue,
-                                     fmt::format("{} does not fit the type '{}' of a key-less array.", values[i], code)));
+        impl_->fail(makeArchiveError(
+            KeyedArchiveError::invalidValue,
+            fmt::format("{} does not fit the type '{}' of a key-less array.", values[i], code)));
       entries.emplace_back(archive::genericKey(i), plist::Node{values[i]});
     }
     const std::uint64_t uid = impl_->builtinObject(archive::kIntegerArrayClassName, std::move(entries));
@@ -460,7 +485,9 @@ void KeyedArchiver::failWithError(Error error) {
   impl_->fail(std::move(error));
 }
 
-const std::optional<Error>& KeyedArchiver::error() const { return impl_->error; }
+const std::optional<Error>& KeyedArchiver::error() const {
+  return impl_->error;
+}
 
 std::expected<Data, Error> KeyedArchiver::finishEncoding() {
   if (impl_->result) return *impl_->result;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/archive/ArchiveValue.h"
 #include "platform/archive/Archivable.h"
+#include "platform/archive/ArchiveValue.h"
 #include "platform/core/Data.h"
 #include "platform/core/Error.h"
 
@@ -63,10 +63,8 @@ class KeyedArchiver {
   // Objects whose class is exactly T are archived under `name` in this
   // archive (it takes precedence over the class's registered archived name).
   template <class T>
-    requires std::derived_from<T, Archivable>
-  void setClassName(std::string name) {
-    setClassNameForType(std::type_index(typeid(T)), std::move(name));
-  }
+  requires std::derived_from<T, Archivable>
+  void setClassName(std::string name) { setClassNameForType(std::type_index(typeid(T)), std::move(name)); }
 
   void encodeBool(bool value, std::string_view key);
   void encodeInt64(std::int64_t value, std::string_view key);
@@ -86,7 +84,7 @@ class KeyedArchiver {
   // elsewhere in this archive; otherwise nil. For weak back references.
   void encodeConditionalObject(const std::shared_ptr<const Archivable>& object, std::string_view key);
   template <class T>
-    requires std::derived_from<T, Archivable>
+  requires std::derived_from<T, Archivable>
   void encodeArrayOfObjects(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {
     encodeValue(ArchiveValue::arrayOf(objects), key);
   }

@@ -37,17 +37,20 @@ Error corrupt(std::string description) {
   return makeArchiveError(KeyedArchiveError::corruptArchive, std::move(description));
 }
 
-const Logger& archiveLog() { return Logger::named("archive"); }
+const Logger& archiveLog() {
+  return Logger::named("archive");
+}
 
 // The property list of an archive file, binary or XML, with its references
 // and its dictionaries' keys in order for lookups.
 std::expected<plist::Node, Error> readPropertyList(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return std::unexpected(corrupt("The data is empty."));
-  if (bytes.size() > archive::kMaxPlistBytes) return std::unexpected(corrupt("The data is too large for an archive."));
+  if (bytes.size() > archive::kMaxPlistBytes)
+    return std::unexpected(corrupt("The data is too large for an archive."));
   auto tree = plist::read(bytes, {.maxDepth = archive::kMaxPlistDepth, .uids = true, .sortKeys = true});
   if (!tree) {
-    return std::unexpected(
-        corrupt(fmt::format("The data is not a readable property list ({}).", tree.error().localizedDescription)));
+    return std::unexpected(corrupt(
+        fmt::format("The data is not a readable property list ({}).", tree.error().localizedDescription)));
   }
   return std::move(*tree);
 }
@@ -55,22 +58,36 @@ std::expected<plist::Node, Error> readPropertyList(std::span<const std::uint8_t>
 std::string_view kindName(const ArchiveValue& value) {
   using Kind = ArchiveValue::Kind;
   switch (value.kind()) {
-    case Kind::null: return "nil";
+    case Kind::null:
+      return "nil";
     case Kind::boolean:
     case Kind::integer:
-    case Kind::real: return "a number";
-    case Kind::string: return "a text";
-    case Kind::data: return "data";
-    case Kind::date: return "a date";
-    case Kind::uuid: return "a UUID";
-    case Kind::indexSet: return "an index set";
-    case Kind::point: return "a point";
-    case Kind::size: return "a size";
-    case Kind::rect: return "a rectangle";
-    case Kind::array: return "an array";
-    case Kind::set: return "a set";
-    case Kind::dictionary: return "a dictionary";
-    case Kind::object: return "an object";
+    case Kind::real:
+      return "a number";
+    case Kind::string:
+      return "a text";
+    case Kind::data:
+      return "data";
+    case Kind::date:
+      return "a date";
+    case Kind::uuid:
+      return "a UUID";
+    case Kind::indexSet:
+      return "an index set";
+    case Kind::point:
+      return "a point";
+    case Kind::size:
+      return "a size";
+    case Kind::rect:
+      return "a rectangle";
+    case Kind::array:
+      return "an array";
+    case Kind::set:
+      return "a set";
+    case Kind::dictionary:
+      return "a dictionary";
+    case Kind::object:
+      return "an object";
   }
   return "a value";
 }
@@ -184,18 +201,26 @@ struct KeyedUnarchiver::Impl {
     using Kind = ArchiveValue::Kind;
     if (allowed.admitsAnyClass()) return;
     switch (value.kind()) {
-      case Kind::null: return;
+      case Kind::null:
+        return;
       case Kind::boolean:
       case Kind::integer:
-      case Kind::real: return requireAdmits(allowed, ValueClass::number);
-      case Kind::string: return requireAdmits(allowed, ValueClass::string);
-      case Kind::data: return requireAdmits(allowed, ValueClass::data);
-      case Kind::date: return requireAdmits(allowed, ValueClass::date);
-      case Kind::uuid: return requireAdmits(allowed, ValueClass::uuid);
-      case Kind::indexSet: return requireAdmits(allowed, ValueClass::indexSet);
+      case Kind::real:
+        return requireAdmits(allowed, ValueClass::number);
+      case Kind::string:
+        return requireAdmits(allowed, ValueClass::string);
+      case Kind::data:
+        return requireAdmits(allowed, ValueClass::data);
+      case Kind::date:
+        return requireAdmits(allowed, ValueClass::date);
+      case Kind::uuid:
+        return requireAdmits(allowed, ValueClass::uuid);
+      case Kind::indexSet:
+        return requireAdmits(allowed, ValueClass::indexSet);
       case Kind::point:
       case Kind::size:
-      case Kind::rect: return requireAdmits(allowed, ValueClass::geometry);
+      case Kind::rect:
+        return requireAdmits(allowed, ValueClass::geometry);
       case Kind::array:
       case Kind::set:
         requireAdmits(allowed, value.kind() == Kind::array ? ValueClass::array : ValueClass::set);
@@ -204,11 +229,13 @@ struct KeyedUnarchiver::Impl {
       case Kind::dictionary:
         requireAdmits(allowed, ValueClass::dictionary);
         for (const auto& [key, element] : *value.dictionaryValue()) {
-          requireAdmits(allowed, std::holds_alternative<std::string>(key) ? ValueClass::string : ValueClass::number);
+          requireAdmits(allowed,
+                        std::holds_alternative<std::string>(key) ? ValueClass::string : ValueClass::number);
           checkAllowed(element, allowed);
         }
         return;
-      case Kind::object: return requireAdmitsObject(*value.objectValue(), allowed);
+      case Kind::object:
+        return requireAdmitsObject(*value.objectValue(), allowed);
     }
   }
 
@@ -217,7 +244,8 @@ struct KeyedUnarchiver::Impl {
     if (auto* uid = node.get<plist::Uid>()) return reference(owner, uid->value, allowed);
     ArchiveValue value = plainValue(node);
     if (value.isNull())
-      throw Refused{KeyedArchiveError::wrongType, "is a bare property-list collection, not an archived value"};
+      throw Refused{KeyedArchiveError::wrongType,
+                    "is a bare property-list collection, not an archived value"};
     checkAllowed(value, allowed);
     return value;
   }
@@ -280,32 +308,53 @@ struct KeyedUnarchiver::Impl {
     Slot& slot = slots[uid];
     if (!node.get<plist::Dict>()) {
       ArchiveValue value = plainValue(node);
-      if (value.isNull()) fail(corrupt(fmt::format("Object {} of the archive is not an archived value.", uid)));
+      if (value.isNull())
+        fail(corrupt(fmt::format("Object {} of the archive is not an archived value.", uid)));
       slot.value = value;
       slot.state = State::done;
       checkAllowed(value, allowed);
       return value;
     }
     const std::string_view name = classNameOf(node, uid);
-    if (auto builtin = archive::builtinClassNamed(name)) return decodeBuiltin(owner, uid, *builtin, node, allowed);
+    if (auto builtin = archive::builtinClassNamed(name))
+      return decodeBuiltin(owner, uid, *builtin, node, allowed);
     return decodeObject(owner, uid, name, node, allowed);
   }
 
-  ArchiveValue decodeBuiltin(KeyedUnarchiver& owner, std::uint64_t uid, Builtin builtin, const plist::Node& node,
-                             const AllowedClasses& allowed) {
+  ArchiveValue decodeBuiltin(KeyedUnarchiver& owner, std::uint64_t uid, Builtin builtin,
+                             const plist::Node& node, const AllowedClasses& allowed) {
     ValueClass valueClass = ValueClass::number;
     switch (builtin) {
-      case Builtin::array: valueClass = ValueClass::array; break;
-      case Builtin::set: valueClass = ValueClass::set; break;
-      case Builtin::dictionary: valueClass = ValueClass::dictionary; break;
-      case Builtin::string: valueClass = ValueClass::string; break;
-      case Builtin::data: valueClass = ValueClass::data; break;
-      case Builtin::uuid: valueClass = ValueClass::uuid; break;
-      case Builtin::date: valueClass = ValueClass::date; break;
-      case Builtin::indexSet: valueClass = ValueClass::indexSet; break;
-      case Builtin::geometry: valueClass = ValueClass::geometry; break;
+      case Builtin::array:
+        valueClass = ValueClass::array;
+        break;
+      case Builtin::set:
+        valueClass = ValueClass::set;
+        break;
+      case Builtin::dictionary:
+        valueClass = ValueClass::dictionary;
+        break;
+      case Builtin::string:
+        valueClass = ValueClass::string;
+        break;
+      case Builtin::data:
+        valueClass = ValueClass::data;
+        break;
+      case Builtin::uuid:
+        valueClass = ValueClass::uuid;
+        break;
+      case Builtin::date:
+        valueClass = ValueClass::date;
+        break;
+      case Builtin::indexSet:
+        valueClass = ValueClass::indexSet;
+        break;
+      case Builtin::geometry:
+        valueClass = ValueClass::geometry;
+        break;
       case Builtin::integerArray:
-        throw Refused{KeyedArchiveError::wrongType, "is a key-less integer array, read only in its own order"};
+        throw Refused{KeyedArchiveError::wrongType,
+                      "is a key-less integer array, read only in its own order"};
     }
     requireAdmits(allowed, valueClass);
     NestingGuard nested(*this);
@@ -325,7 +374,8 @@ struct KeyedUnarchiver::Impl {
     if (!items) fail(corrupt(fmt::format("Collection {} of the archive has no \"{}\".", uid, key)));
     for (const auto& item : *items)
       if (!item.get<plist::Uid>())
-        fail(corrupt(fmt::format("Collection {} of the archive holds something other than references.", uid)));
+        fail(
+            corrupt(fmt::format("Collection {} of the archive holds something other than references.", uid)));
     return *items;
   }
 
@@ -354,7 +404,8 @@ struct KeyedUnarchiver::Impl {
     if (count == 1) {
       const std::int64_t location = integerEntry(node, "NSLocation", uid);
       const std::int64_t length = integerEntry(node, "NSLength", uid);
-      if (location < 0 || length < 0) fail(corrupt(fmt::format("Index set {} of the archive is damaged.", uid)));
+      if (location < 0 || length < 0)
+        fail(corrupt(fmt::format("Index set {} of the archive is damaged.", uid)));
       return IndexSet(IndexRange{static_cast<std::uint64_t>(location), static_cast<std::uint64_t>(length)});
     }
     const plist::Node* entry = node.findSorted("NSRangeData");
@@ -385,8 +436,8 @@ struct KeyedUnarchiver::Impl {
     return IndexSet::fromRanges(ranges);
   }
 
-  ArchiveValue buildBuiltin(KeyedUnarchiver& owner, std::uint64_t uid, Builtin builtin, const plist::Node& node,
-                            const AllowedClasses& allowed) {
+  ArchiveValue buildBuiltin(KeyedUnarchiver& owner, std::uint64_t uid, Builtin builtin,
+                            const plist::Node& node, const AllowedClasses& allowed) {
     switch (builtin) {
       case Builtin::array:
       case Builtin::set: {
@@ -394,7 +445,8 @@ struct KeyedUnarchiver::Impl {
         ArchiveValue::Array items;
         items.reserve(refs.size());
         for (const auto& ref : refs) items.push_back(reference(owner, ref.get<plist::Uid>()->value, allowed));
-        return builtin == Builtin::array ? ArchiveValue(std::move(items)) : ArchiveValue::set(std::move(items));
+        return builtin == Builtin::array ? ArchiveValue(std::move(items))
+                                         : ArchiveValue::set(std::move(items));
       }
       case Builtin::dictionary: {
         const plist::Array& keys = uidArray(node, "NS.keys", uid);
@@ -412,12 +464,15 @@ struct KeyedUnarchiver::Impl {
           else if (key.kind() == ArchiveValue::Kind::real && !std::isnan(*key.doubleValue()))
             entryKey = *key.doubleValue();
           else
-            throw Refused{KeyedArchiveError::wrongType, "holds a dictionary key that is not a text or a number"};
-          entries.insert_or_assign(std::move(entryKey), reference(owner, values[i].get<plist::Uid>()->value, allowed));
+            throw Refused{KeyedArchiveError::wrongType,
+                          "holds a dictionary key that is not a text or a number"};
+          entries.insert_or_assign(std::move(entryKey),
+                                   reference(owner, values[i].get<plist::Uid>()->value, allowed));
         }
         return ArchiveValue(std::move(entries));
       }
-      case Builtin::string: return ArchiveValue(textEntry(node, "NS.string", uid));
+      case Builtin::string:
+        return ArchiveValue(textEntry(node, "NS.string", uid));
       case Builtin::data: {
         const plist::Node* entry = node.findSorted("NS.data");
         const Data* bytes = entry ? entry->get<Data>() : nullptr;
@@ -427,7 +482,8 @@ struct KeyedUnarchiver::Impl {
       case Builtin::uuid: {
         const plist::Node* entry = node.findSorted("NS.uuidbytes");
         const Data* bytes = entry ? entry->get<Data>() : nullptr;
-        if (!bytes || bytes->size() != 16) fail(corrupt(fmt::format("UUID {} of the archive is damaged.", uid)));
+        if (!bytes || bytes->size() != 16)
+          fail(corrupt(fmt::format("UUID {} of the archive is damaged.", uid)));
         UUID::Bytes raw{};
         std::copy(bytes->begin(), bytes->end(), raw.begin());
         return ArchiveValue(UUID(raw));
@@ -436,11 +492,13 @@ struct KeyedUnarchiver::Impl {
         const plist::Node* entry = node.findSorted("NS.time");
         if (entry) {
           if (auto* real = entry->get<double>()) return ArchiveValue(Date{*real});
-          if (auto integer = archive::integerOf(*entry)) return ArchiveValue(Date{static_cast<double>(*integer)});
+          if (auto integer = archive::integerOf(*entry))
+            return ArchiveValue(Date{static_cast<double>(*integer)});
         }
         fail(corrupt(fmt::format("Date {} of the archive has no time.", uid)));
       }
-      case Builtin::indexSet: return ArchiveValue(indexSetFrom(node, uid));
+      case Builtin::indexSet:
+        return ArchiveValue(indexSetFrom(node, uid));
       case Builtin::geometry: {
         const std::int64_t special = integerEntry(node, "NS.special", uid);
         std::optional<ArchiveValue> value;
@@ -451,12 +509,14 @@ struct KeyedUnarchiver::Impl {
         } else if (special == 3) {
           if (auto rect = rectFromString(textEntry(node, "NS.rectval", uid))) value = ArchiveValue(*rect);
         } else {
-          throw Refused{KeyedArchiveError::wrongType, "holds a kind of value other than a point, size or rectangle"};
+          throw Refused{KeyedArchiveError::wrongType,
+                        "holds a kind of value other than a point, size or rectangle"};
         }
         if (!value) fail(corrupt(fmt::format("Geometry value {} of the archive is damaged.", uid)));
         return *value;
       }
-      case Builtin::integerArray: break;
+      case Builtin::integerArray:
+        break;
     }
     fail(corrupt("Unexpected value class."));
   }
@@ -469,11 +529,12 @@ struct KeyedUnarchiver::Impl {
     return registry.classNamed(name);
   }
 
-  ArchiveValue decodeObject(KeyedUnarchiver& owner, std::uint64_t uid, std::string_view name, const plist::Node& node,
-                            const AllowedClasses& allowed) {
+  ArchiveValue decodeObject(KeyedUnarchiver& owner, std::uint64_t uid, std::string_view name,
+                            const plist::Node& node, const AllowedClasses& allowed) {
     const ClassInfo* info = resolveClass(name);
-    if (!info) fail(makeArchiveError(KeyedArchiveError::unknownClass,
-                                     fmt::format("The archive holds an object of the unknown class {}.", name)));
+    if (!info)
+      fail(makeArchiveError(KeyedArchiveError::unknownClass,
+                            fmt::format("The archive holds an object of the unknown class {}.", name)));
     // Only classes the read allows are made at all; the object that comes
     // out (which may be another one) is checked again below.
     if (!allowed.admitsObjectOfType(info->type))
@@ -503,7 +564,8 @@ struct KeyedUnarchiver::Impl {
       }
     }
     if (result) {
-      if (auto listener = delegate.lock()) result = listener->unarchiverDidDecodeObject(owner, std::move(result));
+      if (auto listener = delegate.lock())
+        result = listener->unarchiverDidDecodeObject(owner, std::move(result));
     }
     slot.value = ArchiveValue(result);
     slot.cost = 1;
@@ -594,15 +656,16 @@ std::expected<KeyedUnarchiver, Error> KeyedUnarchiver::forReadingFrom(std::span<
   const plist::Node* top = root.findSorted("$top");
   const plist::Node* objects = root.findSorted("$objects");
   const auto* archiverName = archiver ? archiver->get<std::string>() : nullptr;
-  if (!archiverName || *archiverName != archive::kArchiverName || !top || !top->get<plist::Dict>() || !objects ||
-      !objects->get<plist::Array>())
+  if (!archiverName || *archiverName != archive::kArchiverName || !top || !top->get<plist::Dict>() ||
+      !objects || !objects->get<plist::Array>())
     return std::unexpected(corrupt("The data is not a keyed archive."));
   const auto versionNumber = version ? archive::integerOf(*version) : std::nullopt;
   if (!versionNumber || *versionNumber != archive::kArchiveVersion)
     return std::unexpected(corrupt("The keyed archive has an unsupported version."));
   const auto& objectList = *objects->get<plist::Array>();
   const auto* null = objectList.empty() ? nullptr : objectList.front().get<std::string>();
-  if (!null || *null != "$null") return std::unexpected(corrupt("The keyed archive's object table is damaged."));
+  if (!null || *null != "$null")
+    return std::unexpected(corrupt("The keyed archive's object table is damaged."));
   impl->objects = &objectList;
   impl->slots.resize(objectList.size());
   impl->frames.push_back(Impl::Frame{top});
@@ -653,11 +716,13 @@ ArchiveValue typedValue(KeyedUnarchiver& owner, KeyedUnarchiver::Impl& impl, std
 
 }  // namespace
 
-void KeyedUnarchiver::refuseWrongType(std::string_view key, std::string_view expected, const ArchiveValue& found,
-                                      OnRefusal onRefusal) {
+void KeyedUnarchiver::refuseWrongType(std::string_view key, std::string_view expected,
+                                      const ArchiveValue& found, OnRefusal onRefusal) {
   guardedRead(*impl_, false, [&] {
-    impl_->refuse(key, Refused{KeyedArchiveError::wrongType, fmt::format("holds {}, not {}", kindName(found), expected)},
-                  onRefusal);
+    impl_->refuse(
+        key,
+        Refused{KeyedArchiveError::wrongType, fmt::format("holds {}, not {}", kindName(found), expected)},
+        onRefusal);
     return true;
   });
 }
@@ -724,21 +789,25 @@ std::optional<T> geometryValue(KeyedUnarchiver& owner, KeyedUnarchiver::Impl& im
 }  // namespace
 
 std::optional<Point> KeyedUnarchiver::decodePoint(std::string_view key, OnRefusal onRefusal) {
-  return geometryValue<Point>(*this, *impl_, key, "a point", onRefusal, &pointFromString, &ArchiveValue::pointValue,
+  return geometryValue<Point>(*this, *impl_, key, "a point", onRefusal, &pointFromString,
+                              &ArchiveValue::pointValue,
                               [&](const ArchiveValue& v) { refuseWrongType(key, "a point", v, onRefusal); });
 }
 
 std::optional<Size> KeyedUnarchiver::decodeSize(std::string_view key, OnRefusal onRefusal) {
-  return geometryValue<Size>(*this, *impl_, key, "a size", onRefusal, &sizeFromString, &ArchiveValue::sizeValue,
+  return geometryValue<Size>(*this, *impl_, key, "a size", onRefusal, &sizeFromString,
+                             &ArchiveValue::sizeValue,
                              [&](const ArchiveValue& v) { refuseWrongType(key, "a size", v, onRefusal); });
 }
 
 std::optional<Rect> KeyedUnarchiver::decodeRect(std::string_view key, OnRefusal onRefusal) {
-  return geometryValue<Rect>(*this, *impl_, key, "a rectangle", onRefusal, &rectFromString, &ArchiveValue::rectValue,
-                             [&](const ArchiveValue& v) { refuseWrongType(key, "a rectangle", v, onRefusal); });
+  return geometryValue<Rect>(
+      *this, *impl_, key, "a rectangle", onRefusal, &rectFromString, &ArchiveValue::rectValue,
+      [&](const ArchiveValue& v) { refuseWrongType(key, "a rectangle", v, onRefusal); });
 }
 
-ArchiveValue KeyedUnarchiver::decodeValue(std::string_view key, const AllowedClasses& allowed, OnRefusal onRefusal) {
+ArchiveValue KeyedUnarchiver::decodeValue(std::string_view key, const AllowedClasses& allowed,
+                                          OnRefusal onRefusal) {
   return guardedRead(*impl_, ArchiveValue(), [&] {
     const plist::Node* node = impl_->lookup(key);
     if (!node) return ArchiveValue();
@@ -761,7 +830,7 @@ std::shared_ptr<Archivable> KeyedUnarchiver::decodeObject(std::string_view key, 
 }
 
 std::optional<std::vector<std::string>> KeyedUnarchiver::decodeArrayOfStrings(std::string_view key,
-                                                                               OnRefusal onRefusal) {
+                                                                              OnRefusal onRefusal) {
   auto value = decodeValue(key, {ValueClass::array, ValueClass::string}, onRefusal);
   if (value.isNull()) return std::nullopt;
   if (value.arrayValue()) {
@@ -787,8 +856,8 @@ ArchiveValue KeyedUnarchiver::decodeValueWithoutKey(const AllowedClasses& allowe
 }
 
 std::optional<std::vector<std::int64_t>> KeyedUnarchiver::decodeArrayOfIntegers(ArchivedIntegerType type,
-                                                                               std::size_t count,
-                                                                               OnRefusal onRefusal) {
+                                                                                std::size_t count,
+                                                                                OnRefusal onRefusal) {
   using Result = std::optional<std::vector<std::int64_t>>;
   return guardedRead(*impl_, Result(), [&]() -> Result {
     auto& frame = impl_->frames.back();
@@ -805,13 +874,18 @@ std::optional<std::vector<std::int64_t>> KeyedUnarchiver::decodeArrayOfIntegers(
 }
 
 void KeyedUnarchiver::failWithError(Error error) {
-  if (impl_->callDepth == 0) fatal("KeyedUnarchiver::failWithError is for decoders (inside initWithCoder or read)");
+  if (impl_->callDepth == 0)
+    fatal("KeyedUnarchiver::failWithError is for decoders (inside initWithCoder or read)");
   impl_->fail(std::move(error));
 }
 
-const std::optional<Error>& KeyedUnarchiver::error() const { return impl_->error; }
+const std::optional<Error>& KeyedUnarchiver::error() const {
+  return impl_->error;
+}
 
-bool KeyedUnarchiver::isBeingDecoded(const Archivable& object) const { return impl_->inProgress.contains(&object); }
+bool KeyedUnarchiver::isBeingDecoded(const Archivable& object) const {
+  return impl_->inProgress.contains(&object);
+}
 
 std::expected<void, Error> KeyedUnarchiver::runRead(const std::function<void()>& body) {
   const bool completed = guardedRead(*impl_, false, [&] {

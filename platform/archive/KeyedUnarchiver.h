@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/archive/ArchiveValue.h"
 #include "platform/archive/Archivable.h"
+#include "platform/archive/ArchiveValue.h"
 #include "platform/core/Data.h"
 #include "platform/core/Error.h"
 
@@ -35,7 +35,7 @@ class KeyedUnarchiverDelegate {
   // Called with every object read (after its awakeAfterDecoding); returns
   // the object to use instead: the same one, another, or none.
   virtual std::shared_ptr<Archivable> unarchiverDidDecodeObject(KeyedUnarchiver& unarchiver,
-                                                               std::shared_ptr<Archivable> object) = 0;
+                                                                std::shared_ptr<Archivable> object) = 0;
 };
 
 // Reads a keyed archive written by KeyedArchiver (binary property list; the
@@ -78,7 +78,7 @@ class KeyedUnarchiver {
 
   // Objects archived under `archivedName` are read as T (old class names).
   template <class T>
-    requires std::derived_from<T, Archivable>
+  requires std::derived_from<T, Archivable>
   void setClass(std::string archivedName) {
     setClassForName(std::move(archivedName), std::type_index(typeid(T)));
   }
@@ -92,11 +92,13 @@ class KeyedUnarchiver {
   bool decodeBool(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
   std::int64_t decodeInt64(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
   double decodeDouble(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
-  std::optional<std::string> decodeString(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
+  std::optional<std::string> decodeString(std::string_view key,
+                                          OnRefusal onRefusal = OnRefusal::unarchiverDefault);
   std::optional<Data> decodeData(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
   std::optional<UUID> decodeUUID(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
   std::optional<Date> decodeDate(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
-  std::optional<IndexSet> decodeIndexSet(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
+  std::optional<IndexSet> decodeIndexSet(std::string_view key,
+                                         OnRefusal onRefusal = OnRefusal::unarchiverDefault);
   std::optional<Point> decodePoint(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
   std::optional<Size> decodeSize(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
   std::optional<Rect> decodeRect(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
@@ -107,15 +109,14 @@ class KeyedUnarchiver {
   std::shared_ptr<Archivable> decodeObject(std::string_view key, const AllowedClasses& allowed,
                                            OnRefusal onRefusal = OnRefusal::unarchiverDefault);
   template <class T>
-    requires std::derived_from<T, Archivable>
-  std::shared_ptr<T> decodeObjectOfClass(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault) {
+  requires std::derived_from<T, Archivable> std::shared_ptr<T> decodeObjectOfClass(
+      std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault) {
     return std::dynamic_pointer_cast<T>(decodeObject(key, {classOf<T>()}, onRefusal));
   }
   // An array whose every element is a T; none when missing or refused.
   template <class T>
-    requires std::derived_from<T, Archivable>
-  std::optional<std::vector<std::shared_ptr<T>>> decodeArrayOfObjectsOfClass(
-      std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault) {
+  requires std::derived_from<T, Archivable> std::optional<std::vector<std::shared_ptr<T>>>
+  decodeArrayOfObjectsOfClass(std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault) {
     auto value = decodeValue(key, {ValueClass::array, classOf<T>()}, onRefusal);
     if (value.isNull()) return std::nullopt;
     if (value.arrayValue()) {
@@ -124,14 +125,15 @@ class KeyedUnarchiver {
     refuseWrongType(key, "an array of objects", value, onRefusal);
     return std::nullopt;
   }
-  std::optional<std::vector<std::string>> decodeArrayOfStrings(std::string_view key,
-                                                               OnRefusal onRefusal = OnRefusal::unarchiverDefault);
+  std::optional<std::vector<std::string>> decodeArrayOfStrings(
+      std::string_view key, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
 
   // The next key-less value of the object being decoded.
-  ArchiveValue decodeValueWithoutKey(const AllowedClasses& allowed, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
+  ArchiveValue decodeValueWithoutKey(const AllowedClasses& allowed,
+                                     OnRefusal onRefusal = OnRefusal::unarchiverDefault);
   // The next key-less array of integers; it must have this type and count.
-  std::optional<std::vector<std::int64_t>> decodeArrayOfIntegers(ArchivedIntegerType type, std::size_t count,
-                                                                 OnRefusal onRefusal = OnRefusal::unarchiverDefault);
+  std::optional<std::vector<std::int64_t>> decodeArrayOfIntegers(
+      ArchivedIntegerType type, std::size_t count, OnRefusal onRefusal = OnRefusal::unarchiverDefault);
 
   // Whether the object was made by this unarchiver and its initWithCoder has
   // not finished: a reference to it closes a cycle. References that own
@@ -162,8 +164,8 @@ class KeyedUnarchiver {
 
   // The object under a root key; null when the key is missing. A refusal fails.
   template <class T>
-    requires std::derived_from<T, Archivable>
-  std::expected<std::shared_ptr<T>, Error> decodeTopLevelObjectOfClass(std::string_view key) {
+  requires std::derived_from<T, Archivable> std::expected<std::shared_ptr<T>, Error>
+  decodeTopLevelObjectOfClass(std::string_view key) {
     return read([&](KeyedUnarchiver& coder) { return coder.decodeObjectOfClass<T>(key, OnRefusal::fail); });
   }
 
@@ -171,7 +173,7 @@ class KeyedUnarchiver {
   void finishDecoding();
 
   template <class T>
-    requires std::derived_from<T, Archivable>
+  requires std::derived_from<T, Archivable>
   static std::expected<std::shared_ptr<T>, Error> unarchivedObjectOfClass(std::span<const std::uint8_t> data,
                                                                           std::string_view key = "root") {
     auto unarchiver = forReadingFrom(data);

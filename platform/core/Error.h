@@ -32,9 +32,7 @@ struct Error {
   // "<domain> <code>: <description>", for logs.
   std::string debugDescription() const;
 
-  friend bool operator==(const Error& a, const Error& b) {
-    return a.domain == b.domain && a.code == b.code;
-  }
+  friend bool operator==(const Error& a, const Error& b) { return a.domain == b.domain && a.code == b.code; }
 };
 
 // The application's own error domain.

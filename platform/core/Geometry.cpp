@@ -18,8 +18,8 @@ std::optional<std::vector<double>> numbersOf(std::string_view text) {
   const char* p = buffer.c_str();
   while (*p) {
     char c = *p;
-    if (c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9') || c == 'i' || c == 'n' ||
-        c == 'I' || c == 'N') {
+    if (c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9') || c == 'i' || c == 'n' || c == 'I' ||
+        c == 'N') {
       char* end = nullptr;
       double value = std::strtod(p, &end);
       if (end == p) {
@@ -35,13 +35,19 @@ std::optional<std::vector<double>> numbersOf(std::string_view text) {
   return numbers;
 }
 
-double at(const std::vector<double>& numbers, std::size_t i) { return i < numbers.size() ? numbers[i] : 0; }
+double at(const std::vector<double>& numbers, std::size_t i) {
+  return i < numbers.size() ? numbers[i] : 0;
+}
 
 }  // namespace
 
-std::string stringFromPoint(Point point) { return fmt::format("{{{}, {}}}", point.x, point.y); }
+std::string stringFromPoint(Point point) {
+  return fmt::format("{{{}, {}}}", point.x, point.y);
+}
 
-std::string stringFromSize(Size size) { return fmt::format("{{{}, {}}}", size.width, size.height); }
+std::string stringFromSize(Size size) {
+  return fmt::format("{{{}, {}}}", size.width, size.height);
+}
 
 std::string stringFromRect(Rect rect) {
   return fmt::format("{{{}, {}}}", stringFromPoint(rect.origin), stringFromSize(rect.size));

@@ -19,7 +19,9 @@ IndexSet::IndexSet(std::initializer_list<std::uint64_t> indexes) {
   for (auto index : indexes) insert(index);
 }
 
-IndexSet::IndexSet(IndexRange range) { insert(range); }
+IndexSet::IndexSet(IndexRange range) {
+  insert(range);
+}
 
 IndexSet IndexSet::fromRanges(const std::vector<IndexRange>& ranges) {
   // Sort and merge once rather than inserting range by range, which would be
@@ -57,9 +59,13 @@ bool IndexSet::contains(std::uint64_t index) const {
   return std::prev(it)->contains(index);
 }
 
-bool IndexSet::containsAll(const IndexSet& other) const { return other.subtracting(*this).empty(); }
+bool IndexSet::containsAll(const IndexSet& other) const {
+  return other.subtracting(*this).empty();
+}
 
-bool IndexSet::intersects(const IndexSet& other) const { return !intersection(other).empty(); }
+bool IndexSet::intersects(const IndexSet& other) const {
+  return !intersection(other).empty();
+}
 
 std::optional<std::uint64_t> IndexSet::first() const {
   if (ranges_.empty()) return std::nullopt;

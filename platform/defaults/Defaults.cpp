@@ -85,15 +85,20 @@ std::optional<DefaultsDictionary> dictionaryFrom(plist::Dict&& entries);
 // Nothing for the kinds a settings file never holds (null).
 std::optional<DefaultsValue> valueFrom(plist::Node&& node) {
   switch (node.kind()) {
-    case plist::Node::Kind::boolean: return DefaultsValue(*node.get<bool>());
+    case plist::Node::Kind::boolean:
+      return DefaultsValue(*node.get<bool>());
     case plist::Node::Kind::integer:
       // An unsigned value above INT64_MAX keeps its bits.
       if (const auto* integer = node.get<std::int64_t>()) return DefaultsValue(*integer);
       return DefaultsValue(static_cast<std::int64_t>(*node.get<std::uint64_t>()));
-    case plist::Node::Kind::real: return DefaultsValue(*node.get<double>());
-    case plist::Node::Kind::string: return DefaultsValue(std::move(*node.get<std::string>()));
-    case plist::Node::Kind::data: return DefaultsValue(std::move(*node.get<Data>()));
-    case plist::Node::Kind::date: return DefaultsValue(*node.get<Date>());
+    case plist::Node::Kind::real:
+      return DefaultsValue(*node.get<double>());
+    case plist::Node::Kind::string:
+      return DefaultsValue(std::move(*node.get<std::string>()));
+    case plist::Node::Kind::data:
+      return DefaultsValue(std::move(*node.get<Data>()));
+    case plist::Node::Kind::date:
+      return DefaultsValue(*node.get<Date>());
     case plist::Node::Kind::array: {
       DefaultsArray array;
       array.reserve(node.get<plist::Array>()->size());
@@ -110,7 +115,8 @@ std::optional<DefaultsValue> valueFrom(plist::Node&& node) {
       return DefaultsValue(std::move(*dict));
     }
     case plist::Node::Kind::null:
-    case plist::Node::Kind::uid: return std::nullopt;
+    case plist::Node::Kind::uid:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -265,7 +271,7 @@ struct Defaults::State {
   bool applicationDefaultsRegistered = false;
   std::uint64_t changeCount = 0;  // changes of `stored` so far
 
-  bool writable = true;  // false when an existing file could not be read
+  bool writable = true;   // false when an existing file could not be read
   std::mutex writeMutex;  // one write at a time; guards the fields below
   std::uint64_t savedChangeCount = 0;
   bool lastWriteFailed = false;
@@ -291,8 +297,9 @@ struct Defaults::State {
     if (!data) {
       if (data.error().code == ENOENT) return;  // a first run
       if (data.error().code == EFBIG) return setAside("it is too large");
-      Logger::main().error("*** ERROR: Cannot read the user defaults: {}; changes made in this run will not be saved",
-                           data.error().debugDescription());
+      Logger::main().error(
+          "*** ERROR: Cannot read the user defaults: {}; changes made in this run will not be saved",
+          data.error().debugDescription());
       writable = false;
       return;
     }
@@ -308,15 +315,17 @@ struct Defaults::State {
     fs::rename(file, folder / name, error);
     if (error) {
       Logger::main().error(
-          "*** ERROR: The user defaults file \"{}\" is damaged ({}) and could not be moved aside ({}); the settings "
+          "*** ERROR: The user defaults file \"{}\" is damaged ({}) and could not be moved aside ({}); the "
+          "settings "
           "start empty and changes made in this run will not be saved",
           file.string(), reason, error.message());
       writable = false;
       return;
     }
-    Logger::main().error("*** ERROR: The user defaults file \"{}\" is damaged ({}); it was moved to \"{}\" and the "
-                         "settings start empty",
-                         file.string(), reason, name);
+    Logger::main().error(
+        "*** ERROR: The user defaults file \"{}\" is damaged ({}); it was moved to \"{}\" and the "
+        "settings start empty",
+        file.string(), reason, name);
   }
 
   bool save() {
@@ -333,19 +342,22 @@ struct Defaults::State {
     bool replaced = false;
     auto bytes = encodeSettings(snapshot, replaced);
     if (replaced && !warnedAboutText) {
-      Logger::main().notice("*** WARNING: The user defaults hold texts that are not UTF-8; they are saved with "
-                            "U+FFFD in place of each bad byte");
+      Logger::main().notice(
+          "*** WARNING: The user defaults hold texts that are not UTF-8; they are saved with "
+          "U+FFFD in place of each bad byte");
       warnedAboutText = true;
     }
     if (!bytes) {
-      if (!lastWriteFailed) Logger::main().error("*** ERROR: Cannot save the user defaults: {}", bytes.error());
+      if (!lastWriteFailed)
+        Logger::main().error("*** ERROR: Cannot save the user defaults: {}", bytes.error());
       lastWriteFailed = true;
       return false;
     }
     auto written = writeFileAtomically(file, *bytes);
     if (!written) {
       if (!lastWriteFailed)
-        Logger::main().error("*** ERROR: Cannot save the user defaults: {}", written.error().debugDescription());
+        Logger::main().error("*** ERROR: Cannot save the user defaults: {}",
+                             written.error().debugDescription());
       lastWriteFailed = true;
       return false;
     }
@@ -417,7 +429,9 @@ fs::path Defaults::standardFilePath() {
   return configurationDirectory() / (std::string(kBundleIdentifier) + ".plist");
 }
 
-const fs::path& Defaults::filePath() const { return state_->file; }
+const fs::path& Defaults::filePath() const {
+  return state_->file;
+}
 
 void Defaults::registerDefaults(const DefaultsDictionary& defaults) {
   std::vector<std::string> changed;
@@ -508,9 +522,15 @@ std::optional<T> Defaults::valueOfKind(std::string_view key) const {
   return std::nullopt;
 }
 
-std::optional<Data> Defaults::dataForKey(std::string_view key) const { return valueOfKind<Data>(key); }
-std::optional<Date> Defaults::dateForKey(std::string_view key) const { return valueOfKind<Date>(key); }
-std::optional<DefaultsArray> Defaults::arrayForKey(std::string_view key) const { return valueOfKind<DefaultsArray>(key); }
+std::optional<Data> Defaults::dataForKey(std::string_view key) const {
+  return valueOfKind<Data>(key);
+}
+std::optional<Date> Defaults::dateForKey(std::string_view key) const {
+  return valueOfKind<Date>(key);
+}
+std::optional<DefaultsArray> Defaults::arrayForKey(std::string_view key) const {
+  return valueOfKind<DefaultsArray>(key);
+}
 std::optional<DefaultsDictionary> Defaults::dictionaryForKey(std::string_view key) const {
   return valueOfKind<DefaultsDictionary>(key);
 }
@@ -549,7 +569,9 @@ void Defaults::removeObjectForKey(std::string_view key) {
   if (changed) state_->notify(key);
 }
 
-bool Defaults::synchronize() { return state_->save(); }
+bool Defaults::synchronize() {
+  return state_->save();
+}
 
 DefaultsObservation Defaults::observe(std::string key, std::function<void(std::string_view key)> callback) {
   auto entry = std::make_shared<DefaultsObservation::Entry>();

@@ -97,7 +97,8 @@ class Defaults {
   // alive as long as the callback should run; destroying it stops the
   // callbacks and waits for one running on another thread. Observations may
   // be added and removed from inside callbacks.
-  [[nodiscard]] DefaultsObservation observe(std::string key, std::function<void(std::string_view key)> callback);
+  [[nodiscard]] DefaultsObservation observe(std::string key,
+                                            std::function<void(std::string_view key)> callback);
 
   struct State;
 

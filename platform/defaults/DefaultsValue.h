@@ -23,13 +23,14 @@ using DefaultsDictionary = std::map<std::string, DefaultsValue, std::less<>>;
 // back with a cast). Strings are UTF-8.
 class DefaultsValue {
  public:
-  using Storage = std::variant<bool, std::int64_t, double, std::string, Data, Date, DefaultsArray, DefaultsDictionary>;
+  using Storage =
+      std::variant<bool, std::int64_t, double, std::string, Data, Date, DefaultsArray, DefaultsDictionary>;
 
   DefaultsValue() : storage_(false) {}
   DefaultsValue(bool value) : storage_(value) {}
   template <std::integral I>
-    requires(!std::same_as<I, bool> && !std::same_as<I, char>)
-  DefaultsValue(I value) : storage_(static_cast<std::int64_t>(value)) {}
+  requires(!std::same_as<I, bool> && !std::same_as<I, char>) DefaultsValue(I value)
+      : storage_(static_cast<std::int64_t>(value)) {}
   DefaultsValue(double value) : storage_(value) {}
   DefaultsValue(const char* value) : storage_(std::string(value)) {}
   DefaultsValue(std::string_view value) : storage_(std::string(value)) {}

@@ -83,7 +83,8 @@ class UnfairLock : public LockBase<UnfairLock> {
   void lockRaw() {
     std::uint32_t expected = 0;
     if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-      [[likely]] return;
+        [[likely]]
+      return;
     lockContended();
   }
   bool tryLockRaw() {

@@ -68,9 +68,15 @@ bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
 
 }  // namespace
 
-fs::path applicationSupportDirectory() { return applicationFolder("data", "XDG_DATA_HOME", ".local/share"); }
-fs::path logsDirectory() { return applicationFolder("state", "XDG_STATE_HOME", ".local/state"); }
-fs::path configurationDirectory() { return applicationFolder("config", "XDG_CONFIG_HOME", ".config"); }
+fs::path applicationSupportDirectory() {
+  return applicationFolder("data", "XDG_DATA_HOME", ".local/share");
+}
+fs::path logsDirectory() {
+  return applicationFolder("state", "XDG_STATE_HOME", ".local/state");
+}
+fs::path configurationDirectory() {
+  return applicationFolder("config", "XDG_CONFIG_HOME", ".config");
+}
 
 fs::path resourcesDirectory() {
   if (std::string dir = environment("TARNOVEL_RESOURCES"); !dir.empty()) return fs::path(dir);

@@ -24,7 +24,8 @@ std::string fileIdentifier(std::string_view path) {
 }  // namespace
 
 void fatal(std::string_view message, std::source_location location) {
-  Logger::main().fault("Fatal error: {} ({}:{})", message, fileIdentifier(location.file_name()), location.line());
+  Logger::main().fault("Fatal error: {} ({}:{})", message, fileIdentifier(location.file_name()),
+                       location.line());
   std::abort();
 }
 
@@ -35,7 +36,8 @@ void assertionFailure(std::string_view description, std::source_location locatio
 }
 
 bool parameterAssert(bool condition, std::string_view conditionText, std::source_location location) {
-  if (!condition) assertionFailure(fmt::format("Invalid parameter not satisfying: {}", conditionText), location);
+  if (!condition)
+    assertionFailure(fmt::format("Invalid parameter not satisfying: {}", conditionText), location);
   return condition;
 }
 

@@ -25,11 +25,16 @@ namespace {
 
 spdlog::level::level_enum toSpdlog(LogLevel level) {
   switch (level) {
-    case LogLevel::debug: return spdlog::level::debug;
-    case LogLevel::info: return spdlog::level::info;
-    case LogLevel::notice: return spdlog::level::info;
-    case LogLevel::error: return spdlog::level::err;
-    case LogLevel::fault: return spdlog::level::critical;
+    case LogLevel::debug:
+      return spdlog::level::debug;
+    case LogLevel::info:
+      return spdlog::level::info;
+    case LogLevel::notice:
+      return spdlog::level::info;
+    case LogLevel::error:
+      return spdlog::level::err;
+    case LogLevel::fault:
+      return spdlog::level::critical;
   }
   return spdlog::level::info;
 }
@@ -149,7 +154,9 @@ void LogCapture::clear() {
   state_->records.clear();
 }
 
-void setConsoleLogLevel(LogLevel level) { hub().console->set_level(toSpdlog(level)); }
+void setConsoleLogLevel(LogLevel level) {
+  hub().console->set_level(toSpdlog(level));
+}
 
 void enableLogFile() {
   auto& h = hub();

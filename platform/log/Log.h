@@ -4,9 +4,9 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnovel::platform {
 

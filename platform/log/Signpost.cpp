@@ -43,7 +43,9 @@ std::int64_t monotonicNanos() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-long currentThreadId() { return static_cast<long>(::syscall(SYS_gettid)); }
+long currentThreadId() {
+  return static_cast<long>(::syscall(SYS_gettid));
+}
 
 void record(TraceEvent event) {
   auto& t = trace();
@@ -55,9 +57,15 @@ std::string jsonEscaped(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20)
           out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
@@ -73,7 +81,7 @@ Signposter* all[7];
 Signposter& make(int index, const char* category) {
   static std::once_flag once;
   std::call_once(once, [] {
-    const char* categories[] = {"general",  "PointsOfInterest", "output",  "stage_graphics",
+    const char* categories[] = {"general",   "PointsOfInterest", "output",  "stage_graphics",
                                 "ui_events", "file_io",          "crawling"};
     for (int i = 0; i < 7; ++i) all[i] = new Signposter(categories[i]);
   });
@@ -83,13 +91,27 @@ Signposter& make(int index, const char* category) {
 
 }  // namespace
 
-Signposter& Signposter::general() { return make(0, "general"); }
-Signposter& Signposter::pointsOfInterest() { return make(1, "PointsOfInterest"); }
-Signposter& Signposter::output() { return make(2, "output"); }
-Signposter& Signposter::stageGraphics() { return make(3, "stage_graphics"); }
-Signposter& Signposter::uiEvents() { return make(4, "ui_events"); }
-Signposter& Signposter::fileIO() { return make(5, "file_io"); }
-Signposter& Signposter::crawling() { return make(6, "crawling"); }
+Signposter& Signposter::general() {
+  return make(0, "general");
+}
+Signposter& Signposter::pointsOfInterest() {
+  return make(1, "PointsOfInterest");
+}
+Signposter& Signposter::output() {
+  return make(2, "output");
+}
+Signposter& Signposter::stageGraphics() {
+  return make(3, "stage_graphics");
+}
+Signposter& Signposter::uiEvents() {
+  return make(4, "ui_events");
+}
+Signposter& Signposter::fileIO() {
+  return make(5, "file_io");
+}
+Signposter& Signposter::crawling() {
+  return make(6, "crawling");
+}
 
 SignpostInterval Signposter::beginEnabled(const char* name) {
   return {trace().nextId.fetch_add(1, std::memory_order_relaxed), monotonicNanos(), name};
@@ -100,7 +122,9 @@ void Signposter::endEnabled(const SignpostInterval& interval) {
           currentThreadId()});
 }
 
-void Signposter::emitEnabled(const char* name) { record({name, &category_, monotonicNanos(), -1, currentThreadId()}); }
+void Signposter::emitEnabled(const char* name) {
+  record({name, &category_, monotonicNanos(), -1, currentThreadId()});
+}
 
 void setSignpostsEnabled(bool enabled) {
   for (Signposter* s : {&Signposter::general(), &Signposter::pointsOfInterest(), &Signposter::output(),
@@ -148,10 +172,10 @@ std::filesystem::path writeSignpostTrace(const std::filesystem::path& requested)
       first = false;
       double ts = static_cast<double>(e.beginNanos) / 1000.0;
       if (e.durationNanos >= 0) {
-        json += fmt::format(
-            R"({{"name":"{}","cat":"{}","ph":"X","ts":{:.3f},"dur":{:.3f},"pid":{},"tid":{}}})",
-            jsonEscaped(e.name), jsonEscaped(*e.category), ts, static_cast<double>(e.durationNanos) / 1000.0, pid,
-            e.threadId);
+        json +=
+            fmt::format(R"({{"name":"{}","cat":"{}","ph":"X","ts":{:.3f},"dur":{:.3f},"pid":{},"tid":{}}})",
+                        jsonEscaped(e.name), jsonEscaped(*e.category), ts,
+                        static_cast<double>(e.durationNanos) / 1000.0, pid, e.threadId);
       } else {
         json += fmt::format(R"({{"name":"{}","cat":"{}","ph":"i","s":"t","ts":{:.3f},"pid":{},"tid":{}}})",
                             jsonEscaped(e.name), jsonEscaped(*e.category), ts, pid, e.threadId);

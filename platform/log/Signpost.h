@@ -10,8 +10,8 @@ namespace tarnovel::platform {
 
 // An interval begun on a signposter; pass it back to end it.
 struct SignpostInterval {
-  std::uint64_t id = 0;          // 0 when signposts were off at the beginning
-  std::int64_t beginNanos = 0;   // monotonic clock
+  std::uint64_t id = 0;         // 0 when signposts were off at the beginning
+  std::int64_t beginNanos = 0;  // monotonic clock
   const char* name = nullptr;
 };
 

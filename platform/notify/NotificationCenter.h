@@ -93,9 +93,11 @@ class NotificationCenter {
   // Observes notifications of `name` (empty: every name) from `sender`
   // (nullptr: from any sender). Keep the returned observer as long as the
   // handler should run.
-  [[nodiscard]] NotificationObserver addObserver(std::string name, const void* sender, NotificationHandler handler);
+  [[nodiscard]] NotificationObserver addObserver(std::string name, const void* sender,
+                                                 NotificationHandler handler);
   template <typename T>
-  [[nodiscard]] NotificationObserver addObserver(std::string name, const T* sender, NotificationHandler handler) {
+  [[nodiscard]] NotificationObserver addObserver(std::string name, const T* sender,
+                                                 NotificationHandler handler) {
     return addObserver(std::move(name), senderIdentity(sender), std::move(handler));
   }
   template <typename T>

@@ -152,7 +152,8 @@ struct KeyObserver final : ObservationNode, std::enable_shared_from_this<KeyObse
           break;
       }
     }
-    KeyValueChange after{change.kind, std::move(oldValue), std::move(newValue), change.indexes, false, target, key};
+    KeyValueChange after{change.kind, std::move(oldValue), std::move(newValue), change.indexes, false, target,
+                         key};
     oldValue = PropertyValue();
     handler(after);
   }
@@ -211,7 +212,8 @@ struct PathObserver final : ObservationNode, std::enable_shared_from_this<PathOb
       if (depth++ > 0) return;
       oldValue = contains(options, ObservingOptions::oldValue) ? currentValue() : PropertyValue();
       if (contains(options, ObservingOptions::prior)) {
-        KeyValueChange prior{KeyValueChangeKind::setting, oldValue, PropertyValue(), std::nullopt, true, root, keyPath};
+        KeyValueChange prior{
+            KeyValueChangeKind::setting, oldValue, PropertyValue(), std::nullopt, true, root, keyPath};
         handler(prior);
       }
       return;
@@ -219,8 +221,13 @@ struct PathObserver final : ObservationNode, std::enable_shared_from_this<PathOb
     if (depth == 0 || --depth > 0) return;
     bindTail(change.newValue);
     PropertyValue newValue = contains(options, ObservingOptions::newValue) ? currentValue() : PropertyValue();
-    KeyValueChange after{KeyValueChangeKind::setting, std::move(oldValue), std::move(newValue), std::nullopt,
-                         false, root, keyPath};
+    KeyValueChange after{KeyValueChangeKind::setting,
+                         std::move(oldValue),
+                         std::move(newValue),
+                         std::nullopt,
+                         false,
+                         root,
+                         keyPath};
     oldValue = PropertyValue();
     handler(after);
   }
@@ -239,8 +246,8 @@ struct PathObserver final : ObservationNode, std::enable_shared_from_this<PathOb
 
 using detail::ChangeInfo;
 using detail::KeyObserver;
-using detail::PathObserver;
 using detail::keyValueCodingError;
+using detail::PathObserver;
 
 // Observation
 
@@ -276,7 +283,8 @@ std::vector<std::string> ObservableClass::keyPathsAffectingValueForKey(std::stri
   for (const ObservableClass* c = this; c != nullptr; c = c->superclass_)
     if (auto it = c->dependencies_.find(key); it != c->dependencies_.end())
       for (const auto& keyPath : it->second)
-        if (std::find(keyPaths.begin(), keyPaths.end(), keyPath) == keyPaths.end()) keyPaths.push_back(keyPath);
+        if (std::find(keyPaths.begin(), keyPaths.end(), keyPath) == keyPaths.end())
+          keyPaths.push_back(keyPath);
   return keyPaths;
 }
 
@@ -285,14 +293,16 @@ std::vector<std::string> ObservableClass::keyPathsAffectingValueForKey(std::stri
 ObservableObject::ObservableObject() : registry_(std::make_shared<detail::ObserverRegistry>()) {}
 
 ObservableObject::ObservableObject(const ObservableObject& /*other*/)
-    : std::enable_shared_from_this<ObservableObject>(), registry_(std::make_shared<detail::ObserverRegistry>()) {}
+    : std::enable_shared_from_this<ObservableObject>(),
+      registry_(std::make_shared<detail::ObserverRegistry>()) {}
 
 ObservableObject::~ObservableObject() {
   std::vector<std::shared_ptr<KeyObserver>> observers;
   {
     std::lock_guard lock(registry_->mutex);
     registry_->dead = true;
-    for (auto& [key, list] : registry_->observers) observers.insert(observers.end(), list.begin(), list.end());
+    for (auto& [key, list] : registry_->observers)
+      observers.insert(observers.end(), list.begin(), list.end());
     registry_->observers.clear();
     registry_->pending.clear();
   }
@@ -311,24 +321,28 @@ std::expected<PropertyValue, Error> ObservableObject::valueForKey(std::string_vi
       KeyValueCodingError::undefinedKey, fmt::format("{} has no key \"{}\"", observableClass().name(), key)));
 }
 
-std::expected<void, Error> ObservableObject::setValueForKey(std::string_view key, const PropertyValue& value) {
+std::expected<void, Error> ObservableObject::setValueForKey(std::string_view key,
+                                                            const PropertyValue& value) {
   const auto* property = observableClass().property(key);
   if (property == nullptr)
-    return std::unexpected(keyValueCodingError(
-        KeyValueCodingError::undefinedKey, fmt::format("{} has no key \"{}\"", observableClass().name(), key)));
+    return std::unexpected(
+        keyValueCodingError(KeyValueCodingError::undefinedKey,
+                            fmt::format("{} has no key \"{}\"", observableClass().name(), key)));
   if (!property->set)
-    return std::unexpected(keyValueCodingError(
-        KeyValueCodingError::readOnlyKey, fmt::format("The key \"{}\" of {} is read-only", key, observableClass().name())));
+    return std::unexpected(
+        keyValueCodingError(KeyValueCodingError::readOnlyKey,
+                            fmt::format("The key \"{}\" of {} is read-only", key, observableClass().name())));
   if (property->set(*this, value)) return {};
   if (value.isNone()) return setNilValueForKey(key);
-  return std::unexpected(keyValueCodingError(KeyValueCodingError::typeMismatch,
-                                             fmt::format("The value {} does not fit the key \"{}\" of {}",
-                                                         value.description(), key, observableClass().name())));
+  return std::unexpected(keyValueCodingError(
+      KeyValueCodingError::typeMismatch, fmt::format("The value {} does not fit the key \"{}\" of {}",
+                                                     value.description(), key, observableClass().name())));
 }
 
 std::expected<void, Error> ObservableObject::setNilValueForKey(std::string_view key) {
-  return std::unexpected(keyValueCodingError(
-      KeyValueCodingError::noneValue, fmt::format("The key \"{}\" of {} needs a value", key, observableClass().name())));
+  return std::unexpected(
+      keyValueCodingError(KeyValueCodingError::noneValue,
+                          fmt::format("The key \"{}\" of {} needs a value", key, observableClass().name())));
 }
 
 std::expected<PropertyValue, Error> ObservableObject::valueForKeyPath(std::string_view keyPath) const {
@@ -344,7 +358,8 @@ std::expected<PropertyValue, Error> ObservableObject::valueForKeyPath(std::strin
   return (*object)->valueForKeyPath(keyPath.substr(dot + 1));
 }
 
-std::expected<void, Error> ObservableObject::setValueForKeyPath(std::string_view keyPath, const PropertyValue& value) {
+std::expected<void, Error> ObservableObject::setValueForKeyPath(std::string_view keyPath,
+                                                                const PropertyValue& value) {
   const auto dot = keyPath.find('.');
   if (dot == std::string_view::npos) return setValueForKey(keyPath, value);
   auto head = valueForKey(keyPath.substr(0, dot));
@@ -362,10 +377,11 @@ Observation ObservableObject::observe(std::string_view keyPath, ObservingOptions
   return observe(keyPath, options, std::move(handler), 0);
 }
 
-Observation ObservableObject::observe(std::string_view keyPath, ObservingOptions options, ObservationHandler handler,
-                                      int level) const {
+Observation ObservableObject::observe(std::string_view keyPath, ObservingOptions options,
+                                      ObservationHandler handler, int level) const {
   if (level > detail::kMaxObservationLevel)
-    fatal(fmt::format("The key dependencies of {} form a cycle (at \"{}\")", observableClass().name(), keyPath));
+    fatal(fmt::format("The key dependencies of {} form a cycle (at \"{}\")", observableClass().name(),
+                      keyPath));
   auto* self = const_cast<ObservableObject*>(this);
   const bool initial = contains(options, ObservingOptions::initial);
   const bool wantsNew = contains(options, ObservingOptions::newValue);
@@ -392,8 +408,13 @@ Observation ObservableObject::observe(std::string_view keyPath, ObservingOptions
     };
     path->bindTail(valueForKey(path->first).value_or(PropertyValue()));
     if (initial) {
-      KeyValueChange change{KeyValueChangeKind::setting, PropertyValue(),
-                            wantsNew ? path->currentValue() : PropertyValue(), std::nullopt, false, self, keyPath};
+      KeyValueChange change{KeyValueChangeKind::setting,
+                            PropertyValue(),
+                            wantsNew ? path->currentValue() : PropertyValue(),
+                            std::nullopt,
+                            false,
+                            self,
+                            keyPath};
       path->handler(change);
     }
     return Observation(std::move(path));
@@ -424,8 +445,13 @@ Observation ObservableObject::observe(std::string_view keyPath, ObservingOptions
     if (!registry_->dead) registry_->observers[observer->key].push_back(observer);
   }
   if (initial) {
-    KeyValueChange change{KeyValueChangeKind::setting, PropertyValue(),
-                          wantsNew ? observer->currentValue() : PropertyValue(), std::nullopt, false, self, keyPath};
+    KeyValueChange change{KeyValueChangeKind::setting,
+                          PropertyValue(),
+                          wantsNew ? observer->currentValue() : PropertyValue(),
+                          std::nullopt,
+                          false,
+                          self,
+                          keyPath};
     observer->handler(change);
   }
   return Observation(std::move(observer));
@@ -458,9 +484,13 @@ void ObservableObject::announceDid(std::string_view key) {
   for (const auto& observer : observers) observer->end();
 }
 
-void ObservableObject::willChangeValueForKey(std::string_view key) { announceWill(key, ChangeInfo{}); }
+void ObservableObject::willChangeValueForKey(std::string_view key) {
+  announceWill(key, ChangeInfo{});
+}
 
-void ObservableObject::didChangeValueForKey(std::string_view key) { announceDid(key); }
+void ObservableObject::didChangeValueForKey(std::string_view key) {
+  announceDid(key);
+}
 
 void ObservableObject::willChange(KeyValueChangeKind kind, const IndexSet& indexes, std::string_view key) {
   ChangeInfo info;
@@ -469,7 +499,8 @@ void ObservableObject::willChange(KeyValueChangeKind kind, const IndexSet& index
   announceWill(key, std::move(info));
 }
 
-void ObservableObject::didChange(KeyValueChangeKind /*kind*/, const IndexSet& /*indexes*/, std::string_view key) {
+void ObservableObject::didChange(KeyValueChangeKind /*kind*/, const IndexSet& /*indexes*/,
+                                 std::string_view key) {
   announceDid(key);
 }
 

@@ -138,11 +138,11 @@ class Observation {
 // Errors of key-based access, in the domain kKeyValueCodingErrorDomain.
 inline constexpr const char* kKeyValueCodingErrorDomain = "org.tarnovel.KeyValueCoding";
 enum class KeyValueCodingError : std::int64_t {
-  undefinedKey = 1,   // the class has no such key
-  readOnlyKey = 2,    // the key cannot be set
-  typeMismatch = 3,   // the value is not of the property's type
-  noneValue = 4,      // none for a property that needs a value (setNilValueForKey)
-  notAnObject = 5,    // a key path goes through something that is not an object
+  undefinedKey = 1,  // the class has no such key
+  readOnlyKey = 2,   // the key cannot be set
+  typeMismatch = 3,  // the value is not of the property's type
+  noneValue = 4,     // none for a property that needs a value (setNilValueForKey)
+  notAnObject = 5,   // a key path goes through something that is not an object
 };
 
 // The keys of an observable class: getters and setters by key, the keys whose
@@ -245,7 +245,8 @@ class ObservableObject : public std::enable_shared_from_this<ObservableObject> {
   bool insertIntoArray(std::string_view key, std::vector<T>& array, std::size_t index, T value);
   // Inserts values[i] at the i-th index of `indexes` (indexes of the result).
   template <typename T>
-  bool insertIntoArray(std::string_view key, std::vector<T>& array, const IndexSet& indexes, std::vector<T> values);
+  bool insertIntoArray(std::string_view key, std::vector<T>& array, const IndexSet& indexes,
+                       std::vector<T> values);
   template <typename T>
   bool removeFromArray(std::string_view key, std::vector<T>& array, const IndexSet& indexes);
   template <typename T>
@@ -303,8 +304,8 @@ class ObservableClassBuilder {
 
  private:
   template <typename T, typename Getter>
-  using ValueType = std::conditional_t<std::is_void_v<T>,
-                                       std::remove_cvref_t<std::invoke_result_t<Getter, const C&>>, T>;
+  using ValueType =
+      std::conditional_t<std::is_void_v<T>, std::remove_cvref_t<std::invoke_result_t<Getter, const C&>>, T>;
 
   template <typename Value, typename Getter>
   static ObservableClass::Property readProperty(Getter getter) {
@@ -341,7 +342,8 @@ std::expected<T, Error> ObservableObject::value(std::string_view keyPath) const 
 }
 
 template <typename T>
-bool ObservableObject::insertIntoArray(std::string_view key, std::vector<T>& array, std::size_t index, T value) {
+bool ObservableObject::insertIntoArray(std::string_view key, std::vector<T>& array, std::size_t index,
+                                       T value) {
   std::vector<T> values;
   values.push_back(std::move(value));
   return insertIntoArray(key, array, IndexSet{index}, std::move(values));
@@ -374,7 +376,8 @@ bool ObservableObject::removeFromArray(std::string_view key, std::vector<T>& arr
 }
 
 template <typename T>
-bool ObservableObject::replaceInArray(std::string_view key, std::vector<T>& array, std::size_t index, T value) {
+bool ObservableObject::replaceInArray(std::string_view key, std::vector<T>& array, std::size_t index,
+                                      T value) {
   if (index >= array.size()) return false;
   const IndexSet indexes{index};
   willChange(KeyValueChangeKind::replacement, indexes, key);

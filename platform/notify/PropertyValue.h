@@ -32,8 +32,7 @@ class AnyValue {
   AnyValue() = default;
 
   template <typename T>
-    requires(!std::same_as<std::remove_cvref_t<T>, AnyValue>)
-  explicit AnyValue(T&& value)
+  requires(!std::same_as<std::remove_cvref_t<T>, AnyValue>) explicit AnyValue(T&& value)
       : value_(std::make_shared<const std::remove_cvref_t<T>>(std::forward<T>(value))),
         type_(&Type<std::remove_cvref_t<T>>::info) {}
 
@@ -58,9 +57,8 @@ class AnyValue {
   template <typename T>
   struct Type {
     static_assert(std::equality_comparable<T>, "values kept in an AnyValue need operator==");
-    static constexpr TypeInfo info{[](const void* a, const void* b) {
-      return *static_cast<const T*>(a) == *static_cast<const T*>(b);
-    }};
+    static constexpr TypeInfo info{
+        [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); }};
   };
 
   std::shared_ptr<const void> value_;
@@ -81,8 +79,7 @@ class PropertyValue {
   PropertyValue(std::nullopt_t) {}
   PropertyValue(bool value) : storage_(value) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  PropertyValue(T value) : storage_(static_cast<std::int64_t>(value)) {}
+  requires(!std::same_as<T, bool>) PropertyValue(T value) : storage_(static_cast<std::int64_t>(value)) {}
   PropertyValue(double value) : storage_(value) {}
   PropertyValue(std::string value) : storage_(std::move(value)) {}
   PropertyValue(std::string_view value) : storage_(std::string(value)) {}
@@ -94,8 +91,7 @@ class PropertyValue {
   PropertyValue(IndexSet value) : storage_(std::move(value)) {}
   // An observable object; a null pointer is none.
   template <typename T>
-    requires std::is_base_of_v<ObservableObject, T>
-  PropertyValue(std::shared_ptr<T> value) {
+  requires std::is_base_of_v<ObservableObject, T> PropertyValue(std::shared_ptr<T> value) {
     if (value) storage_ = ObjectRef(std::move(value));
   }
   PropertyValue(AnyValue value) : storage_(std::move(value)) {}
@@ -182,8 +178,7 @@ std::optional<T> integerFromValue(const PropertyValue& value) {
 }  // namespace detail
 
 template <typename T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct PropertyTraits<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct PropertyTraits<T> {
   // Unsigned values above the largest signed 64-bit integer do not fit into
   // the value and read as none; no property of the model holds such numbers.
   static PropertyValue toValue(T value) {
@@ -195,7 +190,7 @@ struct PropertyTraits<T> {
 };
 
 template <typename T>
-  requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct PropertyTraits<T> {
   using Raw = std::underlying_type_t<T>;
   static PropertyValue toValue(T value) { return PropertyTraits<Raw>::toValue(static_cast<Raw>(value)); }
@@ -206,7 +201,7 @@ struct PropertyTraits<T> {
 };
 
 template <typename T>
-  requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct PropertyTraits<T> {
   static PropertyValue toValue(T value) { return static_cast<double>(value); }
   static std::optional<T> fromValue(const PropertyValue& value) {
@@ -227,14 +222,22 @@ struct PlainTraits {
 };
 }  // namespace detail
 
-template <> struct PropertyTraits<std::string> : detail::PlainTraits<std::string> {};
-template <> struct PropertyTraits<UUID> : detail::PlainTraits<UUID> {};
-template <> struct PropertyTraits<Point> : detail::PlainTraits<Point> {};
-template <> struct PropertyTraits<Size> : detail::PlainTraits<Size> {};
-template <> struct PropertyTraits<Rect> : detail::PlainTraits<Rect> {};
-template <> struct PropertyTraits<IndexSet> : detail::PlainTraits<IndexSet> {};
-template <> struct PropertyTraits<AnyValue> : detail::PlainTraits<AnyValue> {};
-template <> struct PropertyTraits<PropertyValue::Array> : detail::PlainTraits<PropertyValue::Array> {};
+template <>
+struct PropertyTraits<std::string> : detail::PlainTraits<std::string> {};
+template <>
+struct PropertyTraits<UUID> : detail::PlainTraits<UUID> {};
+template <>
+struct PropertyTraits<Point> : detail::PlainTraits<Point> {};
+template <>
+struct PropertyTraits<Size> : detail::PlainTraits<Size> {};
+template <>
+struct PropertyTraits<Rect> : detail::PlainTraits<Rect> {};
+template <>
+struct PropertyTraits<IndexSet> : detail::PlainTraits<IndexSet> {};
+template <>
+struct PropertyTraits<AnyValue> : detail::PlainTraits<AnyValue> {};
+template <>
+struct PropertyTraits<PropertyValue::Array> : detail::PlainTraits<PropertyValue::Array> {};
 
 // Objects: a null pointer is none; observable objects travel as ObjectRef (so
 // that key paths can go through them), others as an AnyValue holding the

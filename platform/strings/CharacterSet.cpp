@@ -13,7 +13,9 @@ bool isSpace(char32_t c) {
          c == 0x205F || c == 0x3000;
 }
 
-bool isNewline(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+bool isNewline(char32_t c) {
+  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
 
 }  // namespace
 
@@ -73,7 +75,8 @@ std::string_view trimmed(std::string_view text, const CharacterSet& set) {
   while (end > start) {
     // Step back to the first byte of the last code point.
     std::size_t begin = end - 1;
-    while (begin > start && end - begin < 4 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
+    while (begin > start && end - begin < 4 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80)
+      --begin;
     std::size_t next = begin;
     char32_t c = decodeUTF8(text, next);
     if (next != end) {  // not one well-formed code point: take the last byte alone

@@ -40,6 +40,7 @@ class CharacterSet {
 };
 
 // The text without the leading and trailing code points of the set.
-std::string_view trimmed(std::string_view text, const CharacterSet& set = CharacterSet::whitespaceAndNewlines());
+std::string_view trimmed(std::string_view text,
+                         const CharacterSet& set = CharacterSet::whitespaceAndNewlines());
 
 }  // namespace tarnovel::platform

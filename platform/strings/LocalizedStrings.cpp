@@ -146,21 +146,39 @@ class StringsParser {
           pendingHighSurrogate = 0;
         } else {
           flushSurrogate();
-          if (code >= 0xD800 && code <= 0xDBFF) pendingHighSurrogate = code;
-          else appendUTF8(out, code);  // a lone low surrogate becomes U+FFFD there
+          if (code >= 0xD800 && code <= 0xDBFF)
+            pendingHighSurrogate = code;
+          else
+            appendUTF8(out, code);  // a lone low surrogate becomes U+FFFD there
         }
         continue;
       }
       flushSurrogate();
       switch (e) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'a': out += '\a'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'v': out += '\v'; break;
-        default: out += e; break;  // \" \\ \' and anything else: the character itself
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 'a':
+          out += '\a';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'v':
+          out += '\v';
+          break;
+        default:
+          out += e;
+          break;  // \" \\ \' and anything else: the character itself
       }
       advance();
     }
@@ -176,13 +194,16 @@ using Entries = std::map<std::string, std::string, std::less<>>;
 std::shared_ptr<const Entries> loadTable(const std::filesystem::path& path, std::string_view table) {
   auto data = readFile(path, kMaxTableBytes);
   if (!data) {
-    Logger::main().error("*** ERROR: Cannot read the strings table \"{}\": {}", table, data.error().localizedDescription);
+    Logger::main().error("*** ERROR: Cannot read the strings table \"{}\": {}", table,
+                         data.error().localizedDescription);
     return std::make_shared<const Entries>();
   }
-  StringsFile file = parseStringsFile(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+  StringsFile file =
+      parseStringsFile(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
   if (file.damage)
     Logger::main().error(
-        "*** ERROR: The strings table \"{}\" ({}) is damaged at line {}: {}; the {} entries before it are used.",
+        "*** ERROR: The strings table \"{}\" ({}) is damaged at line {}: {}; the {} entries before it are "
+        "used.",
         table, path.string(), file.damage->line, file.damage->reason, file.entries.size());
   return std::make_shared<const Entries>(std::move(file.entries));
 }
@@ -201,7 +222,9 @@ std::shared_ptr<const Entries> tableNamed(std::string_view table) {
 
 }  // namespace
 
-StringsFile parseStringsFile(std::string_view text) { return StringsParser(text).parse(); }
+StringsFile parseStringsFile(std::string_view text) {
+  return StringsParser(text).parse();
+}
 
 std::optional<std::string> localizedStringIfPresent(std::string_view key, std::string_view table) {
   auto entries = tableNamed(table);

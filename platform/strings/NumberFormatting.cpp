@@ -68,7 +68,8 @@ std::string decimalString(double value, const DecimalStyle& style) {
   if (fractionDigits.size() > static_cast<std::size_t>(maxDigits)) {
     std::string_view dropped = std::string_view(fractionDigits).substr(static_cast<std::size_t>(maxDigits));
     bool beyondHalf = dropped.find_first_not_of('0', 1) != std::string_view::npos;
-    char last = maxDigits > 0 ? fractionDigits[static_cast<std::size_t>(maxDigits) - 1] : integerDigits.back();
+    char last =
+        maxDigits > 0 ? fractionDigits[static_cast<std::size_t>(maxDigits) - 1] : integerDigits.back();
     bool up = style.rounding == RoundingMode::halfUp
                   ? dropped[0] >= '5'
                   : dropped[0] > '5' || (dropped[0] == '5' && (beyondHalf || (last - '0') % 2 == 1));
@@ -126,9 +127,12 @@ std::string formatDate(Date date, std::string_view pattern) {
         continue;
       }
       for (; j < pattern.size(); ++j) {
-        if (pattern[j] != '\'') out += pattern[j];
-        else if (j + 1 < pattern.size() && pattern[j + 1] == '\'') out += pattern[j++];
-        else break;
+        if (pattern[j] != '\'')
+          out += pattern[j];
+        else if (j + 1 < pattern.size() && pattern[j + 1] == '\'')
+          out += pattern[j++];
+        else
+          break;
       }
       i = j + 1;
       continue;
@@ -136,12 +140,24 @@ std::string formatDate(Date date, std::string_view pattern) {
     std::size_t run = 1;
     while (i + run < pattern.size() && pattern[i + run] == c) ++run;
     switch (c) {
-      case 'y': number(out, run == 2 ? (local.tm_year + 1900) % 100 : local.tm_year + 1900L, run); break;
-      case 'M': number(out, local.tm_mon + 1, run); break;
-      case 'd': number(out, local.tm_mday, run); break;
-      case 'H': number(out, local.tm_hour, run); break;
-      case 'm': number(out, local.tm_min, run); break;
-      case 's': number(out, local.tm_sec, run); break;
+      case 'y':
+        number(out, run == 2 ? (local.tm_year + 1900) % 100 : local.tm_year + 1900L, run);
+        break;
+      case 'M':
+        number(out, local.tm_mon + 1, run);
+        break;
+      case 'd':
+        number(out, local.tm_mday, run);
+        break;
+      case 'H':
+        number(out, local.tm_hour, run);
+        break;
+      case 'm':
+        number(out, local.tm_min, run);
+        break;
+      case 's':
+        number(out, local.tm_sec, run);
+        break;
       case 'S': {
         std::string digits = std::to_string(millis);
         digits.insert(0, 3 - digits.size(), '0');
@@ -149,7 +165,9 @@ std::string formatDate(Date date, std::string_view pattern) {
         out += digits;
         break;
       }
-      default: out.append(pattern.substr(i, run)); break;
+      default:
+        out.append(pattern.substr(i, run));
+        break;
     }
     i += run;
   }
@@ -162,7 +180,8 @@ std::string doubleDescription(double value) {
   std::string sign = std::signbit(value) ? "-" : "";
   if (value == 0) return sign + "0.0";
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
   std::string_view text(buffer, result.ptr);  // d[.ddd]e±xx
   std::size_t e = text.find('e');
   int exponent = 0;

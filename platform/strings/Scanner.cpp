@@ -13,7 +13,9 @@ namespace tarnovel::platform {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -49,7 +51,9 @@ std::size_t Scanner::skip(std::size_t from) const {
   return position;
 }
 
-bool Scanner::isAtEnd() const { return skip(location_) == text_.size(); }
+bool Scanner::isAtEnd() const {
+  return skip(location_) == text_.size();
+}
 
 std::optional<std::int64_t> Scanner::scanSigned(std::int64_t min, std::int64_t max) {
   overflowed_ = false;
@@ -59,7 +63,8 @@ std::optional<std::int64_t> Scanner::scanSigned(std::int64_t min, std::int64_t m
   if (p >= text_.size() || !isDigit(text_[p])) return std::nullopt;
   // The magnitude is gathered up to the limit of the sign's side; further
   // digits are read but only mark the overflow.
-  std::uint64_t limit = negative ? static_cast<std::uint64_t>(-(min + 1)) + 1 : static_cast<std::uint64_t>(max);
+  std::uint64_t limit =
+      negative ? static_cast<std::uint64_t>(-(min + 1)) + 1 : static_cast<std::uint64_t>(max);
   std::uint64_t magnitude = 0;
   bool overflow = false;
   for (; p < text_.size() && isDigit(text_[p]); ++p) {
@@ -114,7 +119,9 @@ std::optional<std::uint32_t> Scanner::scanHexInt() {
   return static_cast<std::uint32_t>(*value);
 }
 
-std::optional<std::uint64_t> Scanner::scanHexLongLong() { return scanHex(std::numeric_limits<std::uint64_t>::max()); }
+std::optional<std::uint64_t> Scanner::scanHexLongLong() {
+  return scanHex(std::numeric_limits<std::uint64_t>::max());
+}
 
 std::optional<double> Scanner::scanDouble() {
   overflowed_ = false;

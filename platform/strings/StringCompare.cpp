@@ -9,7 +9,9 @@ namespace tarnovel::platform {
 
 namespace {
 
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool isDigit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
 
 std::u32string folded(std::string_view text, bool foldCase, bool foldDiacritics) {
   std::u32string out;
@@ -39,7 +41,8 @@ std::weak_ordering compareCodePoints(std::u32string_view a, std::u32string_view 
       std::size_t iEnd = i, jEnd = j;
       while (iEnd < a.size() && isDigit(a[iEnd])) ++iEnd;
       while (jEnd < b.size() && isDigit(b[jEnd])) ++jEnd;
-      if (auto order = compareDigitRuns(a.substr(i, iEnd - i), b.substr(j, jEnd - j)); order != 0) return order;
+      if (auto order = compareDigitRuns(a.substr(i, iEnd - i), b.substr(j, jEnd - j)); order != 0)
+        return order;
       i = iEnd;
       j = jEnd;
       continue;
@@ -64,9 +67,8 @@ std::weak_ordering compareStrings(std::string_view a, std::string_view b, Compar
 }
 
 std::strong_ordering localizedStandardCompare(std::string_view a, std::string_view b) {
-  auto order = compareStrings(a, b,
-                              CompareOptions::caseInsensitive | CompareOptions::diacriticInsensitive |
-                                  CompareOptions::numeric);
+  auto order = compareStrings(
+      a, b, CompareOptions::caseInsensitive | CompareOptions::diacriticInsensitive | CompareOptions::numeric);
   if (order < 0) return std::strong_ordering::less;
   if (order > 0) return std::strong_ordering::greater;
   return a <=> b;

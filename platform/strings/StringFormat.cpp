@@ -4,8 +4,8 @@
 #include "platform/strings/Unicode.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -23,7 +23,9 @@ struct Directive {
   char conversion = 0;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads a decimal number; none, or one beyond the cap, gives nothing.
 std::optional<int> readNumber(std::string_view text, std::size_t& i) {
@@ -57,7 +59,9 @@ void pad(std::string& out, std::string_view body, int width, bool left, std::siz
 void padNumber(std::string& out, std::string_view prefix, std::string_view digits, const Directive& directive,
                bool zeroPadding) {
   std::size_t length = prefix.size() + digits.size();
-  std::size_t fill = directive.width > 0 && static_cast<std::size_t>(directive.width) > length ? directive.width - length : 0;
+  std::size_t fill = directive.width > 0 && static_cast<std::size_t>(directive.width) > length
+                         ? directive.width - length
+                         : 0;
   if (directive.left) {
     out += prefix;
     out += digits;
@@ -98,9 +102,12 @@ void formatInteger(std::string& out, const Directive& directive, bool negative, 
   }
   std::string prefix;
   bool isSigned = c == 'd' || c == 'i' || c == 'D';
-  if (negative) prefix = "-";
-  else if (isSigned && directive.plus) prefix = "+";
-  else if (isSigned && directive.space) prefix = " ";
+  if (negative)
+    prefix = "-";
+  else if (isSigned && directive.plus)
+    prefix = "+";
+  else if (isSigned && directive.space)
+    prefix = " ";
   if (directive.alternate && base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
   if (directive.alternate && base == 16 && magnitude != 0) prefix += c == 'X' ? "0X" : "0x";
   padNumber(out, prefix, digits, directive, directive.zero && !directive.left && !directive.precision);
@@ -115,7 +122,7 @@ void formatFloat(std::string& out, const Directive& directive, double value) {
   if (!std::isfinite(magnitude)) {
     digits = std::isnan(magnitude) ? "nan" : "inf";
   } else {
-    auto format = (c == 'f' || c == 'F') ? std::chars_format::fixed
+    auto format = (c == 'f' || c == 'F')   ? std::chars_format::fixed
                   : (c == 'e' || c == 'E') ? std::chars_format::scientific
                                            : std::chars_format::general;
     int precision = directive.precision.value_or(6);
@@ -125,8 +132,9 @@ void formatFloat(std::string& out, const Directive& directive, double value) {
       // precision, with precision significant digits either way.
       precision = std::max(precision, 1);
       std::string probe(static_cast<std::size_t>(precision) + 32, '\0');
-      auto end = std::to_chars(probe.data(), probe.data() + probe.size(), magnitude, std::chars_format::scientific,
-                               precision - 1).ptr;
+      auto end = std::to_chars(probe.data(), probe.data() + probe.size(), magnitude,
+                               std::chars_format::scientific, precision - 1)
+                     .ptr;
       const char* e = std::find(probe.data(), end, 'e');  // "e+05", "e-07"
       int exponent = 0;
       if (end - e >= 3) std::from_chars(e + 2, end, exponent);
@@ -157,7 +165,8 @@ void formatFloat(std::string& out, const Directive& directive, double value) {
 void formatText(std::string& out, const Directive& directive, std::string_view text) {
   std::size_t width = 0;
   std::size_t end = 0;
-  while (end < text.size() && !(directive.precision && width >= static_cast<std::size_t>(*directive.precision))) {
+  while (end < text.size() &&
+         !(directive.precision && width >= static_cast<std::size_t>(*directive.precision))) {
     decodeUTF8(text, end);
     ++width;
   }
@@ -204,12 +213,18 @@ class Formatter {
     std::optional<int> position = readPosition(format_, i);
     for (; i < format_.size(); ++i) {
       char c = format_[i];
-      if (c == '-') directive.left = true;
-      else if (c == '+') directive.plus = true;
-      else if (c == ' ') directive.space = true;
-      else if (c == '#') directive.alternate = true;
-      else if (c == '0') directive.zero = true;
-      else if (c != '\'') break;
+      if (c == '-')
+        directive.left = true;
+      else if (c == '+')
+        directive.plus = true;
+      else if (c == ' ')
+        directive.space = true;
+      else if (c == '#')
+        directive.alternate = true;
+      else if (c == '0')
+        directive.zero = true;
+      else if (c != '\'')
+        break;
     }
     if (i < format_.size() && format_[i] == '*') {
       ++i;
@@ -240,8 +255,26 @@ class Formatter {
     directive.conversion = format_[i++];
     const FormatArgument::Value* argument = nullptr;
     switch (directive.conversion) {
-      case '@': case 's': case 'S': case 'd': case 'i': case 'D': case 'u': case 'U': case 'x': case 'X':
-      case 'o': case 'O': case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'c': case 'C':
+      case '@':
+      case 's':
+      case 'S':
+      case 'd':
+      case 'i':
+      case 'D':
+      case 'u':
+      case 'U':
+      case 'x':
+      case 'X':
+      case 'o':
+      case 'O':
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'c':
+      case 'C':
         argument = take(position);
         if (!argument) return fail(lastError_);
         break;
@@ -296,7 +329,8 @@ class Formatter {
     const auto* argument = take(position);
     if (!argument) return std::nullopt;
     if (auto* s = std::get_if<std::int64_t>(argument)) return *s;
-    if (auto* u = std::get_if<std::uint64_t>(argument)) return static_cast<std::int64_t>(std::min<std::uint64_t>(*u, INT64_MAX));
+    if (auto* u = std::get_if<std::uint64_t>(argument))
+      return static_cast<std::int64_t>(std::min<std::uint64_t>(*u, INT64_MAX));
     lastError_ = "a width or precision argument that is not an integer";
     return std::nullopt;
   }
@@ -308,18 +342,34 @@ class Formatter {
     const auto* real = std::get_if<double>(&argument);
     switch (directive.conversion) {
       case '@':
-        formatText(out_, directive, text ? *text : sint ? std::to_string(*sint) : uint ? std::to_string(*uint) : shortest(*real));
+        formatText(out_, directive,
+                   text   ? *text
+                   : sint ? std::to_string(*sint)
+                   : uint ? std::to_string(*uint)
+                          : shortest(*real));
         return true;
-      case 's': case 'S':
+      case 's':
+      case 'S':
         if (!text) return false;
         formatText(out_, directive, *text);
         return true;
-      case 'd': case 'i': case 'D':
-        if (sint) formatInteger(out_, directive, *sint < 0, *sint < 0 ? 0 - static_cast<std::uint64_t>(*sint) : *sint);
-        else if (uint) formatInteger(out_, directive, false, *uint);
-        else return false;
+      case 'd':
+      case 'i':
+      case 'D':
+        if (sint)
+          formatInteger(out_, directive, *sint < 0,
+                        *sint < 0 ? 0 - static_cast<std::uint64_t>(*sint) : *sint);
+        else if (uint)
+          formatInteger(out_, directive, false, *uint);
+        else
+          return false;
         return true;
-      case 'u': case 'U': case 'x': case 'X': case 'o': case 'O':
+      case 'u':
+      case 'U':
+      case 'x':
+      case 'X':
+      case 'o':
+      case 'O':
         if (uint) {
           formatInteger(out_, directive, false, *uint);
         } else if (sint) {
@@ -330,11 +380,13 @@ class Formatter {
           return false;
         }
         return true;
-      case 'c': case 'C': {
+      case 'c':
+      case 'C': {
         if (!sint && !uint) return false;
         std::string character;
         std::uint64_t code = sint ? static_cast<std::uint64_t>(*sint) : *uint;
-        if (code != 0) appendUTF8(character, code > 0x10FFFF ? kReplacementCharacter : static_cast<char32_t>(code));
+        if (code != 0)
+          appendUTF8(character, code > 0x10FFFF ? kReplacementCharacter : static_cast<char32_t>(code));
         Directive plain = directive;
         plain.precision.reset();
         formatText(out_, plain, character);
@@ -342,7 +394,10 @@ class Formatter {
       }
       default:  // floating point
         if (text) return false;
-        formatFloat(out_, directive, real ? *real : sint ? static_cast<double>(*sint) : static_cast<double>(*uint));
+        formatFloat(out_, directive,
+                    real   ? *real
+                    : sint ? static_cast<double>(*sint)
+                           : static_cast<double>(*uint));
         return true;
     }
   }

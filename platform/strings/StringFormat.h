@@ -24,8 +24,7 @@ class FormatArgument {
   template <std::signed_integral T>
   FormatArgument(T number) : value_(static_cast<std::int64_t>(number)) {}
   template <std::unsigned_integral T>
-    requires(!std::same_as<T, bool>)
-  FormatArgument(T number) : value_(static_cast<std::uint64_t>(number)) {}
+  requires(!std::same_as<T, bool>) FormatArgument(T number) : value_(static_cast<std::uint64_t>(number)) {}
   template <std::floating_point T>
   FormatArgument(T number) : value_(static_cast<double>(number)) {}
 

@@ -25,34 +25,59 @@ bool appendBaseLetters(std::u32string& out, char32_t c) {
   };
   if (c >= 0xC0 && c <= 0xFF) {
     switch (c) {
-      case 0xC6: return put(U"AE");
-      case 0xE6: return put(U"ae");
-      case 0xD0: return put(U"D");
-      case 0xF0: return put(U"d");
-      case 0xD7: case 0xF7: return false;  // multiplication and division signs
-      case 0xDE: return put(U"TH");
-      case 0xFE: return put(U"th");
-      case 0xDF: return put(U"ss");
-      case 0xD8: return put(U"O");
-      case 0xF8: return put(U"o");
-      case 0xDD: return put(U"Y");
-      case 0xFD: case 0xFF: return put(U"y");
-      default: break;
+      case 0xC6:
+        return put(U"AE");
+      case 0xE6:
+        return put(U"ae");
+      case 0xD0:
+        return put(U"D");
+      case 0xF0:
+        return put(U"d");
+      case 0xD7:
+      case 0xF7:
+        return false;  // multiplication and division signs
+      case 0xDE:
+        return put(U"TH");
+      case 0xFE:
+        return put(U"th");
+      case 0xDF:
+        return put(U"ss");
+      case 0xD8:
+        return put(U"O");
+      case 0xF8:
+        return put(U"o");
+      case 0xDD:
+        return put(U"Y");
+      case 0xFD:
+      case 0xFF:
+        return put(U"y");
+      default:
+        break;
     }
     bool lower = c >= 0xE0;
     char32_t upper = lower ? c - 0x20 : c;
-    char32_t base = upper <= 0xC5 ? U'A' : upper == 0xC7 ? U'C' : upper <= 0xCB ? U'E' : upper <= 0xCF ? U'I'
-                  : upper == 0xD1 ? U'N' : upper <= 0xD6 ? U'O' : U'U';
+    char32_t base = upper <= 0xC5   ? U'A'
+                    : upper == 0xC7 ? U'C'
+                    : upper <= 0xCB ? U'E'
+                    : upper <= 0xCF ? U'I'
+                    : upper == 0xD1 ? U'N'
+                    : upper <= 0xD6 ? U'O'
+                                    : U'U';
     out += lower ? base + 0x20 : base;
     return true;
   }
   if (c >= 0x100 && c <= 0x17F) {
     switch (c) {
-      case 0x132: return put(U"IJ");
-      case 0x133: return put(U"ij");
-      case 0x152: return put(U"OE");
-      case 0x153: return put(U"oe");
-      default: break;
+      case 0x132:
+        return put(U"IJ");
+      case 0x133:
+        return put(U"ij");
+      case 0x152:
+        return put(U"OE");
+      case 0x153:
+        return put(U"oe");
+      default:
+        break;
     }
     out += static_cast<char32_t>(kLatinExtendedABase[c - 0x100]);
     return true;

@@ -2,8 +2,8 @@
 
 #include "platform/log/Assert.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace tarnovel::platform {
 
@@ -11,7 +11,9 @@ UndoManager::UndoManager(NotificationCenter& center) : center_(center) {}
 
 UndoManager::~UndoManager() = default;
 
-void UndoManager::post(const char* name) { center_.post(name, this); }
+void UndoManager::post(const char* name) {
+  center_.post(name, this);
+}
 
 void UndoManager::registerUndo(const void* target, Action action) {
   if (!isUndoRegistrationEnabled() || !action) return;
@@ -176,7 +178,9 @@ void UndoManager::setLevelsOfUndo(std::size_t levels) {
   trim(redoStack_);
 }
 
-void UndoManager::disableUndoRegistration() { ++disableCount_; }
+void UndoManager::disableUndoRegistration() {
+  ++disableCount_;
+}
 
 void UndoManager::enableUndoRegistration() {
   if (disableCount_ == 0) {

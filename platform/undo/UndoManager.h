@@ -129,7 +129,7 @@ class UndoManager {
   std::vector<Group> openGroups_;  // innermost last
   // The group collecting the reverse actions of a running undo or redo.
   std::unique_ptr<Group> reverseGroup_;
-  bool eventGroupOpen_ = false;    // openGroups_.front() was opened by a registration
+  bool eventGroupOpen_ = false;  // openGroups_.front() was opened by a registration
   bool groupsByEvent_ = true;
   State state_ = State::normal;
   int disableCount_ = 0;

@@ -48,15 +48,19 @@ ZQCapabilityPtr fullCapability(const ZQCapabilityClass& kind) {
   // An iris keeps only its first setting (older data held pulses there).
   if (kind.allowsMultipleSettings()) {
     capability->addSettingWithRange({0, 99}, first);
-    if (&kind != &ZQIrisCapability::staticCapabilityClass()) capability->addSettingWithRange({100, 255}, second);
+    if (&kind != &ZQIrisCapability::staticCapabilityClass())
+      capability->addSettingWithRange({100, 255}, second);
   } else {
     capability->setting()->setRange({5, 250});
     std::dynamic_pointer_cast<ZQMutableSetting>(capability->setting())->setParameters(first);
   }
   if (auto command = std::dynamic_pointer_cast<ZQCommandCapability>(capability)) command->setHoldTime(2.5);
-  if (auto custom = std::dynamic_pointer_cast<ZQCustomCapability>(capability)) custom->setShowsDMXValues(true);
-  if (auto gobo = std::dynamic_pointer_cast<ZQGoboWheelMovementCapability>(capability)) gobo->setGoboWheelIndex(2);
-  if (auto prism = std::dynamic_pointer_cast<ZQPrismWheelMovementCapability>(capability)) prism->setPrismWheelIndex(1);
+  if (auto custom = std::dynamic_pointer_cast<ZQCustomCapability>(capability))
+    custom->setShowsDMXValues(true);
+  if (auto gobo = std::dynamic_pointer_cast<ZQGoboWheelMovementCapability>(capability))
+    gobo->setGoboWheelIndex(2);
+  if (auto prism = std::dynamic_pointer_cast<ZQPrismWheelMovementCapability>(capability))
+    prism->setPrismWheelIndex(1);
   return capability;
 }
 
@@ -142,13 +146,17 @@ TEST_F(CapabilityArchiveTest, ClassesOutsideTheAllowedOnesAreRefusedAtEveryDepth
     raw->values.back().second = ArchiveValue::arrayOf(std::vector{std::make_shared<RawCondition>()});
     cases.push_back({"a condition among the settings", raw});
   }
-  cases.push_back({"a UUID as a parameter",
-                   rawCapability(0, {rawSetting({0, 9}, ArchiveValue::Dictionary{{"id", platform::UUID()}})})});
-  cases.push_back({"a beam layout as a parameter",
-                   rawCapability(0, {rawSetting({0, 9}, ArchiveValue::Dictionary{{"layout", ArchiveValue(foreignLayout)}})})});
-  cases.push_back({"an array as a parameter",
-                   rawCapability(0, {rawSetting({0, 9}, ArchiveValue::Dictionary{
-                                                              {"list", ArchiveValue::arrayOf(std::vector{1, 2})}})})});
+  cases.push_back(
+      {"a UUID as a parameter",
+       rawCapability(0, {rawSetting({0, 9}, ArchiveValue::Dictionary{{"id", platform::UUID()}})})});
+  cases.push_back(
+      {"a beam layout as a parameter",
+       rawCapability(
+           0, {rawSetting({0, 9}, ArchiveValue::Dictionary{{"layout", ArchiveValue(foreignLayout)}})})});
+  cases.push_back(
+      {"an array as a parameter",
+       rawCapability(0, {rawSetting({0, 9}, ArchiveValue::Dictionary{
+                                                {"list", ArchiveValue::arrayOf(std::vector{1, 2})}})})});
   {
     auto raw = rawCapability(0, {});
     raw->set("condition", rawSetting({0, 1}, ArchiveValue::Dictionary{}));
@@ -162,7 +170,8 @@ TEST_F(CapabilityArchiveTest, ClassesOutsideTheAllowedOnesAreRefusedAtEveryDepth
   for (const auto& c : cases) {
     auto decoded = decodeCapability(rawArchive(c.capability, "ZQIntensityCapability"));
     ASSERT_FALSE(decoded) << c.what;
-    EXPECT_GE(archiveErrorCode(decoded.error()), static_cast<std::int64_t>(KeyedArchiveError::classNotAllowed))
+    EXPECT_GE(archiveErrorCode(decoded.error()),
+              static_cast<std::int64_t>(KeyedArchiveError::classNotAllowed))
         << c.what << ": " << decoded.error().debugDescription();
   }
 
@@ -191,7 +200,8 @@ TEST_F(CapabilityArchiveTest, DamagedDataGivesAnErrorOrANormalisedValue) {
     return rawCapability(0, {rawSetting(std::move(range), std::move(params))});
   };
   auto longRange = std::make_shared<RawSetting>();
-  longRange->integers(platform::ArchivedIntegerType::uint8, {1, 2, 3}).set("params", ArchiveValue::Dictionary{});
+  longRange->integers(platform::ArchivedIntegerType::uint8, {1, 2, 3})
+      .set("params", ArchiveValue::Dictionary{});
   auto wideRange = std::make_shared<RawSetting>();
   wideRange->integers(platform::ArchivedIntegerType::int16, {1, 2}).set("params", ArchiveValue::Dictionary{});
   auto noRange = std::make_shared<RawSetting>();
@@ -200,21 +210,46 @@ TEST_F(CapabilityArchiveTest, DamagedDataGivesAnErrorOrANormalisedValue) {
   badCondition->set("modeChannel", -5);
 
   const std::vector<Case> cases{
-      {"a negative channel", "ZQIntensityCapability", rawCapability(-1, {}), KeyedArchiveError::corruptArchive, {}},
-      {"a negative mode channel", "ZQIntensityCapability", with(rawCapability(0, {}), "condition", badCondition),
-       KeyedArchiveError::corruptArchive, {}},
-      {"a range of three bytes", "ZQIntensityCapability", rawCapability(0, {longRange}), KeyedArchiveError::wrongType,
+      {"a negative channel",
+       "ZQIntensityCapability",
+       rawCapability(-1, {}),
+       KeyedArchiveError::corruptArchive,
        {}},
-      {"a range of 16-bit numbers", "ZQIntensityCapability", rawCapability(0, {wideRange}),
-       KeyedArchiveError::wrongType, {}},
-      {"settings that are a text", "ZQIntensityCapability", with(rawCapability(0, {}), "settings", "none"),
-       KeyedArchiveError::classNotAllowed, {}},
-      {"a custom name that is a number", "ZQCustomCapability", with(rawCapability(0, {}), "customName", 4),
-       KeyedArchiveError::wrongType, {}},
-      {"gobo wheel 500", "ZQGoboShakeCapability", with(rawCapability(0, {}), "goboWheelIndex", 500),
-       KeyedArchiveError::corruptArchive, {}},
-      {"prism wheel -1", "ZQPrismAngleCapability", with(rawCapability(0, {}), "prismWheelIndex", -1),
-       KeyedArchiveError::corruptArchive, {}},
+      {"a negative mode channel",
+       "ZQIntensityCapability",
+       with(rawCapability(0, {}), "condition", badCondition),
+       KeyedArchiveError::corruptArchive,
+       {}},
+      {"a range of three bytes",
+       "ZQIntensityCapability",
+       rawCapability(0, {longRange}),
+       KeyedArchiveError::wrongType,
+       {}},
+      {"a range of 16-bit numbers",
+       "ZQIntensityCapability",
+       rawCapability(0, {wideRange}),
+       KeyedArchiveError::wrongType,
+       {}},
+      {"settings that are a text",
+       "ZQIntensityCapability",
+       with(rawCapability(0, {}), "settings", "none"),
+       KeyedArchiveError::classNotAllowed,
+       {}},
+      {"a custom name that is a number",
+       "ZQCustomCapability",
+       with(rawCapability(0, {}), "customName", 4),
+       KeyedArchiveError::wrongType,
+       {}},
+      {"gobo wheel 500",
+       "ZQGoboShakeCapability",
+       with(rawCapability(0, {}), "goboWheelIndex", 500),
+       KeyedArchiveError::corruptArchive,
+       {}},
+      {"prism wheel -1",
+       "ZQPrismAngleCapability",
+       with(rawCapability(0, {}), "prismWheelIndex", -1),
+       KeyedArchiveError::corruptArchive,
+       {}},
       {"a missing range", "ZQIntensityCapability", rawCapability(0, {noRange}), std::nullopt,
        [](const ZQCapability& c) {
          EXPECT_EQ(c.setting()->range(), (DMXRange{0, 0}));
@@ -229,9 +264,9 @@ TEST_F(CapabilityArchiveTest, DamagedDataGivesAnErrorOrANormalisedValue) {
       {"parameters that are a text", "ZQIntensityCapability", oneSetting({0, 9}, "mode"), std::nullopt,
        [](const ZQCapability& c) { EXPECT_TRUE(c.setting()->parameters().empty()); }},
       {"parameters with a number as name and a nested dictionary", "ZQIntensityCapability",
-       oneSetting({0, 9}, ArchiveValue::Dictionary{{std::int64_t{3}, 1},
-                                                   {"nested", ArchiveValue::Dictionary{{"a", 1}}},
-                                                   {"kept", 2}}),
+       oneSetting({0, 9},
+                  ArchiveValue::Dictionary{
+                      {std::int64_t{3}, 1}, {"nested", ArchiveValue::Dictionary{{"a", 1}}}, {"kept", 2}}),
        std::nullopt,
        [](const ZQCapability& c) {
          EXPECT_EQ(c.setting()->parameters(), (ZQSettingParameters{{"kept", 2}}));
@@ -240,10 +275,13 @@ TEST_F(CapabilityArchiveTest, DamagedDataGivesAnErrorOrANormalisedValue) {
        with(rawCapability(0, {}), "beamIndexes", IndexSet{5, 70000, 1ull << 40}), std::nullopt,
        [](const ZQCapability& c) { EXPECT_EQ(c.beamIndexes(), (IndexSet{5})); }},
       {"a hold time that is no number", "ZQCommandCapability", with(rawCapability(0, {}), "holdTime", NAN),
-       std::nullopt, [](const ZQCapability& c) { EXPECT_EQ(static_cast<const ZQCommandCapability&>(c).holdTime(), 0); }},
-      {"a hold time of ages", "ZQCommandCapability", with(rawCapability(0, {}), "holdTime", 1e300), std::nullopt,
+       std::nullopt,
+       [](const ZQCapability& c) { EXPECT_EQ(static_cast<const ZQCommandCapability&>(c).holdTime(), 0); }},
+      {"a hold time of ages", "ZQCommandCapability", with(rawCapability(0, {}), "holdTime", 1e300),
+       std::nullopt,
        [](const ZQCapability& c) {
-         EXPECT_EQ(static_cast<const ZQCommandCapability&>(c).holdTime(), ZQCommandCapability::kMaxDecodedHoldTime);
+         EXPECT_EQ(static_cast<const ZQCommandCapability&>(c).holdTime(),
+                   ZQCommandCapability::kMaxDecodedHoldTime);
        }},
   };
   for (const auto& c : cases) {
@@ -253,7 +291,8 @@ TEST_F(CapabilityArchiveTest, DamagedDataGivesAnErrorOrANormalisedValue) {
       EXPECT_EQ(archiveErrorCode(decoded.error()), static_cast<std::int64_t>(*c.error))
           << c.what << ": " << decoded.error().debugDescription();
     } else {
-      ASSERT_TRUE(decoded && *decoded) << c.what << ": " << (decoded ? "none" : decoded.error().debugDescription());
+      ASSERT_TRUE(decoded && *decoded)
+          << c.what << ": " << (decoded ? "none" : decoded.error().debugDescription());
       c.check(**decoded);
     }
   }
@@ -278,10 +317,12 @@ TEST_F(CapabilityArchiveTest, ChannelsBeyondTheFootprintAreFoundForTheDecoders) 
 
 TEST_F(CapabilityArchiveTest, CopiedCapabilitiesPasteAsImmutableOnes) {
   const auto original = fullCapability(ZQGoboRotationCapability::staticCapabilityClass());
-  EXPECT_EQ(original->writableTypesForPasteboard(), (std::vector<std::string>{"org.tarnovel.tarnovel.capability"}));
+  EXPECT_EQ(original->writableTypesForPasteboard(),
+            (std::vector<std::string>{"org.tarnovel.tarnovel.capability"}));
   EXPECT_EQ(ZQCapability::readingOptionsForType(ZQCapability::pasteboardType()),
             ZQCapability::PasteboardReading::asKeyedArchive);
-  EXPECT_EQ(ZQCapability::readingOptionsForType("public.utf8-plain-text"), ZQCapability::PasteboardReading::asData);
+  EXPECT_EQ(ZQCapability::readingOptionsForType("public.utf8-plain-text"),
+            ZQCapability::PasteboardReading::asData);
   EXPECT_FALSE(original->pasteboardPropertyListForType("public.utf8-plain-text"));
 
   auto data = original->pasteboardPropertyListForType(ZQCapability::pasteboardType());
@@ -293,7 +334,8 @@ TEST_F(CapabilityArchiveTest, CopiedCapabilitiesPasteAsImmutableOnes) {
 
   // Foreign pasteboard contents are refused with an error.
   EXPECT_FALSE(ZQCapability::initWithPasteboardPropertyList(*data, "public.data"));
-  EXPECT_FALSE(ZQCapability::initWithPasteboardPropertyList(archive(ZQSetting::setting()), ZQCapability::pasteboardType()));
+  EXPECT_FALSE(ZQCapability::initWithPasteboardPropertyList(archive(ZQSetting::setting()),
+                                                            ZQCapability::pasteboardType()));
   auto foreign = rawCapability(0, {rawSetting({0, 9}, ArchiveValue::Dictionary{{"date", platform::Date{}}})});
   EXPECT_FALSE(ZQCapability::initWithPasteboardPropertyList(rawArchive(foreign, "ZQIntensityCapability"),
                                                             ZQCapability::pasteboardType()));

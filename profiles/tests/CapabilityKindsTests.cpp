@@ -33,8 +33,8 @@ std::vector<std::string> gobosOf(const ZQCapability& wheel) {
 }
 
 template <class Kind>
-std::shared_ptr<Kind> preparedWithSettings(const std::shared_ptr<FakePersonality>& personality, std::size_t count,
-                                           std::uint64_t channel = 0) {
+std::shared_ptr<Kind> preparedWithSettings(const std::shared_ptr<FakePersonality>& personality,
+                                           std::size_t count, std::uint64_t channel = 0) {
   auto capability = personality->addPrepared<Kind>(channel);
   while (capability->numberOfSettings() < count) FakePersonality::addPreparedSetting(*capability);
   return capability;
@@ -45,31 +45,61 @@ std::shared_ptr<Kind> preparedWithSettings(const std::shared_ptr<FakePersonality
 TEST_F(CapabilityKindsTest, TraitsOfTheKindsTable) {
   // MC MS CN BS FC OV, as the fixture editor and the fixture spec builders read them.
   const std::map<std::string, std::string> expected{
-      {"ColorComponent", "Y..YY."}, {"ColorWheel", "YY...."},      {"ColorFilter", "YY.Y.."},
-      {"ColorFilterFine", "Y..YY."}, {"GreenSaturation", "YY.Y.."}, {"GreenSaturationFine", "Y..YY."},
-      {"XfadeToColor", "Y..YY."},   {"XfadeToColorFine", "Y..YY."}, {"Command", "YY...."},
-      {"Custom", "YYY..."},         {"Mode", ".Y...."},             {"Focus", "......"},
-      {"FocusFine", "....Y."},      {"Fog", "......"},              {"Frost", ".Y...."},
-      {"FrostFine", "....Y."},      {"Gobo", "YY...."},             {"GoboRotation", "YY...Y"},
-      {"GoboRotationFine", "Y...Y."}, {"GoboAngle", "Y....Y"},      {"GoboAngleFine", "Y...Y."},
-      {"GoboShake", "Y....."},      {"Intensity", "Y..Y.."},        {"IntensityFine", "Y..YY."},
-      {"Iris", ".Y...."},           {"IrisFine", "....Y."},         {"Lamp", "YY...."},
-      {"OnOff", ".Y...."},          {"Pan", "Y..YY."},              {"PanFine", "Y..YY."},
-      {"Tilt", "Y..YY."},           {"TiltFine", "Y..YY."},         {"InfinitePan", "YY.Y.."},
-      {"InfiniteTilt", "YY.Y.."},   {"PanTiltSpeed", ".Y...."},     {"Prism", "YY...."},
-      {"PrismRotation", "YY...."},  {"PrismAngle", "Y....."},       {"PrismAngleFine", "Y...Y."},
-      {"ShutterStrobe", "YY.Y.."},  {"Zoom", "......"},             {"ZoomFine", "....Y."},
+      {"ColorComponent", "Y..YY."},
+      {"ColorWheel", "YY...."},
+      {"ColorFilter", "YY.Y.."},
+      {"ColorFilterFine", "Y..YY."},
+      {"GreenSaturation", "YY.Y.."},
+      {"GreenSaturationFine", "Y..YY."},
+      {"XfadeToColor", "Y..YY."},
+      {"XfadeToColorFine", "Y..YY."},
+      {"Command", "YY...."},
+      {"Custom", "YYY..."},
+      {"Mode", ".Y...."},
+      {"Focus", "......"},
+      {"FocusFine", "....Y."},
+      {"Fog", "......"},
+      {"Frost", ".Y...."},
+      {"FrostFine", "....Y."},
+      {"Gobo", "YY...."},
+      {"GoboRotation", "YY...Y"},
+      {"GoboRotationFine", "Y...Y."},
+      {"GoboAngle", "Y....Y"},
+      {"GoboAngleFine", "Y...Y."},
+      {"GoboShake", "Y....."},
+      {"Intensity", "Y..Y.."},
+      {"IntensityFine", "Y..YY."},
+      {"Iris", ".Y...."},
+      {"IrisFine", "....Y."},
+      {"Lamp", "YY...."},
+      {"OnOff", ".Y...."},
+      {"Pan", "Y..YY."},
+      {"PanFine", "Y..YY."},
+      {"Tilt", "Y..YY."},
+      {"TiltFine", "Y..YY."},
+      {"InfinitePan", "YY.Y.."},
+      {"InfiniteTilt", "YY.Y.."},
+      {"PanTiltSpeed", ".Y...."},
+      {"Prism", "YY...."},
+      {"PrismRotation", "YY...."},
+      {"PrismAngle", "Y....."},
+      {"PrismAngleFine", "Y...Y."},
+      {"ShutterStrobe", "YY.Y.."},
+      {"Zoom", "......"},
+      {"ZoomFine", "....Y."},
   };
   ASSERT_EQ(expected.size(), 42u);
   for (const ZQCapabilityClass* kind : ZQCapabilityClass::allKinds()) {
     std::string traits;
-    for (bool trait : {kind->allowsMultipleCapabilities(), kind->allowsMultipleSettings(), kind->allowsCustomName(),
-                       kind->allowsBeamSelection(), kind->wantsFullChannel(), kind->allowsOverlappingCapabilities()})
+    for (bool trait :
+         {kind->allowsMultipleCapabilities(), kind->allowsMultipleSettings(), kind->allowsCustomName(),
+          kind->allowsBeamSelection(), kind->wantsFullChannel(), kind->allowsOverlappingCapabilities()})
       traits += trait ? 'Y' : '.';
     EXPECT_EQ(traits, expected.at(kind->identifier())) << kind->identifier();
   }
-  EXPECT_EQ(ZQGoboShakeCapability::staticCapabilityClass().keysToObserveForUndo(),
-            (std::vector<std::string>{"channel", "beamIndexes", "condition", "customName", "goboWheelIndex"}));
+  EXPECT_EQ(
+      ZQGoboShakeCapability::staticCapabilityClass().keysToObserveForUndo(),
+      (std::vector<std::string>{"channel", "beamIndexes", "condition", "customName", "goboWheelIndex"}));
 }
 
 TEST_F(CapabilityKindsTest, ColourWheelSlotsProposeTheirColours) {
@@ -96,8 +126,10 @@ TEST_F(CapabilityKindsTest, ColourWheelSlotsProposeTheirColours) {
   auto blue = std::dynamic_pointer_cast<const ZQHomogeneousColor>(ZQColor::colorNamed("blue"));
   split->addSettingWithRange({0, 0}, {{"mode", 0}, {"color", ZQParameterValue(red)}});
   split->addSettingWithRange({1, 1}, {{"mode", 0}, {"color", ZQParameterValue(blue)}});
-  split->addSettingWithRange({2, 2}, {{"mode", 0}, {"color", ZQParameterValue(ZQColor::splitColorWithColor1(red, blue))}});
-  EXPECT_TRUE(ZQColorsEqual(split->initialColorForSettingAtIndex(3), ZQColor::splitColorWithColor1(blue, ZQColor::colorWithRed(1, 1, 1))));
+  split->addSettingWithRange(
+      {2, 2}, {{"mode", 0}, {"color", ZQParameterValue(ZQColor::splitColorWithColor1(red, blue))}});
+  EXPECT_TRUE(ZQColorsEqual(split->initialColorForSettingAtIndex(3),
+                            ZQColor::splitColorWithColor1(blue, ZQColor::colorWithRed(1, 1, 1))));
   EXPECT_TRUE(ZQColorsEqual(split->findSecondColorWithColor(red), blue));
   EXPECT_TRUE(split->findSecondColorWithColor(blue)->isWhite());
   EXPECT_EQ(split->findSettingWithColorBeforeIndex(blue, 2), split->settingAtIndex(1));
@@ -111,8 +143,9 @@ TEST_F(CapabilityKindsTest, CopiedSlotsCountOn) {
   auto personality = FakePersonality::make();
   auto wheel = ZQColorWheelCapability::capabilityWithChannel(0, true);
   personality->add(wheel);
-  wheel->addSettingWithRange({0, 9}, {{"mode", 0}, {"color", ZQParameterValue(ZQColor::numericColorWithNumber(9))},
-                                      {"name", "Colour 9"}});
+  wheel->addSettingWithRange(
+      {0, 9},
+      {{"mode", 0}, {"color", ZQParameterValue(ZQColor::numericColorWithNumber(9))}, {"name", "Colour 9"}});
   wheel->addSettingWithRange({10, 19}, {{"mode", 0}, {"name", "Deep Red"}});
   auto copyAfter = [&](std::size_t origIndex) {
     wheel->addSetting(ZQMutableSetting::initWithSetting(wheel->settingAtIndex(origIndex)));
@@ -133,7 +166,8 @@ TEST_F(CapabilityKindsTest, CopiedSlotsCountOn) {
   custom->addSettingWithRange({0, 9}, {{"name", "Speed 1"}, {"default", true}});
   custom->addSetting(ZQMutableSetting::initWithSetting(custom->setting()));
   custom->prepareSettingAtIndexAsCopyOfSettingAtIndex(1, 0);
-  EXPECT_EQ(custom->settingAtIndex(1)->parameters(), (ZQSettingParameters{{"name", "Speed 2"}, {"default", false}}));
+  EXPECT_EQ(custom->settingAtIndex(1)->parameters(),
+            (ZQSettingParameters{{"name", "Speed 2"}, {"default", false}}));
 
   auto gobos = ZQGoboCapability::capabilityWithChannel(2, true);
   personality->add(gobos);
@@ -147,7 +181,8 @@ TEST_F(CapabilityKindsTest, CopiedSlotsCountOn) {
 TEST_F(CapabilityKindsTest, GoboWheelSlotsProposeTheirGobos) {
   auto personality = FakePersonality::make();
   auto wheel = preparedWithSettings<ZQGoboCapability>(personality, 4);
-  EXPECT_EQ(gobosOf(*wheel), (std::vector<std::string>{"builtin.open", "numeric.1", "numeric.2", "numeric.3"}));
+  EXPECT_EQ(gobosOf(*wheel),
+            (std::vector<std::string>{"builtin.open", "numeric.1", "numeric.2", "numeric.3"}));
   EXPECT_FALSE(wheel->setting()->boolForParameter("rotating"));
 
   // Static A, B, C, then rotating A and B: the next proposes rotating C.
@@ -174,7 +209,8 @@ TEST_F(CapabilityKindsTest, GoboWheelSlotsProposeTheirGobos) {
   randoms->addSettingWithRange({0, 9}, {{"mode", 0}, {"goboIdentifier", "special.random1"}});
   FakePersonality::addPreparedSetting(*randoms);
   FakePersonality::addPreparedSetting(*randoms);
-  EXPECT_EQ(gobosOf(*randoms), (std::vector<std::string>{"special.random1", "special.random2", "special.random"}));
+  EXPECT_EQ(gobosOf(*randoms),
+            (std::vector<std::string>{"special.random1", "special.random2", "special.random"}));
 }
 
 TEST_F(CapabilityKindsTest, NewSettingsOfTheOtherKinds) {
@@ -230,7 +266,8 @@ TEST_F(CapabilityKindsTest, NewSettingsOfTheOtherKinds) {
 
 TEST_F(CapabilityKindsTest, NewCapabilitiesTakeTheirWheelsBeamsAndSettingsFromTheOthers) {
   auto personality = FakePersonality::make(8);
-  for (std::uint64_t channel : {2u, 3u}) personality->add(ZQGoboCapability::capabilityWithChannel(channel, true));
+  for (std::uint64_t channel : {2u, 3u})
+    personality->add(ZQGoboCapability::capabilityWithChannel(channel, true));
   EXPECT_EQ(personality->addPrepared<ZQGoboRotationCapability>(5)->goboWheelIndex(), 1);
   EXPECT_EQ(personality->addPrepared<ZQGoboShakeCapability>(3)->goboWheelIndex(), 0);
   EXPECT_EQ(personality->addPrepared<ZQGoboAngleCapability>(0)->goboWheelIndex(), 0);
@@ -248,7 +285,8 @@ TEST_F(CapabilityKindsTest, NewCapabilitiesTakeTheirWheelsBeamsAndSettingsFromTh
 
   auto xfade = personality->addPrepared<ZQXfadeToColorCapability>(12);
   std::dynamic_pointer_cast<ZQMutableSetting>(xfade->setting())->setIntegerForParameter(2, "transform");
-  EXPECT_EQ(personality->addPrepared<ZQXfadeToColorCapability>(13)->setting()->integerForParameter("transform"), 2);
+  EXPECT_EQ(
+      personality->addPrepared<ZQXfadeToColorCapability>(13)->setting()->integerForParameter("transform"), 2);
   auto filter = personality->addPrepared<ZQColorFilterCapability>(14);
   filter->setBeamIndexes(IndexSet{2, 3});
   EXPECT_EQ(personality->addPrepared<ZQColorFilterFineCapability>(15)->beamIndexes(), (IndexSet{2, 3}));
@@ -258,7 +296,8 @@ TEST_F(CapabilityKindsTest, ColourComponentsJoinTheBeamGroupBeforeThem) {
   auto personality = FakePersonality::make(4);
   auto component = [&](std::uint64_t channel, const char* name, std::optional<IndexSet> beams) {
     auto capability = ZQColorComponentCapability::capabilityWithChannel(channel, true);
-    std::dynamic_pointer_cast<ZQMutableSetting>(capability->setting())->setObjectForParameter("componentName", name);
+    std::dynamic_pointer_cast<ZQMutableSetting>(capability->setting())
+        ->setObjectForParameter("componentName", name);
     if (beams) capability->setBeamIndexes(beams);
     personality->add(capability);
     return capability;
@@ -283,8 +322,10 @@ TEST_F(CapabilityKindsTest, ColourComponentsJoinTheBeamGroupBeforeThem) {
   EXPECT_TRUE(component(5, "Cyan", std::nullopt)->wantsDetailsView());
 
   int changes = 0;
-  auto observation = red->observe("displayName", platform::ObservingOptions::none, [&](const auto&) { ++changes; });
-  std::dynamic_pointer_cast<ZQMutableSetting>(red->setting())->setObjectForParameter("componentName", "Amber");
+  auto observation =
+      red->observe("displayName", platform::ObservingOptions::none, [&](const auto&) { ++changes; });
+  std::dynamic_pointer_cast<ZQMutableSetting>(red->setting())
+      ->setObjectForParameter("componentName", "Amber");
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(red->displayName(), "Amber");
 }
@@ -302,7 +343,8 @@ TEST_F(CapabilityKindsTest, DecodingMigratesOldData) {
   };
 
   // Commands without a hold time are resets; with one they stay as they are.
-  const auto commands = settingsOf({{{0, 9}, {}}, {{10, 19}, {{"name", ""}}}, {{20, 29}, {{"name", "LampOn"}}}});
+  const auto commands =
+      settingsOf({{{0, 9}, {}}, {{10, 19}, {{"name", ""}}}, {{20, 29}, {{"name", "LampOn"}}}});
   auto old = decode(rawCapability(0, commands), "ZQCommandCapability");
   ASSERT_TRUE(old);
   const std::string reset = ZQCommandCapability::standardCommandNames().at("Reset");
@@ -316,23 +358,28 @@ TEST_F(CapabilityKindsTest, DecodingMigratesOldData) {
   EXPECT_EQ(kept->settingAtIndex(1)->stringForParameter("name"), "");
 
   // An iris keeps only a first setting of mode 0.
-  auto iris = decode(rawCapability(0, settingsOf({{{0, 99}, {{"mode", 0}}}, {{100, 199}, {{"mode", 1}}},
-                                                  {{200, 255}, {{"mode", 0}}}})),
-                     "ZQIrisCapability");
+  auto iris = decode(
+      rawCapability(
+          0,
+          settingsOf({{{0, 99}, {{"mode", 0}}}, {{100, 199}, {{"mode", 1}}}, {{200, 255}, {{"mode", 0}}}})),
+      "ZQIrisCapability");
   ASSERT_EQ(iris->numberOfSettings(), 1u);
   EXPECT_EQ(iris->setting()->range(), (DMXRange{0, 99}));
-  EXPECT_EQ(decode(rawCapability(0, settingsOf({{{0, 99}, {{"mode", 2}}}})), "ZQIrisCapability")->numberOfSettings(),
+  EXPECT_EQ(decode(rawCapability(0, settingsOf({{{0, 99}, {{"mode", 2}}}})), "ZQIrisCapability")
+                ->numberOfSettings(),
             0u);
 
   // Old random strobes.
-  auto shutter = decode(rawCapability(0, settingsOf({{{0, 9}, {{"mode", 2}, {"style", 1}, {"minSpeed", 1}, {"maxSpeed", 9}}},
-                                                     {{10, 19}, {{"mode", 2}, {"style", 0}}}})),
-                        "ZQShutterStrobeCapability");
+  auto shutter = decode(
+      rawCapability(0, settingsOf({{{0, 9}, {{"mode", 2}, {"style", 1}, {"minSpeed", 1}, {"maxSpeed", 9}}},
+                                   {{10, 19}, {{"mode", 2}, {"style", 0}}}})),
+      "ZQShutterStrobeCapability");
   EXPECT_EQ(shutter->settingAtIndex(0)->parameters(), (ZQSettingParameters{{"mode", 10}}));
   EXPECT_EQ(shutter->settingAtIndex(1)->integerForParameter("mode"), 2);
 
   // Colour filters without modes.
-  auto filter = decode(rawCapability(0, settingsOf({{{0, 9}, {}}, {{10, 19}, {{"mode", 1}}}})), "ZQColorFilterCapability");
+  auto filter = decode(rawCapability(0, settingsOf({{{0, 9}, {}}, {{10, 19}, {{"mode", 1}}}})),
+                       "ZQColorFilterCapability");
   EXPECT_EQ(filter->settingAtIndex(0)->objectForParameter("mode"), ZQParameterValue(0));
   EXPECT_EQ(filter->settingAtIndex(1)->integerForParameter("mode"), 1);
   for (const auto& setting : filter->settings()) EXPECT_FALSE(setting->isMutable());

@@ -13,7 +13,9 @@ namespace {
 
 class CapabilityTest : public ProfilesTest {};
 
-IndexSet beamRange(std::uint64_t first, std::uint64_t last) { return IndexSet(IndexRange{first, last - first + 1}); }
+IndexSet beamRange(std::uint64_t first, std::uint64_t last) {
+  return IndexSet(IndexRange{first, last - first + 1});
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ TEST_F(CapabilityTest, KindsNameThemselvesAndFindTheirFineAndCoarseKinds) {
   EXPECT_EQ(fine.identifier(), "IntensityFine");
   EXPECT_EQ(fine.localizedName(), platform::localizedString("CapabName-Intensity") + " " +
                                       platform::localizedString("CapabName-FineSuffix"));
-  EXPECT_EQ(ZQPanCapability::staticCapabilityClass().localizedName(), platform::localizedString("CapabName-Pan-Long"));
+  EXPECT_EQ(ZQPanCapability::staticCapabilityClass().localizedName(),
+            platform::localizedString("CapabName-Pan-Long"));
   EXPECT_EQ(ZQModeCapability::staticCapabilityClass().identifier(), "Mode");
 
   EXPECT_EQ(ZQPanCapability::staticCapabilityClass().findMatchingFineCapabilityClass(),
@@ -42,7 +45,8 @@ TEST_F(CapabilityTest, KindsNameThemselvesAndFindTheirFineAndCoarseKinds) {
       EXPECT_EQ(fineKind->findMatchingCoarseCapabilityClass(), kind);
     }
   }
-  EXPECT_TRUE(ZQModeCapability::staticCapabilityClass().isSubclassOf(ZQCustomCapability::staticCapabilityClass()));
+  EXPECT_TRUE(
+      ZQModeCapability::staticCapabilityClass().isSubclassOf(ZQCustomCapability::staticCapabilityClass()));
 
   platform::LogCapture log;
   EXPECT_EQ(ZQCapability::baseCapabilityClass().capabilityWithChannel(0, true), nullptr);
@@ -89,7 +93,8 @@ TEST_F(CapabilityTest, SettingsLookupsByParametersAndMode) {
   EXPECT_EQ(custom->settingsWithMode(1), (ZQCapability::Settings{first, third}));
   EXPECT_EQ(custom->settingWithMode(2), second);
   EXPECT_EQ(custom->settingWithMode(3), nullptr);
-  EXPECT_EQ(custom->settingsMatchingParameters({{"mode", 1}, {"name", "A"}}), (ZQCapability::Settings{first}));
+  EXPECT_EQ(custom->settingsMatchingParameters({{"mode", 1}, {"name", "A"}}),
+            (ZQCapability::Settings{first}));
   EXPECT_EQ(custom->settingsMatchingParameters({}).size(), 4u);
 
   std::vector<std::size_t> visited;
@@ -109,7 +114,8 @@ TEST_F(CapabilityTest, MisuseIsReportedAndIndexesOutOfRangeChangeNothing) {
 
   auto single = ZQFocusCapability::capabilityWithChannel(0, true);
   single->addSetting(ZQMutableSetting::setting());
-  EXPECT_TRUE(log.contains("ZQCapability::insertSetting must only be called if allowsMultipleSettings is YES."));
+  EXPECT_TRUE(
+      log.contains("ZQCapability::insertSetting must only be called if allowsMultipleSettings is YES."));
 
   single->setSettings({ZQSetting::setting()});
   EXPECT_TRUE(log.contains("Setting's mutability does not match that of the containing capability."));
@@ -142,7 +148,8 @@ TEST_F(CapabilityTest, CopiesShareImmutableCapabilitiesAndDeepCopyTheRest) {
   original->setGoboWheelIndex(2);
   original->addSettingWithRange({0, 127}, {{"mode", 0}});
 
-  auto frozen = std::dynamic_pointer_cast<ZQGoboRotationCapability>(ZQCapability::initWithCapability(original, false));
+  auto frozen =
+      std::dynamic_pointer_cast<ZQGoboRotationCapability>(ZQCapability::initWithCapability(original, false));
   ASSERT_NE(frozen, nullptr);
   EXPECT_FALSE(frozen->isMutable());
   EXPECT_FALSE(frozen->condition()->isMutable());
@@ -157,7 +164,8 @@ TEST_F(CapabilityTest, CopiesShareImmutableCapabilitiesAndDeepCopyTheRest) {
   auto setting = std::dynamic_pointer_cast<ZQMutableSetting>(editable->setting());
   ASSERT_NE(setting, nullptr);
   EXPECT_EQ(setting->capability(), editable);
-  EXPECT_EQ(std::dynamic_pointer_cast<ZQMutableCapabilityCondition>(editable->condition())->capability(), editable);
+  EXPECT_EQ(std::dynamic_pointer_cast<ZQMutableCapabilityCondition>(editable->condition())->capability(),
+            editable);
   EXPECT_EQ(describe(*editable), describe(*original));
 }
 
@@ -278,19 +286,19 @@ TEST_F(CapabilityTest, EditsNotifyAndUndoWithTheirActionNames) {
   std::vector<std::string> changes;
   std::vector<platform::Observation> observations;
   for (const char* key : {"unionRange", "usedValues", "settings"})
-    observations.push_back(wheel->observe(key, platform::ObservingOptions::prior,
-                                          [&changes, key](const platform::KeyValueChange& change) {
-                                            changes.push_back((change.isPrior ? "will " : "did ") + std::string(key));
-                                          }));
+    observations.push_back(wheel->observe(
+        key, platform::ObservingOptions::prior, [&changes, key](const platform::KeyValueChange& change) {
+          changes.push_back((change.isPrior ? "will " : "did ") + std::string(key));
+        }));
   auto added = ZQMutableSetting::settingWithRange({10, 19});
   wheel->insertSetting(added, 1);
   personality->step();
-  EXPECT_EQ(changes, (std::vector<std::string>{"will unionRange", "will usedValues", "will settings", "did settings",
-                                                "did usedValues", "did unionRange"}));
+  EXPECT_EQ(changes, (std::vector<std::string>{"will unionRange", "will usedValues", "will settings",
+                                               "did settings", "did usedValues", "did unionRange"}));
   changes.clear();
   added->setRange({10, 29});  // a setting's range changes the derived values
   EXPECT_EQ(changes, (std::vector<std::string>{"will unionRange", "will usedValues", "did usedValues",
-                                                "did unionRange"}));
+                                               "did unionRange"}));
   personality->step();
   EXPECT_EQ(personality->undo.undoActionName(), platform::localizedString("FED-UndoAction-Setting-range"));
 
@@ -298,10 +306,12 @@ TEST_F(CapabilityTest, EditsNotifyAndUndoWithTheirActionNames) {
   personality->step();
   added->setObjectForParameter("name", ZQParameterValue("Red"));  // no change, no step
   personality->step();
-  EXPECT_EQ(personality->undo.undoActionName(), platform::localizedString("FED-UndoAction-Setting-parameters"));
+  EXPECT_EQ(personality->undo.undoActionName(),
+            platform::localizedString("FED-UndoAction-Setting-parameters"));
   wheel->setChannel(5);
   personality->step();
-  EXPECT_EQ(personality->undo.undoActionName(), platform::localizedString("FED-UndoAction-Capability-channel"));
+  EXPECT_EQ(personality->undo.undoActionName(),
+            platform::localizedString("FED-UndoAction-Capability-channel"));
   EXPECT_EQ(platform::localizedString("FED-UndoAction-Capability-channel"), "Change Channel");
   EXPECT_EQ(personality->undo.undoCount(), 4u);
 
@@ -323,7 +333,8 @@ TEST_F(CapabilityTest, EditsNotifyAndUndoWithTheirActionNames) {
   personality->add(command);
   command->setHoldTime(2.5);
   personality->step();
-  EXPECT_EQ(personality->undo.undoActionName(), platform::localizedString("FED-UndoAction-Capability-holdTime"));
+  EXPECT_EQ(personality->undo.undoActionName(),
+            platform::localizedString("FED-UndoAction-Capability-holdTime"));
   ASSERT_TRUE(command->setValueForKey("holdTime", platform::PropertyValue()));  // a cleared field
   EXPECT_EQ(command->holdTime(), 0);
 }
@@ -367,7 +378,8 @@ std::vector<ZQCapabilityPtr> trickyCapabilities() {
     add(ZQIntensityCapability::capabilityWithChannel(channel, true), {{0, 0}}, mutableCondition(0, {}));
     add(ZQIntensityCapability::capabilityWithChannel(channel, true), {{0, 5}}, mutableCondition(0, {}));
     add(ZQShutterStrobeCapability::capabilityWithChannel(channel, true), {{0, 0}}, mutableCondition(0, {}));
-    add(ZQShutterStrobeCapability::capabilityWithChannel(channel, true), {{70, 80}}, mutableCondition(0, {2}));
+    add(ZQShutterStrobeCapability::capabilityWithChannel(channel, true), {{70, 80}},
+        mutableCondition(0, {2}));
     add(ZQColorWheelCapability::capabilityWithChannel(channel, true), {});
     add(ZQColorWheelCapability::capabilityWithChannel(channel, true), {{255, 0}});
     add(ZQColorWheelCapability::capabilityWithChannel(channel, true), {{0, 10}, {20, 30}});
@@ -386,7 +398,8 @@ std::vector<ZQCapabilityPtr> trickyCapabilities() {
   auto named = ZQCustomCapability::capabilityWithChannel(2, true);
   named->setCustomName("A");
   add(named, {{0, 9}});
-  for (auto value : {ZQParameterValue(1), ZQParameterValue(2.5), ZQParameterValue("x"), ZQParameterValue(NAN)}) {
+  for (auto value :
+       {ZQParameterValue(1), ZQParameterValue(2.5), ZQParameterValue("x"), ZQParameterValue(NAN)}) {
     auto withParameter = ZQCustomCapability::capabilityWithChannel(3, true);
     withParameter->addSettingWithRange({0, 9}, {{"mode", value}});
     list.push_back(withParameter);

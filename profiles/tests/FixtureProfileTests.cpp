@@ -47,7 +47,8 @@ std::shared_ptr<ZQFixtureProfile> roundTripProfile(const std::shared_ptr<const Z
 
 // A raw profile archive: the profile under "ZQFixtureProfile", a raw layout
 // under the given layout class name.
-platform::Data rawProfileArchive(const std::shared_ptr<RawProfile>& profile, std::string_view layoutClassName = "") {
+platform::Data rawProfileArchive(const std::shared_ptr<RawProfile>& profile,
+                                 std::string_view layoutClassName = "") {
   platform::KeyedArchiver archiver;
   archiver.setClassName<RawProfile>("ZQFixtureProfile");
   if (!layoutClassName.empty()) archiver.setClassName<RawLayout>(std::string(layoutClassName));
@@ -72,16 +73,16 @@ std::shared_ptr<RawProfile> rawProfile(std::int64_t type) {
 std::shared_ptr<ZQMutableFixtureProfile> profileWithBeams(std::int64_t beams) {
   auto profile = ZQMutableFixtureProfile::profile();
   profile->setType(ZQFixtureType::LEDStrip);
-  profile->setBeamsConfiguration(
-      std::make_shared<ZQBeamsConfiguration>(*ZQBeamLayout::stripBeamLayoutWithLength(beams, ZQBeamShape::round)));
+  profile->setBeamsConfiguration(std::make_shared<ZQBeamsConfiguration>(
+      *ZQBeamLayout::stripBeamLayoutWithLength(beams, ZQBeamShape::round)));
   return profile;
 }
 
 }  // namespace
 
 TEST_F(FixtureProfileTest, NewProfileHasOneModeAndOneBeam) {
-  for (const auto& profile : {ZQFixtureProfile::profile(),
-                              std::shared_ptr<ZQFixtureProfile>(ZQMutableFixtureProfile::profile())}) {
+  for (const auto& profile :
+       {ZQFixtureProfile::profile(), std::shared_ptr<ZQFixtureProfile>(ZQMutableFixtureProfile::profile())}) {
     EXPECT_EQ(profile->numberOfPersonalities(), 1u);
     EXPECT_EQ(profile->personalityAtIndex(0)->isMutable(), profile->isMutable());
     EXPECT_EQ(profile->numberOfBeams(), 1);
@@ -177,7 +178,8 @@ TEST_F(FixtureProfileTest, PanAndTiltLimits) {
     double min;
     double max;
   };
-  for (const Tilt& c : {Tilt{0, 0, -135, 135}, Tilt{100, 90, 0, 100}, Tilt{20, 0, -15, 15}, Tilt{270, 360, -135, 135}, Tilt{270, 540, -270, 0}}) {
+  for (const Tilt& c : {Tilt{0, 0, -135, 135}, Tilt{100, 90, 0, 100}, Tilt{20, 0, -15, 15},
+                        Tilt{270, 360, -135, 135}, Tilt{270, 540, -270, 0}}) {
     auto profile = ZQFixtureProfile::profile();
     profile->setTiltRange(c.range);
     profile->setTiltCenter(c.center);
@@ -194,12 +196,17 @@ TEST_F(FixtureProfileTest, GuessesTheFixtureTypeFromWhatItCanDo) {
     ZQFixtureType expected;
   };
   const std::vector<Case> cases{
-      {"fog before pan", {&ZQFogCapability::staticCapabilityClass(), &ZQPanCapability::staticCapabilityClass()}, 1,
+      {"fog before pan",
+       {&ZQFogCapability::staticCapabilityClass(), &ZQPanCapability::staticCapabilityClass()},
+       1,
        ZQFixtureType::fogMachine},
       {"pan", {&ZQPanCapability::staticCapabilityClass()}, 1, ZQFixtureType::movingHead},
       {"dimmer only", {&ZQIntensityCapability::staticCapabilityClass()}, 1, ZQFixtureType::PAR},
       {"RGB", {&ZQColorComponentCapability::staticCapabilityClass()}, 1, ZQFixtureType::unknown},
-      {"RGB with 8 beams", {&ZQColorComponentCapability::staticCapabilityClass()}, 8, ZQFixtureType::LEDStrip},
+      {"RGB with 8 beams",
+       {&ZQColorComponentCapability::staticCapabilityClass()},
+       8,
+       ZQFixtureType::LEDStrip},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,7 +273,8 @@ TEST_F(FixtureProfileTest, PersonalityListsKeepTheirInvariants) {
   profile->setPersonalities({});
   EXPECT_EQ(profile->numberOfPersonalities(), 2u);
   profile->setPersonalities({ZQPersonality::personality(), ZQMutablePersonality::personality()});
-  EXPECT_TRUE(log.contains("Personality's mutability does not match that of the containing fixture profile."));
+  EXPECT_TRUE(
+      log.contains("Personality's mutability does not match that of the containing fixture profile."));
 
   log.clear();
   profile->setFlexible(true);
@@ -348,8 +356,10 @@ TEST_F(FixtureProfileTest, ArchivesEveryFieldAndReadsImmutable) {
   profile->setComments("Notes");
   profile->setAdditionalInfo(ZQFixtureProfile::AdditionalInfo{{"weight", "4 kg"}, {"power", "90 W"}});
   profile->setIntensityMergeMode(ZQMergeMode::htp);
-  profile->setEmbeddedGobos({{"embedded.logo.png", ZQGobo::initWithIdentifier("embedded.logo.png", nullptr)}});
-  auto configuration = std::make_shared<ZQBeamsConfiguration>(profile->beamsConfiguration()->wrappedConfiguration());
+  profile->setEmbeddedGobos(
+      {{"embedded.logo.png", ZQGobo::initWithIdentifier("embedded.logo.png", nullptr)}});
+  auto configuration =
+      std::make_shared<ZQBeamsConfiguration>(profile->beamsConfiguration()->wrappedConfiguration());
   BeamsConfiguration withRegion = configuration->wrappedConfiguration();
   withRegion.additionalBeamsRegions.push_back({"Strobe", 2});
   profile->setBeamsConfiguration(std::make_shared<ZQBeamsConfiguration>(withRegion));
@@ -370,9 +380,12 @@ TEST_F(FixtureProfileTest, ArchivesEveryFieldAndReadsImmutable) {
 
 TEST_F(FixtureProfileTest, OldDataMigratesBeamShapesAndRetiredTypes) {
   // A strobe stored by 3.1 with a round single beam: strobes had flat beams.
-  for (auto [type, flat] : {std::pair{ZQFixtureType::strobe, true}, std::pair{ZQFixtureType::blinder, false}}) {
+  for (auto [type, flat] :
+       {std::pair{ZQFixtureType::strobe, true}, std::pair{ZQFixtureType::blinder, false}}) {
     auto raw = rawProfile(std::int64_t(type));
-    raw->set("beamLayout", ArchiveValue(ZQBeamLayout::singleBeamLayoutWithBeamShape(ZQBeamShape::round)->objectForEncoding()));
+    raw->set(
+        "beamLayout",
+        ArchiveValue(ZQBeamLayout::singleBeamLayoutWithBeamShape(ZQBeamShape::round)->objectForEncoding()));
     raw->set("beamShape", 0);
     auto decoded = decodeProfile(rawProfileArchive(raw), "3.1");
     ASSERT_TRUE(decoded.has_value()) << decoded.error().debugDescription();
@@ -385,12 +398,16 @@ TEST_F(FixtureProfileTest, OldDataMigratesBeamShapesAndRetiredTypes) {
 
   // The retired type 10 becomes an LED matrix with a grid, an LED strip with a strip.
   auto grid = rawProfile(10);
-  grid->set("beamLayout", ArchiveValue(ZQBeamLayout::gridBeamLayoutWithWidth(3, 2, ZQBeamShape::round)->objectForEncoding()));
+  grid->set(
+      "beamLayout",
+      ArchiveValue(ZQBeamLayout::gridBeamLayoutWithWidth(3, 2, ZQBeamShape::round)->objectForEncoding()));
   auto decoded = decodeProfile(rawProfileArchive(grid), "5.0");
   ASSERT_TRUE(decoded.has_value()) << decoded.error().debugDescription();
   EXPECT_EQ((*decoded)->type(), ZQFixtureType::LEDMatrix);
   auto strip = rawProfile(10);
-  strip->set("beamLayout", ArchiveValue(ZQBeamLayout::stripBeamLayoutWithLength(5, ZQBeamShape::round)->objectForEncoding()));
+  strip->set(
+      "beamLayout",
+      ArchiveValue(ZQBeamLayout::stripBeamLayoutWithLength(5, ZQBeamShape::round)->objectForEncoding()));
   decoded = decodeProfile(rawProfileArchive(strip), "5.0");
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ((*decoded)->type(), ZQFixtureType::LEDStrip);
@@ -434,7 +451,8 @@ TEST_F(FixtureProfileTest, DecodingDropsBeamIndexesBeyondTheBeams) {
   personality->setCapabilities({ZQCapability::initWithCapability(dimmer, false)});
   auto raw = std::make_shared<RawProfile>();
   raw->set("type", std::int64_t(ZQFixtureType::LEDStrip));
-  raw->set("beamLayout", ArchiveValue(ZQBeamLayout::stripBeamLayoutWithLength(6, ZQBeamShape::round)->objectForEncoding()));
+  raw->set("beamLayout",
+           ArchiveValue(ZQBeamLayout::stripBeamLayoutWithLength(6, ZQBeamShape::round)->objectForEncoding()));
   raw->set("personalities", ArchiveValue::arrayOf(std::vector{personality}));
 
   platform::LogCapture log;
@@ -485,8 +503,14 @@ TEST_F(FixtureProfileTest, FlexibleProfilesExpandToAStripOrAGrid) {
   EXPECT_EQ(par->applyingFlexWidth(4, 1)->numberOfBeams(), 4);
 
   // The default layouts of flexible profiles.
-  EXPECT_EQ(ZQBeamLayout::beamLayoutForFixtureType(ZQFixtureType::LEDMatrix, 20, 3, ZQBeamShape::round)->numberOfBeams(), 48);
-  EXPECT_EQ(ZQBeamLayout::beamLayoutForFixtureType(ZQFixtureType::LEDStrip, 0, 1, ZQBeamShape::round)->numberOfBeams(), 1);
-  EXPECT_EQ(ZQBeamLayout::beamLayoutForFixtureType(ZQFixtureType::LEDStrip, 300, 1, ZQBeamShape::round)->numberOfBeams(), 256);
+  EXPECT_EQ(ZQBeamLayout::beamLayoutForFixtureType(ZQFixtureType::LEDMatrix, 20, 3, ZQBeamShape::round)
+                ->numberOfBeams(),
+            48);
+  EXPECT_EQ(ZQBeamLayout::beamLayoutForFixtureType(ZQFixtureType::LEDStrip, 0, 1, ZQBeamShape::round)
+                ->numberOfBeams(),
+            1);
+  EXPECT_EQ(ZQBeamLayout::beamLayoutForFixtureType(ZQFixtureType::LEDStrip, 300, 1, ZQBeamShape::round)
+                ->numberOfBeams(),
+            256);
   EXPECT_EQ(ZQBeamLayout::beamLayoutForFixtureType(ZQFixtureType::PAR, 4, 1, ZQBeamShape::round), nullptr);
 }

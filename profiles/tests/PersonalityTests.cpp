@@ -95,8 +95,8 @@ TEST_F(PersonalityTest, LookupsByChannelKindAndBeamComeInCanonicalOrder) {
   dimmerHigh->setting()->setRange({10, 255});
 
   EXPECT_EQ(pointers(mode->orderedCapabilities()),
-            (std::vector<const ZQCapability*>{dimmerAll.get(), strobe.get(), dimmerHigh.get(), modeChannel.get(),
-                                              custom.get()}));
+            (std::vector<const ZQCapability*>{dimmerAll.get(), strobe.get(), dimmerHigh.get(),
+                                              modeChannel.get(), custom.get()}));
   EXPECT_EQ(pointers(mode->capabilitiesForChannel(1)),
             (std::vector<const ZQCapability*>{strobe.get(), dimmerHigh.get()}));
   EXPECT_TRUE(mode->capabilitiesForChannel(3).empty());
@@ -153,7 +153,8 @@ TEST_F(PersonalityTest, MovingACapabilityToAnotherChannelKeepsTheLookupsCurrent)
   EXPECT_EQ(capabilitiesChanges, 1);
   EXPECT_TRUE(mode->capabilitiesForChannel(2).empty());
   EXPECT_EQ(pointers(mode->capabilitiesForChannel(4)), (std::vector<const ZQCapability*>{first.get()}));
-  EXPECT_EQ(pointers(mode->orderedCapabilities()), (std::vector<const ZQCapability*>{second.get(), first.get()}));
+  EXPECT_EQ(pointers(mode->orderedCapabilities()),
+            (std::vector<const ZQCapability*>{second.get(), first.get()}));
 
   // Undo moves it back, and the table follows.
   document->step();
@@ -227,8 +228,9 @@ TEST_F(PersonalityTest, RemovingTheModeCapabilityClearsConditionsButNotWhileUndo
 
 TEST_F(PersonalityTest, BatchesSendOneNotificationAndSurviveTooManyEnds) {
   int will = 0, did = 0;
-  auto observation = mode->observe("capabilities", platform::ObservingOptions::prior,
-                                   [&](const platform::KeyValueChange& change) { ++(change.isPrior ? will : did); });
+  auto observation =
+      mode->observe("capabilities", platform::ObservingOptions::prior,
+                    [&](const platform::KeyValueChange& change) { ++(change.isPrior ? will : did); });
   mode->beginCapabilityChanges();
   add<ZQFocusCapability>(0);
   add<ZQZoomCapability>(1);
@@ -343,7 +345,8 @@ TEST_F(PersonalityTest, DecodingRefusesChannelsAndFootprintsNoFixtureHas) {
   // Capabilities must come as a set of capabilities.
   auto raw = std::make_shared<RawPersonality>();
   raw->set("footprint", 2);
-  raw->set("capabilities", ArchiveValue::arrayOf(std::vector{ZQFocusCapability::capabilityWithChannel(0, false)}));
+  raw->set("capabilities",
+           ArchiveValue::arrayOf(std::vector{ZQFocusCapability::capabilityWithChannel(0, false)}));
   auto decoded = decodePersonality(rawPersonalityArchive(raw));
   ASSERT_FALSE(decoded.has_value());
   EXPECT_EQ(archiveErrorCode(decoded.error()), std::int64_t(KeyedArchiveError::classNotAllowed));
@@ -365,7 +368,8 @@ std::shared_ptr<ZQMutablePersonality> rgbPixel(std::uint64_t firstChannel = 0) {
   const char* names[] = {"Red", "Green", "Blue"};
   for (std::uint64_t i = 0; i < 3; ++i) {
     auto component = ZQColorComponentCapability::capabilityWithChannel(firstChannel + i, true);
-    std::static_pointer_cast<ZQMutableSetting>(component->setting())->setObjectForParameter("componentName", names[i]);
+    std::static_pointer_cast<ZQMutableSetting>(component->setting())
+        ->setObjectForParameter("componentName", names[i]);
     pixel->addCapability(component);
   }
   pixel->setFootprintFromCapabilities();

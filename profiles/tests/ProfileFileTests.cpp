@@ -2,15 +2,15 @@
 
 #include "TarnovelBase/ApplicationFolders.h"
 #include "TarnovelBase/ZQColor.h"
-#include "profiles/ZQBuiltInFixtureProfiles.h"
-#include "profiles/ZQFixtureProfileFileAccessor.h"
-#include "profiles/tools/BuiltInFixtureProfileDefinitions.h"
 #include "platform/archive/DecodingContext.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
+#include "profiles/ZQBuiltInFixtureProfiles.h"
+#include "profiles/ZQFixtureProfileFileAccessor.h"
+#include "profiles/tools/BuiltInFixtureProfileDefinitions.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -61,8 +61,8 @@ class ProfileFileTest : public ProfilesTest {
 // (raw profiles under "ZQFixtureProfile", raw layouts under the given name)
 // and the version stamps when given.
 platform::Data profileFile(const std::shared_ptr<const platform::Archivable>& object,
-                           std::optional<std::string> required = "5.9", std::optional<std::string> saving = "5.9",
-                           std::string_view layoutClassName = "",
+                           std::optional<std::string> required = "5.9",
+                           std::optional<std::string> saving = "5.9", std::string_view layoutClassName = "",
                            const std::function<void(platform::KeyedArchiver&)>& configure = {}) {
   platform::KeyedArchiver archiver;
   archiver.setClassName<RawFileProfile>("ZQFixtureProfile");
@@ -95,7 +95,9 @@ std::shared_ptr<RawFileProfile> rawProfile(std::int64_t type, ArchiveValue layou
   return profile;
 }
 
-ArchiveValue layoutObject(const std::shared_ptr<ZQBeamLayout>& layout) { return ArchiveValue(layout->objectForEncoding()); }
+ArchiveValue layoutObject(const std::shared_ptr<ZQBeamLayout>& layout) {
+  return ArchiveValue(layout->objectForEncoding());
+}
 
 // A capability of the kind with everything it can hold (values that no
 // decoding migration changes).
@@ -111,15 +113,19 @@ ZQCapabilityPtr fullCapability(const ZQCapabilityClass& kind, std::uint64_t chan
   const ZQSettingParameters second{{"mode", 0}, {"goboIdentifier", "numeric.7"}, {"on", true}};
   if (kind.allowsMultipleSettings()) {
     capability->addSettingWithRange({0, 99}, first);
-    if (&kind != &ZQIrisCapability::staticCapabilityClass()) capability->addSettingWithRange({100, 255}, second);
+    if (&kind != &ZQIrisCapability::staticCapabilityClass())
+      capability->addSettingWithRange({100, 255}, second);
   } else {
     capability->setting()->setRange({5, 250});
     std::dynamic_pointer_cast<ZQMutableSetting>(capability->setting())->setParameters(first);
   }
   if (auto command = std::dynamic_pointer_cast<ZQCommandCapability>(capability)) command->setHoldTime(2.5);
-  if (auto custom = std::dynamic_pointer_cast<ZQCustomCapability>(capability)) custom->setShowsDMXValues(true);
-  if (auto gobo = std::dynamic_pointer_cast<ZQGoboWheelMovementCapability>(capability)) gobo->setGoboWheelIndex(2);
-  if (auto prism = std::dynamic_pointer_cast<ZQPrismWheelMovementCapability>(capability)) prism->setPrismWheelIndex(1);
+  if (auto custom = std::dynamic_pointer_cast<ZQCustomCapability>(capability))
+    custom->setShowsDMXValues(true);
+  if (auto gobo = std::dynamic_pointer_cast<ZQGoboWheelMovementCapability>(capability))
+    gobo->setGoboWheelIndex(2);
+  if (auto prism = std::dynamic_pointer_cast<ZQPrismWheelMovementCapability>(capability))
+    prism->setPrismWheelIndex(1);
   return capability;
 }
 
@@ -138,11 +144,12 @@ std::shared_ptr<ZQFixtureProfile> readBack(const std::shared_ptr<const ZQFixture
 TEST_F(ProfileFileTest, EveryCapabilityKindTravelsThroughAFile) {
   auto profile = ZQMutableFixtureProfile::profile();
   profile->setType(ZQFixtureType::LEDStrip);
-  profile->setBeamsConfiguration(
-      std::make_shared<ZQBeamsConfiguration>(*ZQBeamLayout::stripBeamLayoutWithLength(4, ZQBeamShape::round)));
+  profile->setBeamsConfiguration(std::make_shared<ZQBeamsConfiguration>(
+      *ZQBeamLayout::stripBeamLayoutWithLength(4, ZQBeamShape::round)));
   auto mode = profile->mutablePersonalityAtIndex(0);
   std::uint64_t channel = 1;
-  for (const ZQCapabilityClass* kind : ZQCapabilityClass::allKinds()) mode->addCapability(fullCapability(*kind, channel++));
+  for (const ZQCapabilityClass* kind : ZQCapabilityClass::allKinds())
+    mode->addCapability(fullCapability(*kind, channel++));
   mode->setFootprintFromCapabilities();
   ASSERT_EQ(mode->orderedCapabilities().size(), 42u);
 
@@ -229,17 +236,22 @@ TEST_F(ProfileFileTest, DamagedFilesGiveTheirErrorsAndNothingElse) {
       {"wrong root class", profileFile(focusMode()), zq, 4000},
       {"no profile", profileFile(nullptr), zq, 4000},
       {"root entry is a text",
-       profileFile(nullptr, "5.9", "5.9", "", [](platform::KeyedArchiver& a) { a.encodeString("x", "fixtureProfile"); }),
+       profileFile(nullptr, "5.9", "5.9", "",
+                   [](platform::KeyedArchiver& a) { a.encodeString("x", "fixtureProfile"); }),
        zq, 4000},
-      {"version is a number", profileFile(ZQFixtureProfile::profile(), std::nullopt, "5.9", "",
-                                          [](platform::KeyedArchiver& a) { a.encodeInt64(6, "requiredAppVersion"); }),
+      {"version is a number",
+       profileFile(ZQFixtureProfile::profile(), std::nullopt, "5.9", "",
+                   [](platform::KeyedArchiver& a) { a.encodeInt64(6, "requiredAppVersion"); }),
        zq, 4000},
       {"too new", profileFile(ZQFixtureProfile::profile(), "99.0"), zq, 4005},
-      {"no beams", profileFile(rawProfile(0, layoutObject(std::make_shared<ZQBeamLayout>(NoBeamLayout())), {focusMode()})),
+      {"no beams",
+       profileFile(
+           rawProfile(0, layoutObject(std::make_shared<ZQBeamLayout>(NoBeamLayout())), {focusMode()})),
        zq, 4000},
       {"more beams than indexes", profileFile(tooManyBeams), zq, 4000},
       {"legacy beam not finite", profileFile(notFinite), zq, 4000},
-      {"five ring counts", profileFile(rawProfile(1, ArchiveValue(oddRings), {focusMode()}), "5.9", "5.9", "ZQRingsBeamLayout"),
+      {"five ring counts",
+       profileFile(rawProfile(1, ArchiveValue(oddRings), {focusMode()}), "5.9", "5.9", "ZQRingsBeamLayout"),
        zq, 4000},
       {"channel beyond the footprint", profileFile(rawProfile(1, singleBeam, {focusMode(3, 3)})), zq, 4000},
       {"footprint beyond a universe", profileFile(rawProfile(1, singleBeam, {focusMode(0, 600)})), zq, 4000},
@@ -254,7 +266,8 @@ TEST_F(ProfileFileTest, DamagedFilesGiveTheirErrorsAndNothingElse) {
     EXPECT_EQ(read.error().domain, c.domain);
     EXPECT_EQ(read.error().code, c.code);
     if (c.code == 4000) {
-      EXPECT_EQ(read.error().localizedDescription, platform::localizedString("FixtureProfileReadErrorDescription"));
+      EXPECT_EQ(read.error().localizedDescription,
+                platform::localizedString("FixtureProfileReadErrorDescription"));
       EXPECT_NE(read.error().localizedDescription, "FixtureProfileReadErrorDescription");
     }
   }
@@ -284,11 +297,14 @@ TEST_F(ProfileFileTest, TooNewFilesOfferTheDownloadsPage) {
   EXPECT_TRUE(opened.empty());
   int context = 0;
   bool called = false;
-  Accessor::attemptRecoveryFromError(read.error(), 1, [&](bool didRecover, void* contextInfo) {
-    called = true;
-    EXPECT_FALSE(didRecover);
-    EXPECT_EQ(contextInfo, &context);
-  }, &context);
+  Accessor::attemptRecoveryFromError(
+      read.error(), 1,
+      [&](bool didRecover, void* contextInfo) {
+        called = true;
+        EXPECT_FALSE(didRecover);
+        EXPECT_EQ(contextInfo, &context);
+      },
+      &context);
   EXPECT_TRUE(called);
   EXPECT_EQ(opened, std::vector<std::string>{downloadsWebsiteURL()});
   Accessor::setWebPageOpener({});
@@ -304,9 +320,11 @@ TEST_F(ProfileFileTest, MissingStampsReadAsVersionOne) {
   // A strobe with a round single beam and the beam shape of old files:
   // strobes stored before 3.2 had flat beams.
   auto strobe = rawProfile(std::int64_t(ZQFixtureType::strobe),
-                           layoutObject(ZQBeamLayout::singleBeamLayoutWithBeamShape(ZQBeamShape::round)), {focusMode()});
+                           layoutObject(ZQBeamLayout::singleBeamLayoutWithBeamShape(ZQBeamShape::round)),
+                           {focusMode()});
   strobe->set("beamShape", 0);
-  auto old = Accessor::readFixtureProfileFromURL(write("old.tarnovelfxt", profileFile(strobe, std::nullopt, std::nullopt)));
+  auto old = Accessor::readFixtureProfileFromURL(
+      write("old.tarnovelfxt", profileFile(strobe, std::nullopt, std::nullopt)));
   ASSERT_TRUE(old.has_value()) << old.error().debugDescription();
   EXPECT_EQ((*old)->beamLayout()->beamShape(), ZQBeamShape::flat);
   auto current = Accessor::readFixtureProfileFromURL(write("current.tarnovelfxt", profileFile(strobe)));
@@ -365,7 +383,8 @@ TEST_F(ProfileFileTest, HandlersRunOnTheMainQueue) {
   Accessor accessor(path, scheduler);
 
   std::optional<std::optional<platform::Error>> written;
-  accessor.writeFixtureProfile(profile, [&](std::optional<platform::Error> error) { written = std::move(error); });
+  accessor.writeFixtureProfile(profile,
+                               [&](std::optional<platform::Error> error) { written = std::move(error); });
   EXPECT_FALSE(written);
   scheduler.runUntilIdle();
   ASSERT_TRUE(written);
@@ -383,9 +402,13 @@ TEST_F(ProfileFileTest, HandlersRunOnTheMainQueue) {
 
   std::vector<std::pair<bool, std::optional<platform::Error>>> removals;
   accessor.removeFixtureProfileUsingCompletionHandler(
-      [&](bool success, std::optional<platform::Error> error) { removals.emplace_back(success, std::move(error)); });
+      [&](bool success, std::optional<platform::Error> error) {
+        removals.emplace_back(success, std::move(error));
+      });
   accessor.removeFixtureProfileUsingCompletionHandler(
-      [&](bool success, std::optional<platform::Error> error) { removals.emplace_back(success, std::move(error)); });
+      [&](bool success, std::optional<platform::Error> error) {
+        removals.emplace_back(success, std::move(error));
+      });
   scheduler.runUntilIdle();
   ASSERT_EQ(removals.size(), 2u);
   EXPECT_TRUE(removals[0].first);
@@ -407,7 +430,8 @@ TEST_F(ProfileFileTest, HandlersRunOnTheMainQueue) {
   // A missing profile fails at once, with 4001.
   platform::LogCapture log;
   std::optional<platform::Error> refused;
-  accessor.writeFixtureProfile(nullptr, [&](std::optional<platform::Error> error) { refused = std::move(error); });
+  accessor.writeFixtureProfile(nullptr,
+                               [&](std::optional<platform::Error> error) { refused = std::move(error); });
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->code, 4001);
   EXPECT_TRUE(log.contains("fxProfile != nil"));
@@ -463,7 +487,8 @@ TEST_F(ProfileFileTest, BuiltInProfilesHaveTheirModes) {
     EXPECT_EQ((*profile)->type(), e.type);
     EXPECT_EQ((*profile)->numberOfBeams(), e.beams);
     std::vector<std::uint64_t> footprints;
-    for (const auto& personality : (*profile)->personalities()) footprints.push_back(personality->footprint());
+    for (const auto& personality : (*profile)->personalities())
+      footprints.push_back(personality->footprint());
     EXPECT_EQ(footprints, e.footprints);
   }
 

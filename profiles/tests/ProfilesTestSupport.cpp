@@ -134,9 +134,9 @@ std::string describe(const ZQSetting& setting) {
 }
 
 std::string describe(const ZQCapability& capability) {
-  std::string result = fmt::format("{} ch {} beams {} name {}", capability.capabilityClass().className(),
-                                   capability.channel(), text(capability.beamIndexes()),
-                                   capability.customName().value_or("(none)"));
+  std::string result =
+      fmt::format("{} ch {} beams {} name {}", capability.capabilityClass().className(), capability.channel(),
+                  text(capability.beamIndexes()), capability.customName().value_or("(none)"));
   if (auto condition = capability.condition())
     result += fmt::format(" if {} in {}", condition->modeChannel(), text(condition->settingIndexes()));
   if (const auto* command = dynamic_cast<const ZQCommandCapability*>(&capability))
@@ -165,8 +165,8 @@ std::string describe(const ZQFixtureProfile& profile) {
       profile.UUID().uuidString(), profile.manufacturer(), profile.name(), static_cast<int>(profile.type()),
       profile.isFlexible(), profile.sourceFilename().value_or("(none)"), static_cast<int>(profile.beamType()),
       profile.beamSpread(), profile.panRange(), profile.panTime(), profile.tiltRange(), profile.tiltCenter(),
-      profile.tiltTime(), profile.comments().value_or("(none)"), static_cast<int>(profile.intensityMergeMode()),
-      static_cast<int>(profile.colorMergeMode()));
+      profile.tiltTime(), profile.comments().value_or("(none)"),
+      static_cast<int>(profile.intensityMergeMode()), static_cast<int>(profile.colorMergeMode()));
   if (auto info = profile.additionalInfo())
     for (const auto& [key, value] : *info) result += fmt::format("\ninfo {} = {}", key, value);
   const auto& configuration = profile.beamsConfiguration()->wrappedConfiguration();
@@ -226,7 +226,8 @@ std::shared_ptr<RawSetting> rawSetting(std::vector<std::int64_t> rangeBytes, pla
   return setting;
 }
 
-std::shared_ptr<RawCapability> rawCapability(std::int64_t channel, std::vector<std::shared_ptr<RawSetting>> settings) {
+std::shared_ptr<RawCapability> rawCapability(std::int64_t channel,
+                                             std::vector<std::shared_ptr<RawSetting>> settings) {
   auto capability = std::make_shared<RawCapability>();
   capability->set("channel", channel);
   capability->set("settings", platform::ArchiveValue::arrayOf(settings));

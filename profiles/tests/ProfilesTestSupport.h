@@ -5,15 +5,15 @@
 // undo through its own helper), archive round trips, hand-made archives for
 // damaged data, and a text of everything a capability holds.
 
-#include "profiles/ArchivedClasses.h"
-#include "profiles/ZQCapabilityKinds.h"
-#include "profiles/ZQFixtureProfile.h"
-#include "profiles/ZQPersonality.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/notify/NotificationCenter.h"
 #include "platform/undo/UndoManager.h"
+#include "profiles/ArchivedClasses.h"
+#include "profiles/ZQCapabilityKinds.h"
+#include "profiles/ZQFixtureProfile.h"
+#include "profiles/ZQPersonality.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +152,7 @@ platform::Data rawArchive(const std::shared_ptr<RawCapability>& capability, std:
 // A raw setting with a range and a "params" value.
 std::shared_ptr<RawSetting> rawSetting(std::vector<std::int64_t> rangeBytes, platform::ArchiveValue params);
 // A raw capability on a channel with the given settings.
-std::shared_ptr<RawCapability> rawCapability(std::int64_t channel, std::vector<std::shared_ptr<RawSetting>> settings);
+std::shared_ptr<RawCapability> rawCapability(std::int64_t channel,
+                                             std::vector<std::shared_ptr<RawSetting>> settings);
 
 }  // namespace tarnovel::testing

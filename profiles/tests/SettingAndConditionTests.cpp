@@ -15,9 +15,9 @@ namespace {
 class SettingProbe : public ZQSetting {
  public:
   bool initWithCoder(platform::KeyedUnarchiver& coder) override {
-    auto params = coder.decodeValue("params", {platform::ValueClass::dictionary, platform::ValueClass::number,
-                                               platform::ValueClass::string, platform::classOf<ZQColor>(),
-                                               platform::classOf<ZQGobo>()});
+    auto params = coder.decodeValue(
+        "params", {platform::ValueClass::dictionary, platform::ValueClass::number,
+                   platform::ValueClass::string, platform::classOf<ZQColor>(), platform::classOf<ZQGobo>()});
     if (const auto* stored = params.find("goboIdentifier"))
       if (const auto* text = stored->stringValue()) storedGoboIdentifier = *text;
     return ZQSetting::initWithCoder(coder);
@@ -71,7 +71,8 @@ TEST_F(SettingTest, ParametersReadTypedAndMatchNumbersAcrossKinds) {
   EXPECT_FALSE(setting->objectForParameter("name"));
   EXPECT_FALSE(setting->setValueForKeyPath("parameters.mode", platform::PropertyValue(IndexSet{1})));
 
-  EXPECT_EQ(ZQSetting::settingWithRange({0, 9}, {{"mode", 1}})->description(), "<ZQSetting value range: 0 - 9, mode: 1>");
+  EXPECT_EQ(ZQSetting::settingWithRange({0, 9}, {{"mode", 1}})->description(),
+            "<ZQSetting value range: 0 - 9, mode: 1>");
 }
 
 TEST_F(SettingTest, EqualParameterValueChangesNothingAndNoneRemoves) {
@@ -113,13 +114,13 @@ TEST_F(SettingTest, CopiesShareImmutableSettingsAndCopyEverythingElse) {
 TEST_F(SettingTest, ArchivedUnderTheImmutableNameWithLegacyGoboIdentifiers) {
   auto red = ZQColor::colorNamed("red");
   auto gobo = ZQGobo::numericGoboWithIdentifier("numeric.4");
-  auto setting = ZQMutableSetting::settingWithRange(
-      {12, 40}, {{"mode", 0},
-                 {"goboIdentifier", ZQParameterValue(kRenamedGoboCurrent)},
-                 {"color", ZQParameterValue(red)},
-                 {"gobo", ZQParameterValue(gobo)},
-                 {"speed", -0.5},
-                 {"flag", false}});
+  auto setting =
+      ZQMutableSetting::settingWithRange({12, 40}, {{"mode", 0},
+                                                    {"goboIdentifier", ZQParameterValue(kRenamedGoboCurrent)},
+                                                    {"color", ZQParameterValue(red)},
+                                                    {"gobo", ZQParameterValue(gobo)},
+                                                    {"speed", -0.5},
+                                                    {"flag", false}});
   const platform::Data data = archive(setting);
 
   // The file holds the legacy identifier under the immutable class name.
@@ -192,7 +193,8 @@ TEST_F(SettingTest, MutableConditionUndoesItsOwnEditsThroughItsCapability) {
 
   condition->setModeChannel(4);
   personality->step();
-  EXPECT_EQ(personality->undo.undoActionName(), platform::localizedString("FED-UndoAction-CapabilityCondition"));
+  EXPECT_EQ(personality->undo.undoActionName(),
+            platform::localizedString("FED-UndoAction-CapabilityCondition"));
   EXPECT_NE(personality->undo.undoActionName(), "FED-UndoAction-CapabilityCondition");  // a text of ours
   condition->setSettingIndexes({1, 2});
   personality->step();

@@ -16,13 +16,15 @@ std::shared_ptr<ZQMutableSetting> settingWith(ZQSettingParameters parameters) {
 
 TEST_F(SettingColorsAndGobosTest, ColoursOfSettingsBothWays) {
   auto red = ZQColor::colorNamed("red");
-  EXPECT_TRUE(ZQColorsEqual(ZQColorForSetting(*settingWith({{"mode", 0}, {"color", ZQParameterValue(red)}})), red));
+  EXPECT_TRUE(
+      ZQColorsEqual(ZQColorForSetting(*settingWith({{"mode", 0}, {"color", ZQParameterValue(red)}})), red));
   EXPECT_EQ(ZQColorForSetting(*settingWith({{"mode", 0}})), nullptr);
   EXPECT_EQ(ZQColorForSetting(*settingWith({{"mode", 0}, {"color", "red"}})), nullptr);  // not a colour
   EXPECT_EQ(ZQColorForSetting(*settingWith({{"mode", 2}, {"color", ZQParameterValue(red)}})), nullptr);
   EXPECT_TRUE(ZQColorsEqual(ZQColorForSetting(*settingWith({{"mode", 1}, {"direction", 1}})),
                             ZQColor::specialColorWithName("Rainbow CCW")));
-  EXPECT_TRUE(ZQColorsEqual(ZQColorForSetting(*settingWith({{"mode", 1}})), ZQColor::specialColorWithName("Rainbow CW")));
+  EXPECT_TRUE(ZQColorsEqual(ZQColorForSetting(*settingWith({{"mode", 1}})),
+                            ZQColor::specialColorWithName("Rainbow CW")));
 
   struct Case {
     std::shared_ptr<const ZQColor> color;
@@ -72,13 +74,19 @@ TEST_F(SettingColorsAndGobosTest, GobosOfSettingsBothWays) {
     ZQGoboPtr expected;
   };
   const std::vector<Case> cases{
-      {"a numeric gobo", {{"mode", 0}, {"goboIdentifier", "numeric.12"}}, ZQGobo::numericGoboWithIdentifier("numeric.12")},
+      {"a numeric gobo",
+       {{"mode", 0}, {"goboIdentifier", "numeric.12"}},
+       ZQGobo::numericGoboWithIdentifier("numeric.12")},
       {"no identifier", {{"mode", 2}}, ZQGobo::openGobo()},
       {"no known prefix", {{"mode", 0}, {"goboIdentifier", "somewhere.else"}}, ZQGobo::unknownGobo()},
-      {"an unknown special gobo", {{"mode", 5}, {"goboIdentifier", "special.nothing"}}, ZQGobo::unknownGobo()},
+      {"an unknown special gobo",
+       {{"mode", 5}, {"goboIdentifier", "special.nothing"}},
+       ZQGobo::unknownGobo()},
       {"an identifier that is no text", {{"mode", 0}, {"goboIdentifier", 7}}, ZQGobo::unknownGobo()},
       {"the profile's gobo", {{"mode", 1}, {"goboIdentifier", "embedded.star.png"}}, embedded},
-      {"a sound-controlled gobo", {{"goboIdentifier", "special.soundcontrol"}}, ZQGobo::soundControlledGobo()},
+      {"a sound-controlled gobo",
+       {{"goboIdentifier", "special.soundcontrol"}},
+       ZQGobo::soundControlledGobo()},
       {"a cycle counter-clockwise", {{"mode", 3}, {"direction", 1}}, ZQGobo::counterclockwiseGoboCycleGobo()},
       {"a cycle clockwise", {{"mode", 3}}, ZQGobo::clockwiseGoboCycleGobo()},
       {"another mode", {{"mode", 4}, {"goboIdentifier", "numeric.1"}}, nullptr},
@@ -88,17 +96,18 @@ TEST_F(SettingColorsAndGobosTest, GobosOfSettingsBothWays) {
     EXPECT_EQ(gobo ? gobo->identifier() : "none", c.expected ? c.expected->identifier() : "none") << c.what;
   }
   // Without the profile an embedded gobo is not found.
-  EXPECT_EQ(ZQGoboForSetting(*settingWith({{"goboIdentifier", "embedded.star.png"}}), nullptr), ZQGobo::unknownGobo());
+  EXPECT_EQ(ZQGoboForSetting(*settingWith({{"goboIdentifier", "embedded.star.png"}}), nullptr),
+            ZQGobo::unknownGobo());
   EXPECT_EQ(ZQGoboForIdentifier("builtin.star", nullptr)->identifier(), "builtin.star");
   EXPECT_EQ(ZQGoboForIdentifier("", nullptr), nullptr);
 
   // A cycle gobo replaces the movement flags and keeps a transformation.
   auto setting = settingWith({{"mode", 0}, {"rotating", true}, {"shaking", true}, {"indexed", false}});
   ZQApplyGoboToSetting(ZQGobo::clockwiseGoboCycleGobo(), *setting);
-  EXPECT_EQ(setting->parameters(), (ZQSettingParameters{{"mode", 3},
-                                                        {"goboIdentifier", "special.gobowheelrot"},
-                                                        {"direction", 0},
-                                                        {"transformation", 0}}));
+  EXPECT_EQ(
+      setting->parameters(),
+      (ZQSettingParameters{
+          {"mode", 3}, {"goboIdentifier", "special.gobowheelrot"}, {"direction", 0}, {"transformation", 0}}));
   setting->setIntegerForParameter(1, "transformation");
   ZQApplyGoboToSetting(ZQGobo::counterclockwiseGoboCycleGobo(), *setting);
   EXPECT_EQ(setting->integerForParameter("direction"), 1);

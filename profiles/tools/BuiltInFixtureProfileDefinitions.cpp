@@ -2,10 +2,10 @@
 
 #include "TarnovelBase/ZQColor.h"
 #include "TarnovelBase/ZQGobo.h"
+#include "platform/log/Assert.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
 #include "profiles/ZQCapabilityKinds.h"
 #include "profiles/ZQSettingColorsAndGobos.h"
-#include "platform/log/Assert.h"
 
 #include <string>
 
@@ -37,7 +37,8 @@ class Mode {
 
   // A kind with one setting: its range and parameters.
   template <class Kind>
-  std::shared_ptr<Kind> addSingle(std::uint64_t channel, DMXRange range = DMXRange::full(), Params parameters = {}) {
+  std::shared_ptr<Kind> addSingle(std::uint64_t channel, DMXRange range = DMXRange::full(),
+                                  Params parameters = {}) {
     auto capability = add<Kind>(channel);
     auto setting = std::static_pointer_cast<ZQMutableSetting>(capability->setting());
     setting->setRange(range);
@@ -45,7 +46,8 @@ class Mode {
     return capability;
   }
 
-  std::shared_ptr<ZQColorComponentCapability> addComponent(std::uint64_t channel, std::string_view componentName,
+  std::shared_ptr<ZQColorComponentCapability> addComponent(std::uint64_t channel,
+                                                           std::string_view componentName,
                                                            std::optional<IndexSet> beams = std::nullopt) {
     auto component = addSingle<ZQColorComponentCapability>(channel, DMXRange::full(),
                                                            {{"componentName", std::string(componentName)}});
@@ -78,7 +80,8 @@ std::shared_ptr<ZQMutableFixtureProfile> makeProfile(const Identity& identity) {
   profile->setType(identity.type);
   // The beams a new profile of the type has (a single beam, or for fixtures
   // without a layout one additional beam); pixel fixtures set their own.
-  profile->setBeamsConfiguration(ZQBeamsConfiguration::initialBeamsConfigurationForFixtureType(identity.type, 1));
+  profile->setBeamsConfiguration(
+      ZQBeamsConfiguration::initialBeamsConfigurationForFixtureType(identity.type, 1));
   profile->setBeamType(identity.beamType);
   profile->setBeamSpread(identity.beamSpread);
   return profile;
@@ -100,14 +103,16 @@ void addSetting(ZQCapability& capability, DMXRange range, Params parameters) {
 }
 
 // A colour wheel slot or rainbow.
-void addColor(ZQCapability& wheel, DMXRange range, const std::shared_ptr<const ZQColor>& color, Params extra = {}) {
+void addColor(ZQCapability& wheel, DMXRange range, const std::shared_ptr<const ZQColor>& color,
+              Params extra = {}) {
   auto setting = wheel.addSettingWithRange(range);
   ZQApplyColorToSetting(color, *setting);
   for (auto& [name, value] : extra) setting->setObjectForParameter(name, value);
 }
 
 // A gobo wheel slot (or cycle) with the gobo's name and further parameters.
-void addGobo(ZQCapability& wheel, DMXRange range, const ZQGoboPtr& gobo, std::string_view name, Params extra = {}) {
+void addGobo(ZQCapability& wheel, DMXRange range, const ZQGoboPtr& gobo, std::string_view name,
+             Params extra = {}) {
   auto setting = wheel.addSettingWithRange(range);
   ZQApplyGoboToSetting(gobo, *setting);
   if (!name.empty()) setting->setObjectForParameter("goboName", std::string(name));
@@ -141,8 +146,8 @@ constexpr std::int64_t kDecreasing = 1;
 // Dimmer: a conventional light on a dimmer channel, 8 or 16 bit.
 
 std::shared_ptr<ZQFixtureProfile> makeDimmer() {
-  auto profile = makeProfile({"AC80B5A4-D5E4-4AC2-A8A9-364BBDC37654", "Dimmer", ZQFixtureType::PAR,
-                              ZQBeamType::wash, 25});
+  auto profile = makeProfile(
+      {"AC80B5A4-D5E4-4AC2-A8A9-364BBDC37654", "Dimmer", ZQFixtureType::PAR, ZQBeamType::wash, 25});
   profile->setComments("A conventional light on one dimmer channel, or on two for 16-bit dimming.");
 
   Mode coarse("8 Bit");
@@ -157,8 +162,8 @@ std::shared_ptr<ZQFixtureProfile> makeDimmer() {
 // RGB PAR: red, green and blue, with or without a master dimmer.
 
 std::shared_ptr<ZQFixtureProfile> makeRGBPAR() {
-  auto profile = makeProfile({"78082CFE-B53B-429A-87EB-FA018F51D65A", "LED PAR RGB", ZQFixtureType::PAR,
-                              ZQBeamType::wash, 25});
+  auto profile = makeProfile(
+      {"78082CFE-B53B-429A-87EB-FA018F51D65A", "LED PAR RGB", ZQFixtureType::PAR, ZQBeamType::wash, 25});
 
   Mode three("3 Channel");
   three.addComponent(0, "Red");
@@ -178,8 +183,8 @@ std::shared_ptr<ZQFixtureProfile> makeRGBPAR() {
 // its larger mode.
 
 std::shared_ptr<ZQFixtureProfile> makeRGBWPAR() {
-  auto profile = makeProfile({"0EA285DE-EC00-47DB-ACC5-2C7A58A39073", "LED PAR RGBW", ZQFixtureType::PAR,
-                              ZQBeamType::wash, 40});
+  auto profile = makeProfile(
+      {"0EA285DE-EC00-47DB-ACC5-2C7A58A39073", "LED PAR RGBW", ZQFixtureType::PAR, ZQBeamType::wash, 40});
 
   Mode four("4 Channel");
   four.addComponent(0, "Red");
@@ -207,7 +212,8 @@ std::shared_ptr<ZQFixtureProfile> makeRGBWPAR() {
 
 void addColorWheel(Mode& mode, std::uint64_t channel) {
   auto wheel = mode.add<ZQColorWheelCapability>(channel);
-  const char* colors[] = {"white", "red", "orange", "yellow", "green", "blue", "violet", "light-blue", "pink", "cto"};
+  const char* colors[] = {"white", "red",    "orange",     "yellow", "green",
+                          "blue",  "violet", "light-blue", "pink",   "cto"};
   std::uint8_t start = 0;
   for (const char* name : colors) {
     addColor(*wheel, {start, std::uint8_t(start + 9)}, ZQColor::colorNamed(name));
@@ -221,9 +227,9 @@ void addColorWheel(Mode& mode, std::uint64_t channel) {
 
 void addGoboWheel(Mode& mode, std::uint64_t channel) {
   auto wheel = mode.add<ZQGoboCapability>(channel);
-  const std::pair<const char*, const char*> gobos[] = {{"builtin.Star", "Star"},     {"builtin.Breakup", "Breakup"},
-                                                       {"builtin.Dots 3", "Dots"},   {"builtin.Flower", "Flower"},
-                                                       {"builtin.Spiral", "Spiral"}, {"builtin.Cross", "Cross"}};
+  const std::pair<const char*, const char*> gobos[] = {
+      {"builtin.Star", "Star"},     {"builtin.Breakup", "Breakup"}, {"builtin.Dots 3", "Dots"},
+      {"builtin.Flower", "Flower"}, {"builtin.Spiral", "Spiral"},   {"builtin.Cross", "Cross"}};
   addGobo(*wheel, {0, 7}, ZQGobo::openGobo(), "Open");
   std::uint8_t start = 8;
   for (const auto& [identifier, name] : gobos) {
@@ -248,10 +254,18 @@ void addGoboRotation(Mode& mode, std::uint64_t channel, std::uint8_t first) {
   auto rotation = mode.add<ZQGoboRotationCapability>(channel);
   rotation->setGoboWheelIndex(0);
   addSetting(*rotation, {first, std::uint8_t(first + 62)},
-             {{"mode", 5}, {"direction", 0}, {"minSpeed", 0.05}, {"maxSpeed", 1.5}, {"transformation", kDecreasing}});
+             {{"mode", 5},
+              {"direction", 0},
+              {"minSpeed", 0.05},
+              {"maxSpeed", 1.5},
+              {"transformation", kDecreasing}});
   addSetting(*rotation, {std::uint8_t(first + 63), std::uint8_t(first + 65)}, {{"mode", 0}});
   addSetting(*rotation, {std::uint8_t(first + 66), 255},
-             {{"mode", 5}, {"direction", 1}, {"minSpeed", 0.05}, {"maxSpeed", 1.5}, {"transformation", kIncreasing}});
+             {{"mode", 5},
+              {"direction", 1},
+              {"minSpeed", 0.05},
+              {"maxSpeed", 1.5},
+              {"transformation", kIncreasing}});
 }
 
 void addPrism(Mode& mode, std::uint64_t channel) {
@@ -280,8 +294,8 @@ void addPanTiltSpeed(Mode& mode, std::uint64_t channel) {
 }
 
 std::shared_ptr<ZQFixtureProfile> makeMovingHead() {
-  auto profile = makeProfile({"6894B7B1-1F88-47E0-8FBF-66946E02196A", "Spot 250", ZQFixtureType::movingHead,
-                              ZQBeamType::spot, 15});
+  auto profile = makeProfile(
+      {"6894B7B1-1F88-47E0-8FBF-66946E02196A", "Spot 250", ZQFixtureType::movingHead, ZQBeamType::spot, 15});
   profile->setPanRange(540);
   profile->setPanTime(3.2);
   profile->setTiltRange(270);
@@ -297,7 +311,8 @@ std::shared_ptr<ZQFixtureProfile> makeMovingHead() {
   addColorWheel(standard, 5);
   addGoboWheel(standard, 6);
   // Indexing on the lower half, rotation on the upper half.
-  auto angle = standard.addSingle<ZQGoboAngleCapability>(7, {0, 127}, {{"minAngle", 0.0}, {"maxAngle", 360.0}});
+  auto angle =
+      standard.addSingle<ZQGoboAngleCapability>(7, {0, 127}, {{"minAngle", 0.0}, {"maxAngle", 360.0}});
   angle->setGoboWheelIndex(0);
   addGoboRotation(standard, 7, 128);
   addPrism(standard, 8);
@@ -305,9 +320,17 @@ std::shared_ptr<ZQFixtureProfile> makeMovingHead() {
   prismRotation->setPrismWheelIndex(0);
   addSetting(*prismRotation, {0, 9}, {{"mode", 0}});
   addSetting(*prismRotation, {10, 132},
-             {{"mode", 1}, {"direction", 0}, {"minSpeed", 0.05}, {"maxSpeed", 1.0}, {"transformation", kDecreasing}});
+             {{"mode", 1},
+              {"direction", 0},
+              {"minSpeed", 0.05},
+              {"maxSpeed", 1.0},
+              {"transformation", kDecreasing}});
   addSetting(*prismRotation, {133, 255},
-             {{"mode", 1}, {"direction", 1}, {"minSpeed", 0.05}, {"maxSpeed", 1.0}, {"transformation", kIncreasing}});
+             {{"mode", 1},
+              {"direction", 1},
+              {"minSpeed", 0.05},
+              {"maxSpeed", 1.0},
+              {"transformation", kIncreasing}});
   standard.addSingle<ZQFocusCapability>(10, DMXRange::full(), {{"min", 0.0}, {"max", 1.0}});
   addDimmerShutter(standard, 11);
 
@@ -316,7 +339,8 @@ std::shared_ptr<ZQFixtureProfile> makeMovingHead() {
   effectMode->setCustomName("Effect Mode");
   addSetting(*effectMode, {0, 127}, option("Zoom", false, true));
   addSetting(*effectMode, {128, 255}, option("Frost"));
-  auto zoom = standard.addSingle<ZQZoomCapability>(13, DMXRange::full(), {{"minAngle", 12.0}, {"maxAngle", 32.0}});
+  auto zoom =
+      standard.addSingle<ZQZoomCapability>(13, DMXRange::full(), {{"minAngle", 12.0}, {"maxAngle", 32.0}});
   zoom->setCondition(ZQMutableCapabilityCondition::condition(12, IndexSet{0}));
   auto frost = standard.add<ZQFrostCapability>(13);
   addSetting(*frost, {0, 9}, {{"mode", 10}});
@@ -348,8 +372,8 @@ std::shared_ptr<ZQFixtureProfile> makeMovingHead() {
 
 std::shared_ptr<ZQFixtureProfile> makePixelBar() {
   constexpr std::uint64_t kPixels = 8;
-  auto profile = makeProfile({"EDBF7A69-1113-4141-9BEB-E8C4A2873C94", "Pixel Bar 8", ZQFixtureType::LEDBar,
-                              ZQBeamType::wash, 30});
+  auto profile = makeProfile(
+      {"EDBF7A69-1113-4141-9BEB-E8C4A2873C94", "Pixel Bar 8", ZQFixtureType::LEDBar, ZQBeamType::wash, 30});
   setBeamLayout(*profile, ZQBeamLayout::stripBeamLayoutWithLength(kPixels, ZQBeamShape::round));
 
   Mode whole("3 Channel");
@@ -372,8 +396,8 @@ std::shared_ptr<ZQFixtureProfile> makePixelBar() {
 // Flexible RGB Strip: one RGB pixel; its length is chosen when patching.
 
 std::shared_ptr<ZQFixtureProfile> makeFlexibleStrip() {
-  auto profile = makeProfile({"C88D45F1-6472-4272-8D33-0D548DB6D500", "Flexible RGB Strip", ZQFixtureType::LEDStrip,
-                              ZQBeamType::wash, 120});
+  auto profile = makeProfile({"C88D45F1-6472-4272-8D33-0D548DB6D500", "Flexible RGB Strip",
+                              ZQFixtureType::LEDStrip, ZQBeamType::wash, 120});
   profile->setFlexible(true);
   setBeamLayout(*profile, ZQBeamLayout::stripBeamLayoutWithLength(1, ZQBeamShape::round));
 
@@ -388,8 +412,8 @@ std::shared_ptr<ZQFixtureProfile> makeFlexibleStrip() {
 // Fog Machine 900: fog output, and a fan in the larger mode.
 
 std::shared_ptr<ZQFixtureProfile> makeFogMachine() {
-  auto profile = makeProfile({"9CED05F2-95E7-40EB-BB2F-1416B28C6EC1", "Fog Machine 900", ZQFixtureType::fogMachine,
-                              ZQBeamType::wash, -1});
+  auto profile = makeProfile({"9CED05F2-95E7-40EB-BB2F-1416B28C6EC1", "Fog Machine 900",
+                              ZQFixtureType::fogMachine, ZQBeamType::wash, -1});
 
   Mode fog("1 Channel");
   fog.addSingle<ZQFogCapability>(0, DMXRange::full(), {{"minAmount", 0.0}, {"maxAmount", 1.0}});
@@ -407,8 +431,8 @@ std::shared_ptr<ZQFixtureProfile> makeFogMachine() {
 // Laser FX 300: a pattern laser whose every function is a custom feature.
 
 std::shared_ptr<ZQFixtureProfile> makeCustomFeatures() {
-  auto profile = makeProfile({"AD197BF7-7B7D-4B9F-AF95-18BDC6CC1E12", "Laser FX 300", ZQFixtureType::laser,
-                              ZQBeamType::beam, -1});
+  auto profile = makeProfile(
+      {"AD197BF7-7B7D-4B9F-AF95-18BDC6CC1E12", "Laser FX 300", ZQFixtureType::laser, ZQBeamType::beam, -1});
   profile->setComments("Every function of this laser is a custom feature.");
 
   Mode dmx("7 Channel");
@@ -458,19 +482,17 @@ std::shared_ptr<ZQFixtureProfile> makeCustomFeatures() {
 }
 
 constexpr BuiltInFixtureProfileDefinition kDefinitions[] = {
-    {Files::kDimmer, makeDimmer},
-    {Files::kRGBPAR, makeRGBPAR},
-    {Files::kRGBWPAR, makeRGBWPAR},
-    {Files::kMovingHead, makeMovingHead},
-    {Files::kPixelBar, makePixelBar},
-    {Files::kFlexibleStrip, makeFlexibleStrip},
-    {Files::kFogMachine, makeFogMachine},
-    {Files::kCustomFeatures, makeCustomFeatures},
+    {Files::kDimmer, makeDimmer},         {Files::kRGBPAR, makeRGBPAR},
+    {Files::kRGBWPAR, makeRGBWPAR},       {Files::kMovingHead, makeMovingHead},
+    {Files::kPixelBar, makePixelBar},     {Files::kFlexibleStrip, makeFlexibleStrip},
+    {Files::kFogMachine, makeFogMachine}, {Files::kCustomFeatures, makeCustomFeatures},
 };
 static_assert(std::size(kDefinitions) == Files::kAllFiles.size());
 
 }  // namespace
 
-std::span<const BuiltInFixtureProfileDefinition> builtInFixtureProfileDefinitions() { return kDefinitions; }
+std::span<const BuiltInFixtureProfileDefinition> builtInFixtureProfileDefinitions() {
+  return kDefinitions;
+}
 
 }  // namespace tarnovel

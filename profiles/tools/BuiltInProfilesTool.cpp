@@ -3,10 +3,10 @@
 //
 //   tarnovel-builtin-profiles <folder> <stamp file>
 
+#include "platform/files/Files.h"
 #include "profiles/ArchivedClasses.h"
 #include "profiles/ZQFixtureProfileFileAccessor.h"
 #include "profiles/tools/BuiltInFixtureProfileDefinitions.h"
-#include "platform/files/Files.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,11 +31,13 @@ int main(int argc, char** argv) {
     const auto path = folder / definition.fileName;
     auto written = ZQFixtureProfileFileAccessor(path).writeFixtureProfileUncoordinated(definition.make());
     if (!written) {
-      std::fprintf(stderr, "Cannot write \"%s\": %s\n", path.c_str(), written.error().debugDescription().c_str());
+      std::fprintf(stderr, "Cannot write \"%s\": %s\n", path.c_str(),
+                   written.error().debugDescription().c_str());
       return 1;
     }
   }
-  if (auto stamp = platform::writeFileAtomically(argv[2], std::string_view("built-in fixture profiles\n")); !stamp) {
+  if (auto stamp = platform::writeFileAtomically(argv[2], std::string_view("built-in fixture profiles\n"));
+      !stamp) {
     std::fprintf(stderr, "%s\n", stamp.error().debugDescription().c_str());
     return 1;
   }

@@ -73,7 +73,8 @@ double distanceToSegment(HueColorPoint p, HueColorPoint a, HueColorPoint e) {
 }
 
 double distanceToTriangle(HueColorPoint p, const HueGamut& gamut) {
-  return std::min({distanceToSegment(p, gamut.red, gamut.green), distanceToSegment(p, gamut.green, gamut.blue),
+  return std::min({distanceToSegment(p, gamut.red, gamut.green),
+                   distanceToSegment(p, gamut.green, gamut.blue),
                    distanceToSegment(p, gamut.blue, gamut.red)});
 }
 
@@ -114,7 +115,8 @@ TEST(HueGamut, SerialisedFormThroughBothBackEnds) {
             "{red: {x: real 1, y: real 0}, green: {x: real 0, y: real 1}, blue: {x: real 0, y: real 0}}");
   auto text = platform::encodeToJSON(kGamutA, platform::JSONWritingOptions{.sortedKeys = false});
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text, R"({"red":{"x":0.704,"y":0.296},"green":{"x":0.2151,"y":0.7106},"blue":{"x":0.138,"y":0.08}})");
+  EXPECT_EQ(*text,
+            R"({"red":{"x":0.704,"y":0.296},"green":{"x":0.2151,"y":0.7106},"blue":{"x":0.138,"y":0.08}})");
   EXPECT_EQ(kGamutA.description(), "[HueGamut r=(0.70, 0.30), g=(0.22, 0.71), b=(0.14, 0.08)]");
 }
 
@@ -154,9 +156,11 @@ TEST(HueGamut, DecodingRequiresEveryKeyOfTheRightType) {
   const Case cases[] = {
       {R"({"red":{"x":1,"y":0},"green":{"x":0,"y":1}})", CodingErrorKind::keyNotFound},
       {R"({"red":{"x":1,"y":0},"green":{"x":0},"blue":{"x":0,"y":0}})", CodingErrorKind::keyNotFound},
-      {R"({"red":{"x":"1","y":0},"green":{"x":0,"y":1},"blue":{"x":0,"y":0}})", CodingErrorKind::typeMismatch},
+      {R"({"red":{"x":"1","y":0},"green":{"x":0,"y":1},"blue":{"x":0,"y":0}})",
+       CodingErrorKind::typeMismatch},
       {R"({"red":[1,0],"green":{"x":0,"y":1},"blue":{"x":0,"y":0}})", CodingErrorKind::typeMismatch},
-      {R"({"red":{"x":1,"y":null},"green":{"x":0,"y":1},"blue":{"x":0,"y":0}})", CodingErrorKind::valueNotFound},
+      {R"({"red":{"x":1,"y":null},"green":{"x":0,"y":1},"blue":{"x":0,"y":0}})",
+       CodingErrorKind::valueNotFound},
       {R"([1, 2, 3])", CodingErrorKind::typeMismatch},
   };
   for (const Case& c : cases) {
@@ -174,7 +178,8 @@ TEST(HueGamut, DecodingRequiresEveryKeyOfTheRightType) {
   ASSERT_FALSE(decoded);
   EXPECT_EQ(decoded.error().kind, CodingErrorKind::keyNotFound);
   // Whole numbers are numbers: an integer coordinate reads as a double.
-  auto whole = platform::decodeFromJSON<HueGamut>(R"({"red":{"x":1,"y":0},"green":{"x":0,"y":1},"blue":{"x":0,"y":0}})");
+  auto whole = platform::decodeFromJSON<HueGamut>(
+      R"({"red":{"x":1,"y":0},"green":{"x":0,"y":1},"blue":{"x":0,"y":0}})");
   ASSERT_TRUE(whole);
   EXPECT_EQ(*whole, HueGamut::full);
 }
@@ -217,7 +222,8 @@ TEST(HueGamut, ContainsCornersEdgesAndInsideButNothingElse) {
 }
 
 TEST(HueGamut, ClosestPointIsTheNearestPointOfTheEdges) {
-  const HueColorPoint outside[] = {{0.5, 0.5}, {0.8, 0.2}, {0, 0}, {0.3, 0.9}, {-0.2, 0.3}, {0.1, 0.01}, {2, 2}};
+  const HueColorPoint outside[] = {{0.5, 0.5},  {0.8, 0.2},  {0, 0}, {0.3, 0.9},
+                                   {-0.2, 0.3}, {0.1, 0.01}, {2, 2}};
   for (const HueGamut& gamut : {kGamutA, kGamutB, kGamutC}) {
     for (HueColorPoint point : outside) {
       HueColorPoint closest = gamut.closestPoint(point);
@@ -326,10 +332,12 @@ TEST(HueGamut, RGBFromColorPoint) {
   };
   for (const Case& c : cases) {
     ZQVector3 rgb = c.gamut.rgbFromColorPoint(c.point);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(rgb[i], c.expected[i], c.tolerance) << c.name << " component " << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(rgb[i], c.expected[i], c.tolerance) << c.name << " component " << i;
   }
   // Points whose colour sRGB can show come back from the way there and back.
-  for (HueColorPoint point : {kWhite, HueColorPoint{0.4, 0.4}, HueColorPoint{0.3, 0.2}, HueColorPoint{0.25, 0.4}}) {
+  for (HueColorPoint point :
+       {kWhite, HueColorPoint{0.4, 0.4}, HueColorPoint{0.3, 0.2}, HueColorPoint{0.25, 0.4}}) {
     HueColorPoint back = kGamutC.colorPointFromRGB(kGamutC.rgbFromColorPoint(point));
     EXPECT_NEAR(back.x, point.x, 1e-6) << point.description();
     EXPECT_NEAR(back.y, point.y, 1e-6) << point.description();
@@ -378,11 +386,13 @@ TEST(HueGamut, DegenerateTrianglesContainNothingAndGiveTheirNearestPoint) {
   HueColorPoint closest = twoCorners.closestPoint({0.4, 0.1});
   EXPECT_TRUE(closest.isFinite());
   EXPECT_LT(distanceToSegment(closest, twoCorners.blue, twoCorners.red), 1e-12);
-  EXPECT_LE(std::hypot(closest.x - 0.4, closest.y - 0.1), sampledDistanceToTriangle({0.4, 0.1}, twoCorners) + 1e-15);
+  EXPECT_LE(std::hypot(closest.x - 0.4, closest.y - 0.1),
+            sampledDistanceToTriangle({0.4, 0.1}, twoCorners) + 1e-15);
 
   for (const HueGamut& gamut : {point, line, twoCorners}) {
     SCOPED_TRACE(gamut.description());
-    for (HueColorPoint p : {HueColorPoint{0.3, 0.3}, HueColorPoint{0.7, 0.3}, HueColorPoint{0, 0}, HueColorPoint{1, 0}}) {
+    for (HueColorPoint p :
+         {HueColorPoint{0.3, 0.3}, HueColorPoint{0.7, 0.3}, HueColorPoint{0, 0}, HueColorPoint{1, 0}}) {
       ZQVector3 rgb = gamut.rgbFromColorPoint(p);
       for (double component : rgb) EXPECT_TRUE(std::isfinite(component)) << p.description();
     }
@@ -405,10 +415,12 @@ TEST(HueGamut, PointsAndCornersFarOutGiveFiniteResults) {
   };
   for (const HueGamut& gamut : huge) {
     SCOPED_TRACE(gamut.description());
-    for (HueColorPoint p : {HueColorPoint{0.3, 0.3}, HueColorPoint{kInfinity, -kInfinity}, HueColorPoint{big, big}}) {
+    for (HueColorPoint p :
+         {HueColorPoint{0.3, 0.3}, HueColorPoint{kInfinity, -kInfinity}, HueColorPoint{big, big}}) {
       EXPECT_TRUE(gamut.closestPoint(p).isFinite()) << p.description();
       EXPECT_TRUE(gamut.colorPointFromRGB(p.x, p.y, 0.5).isFinite()) << p.description();
-      for (double component : gamut.rgbFromColorPoint(p)) EXPECT_TRUE(std::isfinite(component)) << p.description();
+      for (double component : gamut.rgbFromColorPoint(p))
+        EXPECT_TRUE(std::isfinite(component)) << p.description();
     }
   }
 }
@@ -469,7 +481,8 @@ TEST(HueReachability, FromZigbeeStatus) {
       {"Connected", HueReachability::unknown},
       {"", HueReachability::unknown},
   };
-  for (const Case& c : cases) EXPECT_EQ(initHueReachabilityFromZigbeeStatus(c.status), c.expected) << c.status;
+  for (const Case& c : cases)
+    EXPECT_EQ(initHueReachabilityFromZigbeeStatus(c.status), c.expected) << c.status;
   EXPECT_EQ(allCases<HueReachability>().size(), 3u);
   EXPECT_EQ(allCases<HueReachability>().front(), HueReachability::unknown);
 }

@@ -65,12 +65,14 @@ TEST(HueRequest, BodyHoldsExactlyTheSetFields) {
       // A number the bridge cannot take is left out.
       {"NaN intensity", HueRequest{.on = true, .intensity = kNaN}, R"({"on":{"on":true}})"},
       {"infinite x", HueRequest{.color = HueColorPoint{kInfinity, 0.3}}, "{}"},
-      {"NaN y", HueRequest{.color = HueColorPoint{0.3, kNaN}, .duration = 100}, R"({"dynamics":{"duration":100}})"},
+      {"NaN y", HueRequest{.color = HueColorPoint{0.3, kNaN}, .duration = 100},
+       R"({"dynamics":{"duration":100}})"},
   };
   for (const Case& c : cases) EXPECT_EQ(bodyText(c.request), c.body) << c.name;
   // The "tiny" case computes 0.004 * 100.0, which is not the literal 0.4.
-  EXPECT_EQ(*HueRequest{.intensity = 0.004}.hueRequestBody().find("dimming")->dictionaryValue()->find("brightness"),
-            platform::CodingValue(0.004 * 100.0));
+  EXPECT_EQ(
+      *HueRequest{.intensity = 0.004}.hueRequestBody().find("dimming")->dictionaryValue()->find("brightness"),
+      platform::CodingValue(0.004 * 100.0));
 }
 
 TEST(HueRequest, EmptinessAndSendPause) {
@@ -86,7 +88,8 @@ TEST(HueRequest, EmptinessAndSendPause) {
       {"on", HueRequest{.on = false}, false, 0.04},
       {"NaN intensity still counts", HueRequest{.intensity = kNaN}, false, 0.04},
       {"two", HueRequest{.colorTemperature = 300, .effect = "candle"}, false, 0.08},
-      {"all five", HueRequest{"", "", false, true, 0.5, 300, HueColorPoint{0.3, 0.3}, "candle", 400}, false, 0.2},
+      {"all five", HueRequest{"", "", false, true, 0.5, 300, HueColorPoint{0.3, 0.3}, "candle", 400}, false,
+       0.2},
       {"group with one", HueRequest{.isGroupCommand = true, .on = true}, false, 1.0},
       {"group with none", HueRequest{.isGroupCommand = true}, true, 1.0},
   };
@@ -105,11 +108,16 @@ TEST(HueRequest, Description) {
   const Case cases[] = {
       {HueRequest{.address = kLight, .tag = "Desk lamp", .on = true, .intensity = 0.5, .duration = 400},
        "[Desk lamp, on: true, intensity: 0.50, duration: 400ms]"},
-      {HueRequest{.address = "/clip/v2/resource/grouped_light/7", .tag = "A, B", .isGroupCommand = true, .on = false},
+      {HueRequest{.address = "/clip/v2/resource/grouped_light/7",
+                  .tag = "A, B",
+                  .isGroupCommand = true,
+                  .on = false},
        "[A, B, on: false]"},
       {HueRequest{kLight, "Spot", false, false, 0.125, 153, HueColorPoint{0.6915, 0.3038}, "candle", 0},
-       "[Spot, on: false, intensity: 0.12, colorTemperature: 153, color: (0.69, 0.30), effect: candle, duration: 0ms]"},
-      {HueRequest{.tag = "Odd", .intensity = kNaN, .colorTemperature = -5}, "[Odd, intensity: nan, colorTemperature: -5]"},
+       "[Spot, on: false, intensity: 0.12, colorTemperature: 153, color: (0.69, 0.30), effect: candle, "
+       "duration: 0ms]"},
+      {HueRequest{.tag = "Odd", .intensity = kNaN, .colorTemperature = -5},
+       "[Odd, intensity: nan, colorTemperature: -5]"},
       {HueRequest{}, "[]"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.request.description(), c.text);

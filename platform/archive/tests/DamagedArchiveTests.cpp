@@ -13,11 +13,21 @@ namespace {
 
 using plist::Node;
 
-Node uid(std::uint64_t value) { return Node{plist::Uid{value}}; }
-Node text(std::string value) { return Node{std::move(value)}; }
-Node integer(std::int64_t value) { return Node{value}; }
-Node dict(std::initializer_list<std::pair<std::string, Node>> entries) { return Node{plist::Dict(entries)}; }
-Node array(std::initializer_list<Node> items) { return Node{plist::Array(items)}; }
+Node uid(std::uint64_t value) {
+  return Node{plist::Uid{value}};
+}
+Node text(std::string value) {
+  return Node{std::move(value)};
+}
+Node integer(std::int64_t value) {
+  return Node{value};
+}
+Node dict(std::initializer_list<std::pair<std::string, Node>> entries) {
+  return Node{plist::Dict(entries)};
+}
+Node array(std::initializer_list<Node> items) {
+  return Node{plist::Array(items)};
+}
 Node classNamed(const std::string& name) {
   return dict({{"$classname", text(name)}, {"$classes", array({text(name), text("NSObject")})}});
 }
@@ -36,7 +46,9 @@ Data bytesOf(const Node& root) {
   return data ? *data : Data{};
 }
 
-Data textBytes(std::string_view text) { return Data(text.begin(), text.end()); }
+Data textBytes(std::string_view text) {
+  return Data(text.begin(), text.end());
+}
 
 // A binary property list made of raw objects, with four-byte offsets and
 // references, for structures no writer would make.
@@ -48,7 +60,8 @@ Data rawBinaryPlist(const std::vector<Data>& objects, std::uint32_t root = 0) {
     bytes.insert(bytes.end(), object.begin(), object.end());
   }
   auto put = [&](std::uint64_t value, int width) {
-    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
+      bytes.push_back(static_cast<std::uint8_t>(value >> shift));
   };
   const std::uint64_t table = bytes.size();
   for (auto offset : offsets) put(offset, 4);
@@ -81,9 +94,10 @@ Data validArchive() {
     universe->fixtures.push_back(fixture);
   }
   auto record = std::make_shared<TestRecord>();
-  record->value = ArchiveValue(ArchiveValue::Array{
-      ArchiveValue::Dictionary{{"key", UUID::random()}, {std::int64_t{5}, Date{3}}}, ArchiveValue::set({1, "2"}),
-      IndexSet{1, 2, 9, 200}, Point{1, 2}, Rect{{0, 0}, {1, 1}}, Data{1, 2, 3}, -2.5});
+  record->value = ArchiveValue(
+      ArchiveValue::Array{ArchiveValue::Dictionary{{"key", UUID::random()}, {std::int64_t{5}, Date{3}}},
+                          ArchiveValue::set({1, "2"}), IndexSet{1, 2, 9, 200}, Point{1, 2},
+                          Rect{{0, 0}, {1, 1}}, Data{1, 2, 3}, -2.5});
   KeyedArchiver archiver;
   archiver.encodeObject(universe, "root");
   archiver.encodeObject(record, "record");
@@ -254,7 +268,8 @@ TEST(DamagedArchive, RandomlyDamagedArchivesNeverCrash) {
       case 0:
       case 1: {
         const int flips = 1 + static_cast<int>(random() % 4);
-        for (int i = 0; i < flips; ++i) damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+        for (int i = 0; i < flips; ++i)
+          damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
         break;
       }
       default:

@@ -20,8 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::int64_t code(KeyedArchiveError error) { return static_cast<std::int64_t>(error); }
-Data textBytes(std::string_view text) { return Data(text.begin(), text.end()); }
+std::int64_t code(KeyedArchiveError error) {
+  return static_cast<std::int64_t>(error);
+}
+Data textBytes(std::string_view text) {
+  return Data(text.begin(), text.end());
+}
 
 class KeyedArchive : public ::testing::Test {
  protected:
@@ -68,8 +72,10 @@ TEST_F(KeyedArchive, RoundTripsEveryValueKindUnderKeysAndInCollections) {
 
   ArchiveValue::Dictionary byName{{"a", 1}, {"b", ArchiveValue::Array{1.5, "x", uuid}}};
   // Real keys are kept apart from integer keys of the same number.
-  ArchiveValue::Dictionary byNumber{{std::int64_t{3}, "three"}, {std::int64_t{-1}, Point{1, 2}},
-                                    {3.0, "three as a real"}, {-0.25, "a quarter below"}};
+  ArchiveValue::Dictionary byNumber{{std::int64_t{3}, "three"},
+                                    {std::int64_t{-1}, Point{1, 2}},
+                                    {3.0, "three as a real"},
+                                    {-0.25, "a quarter below"}};
   const ArchiveValue nested(ArchiveValue::Array{
       byName, byNumber, ArchiveValue::set({1, 2, "two"}), ArchiveValue(), true, false, std::int64_t{-7}, nan,
       Size{1, 2}, Rect{{1, 2}, {3, 4}}, Date{-5.25}, Data{9, 8}, manyRanges, ArchiveValue::Array{}});
@@ -233,7 +239,8 @@ TEST_F(KeyedArchive, ClassNamesArchivedUnderOtherNamesAndTranslatedWhenRead) {
   auto renamed = archiver.finishEncoding();
   ASSERT_TRUE(renamed);
   EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<TestCapability>(*renamed).value()->kind(), "command");
-  EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<TestCapability>(archive(std::make_shared<TestRangeCapability>()))
+  EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<TestCapability>(
+                archive(std::make_shared<TestRangeCapability>()))
                 .value()
                 ->kind(),
             "range");
@@ -272,9 +279,11 @@ TEST_F(KeyedArchive, KeylessValuesUseGenericKeysInOrder) {
   auto arrays = archiver.finishEncoding();
   ASSERT_TRUE(arrays);
   auto unarchiver = open(*arrays);
-  EXPECT_EQ(unarchiver.decodeArrayOfIntegers(ArchivedIntegerType::uint8, 3, OnRefusal::readAsMissing), std::nullopt);
+  EXPECT_EQ(unarchiver.decodeArrayOfIntegers(ArchivedIntegerType::uint8, 3, OnRefusal::readAsMissing),
+            std::nullopt);
   EXPECT_EQ(unarchiver.decodeArrayOfIntegers(ArchivedIntegerType::int16, 3), shorts);
-  EXPECT_EQ(unarchiver.decodeArrayOfIntegers(ArchivedIntegerType::int16, 3), std::nullopt) << "no third array";
+  EXPECT_EQ(unarchiver.decodeArrayOfIntegers(ArchivedIntegerType::int16, 3), std::nullopt)
+      << "no third array";
   auto strict = open(*arrays);
   EXPECT_EQ(strict.decodeArrayOfIntegers(ArchivedIntegerType::int16, 2), std::nullopt);
   ASSERT_TRUE(strict.error());
@@ -332,7 +341,8 @@ TEST_F(KeyedArchive, AllowedClassesRefuseEitherByFailingOrAsMissing) {
   EXPECT_EQ(unarchiver.decodeArrayOfObjectsOfClass<TestCommandCapability>("capabilities"), std::nullopt);
   // The check reaches into collections: keys too.
   EXPECT_TRUE(unarchiver.decodeValue("numbers", {ValueClass::dictionary, ValueClass::string}).isNull());
-  auto numbers = unarchiver.decodeValue("numbers", {ValueClass::dictionary, ValueClass::string, ValueClass::number});
+  auto numbers =
+      unarchiver.decodeValue("numbers", {ValueClass::dictionary, ValueClass::string, ValueClass::number});
   ASSERT_NE(numbers.find(3), nullptr);
   EXPECT_EQ(*numbers.find(3), ArchiveValue("three"));
   EXPECT_TRUE(unarchiver.decodeValue("after", {ValueClass::number}).isNull());
@@ -410,7 +420,8 @@ TEST_F(KeyedArchive, DecodingContextReachesDecodersAndNeverOutlivesTheRead) {
 class LegacyReplacer : public KeyedUnarchiverDelegate {
  public:
   int calls = 0;
-  std::shared_ptr<Archivable> unarchiverDidDecodeObject(KeyedUnarchiver&, std::shared_ptr<Archivable> object) override {
+  std::shared_ptr<Archivable> unarchiverDidDecodeObject(KeyedUnarchiver&,
+                                                        std::shared_ptr<Archivable> object) override {
     ++calls;
     if (auto legacy = std::dynamic_pointer_cast<TestLegacy>(object)) {
       auto profile = std::make_shared<TestProfile>();
@@ -438,7 +449,8 @@ TEST_F(KeyedArchive, DelegateAndDecodersMayReplaceObjectsOrGiveNone) {
   auto replacer = std::make_shared<LegacyReplacer>();
   auto unarchiver = open(*data);
   unarchiver.setDelegate(replacer);
-  auto items = unarchiver.decodeValue("items", {ValueClass::array, classOf<TestLegacy>(), classOf<TestProfile>()});
+  auto items =
+      unarchiver.decodeValue("items", {ValueClass::array, classOf<TestLegacy>(), classOf<TestProfile>()});
   auto profiles = items.objectArray<TestProfile>();
   ASSERT_TRUE(profiles);
   EXPECT_EQ((*profiles)[0]->name, "migrated cuelist");
@@ -448,7 +460,9 @@ TEST_F(KeyedArchive, DelegateAndDecodersMayReplaceObjectsOrGiveNone) {
   // The allowed classes apply to the object that comes out.
   auto checked = open(*data);
   checked.setDelegate(replacer);
-  EXPECT_TRUE(checked.decodeValue("items", {ValueClass::array, classOf<TestLegacy>()}, OnRefusal::readAsMissing).isNull());
+  EXPECT_TRUE(
+      checked.decodeValue("items", {ValueClass::array, classOf<TestLegacy>()}, OnRefusal::readAsMissing)
+          .isNull());
 
   // Decoders: none, or a shared instance for every copy.
   EXPECT_TRUE(unarchiver.containsValueForKey("none"));
@@ -510,7 +524,8 @@ std::shared_ptr<TestChain> chainOf(int length) {
 }
 
 TEST_F(KeyedArchive, FailuresAbortTheReadOrTheWriteWithTheirError) {
-  auto expectReadError = [&](const std::shared_ptr<Archivable>& object, const std::string& domain, std::int64_t errorCode) {
+  auto expectReadError = [&](const std::shared_ptr<Archivable>& object, const std::string& domain,
+                             std::int64_t errorCode) {
     auto unarchiver = open(archive(object));
     auto result = unarchiver.read(
         [](KeyedUnarchiver& coder) { return coder.decodeObject("root", AllowedClasses::anyClass()); });
@@ -520,7 +535,8 @@ TEST_F(KeyedArchive, FailuresAbortTheReadOrTheWriteWithTheirError) {
   };
   ClassRegistry::shared().registerClass<TestEncodeFailing>("TestEncodeFailing");
   expectReadError(std::make_shared<TestFailing>(), "TestDomain", 42);
-  expectReadError(std::make_shared<TestThrowing>(), kKeyedArchiveErrorDomain, code(KeyedArchiveError::corruptArchive));
+  expectReadError(std::make_shared<TestThrowing>(), kKeyedArchiveErrorDomain,
+                  code(KeyedArchiveError::corruptArchive));
   auto selfNeeding = std::make_shared<TestSelfNeeding>();
   selfNeeding->me = selfNeeding;  // a cycle the factory cannot resolve
   expectReadError(selfNeeding, kKeyedArchiveErrorDomain, code(KeyedArchiveError::corruptArchive));
@@ -642,7 +658,8 @@ class TestDynamic : public TestProfile {};
 
 template <int... N>
 void registerDynamicClasses(std::integer_sequence<int, N...>) {
-  (ClassRegistry::shared().registerClass<TestDynamic<N>, TestProfile>("TestDynamic" + std::to_string(N)), ...);
+  (ClassRegistry::shared().registerClass<TestDynamic<N>, TestProfile>("TestDynamic" + std::to_string(N)),
+   ...);
 }
 
 TEST_F(KeyedArchive, IndependentArchiversRunOnSeveralThreadsWhileClassesAreRegistered) {

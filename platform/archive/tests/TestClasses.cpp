@@ -46,7 +46,8 @@ void registerTestClasses() {
     registry.registerClass<TestUniverse>("TestUniverse");
     registry.registerClass<TestFixture>("TestFixture");
     registry.registerClass<TestProfile>("TestProfile");
-    registry.registerClass<TestMutableProfile, TestProfile>("TestMutableProfile", {.archivedAs = "TestProfile"});
+    registry.registerClass<TestMutableProfile, TestProfile>("TestMutableProfile",
+                                                            {.archivedAs = "TestProfile"});
     registry.registerClass<TestCapability>("TestCapability");
     registry.registerClass<TestCommandCapability, TestCapability>("TestCommandCapability");
     registry.registerClass<TestRangeCapability, TestCapability>("TestRangeCapability");

@@ -93,10 +93,10 @@ class TestRecord : public Archivable {
     coder.encodeValueWithoutKey(ArchiveValue(tail));
   }
   bool initWithCoder(KeyedUnarchiver& coder) override {
-    value = coder.decodeValue("value", {ValueClass::number, ValueClass::string, ValueClass::data, ValueClass::date,
-                                        ValueClass::uuid, ValueClass::indexSet, ValueClass::geometry,
-                                        ValueClass::array, ValueClass::set, ValueClass::dictionary,
-                                        classOf<TestProfile>()});
+    value = coder.decodeValue(
+        "value", {ValueClass::number, ValueClass::string, ValueClass::data, ValueClass::date,
+                  ValueClass::uuid, ValueClass::indexSet, ValueClass::geometry, ValueClass::array,
+                  ValueClass::set, ValueClass::dictionary, classOf<TestProfile>()});
     seven = coder.decodeValueWithoutKey({ValueClass::number}).integerValue().value_or(0);
     auto decoded = coder.decodeArrayOfIntegers(ArchivedIntegerType::uint8, 2);
     range = decoded.value_or(std::vector<std::int64_t>{});

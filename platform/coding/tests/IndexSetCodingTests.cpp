@@ -61,12 +61,16 @@ TEST(IndexSetCoding, RefusesDamagedForms) {
       {json("[3]"), CodingErrorKind::typeMismatch, {CodingPathComponent::forIndex(0)}},
       {json("[[0, 1], [3]]"), CodingErrorKind::dataCorrupted, {CodingPathComponent::forIndex(1)}},
       {json("[[0, 1, 2]]"), CodingErrorKind::dataCorrupted, {CodingPathComponent::forIndex(0)}},
-      {json("[[-1, 2]]"), CodingErrorKind::dataCorrupted,
+      {json("[[-1, 2]]"),
+       CodingErrorKind::dataCorrupted,
        {CodingPathComponent::forIndex(0), CodingPathComponent::forIndex(0)}},
-      {json(R"([[0, "2"]])"), CodingErrorKind::typeMismatch,
+      {json(R"([[0, "2"]])"),
+       CodingErrorKind::typeMismatch,
        {CodingPathComponent::forIndex(0), CodingPathComponent::forIndex(1)}},
-      {CodingValue(CodingValue::Array{CodingValue(CodingValue::Array{CodingValue(kMax - 1), CodingValue(2)})}),
-       CodingErrorKind::dataCorrupted, {CodingPathComponent::forIndex(0)}},
+      {CodingValue(
+           CodingValue::Array{CodingValue(CodingValue::Array{CodingValue(kMax - 1), CodingValue(2)})}),
+       CodingErrorKind::dataCorrupted,
+       {CodingPathComponent::forIndex(0)}},
   };
   for (const Case& c : cases) {
     auto read = decodeFromValue<IndexSet>(c.form);

@@ -40,7 +40,8 @@ class DefaultsTest : public ::testing::Test {
   std::vector<fs::path> setAsideFiles() const {
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(file_.parent_path()))
-      if (entry.path().filename().string().starts_with("org.tarnovel.Tarnovel.plist.damaged-")) found.push_back(entry.path());
+      if (entry.path().filename().string().starts_with("org.tarnovel.Tarnovel.plist.damaged-"))
+        found.push_back(entry.path());
     return found;
   }
 
@@ -66,7 +67,8 @@ Data handMadePropertyList(const std::vector<Data>& objects, std::uint64_t top = 
   trailer[6] = 2;  // offset size
   trailer[7] = 2;  // reference size
   auto put = [&](std::size_t at, std::uint64_t value) {
-    for (int i = 7; i >= 0; --i, value >>= 8) trailer[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
+    for (int i = 7; i >= 0; --i, value >>= 8)
+      trailer[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
   };
   put(8, objects.size());
   put(16, top);
@@ -76,7 +78,9 @@ Data handMadePropertyList(const std::vector<Data>& objects, std::uint64_t top = 
 }
 
 // An array of one object reference.
-Data arrayOf(std::uint16_t ref) { return Data{0xA1, static_cast<std::uint8_t>(ref >> 8), static_cast<std::uint8_t>(ref)}; }
+Data arrayOf(std::uint16_t ref) {
+  return Data{0xA1, static_cast<std::uint8_t>(ref >> 8), static_cast<std::uint8_t>(ref)};
+}
 
 }  // namespace
 
@@ -232,7 +236,8 @@ TEST_F(DefaultsTest, DamagedFilesAreSetAsideAndTheSettingsStartEmpty) {
       {"an array that contains itself", handMadePropertyList({arrayOf(0)})},
       {"a reference to no object", handMadePropertyList({arrayOf(7)})},
       {"a top object that does not exist", handMadePropertyList({Data{0xA0}}, 3)},
-      {"a keyed-archive reference as a value", handMadePropertyList({Data{0xD1, 0, 1, 0, 2}, Data{0x51, 'a'}, Data{0x80, 1}})},
+      {"a keyed-archive reference as a value",
+       handMadePropertyList({Data{0xD1, 0, 1, 0, 2}, Data{0x51, 'a'}, Data{0x80, 1}})},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
@@ -299,10 +304,10 @@ TEST_F(DefaultsTest, ObserversHearChangesOfWhatReadsAnswer) {
   });
   auto other = defaults.observe("Other", [&](std::string_view) { heard.emplace_back("wrong key"); });
 
-  defaults.setBool("ShowXfadeSlider", true);  // 1
-  defaults.setBool("ShowXfadeSlider", true);  // same value: nothing
-  defaults.registerDefaults({{"ShowXfadeSlider", true}});  // hidden by the stored value: nothing
-  defaults.removeObjectForKey("ShowXfadeSlider");  // falls back to an equal default: nothing
+  defaults.setBool("ShowXfadeSlider", true);                // 1
+  defaults.setBool("ShowXfadeSlider", true);                // same value: nothing
+  defaults.registerDefaults({{"ShowXfadeSlider", true}});   // hidden by the stored value: nothing
+  defaults.removeObjectForKey("ShowXfadeSlider");           // falls back to an equal default: nothing
   defaults.registerDefaults({{"ShowXfadeSlider", false}});  // 2
   std::thread([&] { defaults.setBool("ShowXfadeSlider", true); }).join();  // 3, on that thread
   EXPECT_NE(heardOn, std::this_thread::get_id());

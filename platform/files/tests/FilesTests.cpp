@@ -91,7 +91,7 @@ TEST_F(FilesTest, FindResourceLooksInTheMainThenTheGeneratedFolder) {
 
   ::unsetenv("TARNOVEL_RESOURCES");
   ::unsetenv("TARNOVEL_GENERATED_RESOURCES");
-  EXPECT_EQ(generatedResourcesDirectory(), fs::path(TARNOVEL_GENERATED_RESOURCES_DIR));
+  EXPECT_EQ(generatedResourcesDirectory(), buildTree().generatedResources);
 }
 
 TEST(Files, ProposeNextFilename) {

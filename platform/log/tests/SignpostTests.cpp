@@ -14,9 +14,9 @@ TEST(Signposts, BoolValueOfText) {
   struct Case {
     const char* text;
     bool value;
-  } cases[] = {{"1", true},  {"YES", true},  {"true", true}, {"  +007", true}, {"y", true},
-               {"0", false}, {"NO", false},  {"", false},    {"false", false}, {"000", false},
-               {"-0", false}, {"abc", false}};
+  } cases[] = {{"1", true},      {"YES", true},  {"true", true}, {"  +007", true},
+               {"y", true},      {"0", false},   {"NO", false},  {"", false},
+               {"false", false}, {"000", false}, {"-0", false},  {"abc", false}};
   for (auto c : cases) EXPECT_EQ(boolValueOfText(c.text), c.value) << c.text;
 }
 
@@ -36,13 +36,12 @@ TEST(Signposts, OffByDefaultAndEnvironmentFalseKeepsThemOff) {
 
 TEST(Signposts, RecordedIntervalsAreWrittenAsTraceEvents) {
   setSignpostsEnabled(true);
-  {
-    SignpostScope scope(Signposter::output(), "1_update_fx_states");
-  }
+  { SignpostScope scope(Signposter::output(), "1_update_fx_states"); }
   Signposter::stageGraphics().emitEvent("stage_pulse");
   setSignpostsEnabled(false);
 
-  auto path = std::filesystem::temp_directory_path() / ("tarnovel-trace-" + std::to_string(::getpid()) + ".json");
+  auto path =
+      std::filesystem::temp_directory_path() / ("tarnovel-trace-" + std::to_string(::getpid()) + ".json");
   ASSERT_EQ(writeSignpostTrace(path), path);
   std::ifstream in(path);
   std::stringstream text;

@@ -25,19 +25,23 @@ TEST(NotificationCenter, FiltersByNameAndSenderAndDeliversInRegistrationOrder) {
   NotificationCenter center;
   Derived one, two;
   std::vector<std::string> log;
-  auto byName = center.addObserver("changed", nullptr, [&](const Notification& n) { log.push_back("name:" + n.name); });
+  auto byName =
+      center.addObserver("changed", nullptr, [&](const Notification& n) { log.push_back("name:" + n.name); });
   // Registered through a base pointer, posted through the derived one: same sender.
   auto bySender = center.addObserver("", static_cast<const Base*>(&one),
                                      [&](const Notification& n) { log.push_back("one:" + n.name); });
-  auto byBoth = center.addObserver("changed", &two, [&](const Notification& n) { log.push_back("two:" + n.name); });
-  auto everything = center.addObserver("", nullptr, [&](const Notification& n) { log.push_back("all:" + n.name); });
+  auto byBoth =
+      center.addObserver("changed", &two, [&](const Notification& n) { log.push_back("two:" + n.name); });
+  auto everything =
+      center.addObserver("", nullptr, [&](const Notification& n) { log.push_back("all:" + n.name); });
 
   center.post("changed", &one);
   center.post("other", &one);
   center.post("changed", &two);
   center.post("other");
-  EXPECT_EQ(log, (std::vector<std::string>{"name:changed", "one:changed", "all:changed", "one:other", "all:other",
-                                           "name:changed", "two:changed", "all:changed", "all:other"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"name:changed", "one:changed", "all:changed", "one:other", "all:other",
+                                      "name:changed", "two:changed", "all:changed", "all:other"}));
 }
 
 TEST(NotificationCenter, UserInfoAndSenderObject) {
@@ -124,7 +128,8 @@ TEST(NotificationCenter, PostingAndRegisteringFromSeveralThreads) {
   std::thread churner([&] {
     // Observers come and go while the others post.
     while (!done.load()) {
-      auto transient = center.addObserver("tick", nullptr, [&](const Notification&) { churned.fetch_add(1); });
+      auto transient =
+          center.addObserver("tick", nullptr, [&](const Notification&) { churned.fetch_add(1); });
       auto other = center.addObserver("tock", nullptr, [](const Notification&) {});
     }
   });

@@ -7,7 +7,9 @@
 using namespace tarnovel::platform;
 
 namespace tarnovel::platform {
-void PrintTo(const PropertyValue& value, std::ostream* out) { *out << value.description(); }
+void PrintTo(const PropertyValue& value, std::ostream* out) {
+  *out << value.description();
+}
 }  // namespace tarnovel::platform
 
 namespace {
@@ -32,7 +34,9 @@ class Panel : public ObservableObject {
 class Canvas : public ObservableObject {
  public:
   std::shared_ptr<Panel> controlPanel() const { return controlPanel_; }
-  void setControlPanel(std::shared_ptr<Panel> panel) { changeProperty("controlPanel", controlPanel_, std::move(panel)); }
+  void setControlPanel(std::shared_ptr<Panel> panel) {
+    changeProperty("controlPanel", controlPanel_, std::move(panel));
+  }
 
   static const ObservableClass& staticClass() {
     static const ObservableClass description = ObservableClass::describe<Canvas>("Canvas").property(
@@ -69,12 +73,16 @@ class Item : public ObservableObject {
   }
 
   const std::vector<std::string>& tags() const { return tags_; }
-  bool insertTag(std::string tag, std::size_t index) { return insertIntoArray("tags", tags_, index, std::move(tag)); }
+  bool insertTag(std::string tag, std::size_t index) {
+    return insertIntoArray("tags", tags_, index, std::move(tag));
+  }
   bool insertTags(std::vector<std::string> tags, const IndexSet& indexes) {
     return insertIntoArray("tags", tags_, indexes, std::move(tags));
   }
   bool removeTags(const IndexSet& indexes) { return removeFromArray("tags", tags_, indexes); }
-  bool replaceTag(std::size_t index, std::string tag) { return replaceInArray("tags", tags_, index, std::move(tag)); }
+  bool replaceTag(std::size_t index, std::string tag) {
+    return replaceInArray("tags", tags_, index, std::move(tag));
+  }
 
   const std::set<int>& channels() const { return channels_; }
   void addChannels(const std::set<int>& more) {
@@ -94,21 +102,20 @@ class Item : public ObservableObject {
   }
 
   static const ObservableClass& staticClass() {
-    static const ObservableClass description =
-        ObservableClass::describe<Item>("Item")
-            .property("title", &Item::title, &Item::setTitle)
-            .property("size", &Item::size, &Item::setSize)
-            .property("channel", &Item::channel, &Item::setChannel)
-            .property("shape", &Item::shape, &Item::setShape)
-            .property("frame", &Item::frame, &Item::setFrame)
-            .property("note", &Item::note, &Item::setNote)
-            .property("canvas", &Item::canvas, &Item::setCanvas)
-            .readOnly("tags", &Item::tags)
-            .readOnly("channels", &Item::channels)
-            .readOnly("displayTitle", &Item::displayTitle)
-            .readOnly("panelName", &Item::panelName)
-            .dependsOn("displayTitle", {"title"})
-            .dependsOn("panelName", {"canvas.controlPanel.name"});
+    static const ObservableClass description = ObservableClass::describe<Item>("Item")
+                                                   .property("title", &Item::title, &Item::setTitle)
+                                                   .property("size", &Item::size, &Item::setSize)
+                                                   .property("channel", &Item::channel, &Item::setChannel)
+                                                   .property("shape", &Item::shape, &Item::setShape)
+                                                   .property("frame", &Item::frame, &Item::setFrame)
+                                                   .property("note", &Item::note, &Item::setNote)
+                                                   .property("canvas", &Item::canvas, &Item::setCanvas)
+                                                   .readOnly("tags", &Item::tags)
+                                                   .readOnly("channels", &Item::channels)
+                                                   .readOnly("displayTitle", &Item::displayTitle)
+                                                   .readOnly("panelName", &Item::panelName)
+                                                   .dependsOn("displayTitle", {"title"})
+                                                   .dependsOn("panelName", {"canvas.controlPanel.name"});
     return description;
   }
   const ObservableClass& observableClass() const override { return staticClass(); }
@@ -132,8 +139,8 @@ class LabelItem : public Item {
   void setBold(bool bold) { changeProperty("bold", bold_, bold); }
 
   static const ObservableClass& staticClass() {
-    static const ObservableClass description =
-        ObservableClass::describe<LabelItem, Item>("LabelItem").property("bold", &LabelItem::bold, &LabelItem::setBold);
+    static const ObservableClass description = ObservableClass::describe<LabelItem, Item>("LabelItem")
+                                                   .property("bold", &LabelItem::bold, &LabelItem::setBold);
     return description;
   }
   const ObservableClass& observableClass() const override { return staticClass(); }
@@ -176,7 +183,8 @@ TEST(ObservableObject, WillAndDidCarryOldAndNewValuesAndThePriorNotification) {
 
   item->setTitle("B");
   item->setTitle("B");  // an equal value is announced too
-  EXPECT_EQ(withPrior.summary(), (std::vector<Row>{{true, "A", {}}, {false, "A", "B"}, {true, "B", {}}, {false, "B", "B"}}));
+  EXPECT_EQ(withPrior.summary(),
+            (std::vector<Row>{{true, "A", {}}, {false, "A", "B"}, {true, "B", {}}, {false, "B", "B"}}));
   EXPECT_EQ(plain.summary(), (std::vector<Row>{{false, "A", "B"}, {false, "B", "B"}}));
   EXPECT_EQ(newOnly.summary(), (std::vector<Row>{{false, {}, "A"}, {false, {}, "B"}, {false, {}, "B"}}));
   ASSERT_FALSE(plain.changes.empty());
@@ -211,8 +219,9 @@ TEST(ObservableObject, DependentKeysFollowTheKeysTheyDependOn) {
   panel->setName("Live 2");
   canvas->setControlPanel(std::make_shared<Panel>("Other"));
   panel->setName("unseen");  // no longer on the path
-  EXPECT_EQ(panelName.summary(),
-            (std::vector<Row>{{false, "", "Live 1"}, {false, "Live 1", "Live 2"}, {false, "Live 2", "Other"}}));
+  EXPECT_EQ(
+      panelName.summary(),
+      (std::vector<Row>{{false, "", "Live 1"}, {false, "Live 1", "Live 2"}, {false, "Live 2", "Other"}}));
 }
 
 TEST(ObservableObject, IndexedAndSetMutationsCarryTheirIndexesAndElements) {
@@ -283,11 +292,10 @@ TEST(ObservableObject, KeyPathObservationRebindsWhenAnObjectOnThePathChanges) {
   canvas1->setControlPanel(panelA);  // off the path now
   panelB->setName("B2");             // off the path now
   item->setCanvas(nullptr);
-  EXPECT_EQ(path.summary(), (std::vector<Row>{{false, {}, "A"},
-                                              {false, "A", "A2"},
-                                              {false, "A2", "B"},
-                                              {false, "B", "C"},
-                                              {false, "C", {}}}));
+  EXPECT_EQ(
+      path.summary(),
+      (std::vector<Row>{
+          {false, {}, "A"}, {false, "A", "A2"}, {false, "A2", "B"}, {false, "B", "C"}, {false, "C", {}}}));
   for (const auto& keyPath : path.keyPaths) EXPECT_EQ(keyPath, "canvas.controlPanel.name");
   for (const auto& change : path.changes) EXPECT_EQ(change.object, item.get());
 }
@@ -337,8 +345,10 @@ TEST(ObservableObject, HandlersMayEndObservationsDuringDelivery) {
     first.invalidate();  // itself
     third.invalidate();  // another one of the same change
   });
-  second = item->observe("title", ObservingOptions::none, [&](const KeyValueChange&) { log.push_back("second"); });
-  third = item->observe("title", ObservingOptions::none, [&](const KeyValueChange&) { log.push_back("third"); });
+  second =
+      item->observe("title", ObservingOptions::none, [&](const KeyValueChange&) { log.push_back("second"); });
+  third =
+      item->observe("title", ObservingOptions::none, [&](const KeyValueChange&) { log.push_back("third"); });
   item->setTitle("a");
   item->setTitle("b");
   EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "second"}));
@@ -408,8 +418,8 @@ TEST(ObservableObject, TypedAccessByKeyRefusesValuesOfTheWrongType) {
   EXPECT_FALSE(item->setValueForKeyPath("canvas.controlPanel", std::make_shared<Panel>()));
 
   EXPECT_EQ(LabelItem::staticClass().propertyKeys(),
-            (std::vector<std::string>{"bold", "canvas", "channel", "channels", "displayTitle", "frame", "note",
-                                      "panelName", "shape", "size", "tags", "title"}));
+            (std::vector<std::string>{"bold", "canvas", "channel", "channels", "displayTitle", "frame",
+                                      "note", "panelName", "shape", "size", "tags", "title"}));
 }
 
 namespace {

@@ -23,11 +23,14 @@ TEST(StringsFileParser, ReadsEntriesCommentsAndEscapes) {
       {"comments anywhere",
        "/* head\n \"x\" = \"no\"; */\n// \"y\" = \"no\";\n\"a\" /* c */ = // c\n \"A\" ; // tail",
        {{"a", "A"}}},
-      {"escapes", R"("k" = "q\" b\\ n\n t\t \U00e9 \u20AC \UD83D\UDE00 \' \z";)",
+      {"escapes",
+       R"("k" = "q\" b\\ n\n t\t \U00e9 \u20AC \UD83D\UDE00 \' \z";)",
        {{"k", "q\" b\\ n\n t\t é € 😀 ' z"}}},
       {"lone surrogate", R"("k" = "\UD83D!";)", {{"k", "\xEF\xBF\xBD!"}}},
       {"raw UTF-8 and a byte-order mark", "\xEF\xBB\xBF\"Größe\" = \"Taille é\";", {{"Größe", "Taille é"}}},
-      {"key only and unquoted", "\"same\";\nFeature-1.x = value_2;", {{"same", "same"}, {"Feature-1.x", "value_2"}}},
+      {"key only and unquoted",
+       "\"same\";\nFeature-1.x = value_2;",
+       {{"same", "same"}, {"Feature-1.x", "value_2"}}},
       {"later entry wins", "\"a\" = \"1\"; \"a\" = \"2\";", {{"a", "2"}}},
       {"empty text", "", {}},
   };
@@ -44,7 +47,7 @@ TEST(StringsFileParser, DamageKeepsTheEntriesBeforeIt) {
     std::size_t line;
     std::vector<std::string> keys;
   } cases[] = {
-      {"\"a\" = \"A\";\n\"b\" = \"B\"\n\"c\" = \"C\";", 3, {"a"}},     // missing ";"
+      {"\"a\" = \"A\";\n\"b\" = \"B\"\n\"c\" = \"C\";", 3, {"a"}},        // missing ";"
       {"\"a\" = \"A\";\n\"b\" = \"unclosed;\n\"c\" = \"C\";", 3, {"a"}},  // runs to a quote, then garbage
       {"\"a\" = \"A\";\n\n/* never closed\n\"c\" = \"C\";", 3, {"a"}},
       {"\"a\" = \"A\";\n\"b\" = \"\\U12\";", 2, {"a"}},
@@ -70,8 +73,9 @@ namespace {
 class LocalizedStringsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resources_ = fs::temp_directory_path() / ("tarnovel-strings-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    resources_ =
+        fs::temp_directory_path() / ("tarnovel-strings-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(resources_);
     fs::create_directories(resources_ / "en.lproj");
     ::setenv("TARNOVEL_RESOURCES", resources_.c_str(), 1);
@@ -112,7 +116,8 @@ TEST_F(LocalizedStringsTest, TableIsReadOnceAndDamageOrAbsenceIsLoggedOnce) {
   std::vector<std::thread> threads;
   std::vector<std::string> seen(8);
   for (int i = 0; i < 8; ++i)
-    threads.emplace_back([&, i] { seen[i] = localizedString("gobo1", "Gobos") + localizedString("gobo3", "Gobos"); });
+    threads.emplace_back(
+        [&, i] { seen[i] = localizedString("gobo1", "Gobos") + localizedString("gobo3", "Gobos"); });
   for (auto& t : threads) t.join();
   for (const auto& text : seen) EXPECT_EQ(text, "Dotsgobo3");
 

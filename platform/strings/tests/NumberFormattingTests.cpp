@@ -43,7 +43,8 @@ TEST(DecimalString, RoundingAndDigitsTable) {
     style.minimumFractionDigits = c.minDigits;
     style.maximumFractionDigits = c.maxDigits;
     style.rounding = c.rounding;
-    EXPECT_EQ(decimalString(c.value, style), c.expected) << c.value << " " << c.minDigits << "-" << c.maxDigits;
+    EXPECT_EQ(decimalString(c.value, style), c.expected)
+        << c.value << " " << c.minDigits << "-" << c.maxDigits;
   }
 }
 
@@ -76,8 +77,10 @@ TEST(FormatDate, PatternsInTheLocalTimeZone) {
   ::setenv("TZ", "CET-1", 1);
   ::tzset();
   EXPECT_EQ(formatDate(date, "HH:mm"), "08:08");
-  if (saved) ::setenv("TZ", previous.c_str(), 1);
-  else ::unsetenv("TZ");
+  if (saved)
+    ::setenv("TZ", previous.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
 }
 
@@ -87,11 +90,11 @@ TEST(DoubleDescription, ShortestRoundTripWithAFractionPart) {
     const char* text;
   };
   const double infinity = std::numeric_limits<double>::infinity();
-  for (const Case& c : {Case{3200, "3200.0"}, Case{0.5, "0.5"}, Case{-2.25, "-2.25"}, Case{0.1, "0.1"},
-                        Case{3200.0000001, "3200.0000001"}, Case{0, "0.0"}, Case{-0.0, "-0.0"},
-                        Case{0.0001, "0.0001"}, Case{0.00001, "1e-05"}, Case{1.5e-7, "1.5e-07"},
-                        Case{1e15, "1000000000000000.0"}, Case{1e16, "1e+16"}, Case{1.5e300, "1.5e+300"},
-                        Case{1.0 / 3, "0.3333333333333333"}, Case{infinity, "inf"}, Case{-infinity, "-inf"},
-                        Case{std::nan(""), "nan"}})
+  for (const Case& c :
+       {Case{3200, "3200.0"}, Case{0.5, "0.5"}, Case{-2.25, "-2.25"}, Case{0.1, "0.1"},
+        Case{3200.0000001, "3200.0000001"}, Case{0, "0.0"}, Case{-0.0, "-0.0"}, Case{0.0001, "0.0001"},
+        Case{0.00001, "1e-05"}, Case{1.5e-7, "1.5e-07"}, Case{1e15, "1000000000000000.0"},
+        Case{1e16, "1e+16"}, Case{1.5e300, "1.5e+300"}, Case{1.0 / 3, "0.3333333333333333"},
+        Case{infinity, "inf"}, Case{-infinity, "-inf"}, Case{std::nan(""), "nan"}})
     EXPECT_EQ(doubleDescription(c.value), c.text) << c.text;
 }

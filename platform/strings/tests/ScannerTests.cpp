@@ -56,11 +56,21 @@ TEST(Scanner, IntegersDoublesAndHexTable) {
     Scanner scanner(c.text);
     std::optional<double> value;
     switch (c.kind) {
-      case 'i': if (auto v = scanner.scanInt()) value = *v; break;
-      case 'I': if (auto v = scanner.scanInteger()) value = static_cast<double>(*v); break;
-      case 'd': value = scanner.scanDouble(); break;
-      case 'x': if (auto v = scanner.scanHexInt()) value = *v; break;
-      case 'X': if (auto v = scanner.scanHexLongLong()) value = static_cast<double>(*v); break;
+      case 'i':
+        if (auto v = scanner.scanInt()) value = *v;
+        break;
+      case 'I':
+        if (auto v = scanner.scanInteger()) value = static_cast<double>(*v);
+        break;
+      case 'd':
+        value = scanner.scanDouble();
+        break;
+      case 'x':
+        if (auto v = scanner.scanHexInt()) value = *v;
+        break;
+      case 'X':
+        if (auto v = scanner.scanHexLongLong()) value = static_cast<double>(*v);
+        break;
     }
     EXPECT_EQ(value, c.value) << c.kind << " " << c.text;
     EXPECT_EQ(scanner.scanLocation(), c.location) << c.kind << " " << c.text;

@@ -11,7 +11,9 @@ using namespace tarnovel::platform;
 
 namespace {
 
-int sign(std::weak_ordering order) { return order < 0 ? -1 : order > 0 ? 1 : 0; }
+int sign(std::weak_ordering order) {
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
 
 }  // namespace
 
@@ -59,10 +61,10 @@ TEST(CompareStrings, OptionsTable) {
 
 TEST(LocalizedStandardCompare, SortsNamesLikeAFileBrowserAndBreaksTies) {
   std::vector<std::string> names = {"fixture 10", "Fixture 2", "école 3", "Ecole 1", "fixture 1",
-                                    "Fixture 02", "Fixture 2", "Zebra",    "apple"};
+                                    "Fixture 02", "Fixture 2", "Zebra",   "apple"};
   std::sort(names.begin(), names.end(), LocalizedStandardLess{});
-  EXPECT_EQ(names, (std::vector<std::string>{"apple", "Ecole 1", "école 3", "fixture 1", "Fixture 02", "Fixture 2",
-                                             "Fixture 2", "fixture 10", "Zebra"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"apple", "Ecole 1", "école 3", "fixture 1", "Fixture 02",
+                                             "Fixture 2", "Fixture 2", "fixture 10", "Zebra"}));
   // Only identical texts are equal; equivalent ones are ordered byte-wise.
   EXPECT_EQ(localizedStandardCompare("Bridge", "Bridge"), std::strong_ordering::equal);
   EXPECT_EQ(localizedStandardCompare("Bridge", "bridge"), std::strong_ordering::less);

@@ -17,7 +17,11 @@ struct Counter {
   void set(int newValue) {
     const int old = value;
     undo.registerUndo(this, [this, old] { set(old); });
-    log.push_back(fmt::format("{}{}->{}", undo.isUndoing() ? "u:" : undo.isRedoing() ? "r:" : "", value, newValue));
+    log.push_back(fmt::format("{}{}->{}",
+                              undo.isUndoing()   ? "u:"
+                              : undo.isRedoing() ? "r:"
+                                                 : "",
+                              value, newValue));
     value = newValue;
   }
 };
@@ -55,8 +59,8 @@ TEST_F(UndoManagerTest, NestedGroupsUndoAsOneInReverseOrderAndRedoBack) {
   undo.redo();
   EXPECT_EQ(counter.value, 3);
   EXPECT_EQ(undo.undoActionName(), "Outer");
-  EXPECT_EQ(counter.log, (std::vector<std::string>{"0->1", "1->2", "2->3",              //
-                                                   "u:3->2", "u:2->1", "u:1->0",        // reverse order
+  EXPECT_EQ(counter.log, (std::vector<std::string>{"0->1", "1->2", "2->3",        //
+                                                   "u:3->2", "u:2->1", "u:1->0",  // reverse order
                                                    "r:0->1", "r:1->2", "r:2->3"}));
   EXPECT_FALSE(undo.isUndoing());
   EXPECT_FALSE(undo.isRedoing());
@@ -80,7 +84,7 @@ TEST_F(UndoManagerTest, GroupsByEventCollectOneTurnAndUndoClosesTheOpenTurn) {
   EXPECT_EQ(undo.groupingLevel(), 0u);
   counter.set(3);  // the next turn, still open
   EXPECT_TRUE(undo.canUndo());
-  undo.undo();     // closes the open turn's group and undoes it
+  undo.undo();  // closes the open turn's group and undoes it
   EXPECT_EQ(counter.value, 2);
   EXPECT_EQ(undo.undoActionName(), "Edit");
   undo.undo();
@@ -190,13 +194,15 @@ TEST_F(UndoManagerTest, WeakTargetsAndNotifications) {
   auto target = std::make_shared<int>(0);
   undo.registerUndo(target, [](int& value) { value = 42; });
   undo.eventLoopTurnDidEnd();
-  EXPECT_EQ(log, (std::vector<std::string>{kUndoManagerCheckpointNotification, kUndoManagerDidOpenUndoGroupNotification,
-                                           kUndoManagerCheckpointNotification, kUndoManagerWillCloseUndoGroupNotification,
-                                           kUndoManagerCheckpointNotification, kUndoManagerDidCloseUndoGroupNotification}));
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     kUndoManagerCheckpointNotification, kUndoManagerDidOpenUndoGroupNotification,
+                     kUndoManagerCheckpointNotification, kUndoManagerWillCloseUndoGroupNotification,
+                     kUndoManagerCheckpointNotification, kUndoManagerDidCloseUndoGroupNotification}));
   log.clear();
   undo.undo();
   EXPECT_EQ(*target, 42);
-  EXPECT_EQ(log, (std::vector<std::string>{kUndoManagerCheckpointNotification, kUndoManagerWillUndoChangeNotification,
+  EXPECT_EQ(log, (std::vector<std::string>{kUndoManagerCheckpointNotification,
+                                           kUndoManagerWillUndoChangeNotification,
                                            kUndoManagerDidUndoChangeNotification}));
 
   // The history holds its targets weakly: an action of a gone target does nothing.
