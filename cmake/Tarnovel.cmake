@@ -7,10 +7,6 @@ function(tarnovel_add_library target)
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  target_compile_definitions(${target} PRIVATE
-    TARNOVEL_RESOURCES_DIR="${TARNOVEL_RESOURCES_DIR}"
-    TARNOVEL_GENERATED_RESOURCES_DIR="${TARNOVEL_GENERATED_RESOURCES_DIR}"
-    TARNOVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # tarnovel_add_tests(<module name> SOURCES ... DEPS ... [ENVIRONMENT ...])
@@ -23,11 +19,8 @@ function(tarnovel_add_tests module)
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}")
-  target_compile_definitions(${exe} PRIVATE
-    TARNOVEL_RESOURCES_DIR="${TARNOVEL_RESOURCES_DIR}"
-    TARNOVEL_GENERATED_RESOURCES_DIR="${TARNOVEL_GENERATED_RESOURCES_DIR}"
-    TARNOVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TARNOVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Absolute paths stay out of the compile lines (platform::buildTree() has
+  # them), so the compiler cache serves a clone in another folder.
   gtest_discover_tests(${exe}
     TEST_PREFIX "${module}."
     DISCOVERY_MODE PRE_TEST

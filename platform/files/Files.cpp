@@ -10,13 +10,6 @@
 #include <fstream>
 #include <system_error>
 
-#ifndef TARNOVEL_RESOURCES_DIR
-#define TARNOVEL_RESOURCES_DIR "resources"
-#endif
-#ifndef TARNOVEL_GENERATED_RESOURCES_DIR
-#define TARNOVEL_GENERATED_RESOURCES_DIR "generated-resources"
-#endif
-
 namespace tarnovel::platform {
 
 namespace fs = std::filesystem;
@@ -80,12 +73,12 @@ fs::path configurationDirectory() {
 
 fs::path resourcesDirectory() {
   if (std::string dir = environment("TARNOVEL_RESOURCES"); !dir.empty()) return fs::path(dir);
-  return fs::path(TARNOVEL_RESOURCES_DIR);
+  return buildTree().resources;
 }
 
 fs::path generatedResourcesDirectory() {
   if (std::string dir = environment("TARNOVEL_GENERATED_RESOURCES"); !dir.empty()) return fs::path(dir);
-  return fs::path(TARNOVEL_GENERATED_RESOURCES_DIR);
+  return buildTree().generatedResources;
 }
 
 fs::path findResource(const fs::path& relativePath) {

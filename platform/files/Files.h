@@ -34,6 +34,17 @@ std::filesystem::path resourcesDirectory();
 // the file is found first in resourcesDirectory().
 std::filesystem::path generatedResourcesDirectory();
 
+// The trees this program was built from and in. Only one generated source
+// file knows their absolute paths, so that the compiler cache serves every
+// other file to a clone of the same commit in another folder.
+struct BuildTree {
+  std::filesystem::path source;              // the repository's root
+  std::filesystem::path binary;              // the build folder
+  std::filesystem::path resources;           // source/resources
+  std::filesystem::path generatedResources;  // binary/resources
+};
+const BuildTree& buildTree();
+
 // Where a resource lives, by its path relative to the resource folders
 // ("Gobos.data", "en.lproj/Gobos.strings"): resourcesDirectory() when the
 // entry exists there, else generatedResourcesDirectory() when it exists there,

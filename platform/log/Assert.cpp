@@ -11,11 +11,14 @@ namespace {
 
 // The module and file name of a source path: the path from the top of the
 // source tree ("TarnovelBase/Curve.cpp"), or the last folder and the file name.
+// The build maps the source root to "." and the compiler cache hands the
+// compiler paths relative to the build folder, so a path from the top shows
+// as "./TarnovelBase/Curve.cpp" or "../../TarnovelBase/Curve.cpp".
 std::string fileIdentifier(std::string_view path) {
-#ifdef TARNOVEL_SOURCE_DIR
-  constexpr std::string_view root = TARNOVEL_SOURCE_DIR "/";
-  if (path.starts_with(root)) return std::string(path.substr(root.size()));
-#endif
+  if (!path.starts_with('/')) {
+    while (path.starts_with("./") || path.starts_with("../")) path.remove_prefix(path.find('/') + 1);
+    return std::string(path);
+  }
   std::filesystem::path p{std::string(path)};
   std::string parent = p.parent_path().filename().string();
   return parent.empty() ? p.filename().string() : parent + "/" + p.filename().string();

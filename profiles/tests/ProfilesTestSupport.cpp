@@ -2,6 +2,7 @@
 
 #include "TarnovelBase/ZQColor.h"
 #include "platform/coding/Coding.h"
+#include "platform/files/Files.h"
 
 #include <fmt/format.h>
 
@@ -27,7 +28,7 @@ struct TestResources {
     folder = pattern;
     const fs::path resources = folder / "resources";
     fs::create_directories(resources);
-    for (const auto& entry : fs::directory_iterator(TARNOVEL_RESOURCES_DIR)) {
+    for (const auto& entry : fs::directory_iterator(platform::buildTree().resources)) {
       if (entry.path().filename() == "Built-in Gobo Mapping.strings") continue;
       fs::create_symlink(fs::absolute(entry.path()), resources / entry.path().filename());
     }

@@ -1,5 +1,6 @@
 #include "platform/strings/LocalizedStrings.h"
 
+#include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST_F(LocalizedStringsTest, TableIsReadOnceAndDamageOrAbsenceIsLoggedOnce) {
 }
 
 TEST(LocalizedStringsResources, ShippedTablesAreWellFormed) {
-  for (const auto& entry : fs::directory_iterator(fs::path(TARNOVEL_RESOURCES_DIR) / "en.lproj")) {
+  for (const auto& entry : fs::directory_iterator(tarnovel::platform::buildTree().resources / "en.lproj")) {
     if (entry.path().extension() != ".strings") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
