@@ -179,7 +179,8 @@ void Alert::show(Window* window, std::function<void(int)> completion) {
     }
   });
   dialog_ = dialog;
-  dialog->open();
+  // Shown, not run: open() would make it window-modal, exec() would wait.
+  dialog->show();
   if (!buttons_.empty() && buttons_.front()) buttons_.front()->setFocus();
 }
 

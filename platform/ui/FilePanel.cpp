@@ -79,7 +79,7 @@ void FilePanel::show(Window* window, std::function<void(std::vector<std::string>
     dialog->show();
   } else {
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->open();
+    dialog->show();
   }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Window.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
@@ -240,7 +241,11 @@ bool Popover::handleOutsideEvent(QObject* receiver, const QEvent& event) {
     return false;
   auto* widget = static_cast<QWidget*>(receiver);
   if (event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick) {
-    if (inside(widget, frame_)) return false;
+    // By where the press is: a press a child ignores comes by again for
+    // each of its parents.
+    const QPoint at = static_cast<const QMouseEvent&>(event).globalPosition().toPoint();
+    if (inside(widget, frame_) || QRect(frame_->mapToGlobal(QPoint(0, 0)), frame_->size()).contains(at))
+      return false;
     if (behavior_ == Behavior::semitransient && widget->window() != frame_->window()) return false;
     const bool onAnchor = positioningView_ && inside(widget, positioningView_);
     performClose();

@@ -47,8 +47,9 @@ TextInputResponder* TextInputResponder::forWidget(QWidget* widget) {
       (qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) != nullptr ||
        qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr))
     return forWidget(widget->parentWidget());
-  if (auto* existing = widget->findChild<TextInputResponder*>(QString(), Qt::FindDirectChildrenOnly))
-    return existing;
+  // (A class without its own meta-object: findChild would take any child.)
+  for (QObject* child : widget->children())
+    if (auto* existing = dynamic_cast<TextInputResponder*>(child)) return existing;
   return new TextInputResponder(widget);
 }
 

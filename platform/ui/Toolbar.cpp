@@ -102,6 +102,10 @@ std::shared_ptr<Toolbar> Toolbar::make(std::string identifier) {
   return toolbar;
 }
 
+QToolBar* Toolbar::qToolBar() const {
+  return bar_.data();
+}
+
 Toolbar::~Toolbar() {
   for (auto& item : items_) item->toolbar_ = nullptr;
   if (bar_) delete bar_.data();

@@ -176,7 +176,7 @@ class Toolbar : public std::enable_shared_from_this<Toolbar> {
   std::uint64_t validationPasses() const { return validationPasses_; }
 
   Window* window() const { return window_; }
-  QToolBar* qToolBar() const { return bar_; }
+  QToolBar* qToolBar() const;
 
   // Internal: Window::setToolbar.
   void attachToWindow(Window* window);

@@ -51,8 +51,8 @@ ViewController::~ViewController() {
   for (ViewController* child : children_) child->parent_ = nullptr;
   if (QWidget* view = view_.data()) {
     view->setProperty(kControllerProperty, QVariant());
-    if (auto* watcher = view->findChild<ViewAppearanceWatcher*>(QString(), Qt::FindDirectChildrenOnly))
-      watcher->forget();
+    for (QObject* child : view->children())
+      if (auto* watcher = dynamic_cast<ViewAppearanceWatcher*>(child)) watcher->forget();
     if (view->parentWidget() == nullptr) delete view;
   }
 }

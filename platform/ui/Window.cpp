@@ -257,6 +257,8 @@ void Window::setFrame(Rect frame, bool) {
   setGeometry(static_cast<int>(std::lround(frame.origin.x)), static_cast<int>(std::lround(frame.origin.y)),
               static_cast<int>(std::lround(frame.size.width)),
               static_cast<int>(std::lround(frame.size.height)));
+  // A hidden window gets its move and resize events only when shown.
+  storeFrame();
 }
 
 void Window::center() {

@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -100,10 +101,15 @@ UiTest::~UiTest() {
     application->setMainMenu(nullptr);
     application->resetTermination();
   }
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    widget->hide();
-    delete widget;
-  }
+  // Popups with a parent go with their parent; the list may hold both.
+  std::vector<QPointer<QWidget>> leftOver;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->parentWidget() == nullptr) leftOver.emplace_back(widget);
+  for (auto& widget : leftOver)
+    if (widget) {
+      widget->hide();
+      delete widget.data();
+    }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   processEvents();
   mainLoop_.reset();

@@ -4,13 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QtGlobal>
+
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+namespace {
+
+// The offscreen platform says for every window that it cannot raise it or
+// pass size hints on; nothing a test can act on.
+QtMessageHandler defaultHandler = nullptr;
+void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (defaultHandler != nullptr) defaultHandler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  defaultHandler = qInstallMessageHandler(filterMessages);
   // The offscreen platform unless the caller chose another (a person looking
   // at the windows under Xvfb sets QT_QPA_PLATFORM=xcb).
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
