@@ -6,6 +6,7 @@
 #include "tests/ui/UiTest.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,24 @@ TEST_F(MainLoopTests, WorkQueuedFromAWorkerRunsOnTheMainThreadInOneQtTurn) {
   QCoreApplication::processEvents();
   ASSERT_EQ(ranOn.size(), 3u);
   for (const auto& id : ranOn) EXPECT_EQ(id, mainThread);
+}
+
+TEST_F(MainLoopTests, ABoundedRunOfTheMainLoopLetsQtDeliverItsEventsMeanwhile) {
+  // The output curtain's wait: the main run loop runs until a deadline (real
+  // time, as the output it waits for), and Qt goes on delivering its own
+  // events while nothing else is due.
+  Scheduler& real = Scheduler::real();
+  bool qtTimerFired = false;
+  int work = 0;
+  QTimer::singleShot(0, [&] { qtTimerFired = true; });
+  std::thread worker([&] { real.mainQueue()->async([&] { ++work; }); });
+  worker.join();
+  const HostTime start = real.now();
+  const HostTime deadline = start + 30'000'000;
+  real.mainRunLoop().run(kDefaultRunLoopMode, deadline);
+  EXPECT_GE(real.now(), deadline);
+  EXPECT_TRUE(qtTimerFired);
+  EXPECT_EQ(work, 1);
 }
 
 TEST_F(MainLoopTests, ABurstOfWorkPostsOneWakeUp) {
