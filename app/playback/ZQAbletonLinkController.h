@@ -12,10 +12,10 @@
 // Each tempo update puts tick 0 of the beat grid at the start of the
 // session's current 12-beat cycle and counts as a break of beat continuity.
 //
-// Threads: setOnline, updateTempo and the notifications happen on the main
-// thread of the beat clock's scheduler. The Link library runs its own
+// Threads: every member is called, and every notification posted, on the
+// main thread of the beat clock's scheduler. The Link library runs its own
 // threads; its peer-count and tempo callbacks only queue work on the main
-// queue. numberOfPeers and tempo may be read from any thread.
+// queue.
 //
 // Notifications (sender: the controller, no user information):
 // "ZQAbletonLinkOnlineStatusChangedNotification" after setOnline changed the
