@@ -12,10 +12,10 @@
 //   platform::NotificationCenter center;
 //   auto clock = BeatClock::make(time, center);     // 90 BPM, tick 0 now
 //   clock->intake().setTempo(120);                  // main thread
-//   time.advanceBy(platform::kNanosPerSecond);      // ticks 24 a half second
+//   time.advanceBy(platform::kNanosPerSecond);      // a second of ticks, two beats
 //   BeatGrid grid = clock->grid();                  // any thread
 //
-// Parts:
+// What it holds:
 // - the grid (`grid()`), read whole from any thread; only the operations of
 //   `intake()` replace it, on the main thread, and every replacement restarts
 //   the tick timer and posts "beatClockDidChange" (sender: the clock);

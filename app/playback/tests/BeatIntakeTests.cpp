@@ -29,7 +29,7 @@ std::vector<std::uint64_t> tapsEndingAt(std::uint64_t last) {
 
 class BeatIntakeTest : public BeatClockTest {
  protected:
-  // A 120 BPM grid from Link with tick 0 now, and the time of tick `tick`.
+  // A 120 BPM grid from Link with tick 0 now; returns its base time.
   std::uint64_t startLinkGrid() {
     const std::uint64_t base = clock->now();
     intake().setExternalBaseTime(base, 120, true);
