@@ -72,6 +72,20 @@ TextInputResponder::TextInputResponder(QWidget* widget) : QObject(widget), widge
   });
 }
 
+bool TextInputResponder::respondsToAction(std::string_view action) const {
+  if (action == "undo:" || action == "redo:") {
+    const bool undo = action == "undo:";
+    if (QLineEdit* line = lineEditOf(widget_))
+      return undo ? line->isUndoAvailable() : line->isRedoAvailable();
+    if (auto* text = qobject_cast<QTextEdit*>(widget_))
+      return undo ? text->document()->isUndoAvailable() : text->document()->isRedoAvailable();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget_))
+      return undo ? plain->document()->isUndoAvailable() : plain->document()->isRedoAvailable();
+    return false;
+  }
+  return Responder::respondsToAction(action);
+}
+
 bool TextInputResponder::hasSelection() const {
   if (QLineEdit* line = lineEditOf(widget_)) return line->hasSelectedText();
   if (auto* text = qobject_cast<QTextEdit*>(widget_)) return text->textCursor().hasSelection();

@@ -25,6 +25,9 @@ class TextInputResponder final : public QObject, public Responder {
 
   QWidget* widget() const { return widget_; }
 
+  // "undo:" and "redo:" only while the widget has typing to undo or redo;
+  // else they go on to the window's undo manager.
+  bool respondsToAction(std::string_view action) const override;
   std::optional<bool> validateUserInterfaceItem(UserInterfaceItem& item) override;
   Responder* defaultNextResponder() const override;
   std::string responderDescription() const override;

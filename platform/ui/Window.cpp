@@ -9,7 +9,9 @@
 #include "platform/ui/TextInputResponder.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/UiServices.h"
+#include "platform/ui/UndoSupport.h"
 #include "platform/ui/ViewController.h"
+#include "platform/undo/UndoManager.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
@@ -185,6 +187,12 @@ Window::Window(Style style) : style_(style) {
   registerAction("performMiniaturize:", [this](UserInterfaceItem*) { showMinimized(); });
   registerAction("performZoom:",
                  [this](UserInterfaceItem*) { isMaximized() ? showNormal() : showMaximized(); });
+  registerAction("undo:", [this](UserInterfaceItem*) {
+    if (UndoManager* manager = undoManager(); manager != nullptr && manager->canUndo()) manager->undo();
+  });
+  registerAction("redo:", [this](UserInterfaceItem*) {
+    if (UndoManager* manager = undoManager(); manager != nullptr && manager->canRedo()) manager->redo();
+  });
 }
 
 Window::~Window() {
@@ -567,6 +575,16 @@ bool Window::performKeyEquivalent(const Event& event) {
 std::optional<bool> Window::validateUserInterfaceItem(UserInterfaceItem& item) {
   const std::string action = item.action();
   if (action == "performClose:") return style_.closable && attachedSheet() == nullptr;
+  if (action == "undo:" || action == "redo:") {
+    UndoManager* manager = undoManager();
+    const bool undo = action == "undo:";
+    const bool can = manager != nullptr && (undo ? manager->canUndo() : manager->canRedo());
+    if (auto* menuItem = dynamic_cast<MenuItem*>(&item))
+      menuItem->setTitle(manager == nullptr ? localizedString(undo ? "MenuItem-Undo" : "MenuItem-Redo")
+                         : undo             ? undoMenuTitle(*manager)
+                                            : redoMenuTitle(*manager));
+    return can;
+  }
   if (action == "toggleFullScreen:") {
     if (auto* menuItem = dynamic_cast<MenuItem*>(&item))
       menuItem->setTitle(
@@ -581,6 +599,14 @@ void Window::keyPressEvent(QKeyEvent* qtEvent) {
   // A key that a widget without a responder of its own left alone goes to
   // the responders around it.
   QWidget* focus = focusWidget();
+  // Return in a text field ends its editing; the field said so already.
+  const char32_t c = event.firstCharacterIgnoringModifiers();
+  if (focus != nullptr && TextInputResponder::isTextInput(focus) && event.type == EventType::keyDown &&
+      (c == KeyCharacter::carriageReturn || c == KeyCharacter::enter) &&
+      !(defaultButton_ && defaultButton_->isEnabled())) {
+    qtEvent->accept();
+    return;
+  }
   Responder* start = focus != nullptr && focus != this ? responderAboveWidget(focus) : this;
   if (start == nullptr) start = this;
   if (event.type == EventType::flagsChanged)
