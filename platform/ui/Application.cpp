@@ -5,6 +5,7 @@
 #include "platform/notify/NotificationCenter.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TextInputResponder.h"
+#include "platform/ui/TrackingSession.h"
 #include "platform/ui/UiServices.h"
 #include "platform/ui/Window.h"
 
@@ -259,7 +260,10 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   bool handled = false;
   const Event* previous = currentEvent_;
   Event translated;
-  if (receiver != nullptr && receiver->isWidgetType() && event->spontaneous() && isInputEvent(type)) {
+  // A tracking session takes the input itself (TrackingSession.h).
+  const bool tracking = TrackingSession::current() != nullptr;
+  if (!tracking && receiver != nullptr && receiver->isWidgetType() && event->spontaneous() &&
+      isInputEvent(type)) {
     auto* widget = static_cast<QWidget*>(receiver);
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
       translated = Event::fromQt(*static_cast<QKeyEvent*>(event), widget);

@@ -15,11 +15,24 @@
 //   };
 //
 // A right click (or a Control click) shows menuForEvent as a context menu
-// when the view has one. Main thread only.
+// when the view has one.
+//
+// hitTest decides who takes a click on the view: the view itself (the
+// default), another view, or none, which lets the click through to the
+// widget below (a transparent overlay answers none outside its shapes).
+// Tracking areas report the mouse entering, leaving and moving in parts of
+// the view without a button held:
+//
+//   addTrackingArea(rect(), TrackingArea::enteredAndExited | TrackingArea::inVisibleRect);
+//
+// Main thread only.
 
 #include "platform/ui/Responder.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+
+#include <vector>
 
 namespace tarnovel::platform::ui {
 
@@ -34,6 +47,25 @@ class View : public QWidget, public Responder {
   virtual bool acceptsFirstMouseFocus() const { return false; }
   virtual void becomeFirstResponder() {}
   virtual void resignFirstResponder() {}
+
+  // The view taking a click at the point (in this view's coordinates);
+  // null lets it through to what lies below.
+  virtual View* hitTest(QPointF point);
+
+  struct TrackingArea {
+    static constexpr unsigned enteredAndExited = 1;
+    static constexpr unsigned mouseMoved = 2;
+    // The rectangle is the view's bounds, whatever they become.
+    static constexpr unsigned inVisibleRect = 0x200;
+    int id = 0;
+    QRectF rect;
+    unsigned options = 0;
+    bool inside = false;
+  };
+  int addTrackingArea(QRectF rect, unsigned options);
+  void removeTrackingArea(int id);
+  void removeAllTrackingAreas();
+  const std::vector<TrackingArea>& trackingAreas() const { return trackingAreas_; }
 
   Responder* defaultNextResponder() const override;
   std::string responderDescription() const override;
@@ -54,7 +86,13 @@ class View : public QWidget, public Responder {
 
  private:
   void dispatchMouse(const Event& event);
+  bool forwardMouse(QMouseEvent* event);
+  void updateTrackingAreas(QPointF point, bool present, const Event& source);
+
   bool focusPolicySet_ = false;
+  QPointer<QWidget> forwardedTo_;
+  std::vector<TrackingArea> trackingAreas_;
+  int nextTrackingArea_ = 1;
 };
 
 }  // namespace tarnovel::platform::ui

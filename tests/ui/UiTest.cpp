@@ -3,7 +3,9 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/files/Files.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DisplayLink.h"
 #include "platform/ui/FilePanel.h"
 #include "platform/ui/Window.h"
 
@@ -93,6 +95,15 @@ UiTest::UiTest()
   services.haptics = haptics_;
   services_ = std::make_unique<platform::ui::ScopedUiServices>(std::move(services));
   mainLoop_ = std::make_unique<platform::ui::MainLoopAttachment>(scheduler_.mainRunLoop(), scheduler_);
+  displayLink_ = std::make_shared<platform::ui::ManualDisplayLink>();
+  platform::ui::AnimationEngine::shared().setAnimationsEnabled(true);
+  platform::ui::AnimationEngine::shared().setDisplayLink(displayLink_);
+}
+
+void UiTest::frameAfter(double seconds) {
+  advance(seconds);
+  displayLink_->tick(scheduler_.now());
+  processEvents();
 }
 
 UiTest::~UiTest() {
@@ -112,6 +123,10 @@ UiTest::~UiTest() {
     }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   processEvents();
+  // Animations left running end here; no real link is ever started in tests.
+  platform::ui::AnimationEngine::shared().setAnimationsEnabled(false);
+  platform::ui::AnimationEngine::shared().setAnimationsEnabled(true);
+  platform::ui::AnimationEngine::shared().setDisplayLink(std::make_shared<platform::ui::ManualDisplayLink>());
   mainLoop_.reset();
   scheduler_.runUntilIdle();
   services_.reset();

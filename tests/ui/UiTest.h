@@ -41,6 +41,7 @@
 class QWidget;
 
 namespace tarnovel::platform::ui {
+class ManualDisplayLink;
 class Alert;
 class FilePanel;
 class Window;
@@ -139,6 +140,10 @@ class UiTest : public ::testing::Test {
   // Shows real alerts and panels instead of answering from the script.
   void useRealPresenter();
   const platform::ui::MainLoopAttachment& mainLoop() const { return *mainLoop_; }
+  // The animation engine's link: frames come only when the test ticks it.
+  platform::ui::ManualDisplayLink& displayLink() { return *displayLink_; }
+  // Moves the virtual clock by the seconds and shows a frame for that instant.
+  void frameAfter(double seconds);
 
   // Lets Qt deliver everything posted (main-queue wake-ups included), then
   // ends the turn.
@@ -170,6 +175,7 @@ class UiTest : public ::testing::Test {
   std::shared_ptr<ScriptedPresenter> presenter_;
   std::unique_ptr<platform::ui::ScopedUiServices> services_;
   std::unique_ptr<platform::ui::MainLoopAttachment> mainLoop_;
+  std::shared_ptr<platform::ui::ManualDisplayLink> displayLink_;
 };
 
 // A folder of its own under the temporary home, new for each call.
