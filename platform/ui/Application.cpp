@@ -4,6 +4,7 @@
 #include "platform/log/Log.h"
 #include "platform/notify/NotificationCenter.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/QtPasteboard.h"
 #include "platform/ui/TextInputResponder.h"
 #include "platform/ui/TrackingSession.h"
 #include "platform/ui/UiServices.h"
@@ -98,6 +99,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   Scheduler& scheduler = uiServices().mainScheduler();
   mainLoop_ = std::make_unique<MainLoopAttachment>(scheduler.mainRunLoop(), scheduler);
   registerAction("terminate:", [this](UserInterfaceItem* sender) { terminate(sender); });
+  installClipboardPasteboard();
 
   QObject::connect(this, &QGuiApplication::applicationStateChanged, this,
                    [this](Qt::ApplicationState state) { setActive(state == Qt::ApplicationActive); });

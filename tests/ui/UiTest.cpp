@@ -6,11 +6,16 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayLink.h"
+#include "platform/ui/DragAndDrop.h"
 #include "platform/ui/FilePanel.h"
+#include "platform/ui/QtPasteboard.h"
 #include "platform/ui/Window.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMimeData>
 #include <QtCore/QPointer>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -29,6 +34,29 @@ std::filesystem::path makeTestFolder(std::string_view name) {
   std::filesystem::path folder = root / "tests" / (std::string(name) + "-" + std::to_string(++counter));
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+SyntheticDrop dropItems(QWidget* target, const std::vector<platform::PasteboardItem>& items, QPoint at,
+                        unsigned allowedOperations) {
+  std::unique_ptr<QMimeData> data(platform::ui::mimeDataFromItems(items));
+  const auto actions =
+      static_cast<Qt::DropActions>(platform::ui::qtDropActionsFromOperations(allowedOperations));
+  SyntheticDrop result;
+  QDragEnterEvent enter(at, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return result;
+  QDragMoveEvent move(at, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &move);
+  if (!move.isAccepted()) {
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(target, &leave);
+    return result;
+  }
+  result.acceptedOperation = platform::ui::operationsFromQtDropActions(move.dropAction());
+  QDropEvent drop(QPointF(at), actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  result.dropped = drop.isAccepted();
+  return result;
 }
 
 // -- ScriptedPresenter

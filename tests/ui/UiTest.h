@@ -22,6 +22,7 @@
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/notify/NotificationCenter.h"
+#include "platform/pasteboard/Pasteboard.h"
 #include "platform/ui/MainLoop.h"
 #include "platform/ui/UiServices.h"
 
@@ -177,6 +178,16 @@ class UiTest : public ::testing::Test {
   std::unique_ptr<platform::ui::MainLoopAttachment> mainLoop_;
   std::shared_ptr<platform::ui::ManualDisplayLink> displayLink_;
 };
+
+// A drag made in code: the items enter the target at the point, move there
+// and are dropped, as Qt's drag events (no real drag starts).
+struct SyntheticDrop {
+  // The operation the target accepted while the drag moved (DragOperation bits).
+  unsigned acceptedOperation = 0;
+  bool dropped = false;
+};
+SyntheticDrop dropItems(QWidget* target, const std::vector<platform::PasteboardItem>& items, QPoint at,
+                        unsigned allowedOperations = ~0u);
 
 // A folder of its own under the temporary home, new for each call.
 std::filesystem::path makeTestFolder(std::string_view name);
