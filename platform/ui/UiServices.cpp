@@ -114,6 +114,11 @@ std::optional<UiServices>& current() {
   return services;
 }
 
+std::uint64_t& generation() {
+  static std::uint64_t value = 0;
+  return value;
+}
+
 }  // namespace
 
 void UiServices::beep() const {
@@ -139,12 +144,18 @@ UiServices& uiServices() {
   return *services;
 }
 
+std::uint64_t uiServicesGeneration() {
+  return generation();
+}
+
 ScopedUiServices::ScopedUiServices(UiServices services) : previous_(uiServices()) {
   current() = std::move(services);
+  ++generation();
 }
 
 ScopedUiServices::~ScopedUiServices() {
   current() = std::move(previous_);
+  ++generation();
 }
 
 }  // namespace tarnovel::platform::ui

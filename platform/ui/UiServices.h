@@ -108,6 +108,8 @@ struct UiServices {
 
 // The services in force. Before anything was installed: the real ones.
 UiServices& uiServices();
+// Changes whenever other services are installed (for what caches them).
+std::uint64_t uiServicesGeneration();
 
 // Installs services for its lifetime and restores the ones before after.
 class ScopedUiServices {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Screens the specification describes declaratively become widgets that
+// Screens described declaratively become widgets that
 // render an observable view model: the model announces each change before
 // it happens (objectWillChange) and per key (platform/notify), and the
 // widget renders again, at most once per turn:
