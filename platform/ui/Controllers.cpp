@@ -232,10 +232,14 @@ const ObservableClass& DefaultsController::staticClass() {
 
 const std::shared_ptr<DefaultsController>& DefaultsController::shared() {
   static std::shared_ptr<DefaultsController> controller;
+  static std::uint64_t madeFor = 0;
   Defaults* defaults = uiServices().defaults;
   if (defaults == nullptr) defaults = &Defaults::standard();
-  if (!controller || &controller->defaults() != defaults)
+  // New services may hold other defaults, even at the address of gone ones.
+  if (!controller || &controller->defaults() != defaults || madeFor != uiServicesGeneration()) {
     controller = std::make_shared<DefaultsController>(*defaults);
+    madeFor = uiServicesGeneration();
+  }
   return controller;
 }
 
