@@ -301,7 +301,10 @@ void HueBridge::deleteRoom(std::shared_ptr<HueRoom> room, bool keepsChangeOnFail
 }
 
 void HueBridge::submit(HueRequest request) {
-  requestsOptimizer_->submitRequest(std::move(request));
+  // Through the model executor like the list form, so that the two keep their order.
+  onModel([request = std::move(request)](HueBridge& bridge) mutable {
+    bridge.requestsOptimizer_->submitRequest(std::move(request));
+  });
 }
 
 void HueBridge::submit(std::vector<HueRequest> requests, std::move_only_function<void()> handedOver) {
