@@ -251,12 +251,12 @@ TEST(HueArchetypes, OrderNamesAndTheUnknownArchetypeLast) {
 
 TEST(HueCharacters, UserPerceivedCharactersCountAsOne) {
   EXPECT_EQ(countUserPerceivedCharacters(""), 0u);
-  EXPECT_EQ(countUserPerceivedCharacters("Bühne"), 5u);
-  EXPECT_EQ(countUserPerceivedCharacters("Bu\u0308hne"), 5u);
+  EXPECT_EQ(countUserPerceivedCharacters("Caf\u00e9"), 4u);
+  EXPECT_EQ(countUserPerceivedCharacters("Cafe\u0301"), 4u);
   EXPECT_EQ(countUserPerceivedCharacters("\U0001F44D\U0001F3FD"), 1u);
   EXPECT_EQ(countUserPerceivedCharacters("\U0001F468\u200D\U0001F469\u200D\U0001F467"), 1u);
   EXPECT_EQ(countUserPerceivedCharacters("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), 2u) << "two flags";
-  EXPECT_EQ(prefixOfUserPerceivedCharacters("Bu\u0308hne", 2), "Bu\u0308");
+  EXPECT_EQ(prefixOfUserPerceivedCharacters("Cafe\u0301 bar", 4), "Cafe\u0301");
 }
 
 TEST(HueModelReading, AnswersTheDevicesReachabilityOnTheModelExecutor) {
