@@ -23,6 +23,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tarnovel {
@@ -75,7 +76,7 @@ EffectParameters sampleParameters() {
 // every field that both archived forms keep (the keyed form drops the angle).
 std::shared_ptr<const PixelOrder> sampleOrder() {
   OrderedPixelRefs refs{{0.0, {EffectPixelRef(kA)}}, {1.0, {EffectPixelRef(kB, 2), EffectPixelRef(kB, 3)}}};
-  return PixelOrder::make(ZQPixelOrderTypeCustomOrder, 2, 3, ZQPixelOrderOptionFromCenter, refs, 0);
+  return PixelOrder::make(ZQPixelOrderType::customOrder, 2, 3, ZQPixelOrderOptions::fromCenter, refs, 0);
 }
 
 template <class T = MutableEffect>
@@ -85,7 +86,7 @@ std::shared_ptr<T> sampleEffect() {
   auto mutableEffect = std::static_pointer_cast<MutableEffect>(effect);
   mutableEffect->setExtent(sampleExtent());
   mutableEffect->setPixelOrder(sampleOrder());
-  mutableEffect->setPixelOrderGranularity(ZQPixelOrderGranularitySegment);
+  mutableEffect->setPixelOrderGranularity(ZQPixelOrderGranularity::segment);
   if constexpr (std::is_same_v<T, MutableEffect>)
     return mutableEffect;
   else
@@ -202,13 +203,13 @@ TEST_F(EffectTest, NewEffectsStartEmptyWithTheDefaultPixelOrder) {
     EXPECT_TRUE(effect->extent().isEmpty());
     EXPECT_EQ(*effect->parameters(), (EffectParameters{{"duration", ArchiveValue(1.0)}}));
     const PixelOrder& order = *effect->pixelOrder();
-    EXPECT_EQ(order.type(), 0x10000u);
+    EXPECT_EQ(order.type(), ZQPixelOrderType::leftToRight);
     EXPECT_EQ(order.blockSize(), 1);
     EXPECT_EQ(order.repeatInterval(), 0);
-    EXPECT_EQ(order.options(), 0u);
+    EXPECT_EQ(order.options(), ZQPixelOrderOptions::none);
     EXPECT_FALSE(order.orderedPixelRefs());
     EXPECT_EQ(order.angle(), 0);
-    EXPECT_EQ(effect->pixelOrderGranularity(), 0u);
+    EXPECT_EQ(effect->pixelOrderGranularity(), ZQPixelOrderGranularity::fixture);
     EXPECT_FALSE(effect->changedParameter());
   }
   EXPECT_FALSE(Effect::make(EffectClass::curve, Feature::intensity, {})->isMutable());
@@ -251,7 +252,7 @@ TEST_F(EffectTest, CopyingAsAClass) {
       EXPECT_EQ(copy->feature(), Feature::intensity);
       EXPECT_EQ(*copy->parameters(), sampleParameters());
       EXPECT_EQ(copy->pixelOrder(), source->pixelOrder());  // the same order object
-      EXPECT_EQ(copy->pixelOrderGranularity(), ZQPixelOrderGranularitySegment);
+      EXPECT_EQ(copy->pixelOrderGranularity(), ZQPixelOrderGranularity::segment);
       EXPECT_EQ(copy->extent(), keepFixtures ? sampleExtent() : EffectExtent());
       EXPECT_FALSE(copy->changedParameter());
     }
@@ -412,7 +413,7 @@ TEST_F(EffectTest, KeyedArchiveWrittenElsewhereReadsFieldByField) {
     EXPECT_EQ(read->extent(), sampleExtent());
     EXPECT_EQ(*read->parameters(), sampleParameters());
     expectSameOrder(*read->pixelOrder(), *sampleOrder());
-    EXPECT_EQ(read->pixelOrderGranularity(), 1u);
+    EXPECT_EQ(read->pixelOrderGranularity(), ZQPixelOrderGranularity::segment);
   }
 }
 
@@ -458,7 +459,7 @@ TEST_F(EffectTest, KeyedArchiveOlderForms) {
   read = testing::unarchived<Effect>(
       testing::archiveOfFields("ZQEffect", withField(handMadeFields(), "pixelOrderGranularity", {})));
   ASSERT_TRUE(read);
-  EXPECT_EQ(read->pixelOrderGranularity(), 0u);
+  EXPECT_EQ(read->pixelOrderGranularity(), ZQPixelOrderGranularity::fixture);
 }
 
 TEST_F(EffectTest, MigrationHookRewritesParametersOfKeyedReadsOnly) {
@@ -639,9 +640,9 @@ TEST_F(EffectTest, StructuredRecordWrittenElsewhereReadsFieldByField) {
   extent.setBeamsForFixture(Beams::specific(IndexSet{1}), kC);
   EXPECT_EQ(effect->extent(), extent);
   EXPECT_EQ(*effect->parameters(), sampleParameters());
-  EXPECT_EQ(effect->pixelOrder()->type(), ZQPixelOrderTypeCustomDirection);
+  EXPECT_EQ(effect->pixelOrder()->type(), ZQPixelOrderType::customDirection);
   EXPECT_EQ(effect->pixelOrder()->angle(), 0.5);
-  EXPECT_EQ(effect->pixelOrderGranularity(), 0u);
+  EXPECT_EQ(effect->pixelOrderGranularity(), ZQPixelOrderGranularity::fixture);
 }
 
 TEST_F(EffectTest, StructuredRoundTripsThroughPropertyLists) {
@@ -664,7 +665,8 @@ TEST_F(EffectTest, StructuredRoundTripsThroughPropertyLists) {
   }
   // The angle of a custom direction survives this form.
   auto angled = MutableEffect::make(EffectClass::pattern, Feature::intensity, {});
-  angled->setPixelOrder(PixelOrder::make(ZQPixelOrderTypeCustomDirection, 1, 0, 0, std::nullopt, 1.25));
+  angled->setPixelOrder(PixelOrder::make(ZQPixelOrderType::customDirection, 1, 0, ZQPixelOrderOptions::none,
+                                         std::nullopt, 1.25));
   auto back = platform::decodeFromPropertyList<std::shared_ptr<Effect>>(
       *platform::encodeToPropertyList(std::shared_ptr<Effect>(angled)));
   ASSERT_TRUE(back);
@@ -762,13 +764,13 @@ TEST_F(EffectTest, PropertyChangesAreUndoableWithTheirActionNames) {
   effect->setPixelOrder(sampleOrder());
   endTurn();
   EXPECT_EQ(undo.undoActionName(), "Change Pixel Order");
-  effect->setPixelOrderGranularity(1);
+  effect->setPixelOrderGranularity(ZQPixelOrderGranularity::segment);
   endTurn();
   EXPECT_EQ(undo.undoActionName(), "Change Pixel Granularity");
   EXPECT_EQ(undo.undoCount(), 3u);
 
   undo.undo();
-  EXPECT_EQ(effect->pixelOrderGranularity(), 0u);
+  EXPECT_EQ(effect->pixelOrderGranularity(), ZQPixelOrderGranularity::fixture);
   undo.undo();
   EXPECT_EQ(effect->pixelOrder(), before);
   undo.undo();
@@ -780,7 +782,7 @@ TEST_F(EffectTest, PropertyChangesAreUndoableWithTheirActionNames) {
   // The same values again, in new objects where they are objects: nothing to undo.
   const std::size_t count = undo.undoCount();
   effect->setParameters({{"duration", ArchiveValue(2)}});
-  effect->setPixelOrderGranularity(0);
+  effect->setPixelOrderGranularity(ZQPixelOrderGranularity::fixture);
   endTurn();
   EXPECT_EQ(undo.undoCount(), count);  // the granularity was 0 again after the undo
   auto withColor = MutableEffect::make(EffectClass::pattern, Feature::color,
@@ -805,7 +807,7 @@ TEST_F(EffectTest, ChangesAreAnnouncedWithOldAndNewValues) {
         }));
   effect->setChangedParameter("duration");
   effect->setParameters({{"duration", ArchiveValue(2.0)}});
-  effect->setPixelOrderGranularity(1);
+  effect->setPixelOrderGranularity(ZQPixelOrderGranularity::segment);
   effect->setExtent(EffectExtent::allBeamsOfFixtures({kA}));  // no undo manager: applied and announced only
   ASSERT_EQ(heard.size(), 3u);
   EXPECT_EQ(heard[1], "pixelOrderGranularity:0->1");
@@ -819,7 +821,7 @@ TEST_F(EffectTest, ChangesAreAnnouncedWithOldAndNewValues) {
 
   // By key, as bindings and undo write them.
   ASSERT_TRUE(effect->setValue("pixelOrderGranularity", 0));
-  EXPECT_EQ(effect->pixelOrderGranularity(), 0u);
+  EXPECT_EQ(effect->pixelOrderGranularity(), ZQPixelOrderGranularity::fixture);
   // An immutable effect has its keys read-only.
   EXPECT_FALSE(effect->immutableEffect(true)->setValue("pixelOrderGranularity", 1));
 }
@@ -887,7 +889,7 @@ TEST_F(EffectTest, ReadEffectsAreObservedForUndo) {
   ASSERT_TRUE(structured);
   for (const auto& effect : {keyed, *structured}) {
     connect(*effect);
-    effect->setPixelOrderGranularity(0);
+    effect->setPixelOrderGranularity(ZQPixelOrderGranularity::fixture);
     endTurn();
   }
   EXPECT_EQ(undo.undoCount(), 2u);
@@ -910,7 +912,7 @@ TEST_F(EffectTest, ReadersSeeWholeValuesWhileTheEditorChangesThem) {
       const auto parameters = effect->parameters();
       if (parameters->size() == 2 && !(parameters->at("a") == parameters->at("b"))) ++torn;
       if (!effect->pixelOrder()) ++torn;
-      if (effect->pixelOrderGranularity() > 1) ++torn;
+      if (std::to_underlying(effect->pixelOrderGranularity()) > 1) ++torn;
     }
   });
   for (int i = 0; i < kEdits; ++i) {
@@ -920,7 +922,8 @@ TEST_F(EffectTest, ReadersSeeWholeValuesWhileTheEditorChangesThem) {
         i % 2 == 0 ? kA : kB);
     effect->setExtent(std::move(extent));
     effect->setParameters({{"a", ArchiveValue(i)}, {"b", ArchiveValue(i)}});
-    effect->setPixelOrder(PixelOrder::make(ZQPixelOrderTypeLeftToRight, i % 5, 0, 0, std::nullopt, 0));
+    effect->setPixelOrder(PixelOrder::make(ZQPixelOrderType::leftToRight, i % 5, 0, ZQPixelOrderOptions::none,
+                                           std::nullopt, 0));
     effect->setPixelOrderGranularity(static_cast<ZQPixelOrderGranularity>(i % 2));
   }
   done = true;

@@ -181,7 +181,7 @@ TEST(FPAdoptionTests, AFixtureTakesOverAnothersDataEffectsAndPixels) {
   auto coversZ = MutableEffect::make(EffectClass::pattern, Feature::intensity, {});
   store->addEffect(coversZ, EffectExtent::allBeamsOfFixtures({kZ}));
   coversZ->setPixelOrder(
-      PixelOrder::make(ZQPixelOrderTypeCustomOrder, 1, 0, 0,
+      PixelOrder::make(ZQPixelOrderType::customOrder, 1, 0, ZQPixelOrderOptions::none,
                        OrderedPixelRefs{{0.0, {EffectPixelRef(kZ, 1)}}, {1.0, {EffectPixelRef(kB)}}}, 0));
   auto coversA = MutableEffect::make(EffectClass::pattern, Feature::zoom, {});
   store->addEffect(coversA, EffectExtent::allBeamsOfFixtures({kA}));
