@@ -1,7 +1,7 @@
 #include "FPStorage/BaseFPCNode.h"
 
-#include "StorageTestNodes.h"
-#include "TestFixtureSpecs.h"
+#include "FPStorage/tests/support/StorageTestNodes.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "platform/log/Log.h"
 #include "platform/undo/UndoManager.h"
 
@@ -13,10 +13,10 @@
 namespace tarnovel {
 namespace {
 
-using testing::FeatureTestContainer;
-using testing::SessionTestContainer;
-using testing::TestFixtureSpec;
-using testing::TreeTestNode;
+using test::FeatureTestContainer;
+using test::SessionTestContainer;
+using test::TestFixtureSpec;
+using test::TreeTestNode;
 
 constexpr SessionFeature session(StandardFeature feature) {
   return SessionFeature::standard(feature);

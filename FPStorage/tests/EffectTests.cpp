@@ -6,7 +6,7 @@
 #include "TarnovelBase/WrappedCurve.h"
 #include "TarnovelBase/ZQColor.h"
 #include "TarnovelBase/ZQExtendedColor.h"
-#include "TarnovelBase/tests/ValueFormTesting.h"
+#include "TarnovelBase/tests/support/ValueFormTesting.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -36,7 +36,7 @@ using platform::Data;
 using platform::IndexSet;
 using platform::UUID;
 using Beams = EffectExtent::BeamsExtent;
-using testing::json;
+using test::json;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -146,13 +146,13 @@ std::optional<ArchivedEntry> archivedEntryOfClass(const Data& archive, std::stri
 
 // Reads the object under "root" key by key, whatever its class is named.
 std::map<std::string, ArchiveValue> archivedFields(const Data& archive, const std::string& className) {
-  testing::ArchiveProbe::keys = {"effectClass", "feature",    "extentData",
-                                 "parameters",  "pixelOrder", "pixelOrderGranularity",
-                                 "fixtureUUIDs"};
+  test::ArchiveProbe::keys = {"effectClass", "feature",    "extentData",
+                              "parameters",  "pixelOrder", "pixelOrderGranularity",
+                              "fixtureUUIDs"};
   auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(archive);
   EXPECT_TRUE(unarchiver);
-  unarchiver->setClass<testing::ArchiveProbe>(className);
-  auto probe = unarchiver->decodeTopLevelObjectOfClass<testing::ArchiveProbe>("root");
+  unarchiver->setClass<test::ArchiveProbe>(className);
+  auto probe = unarchiver->decodeTopLevelObjectOfClass<test::ArchiveProbe>("root");
   EXPECT_TRUE(probe && *probe);
   return probe && *probe ? (*probe)->values : std::map<std::string, ArchiveValue>{};
 }
@@ -175,7 +175,7 @@ class EffectTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     registerFPStorageArchivedClasses();
-    testing::registerTestArchivedClasses();
+    test::registerTestArchivedClasses();
   }
   void TearDown() override {
     Effect::setParametersMigrationHook(nullptr);
@@ -333,7 +333,7 @@ TEST_F(EffectTest, KeyedArchiveGoldenForm) {
     SCOPED_TRACE(isMutable ? "ZQMutableEffect" : "ZQEffect");
     std::shared_ptr<const Effect> effect =
         isMutable ? std::shared_ptr<const Effect>(sampleEffect()) : sampleEffect<Effect>();
-    const Data archive = testing::archived(effect);
+    const Data archive = test::archived(effect);
     const std::string className = isMutable ? "ZQMutableEffect" : "ZQEffect";
 
     auto entry = archivedEntryOfClass(archive, className);
@@ -405,7 +405,7 @@ std::vector<std::pair<std::string, ArchiveValue>> withField(
 TEST_F(EffectTest, KeyedArchiveWrittenElsewhereReadsFieldByField) {
   for (const std::string className : {"ZQEffect", "ZQMutableEffect"}) {
     SCOPED_TRACE(className);
-    auto read = testing::unarchived<Effect>(testing::archiveOfFields(className, handMadeFields()));
+    auto read = test::unarchived<Effect>(test::archiveOfFields(className, handMadeFields()));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->isMutable(), className == "ZQMutableEffect");
     EXPECT_EQ(read->effectClass(), EffectClass::movement);
@@ -421,7 +421,7 @@ TEST_F(EffectTest, KeyedArchiveRoundTrips) {
   for (const bool isMutable : {false, true}) {
     std::shared_ptr<const Effect> effect =
         isMutable ? std::shared_ptr<const Effect>(sampleEffect()) : sampleEffect<Effect>();
-    auto read = testing::unarchived<Effect>(testing::archived(effect));
+    auto read = test::unarchived<Effect>(test::archived(effect));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->isMutable(), isMutable);
     EXPECT_NE(read, effect);
@@ -432,7 +432,7 @@ TEST_F(EffectTest, KeyedArchiveRoundTrips) {
       MutableEffect::make(EffectClass::pattern, Feature::color,
                           {{"color", ArchiveValue(std::make_shared<ZQExtendedColor>(ZQExtendedColor::Fields{
                                          .color = ZQColor::colorWithRed(0, 1, 0), .amber = 0.5}))}});
-  auto read = testing::unarchived<Effect>(testing::archived(effect));
+  auto read = test::unarchived<Effect>(test::archived(effect));
   ASSERT_TRUE(read);
   auto color = read->parameters()->at("color").objectAs<ZQExtendedColor>();
   ASSERT_TRUE(color);
@@ -445,19 +445,18 @@ TEST_F(EffectTest, KeyedArchiveOlderForms) {
   auto fields =
       withField(handMadeFields(), "fixtureUUIDs", ArchiveValue::set({ArchiveValue(kA), ArchiveValue(kC)}));
   fields = withField(fields, "extentData", ArchiveValue(plistOf(EffectExtent::allBeamsOfFixtures({kB}))));
-  auto read = testing::unarchived<Effect>(testing::archiveOfFields("ZQEffect", fields));
+  auto read = test::unarchived<Effect>(test::archiveOfFields("ZQEffect", fields));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->extent(), EffectExtent::allBeamsOfFixtures({kA, kC}));
 
   // ... also without extent data.
-  read =
-      testing::unarchived<Effect>(testing::archiveOfFields("ZQEffect", withField(fields, "extentData", {})));
+  read = test::unarchived<Effect>(test::archiveOfFields("ZQEffect", withField(fields, "extentData", {})));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->extent(), EffectExtent::allBeamsOfFixtures({kA, kC}));
 
   // No granularity: fixtures.
-  read = testing::unarchived<Effect>(
-      testing::archiveOfFields("ZQEffect", withField(handMadeFields(), "pixelOrderGranularity", {})));
+  read = test::unarchived<Effect>(
+      test::archiveOfFields("ZQEffect", withField(handMadeFields(), "pixelOrderGranularity", {})));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->pixelOrderGranularity(), ZQPixelOrderGranularity::fixture);
 }
@@ -471,7 +470,7 @@ TEST_F(EffectTest, MigrationHookRewritesParametersOfKeyedReadsOnly) {
         migrated["migrated"] = ArchiveValue(true);
         return migrated;
       });
-  auto read = testing::unarchived<Effect>(testing::archiveOfFields("ZQEffect", handMadeFields()));
+  auto read = test::unarchived<Effect>(test::archiveOfFields("ZQEffect", handMadeFields()));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->parameters()->at("migrated"), ArchiveValue(true));
   EXPECT_EQ(calls, (std::vector<std::pair<EffectClass, std::string>>{{EffectClass::movement, "PanTilt"}}));
@@ -482,8 +481,8 @@ TEST_F(EffectTest, MigrationHookRewritesParametersOfKeyedReadsOnly) {
   EXPECT_EQ(calls.size(), 1u);
 
   // A read that fails before it gets there does not call it.
-  EXPECT_FALSE(testing::unarchived<Effect>(
-      testing::archiveOfFields("ZQEffect", withField(handMadeFields(), "feature", ArchiveValue("Sparkle")))));
+  EXPECT_FALSE(test::unarchived<Effect>(
+      test::archiveOfFields("ZQEffect", withField(handMadeFields(), "feature", ArchiveValue("Sparkle")))));
   EXPECT_EQ(calls.size(), 1u);
 }
 
@@ -534,7 +533,7 @@ TEST_F(EffectTest, DamagedKeyedArchivesMakeNoEffect) {
     for (const std::string className : {"ZQEffect", "ZQMutableEffect"}) {
       platform::LogCapture log;
       const Data archive =
-          testing::archiveOfFields(className, withField(handMadeFields(), testCase.key, testCase.value));
+          test::archiveOfFields(className, withField(handMadeFields(), testCase.key, testCase.value));
       auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<Effect>(archive);
       if (testCase.outcome == Outcome::noEffect) {
         ASSERT_TRUE(read) << read.error().debugDescription();
@@ -570,7 +569,7 @@ void expectComplete(const std::shared_ptr<Effect>& effect) {
 
 TEST_F(EffectTest, DamagedBytesNeverCrash) {
   platform::LogCapture quiet;
-  expectDamageIsHandled(testing::archived(sampleEffect()), [](const Data& bytes) {
+  expectDamageIsHandled(test::archived(sampleEffect()), [](const Data& bytes) {
     auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<Effect>(bytes);
     if (read) expectComplete(*read);
   });
@@ -882,7 +881,7 @@ TEST_F(EffectTest, MatchingFixturesRemovesOneFixtureAtATime) {
 }
 
 TEST_F(EffectTest, ReadEffectsAreObservedForUndo) {
-  auto keyed = testing::unarchived<MutableEffect>(testing::archived(sampleEffect()));
+  auto keyed = test::unarchived<MutableEffect>(test::archived(sampleEffect()));
   auto structured = platform::decodeFromPropertyList<std::shared_ptr<MutableEffect>>(
       *platform::encodeToPropertyList(std::shared_ptr<Effect>(sampleEffect())));
   ASSERT_TRUE(keyed);

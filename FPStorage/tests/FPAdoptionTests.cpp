@@ -4,7 +4,7 @@
 // copies between segments.
 
 #include "FPStorage/FPAdoption.h"
-#include "PersistentTestSupport.h"
+#include "FPStorage/tests/support/PersistentTestSupport.h"
 #include "platform/core/IndexSet.h"
 #include "platform/log/Log.h"
 
@@ -24,9 +24,9 @@ const UUID kZ = *UUID::fromString("F47AC10B-58CC-4372-A567-0E02B2C3D479");
 
 // Every fixture has four beams, one segment each.
 std::shared_ptr<const FixtureSpec> fourSegmentSpec() {
-  static const auto spec = std::make_shared<testing::CheckingFixtureSpec>(
+  static const auto spec = std::make_shared<test::CheckingFixtureSpec>(
       std::vector{StandardFeature::intensity, StandardFeature::focus, StandardFeature::zoom},
-      std::vector<std::pair<std::string, std::size_t>>{}, testing::makeSegmentsMap(4, {{0}, {1}, {2}, {3}}));
+      std::vector<std::pair<std::string, std::size_t>>{}, test::makeSegmentsMap(4, {{0}, {1}, {2}, {3}}));
   return spec;
 }
 const PersistentFPStore::Speculator kSpeculator = [](const UUID&) { return fourSegmentSpec(); };

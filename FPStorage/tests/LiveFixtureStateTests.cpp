@@ -1,7 +1,7 @@
 #include "FPStorage/LiveFixtureState.h"
 
 #include "FPStorage/MixingSessionStore.h"
-#include "SessionTestFixtureSpec.h"
+#include "FPStorage/tests/support/SessionTestFixtureSpec.h"
 #include "TarnovelBase/ExtendedComponentColor.h"
 #include "platform/dispatch/Scheduler.h"
 
@@ -13,10 +13,10 @@
 namespace tarnovel {
 namespace {
 
-using testing::SessionTestFixtureSpec;
-using testing::SessionTestSpecOptions;
-using testing::TestColorGroup;
-using testing::TestColorOptions;
+using test::SessionTestFixtureSpec;
+using test::SessionTestSpecOptions;
+using test::TestColorGroup;
+using test::TestColorOptions;
 
 FPCNodeSelector segment(std::uint16_t index) {
   return FPCNodeSelector::segment(index);

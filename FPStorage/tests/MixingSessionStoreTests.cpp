@@ -1,7 +1,7 @@
 #include "FPStorage/MixingSessionStore.h"
 
 #include "FPStorage/PersistentFPContainer.h"
-#include "SessionTestFixtureSpec.h"
+#include "FPStorage/tests/support/SessionTestFixtureSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 namespace tarnovel {
 namespace {
 
-using testing::SessionTestFixtureSpec;
-using testing::SessionTestSpecOptions;
+using test::SessionTestFixtureSpec;
+using test::SessionTestSpecOptions;
 
 constexpr SessionFeature session(StandardFeature feature) {
   return SessionFeature::standard(feature);
@@ -30,7 +30,7 @@ std::shared_ptr<const SessionTestFixtureSpec> makeSpec(std::int64_t segments) {
   SessionTestSpecOptions options;
   options.features = {StandardFeature::intensity, StandardFeature::colorWheel0, StandardFeature::focus,
                       StandardFeature::speed};
-  options.color = testing::TestColorOptions{};
+  options.color = test::TestColorOptions{};
   options.temporaryLamp = true;
   options.commandHoldTime = 1.0;
   options.customFeatures = {{"custom--strobe", 0}, {"custom--macro", 1}};

@@ -1,7 +1,7 @@
 #include "FPStorage/PconFixtureLayout.h"
 #include "FPStorage/PconNodeLayout.h"
 
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace tarnovel {
 namespace {
 
-using testing::TestFixtureSpec;
+using test::TestFixtureSpec;
 
 SessionFeature session(StandardFeature feature) {
   return SessionFeature::standard(feature);

@@ -1,6 +1,6 @@
 #include "FPStorage/PconMultiLevelStorage.h"
 
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace tarnovel {
 namespace {
 
-using testing::TestFixtureSpec;
+using test::TestFixtureSpec;
 
 constexpr SessionFeature session(StandardFeature feature) {
   return SessionFeature::standard(feature);

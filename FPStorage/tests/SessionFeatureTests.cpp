@@ -1,7 +1,7 @@
 #include "FPStorage/FixtureIDCodingKey.h"
 #include "FPStorage/SessionFeature.h"
 
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "platform/coding/Coding.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 namespace tarnovel {
 namespace {
 
-using testing::TestFixtureSpec;
+using test::TestFixtureSpec;
 
 // Custom features listed out of identifier order, so that the cfIndex order
 // and the identifier order differ.

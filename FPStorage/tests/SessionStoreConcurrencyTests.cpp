@@ -8,7 +8,7 @@
 #include "FPStorage/LiveFixtureState.h"
 #include "FPStorage/MixingSessionStore.h"
 #include "FPStorage/PersistentFPContainer.h"
-#include "SessionTestFixtureSpec.h"
+#include "FPStorage/tests/support/SessionTestFixtureSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 namespace tarnovel {
 namespace {
 
-using testing::SessionTestFixtureSpec;
-using testing::SessionTestSpecOptions;
+using test::SessionTestFixtureSpec;
+using test::SessionTestSpecOptions;
 
 constexpr int kFrames = 1500;
 constexpr int kReaders = 3;
@@ -53,7 +53,7 @@ double step(int frame) {
 std::shared_ptr<const SessionTestFixtureSpec> makeSpec() {
   SessionTestSpecOptions options;
   options.features = {StandardFeature::intensity, StandardFeature::panTilt, StandardFeature::focus};
-  options.color = testing::TestColorOptions{};
+  options.color = test::TestColorOptions{};
   options.color->groupOfSegment.assign(kSegments, 0);
   options.temporaryLamp = true;
   options.numberOfSegments = kSegments;

@@ -3,7 +3,7 @@
 #include "FixtureSpecs/FastBeamIndexStorage.h"
 #include "FixtureSpecs/FixtureInterface.h"
 #include "FixtureSpecs/FixtureSpecError.h"
-#include "FrameworkTestSupport.h"
+#include "FixtureSpecs/tests/support/FrameworkTestSupport.h"
 #include "profiles/ZQPersonality.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 namespace tarnovel {
 namespace {
 
-using testing::beamRange;
+using test::beamRange;
 
 std::string storageError(const platform::IndexSet& set) {
   try {
@@ -256,7 +256,7 @@ class PatchedFixture final : public DMXFixtureInterface {
 
 TEST(BeamSegmentsMap, FromAFixtureWithoutPerBeamFeatures) {
   auto focusOnly = ZQMutablePersonality::personality();
-  focusOnly->addCapability(testing::capability<ZQFocusCapability>(0));
+  focusOnly->addCapability(test::capability<ZQFocusCapability>(0));
   for (const PatchedFixture& fixture : {PatchedFixture(nullptr, 6), PatchedFixture(focusOnly, 6)}) {
     BeamSegmentsMap map = BeamSegmentsMap::initFromFixture(fixture);
     EXPECT_EQ(map.numberOfBeams(), 6);

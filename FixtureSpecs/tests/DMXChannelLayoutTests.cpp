@@ -1,6 +1,6 @@
 #include "FixtureSpecs/DMXFixtureSpecOutputHelper.h"
 
-#include "DMXTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXTestSupport.h"
 #include "profiles/ZQCapabilityKinds.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@
 namespace tarnovel {
 namespace {
 
-using testing::customOption;
-using testing::DMXFrame;
-using testing::GoldenFrames;
-using testing::goldenTable;
-using testing::ModeBuilder;
-using testing::TestDMXFixture;
+using test::customOption;
+using test::DMXFrame;
+using test::GoldenFrames;
+using test::goldenTable;
+using test::ModeBuilder;
+using test::TestDMXFixture;
 
 ZQSettingParameters commandNamed(std::string_view name) {
   return {{"name", std::string(name)}};

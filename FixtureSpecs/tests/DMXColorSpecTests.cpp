@@ -1,6 +1,6 @@
 #include "FixtureSpecs/DMXColorSpec.h"
 
-#include "FeatureSpecTestKit.h"
+#include "FixtureSpecs/tests/support/FeatureSpecTestKit.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "profiles/ZQColorCapabilities.h"
 
@@ -9,7 +9,7 @@
 namespace tarnovel {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 const Feature kColor{StandardFeature::color};
 using Bytes = std::map<std::uint64_t, int>;

@@ -1,9 +1,9 @@
 #include "FixtureSpecs/DMXCommandSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
 #include <limits>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 std::shared_ptr<ZQCommandCapability> addCommands(SpecBench& bench, std::uint64_t channel,
@@ -122,4 +122,4 @@ TEST(DMXCommandSpec, NoCommandsNoSpec) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -1,7 +1,7 @@
 #include "FixtureSpecs/DMXFixtureSpec.h"
 
-#include "DMXTestSupport.h"
 #include "FixtureSpecs/FixtureValidator.h"
+#include "FixtureSpecs/tests/support/DMXTestSupport.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
 #include "profiles/ZQCapabilityKinds.h"
@@ -46,11 +46,11 @@ namespace tarnovel {
 namespace {
 
 using platform::IndexSet;
-using testing::customOption;
-using testing::GoldenFrames;
-using testing::goldenTable;
-using testing::ModeBuilder;
-using testing::TestDMXFixture;
+using test::customOption;
+using test::GoldenFrames;
+using test::goldenTable;
+using test::ModeBuilder;
+using test::TestDMXFixture;
 
 std::shared_ptr<ZQFixtureProfile> builtIn(std::string_view fileName) {
   for (const auto& definition : builtInFixtureProfileDefinitions())
@@ -193,7 +193,7 @@ TEST(DMXFixtureSpec, WritingAFrameAllocatesNothing) {
     golden->writeHighlightPayloads();
     golden->state().commandActive = true;
   }
-  testing::DMXFrame frame{};
+  test::DMXFrame frame{};
   countingAllocations = true;
   allocationCount = 0;
   static int* volatile probe;  // the counter sees allocations
@@ -205,7 +205,7 @@ TEST(DMXFixtureSpec, WritingAFrameAllocatesNothing) {
   pixels.spec().writeFrame(frame, pixels.state());
   countingAllocations = false;
   EXPECT_EQ(allocationCount, 0u);
-  EXPECT_NE(frame, testing::DMXFrame{});
+  EXPECT_NE(frame, test::DMXFrame{});
 }
 
 }  // namespace

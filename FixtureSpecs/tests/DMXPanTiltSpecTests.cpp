@@ -1,10 +1,10 @@
 #include "FixtureSpecs/DMXPanTiltSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 #include "TarnovelBase/SharedEnumerations.h"
 
 #include <numbers>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -280,4 +280,4 @@ TEST(DMXPanTiltSpec, ValidationOfRangesAndFixtureType) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

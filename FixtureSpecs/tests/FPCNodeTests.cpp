@@ -1,6 +1,6 @@
 #include "FixtureSpecs/FPCNode+More.h"
 #include "FixtureSpecs/FPCNode.h"
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 namespace tarnovel {
 namespace {
 
-using testing::InMemoryFixtureState;
-using testing::InMemoryNode;
-using testing::TestFixtureSpec;
+using test::InMemoryFixtureState;
+using test::InMemoryNode;
+using test::TestFixtureSpec;
 
 // Three segments, two custom features (the second one with custom index 39).
 TestFixtureSpec makeSpec() {

@@ -1,5 +1,5 @@
 #include "FixtureSpecs/FixtureSpec.h"
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace tarnovel {
 namespace {
 
-using testing::TestFixtureSpec;
+using test::TestFixtureSpec;
 
 TestFixtureSpec makeSpec() {
   return TestFixtureSpec(

@@ -6,7 +6,7 @@
 #include "FixtureSpecs/HueFixtureSpec.h"
 #include "FixtureSpecs/HueIntensitySpec.h"
 #include "FixtureSpecs/HueOnOffSpec.h"
-#include "HueTestSupport.h"
+#include "FixtureSpecs/tests/support/HueTestSupport.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 
@@ -21,8 +21,8 @@ namespace {
 
 using platform::CodingDictionary;
 using platform::CodingValue;
-using testing::FadingFixtureState;
-using testing::TestHueFixture;
+using test::FadingFixtureState;
+using test::TestHueFixture;
 
 // The kinds of spec a light gets, in list order.
 std::string specKinds(const std::vector<std::shared_ptr<const HueFeatureSpec>>& specs) {
@@ -120,7 +120,7 @@ TEST(HueColorSpec, KelvinRangeFromMiredBounds) {
 TEST(HueColorSpec, GamutIsDecodedOrFull) {
   HueGamut gamutC = standardGamut(HueGamutType::gamutC);
   EXPECT_EQ(HueColorSpec(Feature::color,
-                         {{"supportsColor", true}, {"encodedColorGamut", testing::encodedGamut(gamutC)}})
+                         {{"supportsColor", true}, {"encodedColorGamut", test::encodedGamut(gamutC)}})
                 .colorGamut(),
             gamutC);
   for (CodingValue damaged : {CodingValue(platform::Data{1, 2, 3}), CodingValue("gamut C")}) {

@@ -1,7 +1,7 @@
 #include "FixtureSpecs/HueFixtureSpec.h"
 
 #include "FixtureSpecs/HueColorSpec.h"
-#include "HueTestSupport.h"
+#include "FixtureSpecs/tests/support/HueTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@ namespace {
 
 using platform::CodingDictionary;
 using platform::CodingValue;
-using testing::FadingFixtureState;
-using testing::lightStateText;
-using testing::TestHueFixture;
-using testing::TestHueModel;
+using test::FadingFixtureState;
+using test::lightStateText;
+using test::TestHueFixture;
+using test::TestHueModel;
 
 // One payload change (applied to the fixture-level node) and the state
 // fields of the request that follows it.
@@ -61,7 +61,7 @@ CodingDictionary colourLight() {
           {"supportsColorTemperature", true},
           {"minColorTemperature", 153},
           {"maxColorTemperature", 500},
-          {"encodedColorGamut", testing::encodedGamut(standardGamut(HueGamutType::gamutC))}};
+          {"encodedColorGamut", test::encodedGamut(standardGamut(HueGamutType::gamutC))}};
 }
 
 TEST(HueLightStateGolden, ColourLight) {
@@ -184,7 +184,7 @@ TEST(HueFixtureSpec, ChangesWhileUnreachableAreSentOnceTheLightIsBack) {
   light.state.fixtureNode().setIntensityPayload({0.6});
   EXPECT_EQ(light.request(), std::nullopt);
   light.fixture->device_ =
-      std::make_shared<testing::TestHueDevice>();  // reachability unknown counts as reachable
+      std::make_shared<test::TestHueDevice>();  // reachability unknown counts as reachable
   EXPECT_EQ(lightStateText(light.request()), "on=1 bri=0.6000 dur=0");
 }
 

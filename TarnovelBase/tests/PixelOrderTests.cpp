@@ -1,7 +1,7 @@
 #include "TarnovelBase/EffectClass.h"
 #include "TarnovelBase/EffectPixelRef.h"
 #include "TarnovelBase/PixelOrder.h"
-#include "ValueFormTesting.h"
+#include "TarnovelBase/tests/support/ValueFormTesting.h"
 
 #include "platform/log/Log.h"
 
@@ -18,7 +18,7 @@ using platform::ArchiveValue;
 using platform::CodingErrorKind;
 using platform::Data;
 using platform::UUID;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 
 const UUID kFixture = *UUID::fromString("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
 const UUID kOther = *UUID::fromString("0F8FAD5B-D9CB-469F-A165-70867728950E");

@@ -1,4 +1,4 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "platform/archive/DecodingContext.h"
 #include "platform/log/Log.h"
@@ -6,7 +6,7 @@
 #include <cmath>
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::ArchiveValue;
 using platform::IndexSet;
 using platform::KeyedArchiveError;

@@ -1,4 +1,4 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "TarnovelBase/ApplicationFolders.h"
 #include "TarnovelBase/ZQColor.h"
@@ -17,7 +17,7 @@
 #include <filesystem>
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::ArchiveValue;
 using platform::IndexSet;
 using Accessor = ZQFixtureProfileFileAccessor;

@@ -1,11 +1,11 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "TarnovelBase/ZQColor.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::IndexSet;
 
 namespace {

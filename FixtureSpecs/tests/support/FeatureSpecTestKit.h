@@ -7,8 +7,8 @@
 
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/ZQValidationError.h"
-#include "TestFixtureSpecs.h"
 #include "platform/core/IndexSet.h"
 #include "platform/strings/StringFormat.h"
 #include "profiles/ZQCapability.h"
@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 struct SettingValues {
   DMXRange range;
@@ -99,4 +99,4 @@ struct TestState {
   InMemoryFixtureState state;
 };
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -7,7 +7,7 @@
 #include "FixtureSpecs/DMXFixtureSpec.h"
 #include "FixtureSpecs/FPCNode.h"
 #include "FixtureSpecs/FixtureInterface.h"
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "profiles/ZQCapabilityKinds.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 // A DMX fixture of the document, as a fixture spec reads it.
 class TestDMXFixture final : public DMXFixtureInterface {
@@ -256,4 +256,4 @@ class GoldenFrames {
 // The rows joined as GoldenFrames::table() joins them.
 std::string goldenTable(std::initializer_list<std::string_view> rows);
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

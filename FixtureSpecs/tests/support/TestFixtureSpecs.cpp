@@ -1,4 +1,4 @@
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include "platform/log/Assert.h"
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 const std::vector<BeamGroup>& StubFeatureSpec::beamGroups() const {
   platform::fatal("The stub feature specs have no beam groups.");
@@ -227,4 +227,4 @@ FeatureMask InMemoryFixtureState::storedFeatures(FPCNodeSelector selector) const
   return stored;
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -26,7 +26,7 @@ inline void PrintTo(const BeamIndexSet& set, std::ostream* out) {
 
 }  // namespace tarnovel
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 inline std::vector<GridBeamLayout::Location> cells(
     std::initializer_list<std::pair<std::int64_t, std::int64_t>> xy) {
@@ -80,4 +80,4 @@ auto expectReported(F&& call) {
   }
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

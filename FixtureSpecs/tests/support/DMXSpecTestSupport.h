@@ -16,7 +16,7 @@
 #include "FixtureSpecs/DMXFeatureSpecsCreationContext.h"
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
 #include "FixtureSpecs/FixtureInterface.h"
-#include "FixtureSpecs/tests/TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/StringFormat.h"
@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 using Bytes = std::vector<std::uint8_t>;
 using Params = ZQSettingParameters;
@@ -198,4 +198,4 @@ bool isNotSupported(Build&& build) {
   return false;
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -1,8 +1,8 @@
-#include "DMXTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXTestSupport.h"
 
 #include <fmt/format.h>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 std::int64_t TestDMXFixture::numberOfBeams() const {
   if (profile_->isFlexible()) return flexWidth_ * flexHeight_;
@@ -118,4 +118,4 @@ std::string goldenTable(std::initializer_list<std::string_view> rows) {
   return text;
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -6,7 +6,7 @@
 // a fixture ID, a colour spec with beam groups, a lamp spec, a command spec,
 // the Hue flag and default payloads written by its feature spec types.
 
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include "FixtureSpecs/FeatureSpec.h"
 #include "FixtureSpecs/FixtureSpec.h"
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 struct TestColorGroup {
   bool rgb = true;
@@ -257,4 +257,4 @@ class SessionTestFixtureSpec final : public FixtureSpec {
   BaseType baseType_{types_};
 };
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

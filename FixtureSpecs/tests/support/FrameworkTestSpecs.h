@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 class FakeSpec : public virtual FeatureSpec {
  public:
@@ -349,4 +349,4 @@ class DirectoryFixtureSpec final : public FixtureSpec {
   FeatureSpecsDirectory<FakeSpec> directory_;
 };
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -5,9 +5,9 @@
 
 #include "FixtureSpecs/FixtureInterface.h"
 #include "FixtureSpecs/HueModelReader.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "HueOutput/values/HueGamutType.h"
 #include "HueOutput/values/HueRequest.h"
-#include "TestFixtureSpecs.h"
 #include "platform/coding/Coding.h"
 #include "platform/coding/CodingValue.h"
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 class TestHueDevice final : public HueDeviceInterface {
  public:
@@ -120,4 +120,4 @@ inline std::string lightStateText(const std::optional<HueRequest>& request) {
   return text;
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 // Answers the FeatureSpec requirements with nothing to write and nothing to
 // constrain. Beam groups need the beam group type, which the tests here do
@@ -358,4 +358,4 @@ void InMemoryNode::writeStandardPayload(const StandardFeaturePayload<feature>& p
 
 static_assert(SessionFPContainerOf<InMemoryFixtureState>);
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

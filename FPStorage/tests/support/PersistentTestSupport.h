@@ -11,7 +11,7 @@
 #include "FixtureSpecs/BeamSegmentsMap.h"
 #include "FixtureSpecs/FeatureSpec.h"
 #include "FixtureSpecs/FixtureSpec.h"
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "platform/undo/UndoManager.h"
 
 #include <functional>
@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 // Gives false to reject the payload; may change it.
 using PayloadCheck = std::function<bool(AnyFeaturePayload& payload)>;
@@ -151,4 +151,4 @@ inline BeamSegmentsMap makeSegmentsMap(std::int64_t numberOfBeams,
   return BeamSegmentsMap(numberOfBeams, std::move(segments));
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test
