@@ -28,9 +28,9 @@ std::vector<std::shared_ptr<const FixtureSpec>> universe(std::int64_t segments) 
     options.features = {StandardFeature::intensity,   StandardFeature::panTilt,    StandardFeature::shutter,
                         StandardFeature::colorWheel0, StandardFeature::goboWheel0, StandardFeature::focus,
                         StandardFeature::zoom,        StandardFeature::speed};
-    options.color = test::TestColorOptions{};
+    options.color = test::FakeColorOptions{};
     options.numberOfSegments = segments;
-    specs.push_back(test::SessionTestFixtureSpec::make(std::move(options)));
+    specs.push_back(test::makeSessionTestSpec(std::move(options)));
   }
   return specs;
 }

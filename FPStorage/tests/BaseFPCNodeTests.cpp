@@ -13,9 +13,9 @@
 namespace tarnovel {
 namespace {
 
+using test::FakeFixtureSpec;
 using test::FeatureTestContainer;
 using test::SessionTestContainer;
-using test::TestFixtureSpec;
 using test::TreeTestNode;
 
 constexpr SessionFeature session(StandardFeature feature) {
@@ -29,8 +29,8 @@ const SessionFeature kIntensity = session(StandardFeature::intensity);
 
 // The spec's custom features: "custom--strobe" at cfIndex 0, "custom--macro"
 // at cfIndex 1.
-TestFixtureSpec& spec() {
-  static TestFixtureSpec spec({StandardFeature::intensity, StandardFeature::color, StandardFeature::focus},
+FakeFixtureSpec& spec() {
+  static FakeFixtureSpec spec({StandardFeature::intensity, StandardFeature::color, StandardFeature::focus},
                               {{"custom--strobe", 0}, {"custom--macro", 1}},
                               BeamSegmentsMap(3, {BeamIndexSet{0}, BeamIndexSet{1}, BeamIndexSet{2}}));
   return spec;

@@ -24,7 +24,7 @@ const UUID kZ = *UUID::fromString("F47AC10B-58CC-4372-A567-0E02B2C3D479");
 
 // Every fixture has four beams, one segment each.
 std::shared_ptr<const FixtureSpec> fourSegmentSpec() {
-  static const auto spec = std::make_shared<test::CheckingFixtureSpec>(
+  static const auto spec = std::make_shared<test::FakeFixtureSpec>(
       std::vector{StandardFeature::intensity, StandardFeature::focus, StandardFeature::zoom},
       std::vector<std::pair<std::string, std::size_t>>{}, test::makeSegmentsMap(4, {{0}, {1}, {2}, {3}}));
   return spec;

@@ -187,7 +187,7 @@ TEST(LegacyPersistentFPCNodeTest, CustomValuesAndLevelsWithoutKeys) {
                                                                     *platform::encodeToValue(custom));
   auto node = decodeTree(record, true);
   ASSERT_TRUE(node) << node.error().description();
-  test::TestFixtureSpec spec{{StandardFeature::intensity}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}})};
+  test::FakeFixtureSpec spec{{StandardFeature::intensity}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}})};
   EXPECT_EQ((*node)->customPayload(kCustom.customIdentifier(), spec), CustomPayload{custom});
   // The first subnode defines nothing: neither does the fixture for intensity.
   EXPECT_EQ((*node)->definedFeatures(), std::set<Feature>{kCustom});

@@ -88,7 +88,7 @@ TEST(PersistentFPContainerArchiveTests, EachPropertyDifferingFromItsDefaultIsWri
   container->node(FPCNodeSelector::fixture).setPanTiltPayload(panTilt);  // every segment
   container->node(FPCNodeSelector::fixture).setFocusPayload(FocusPayload{0.75});
   container->node(FPCNodeSelector::fixture).setZoomPayload(ZoomPayload{0.5});  // not defined: not written
-  const test::TestFixtureSpec spec({}, {{"customGobo", 0}}, test::makeSegmentsMap(1, {{0}}));
+  const test::FakeFixtureSpec spec({}, {{"customGobo", 0}}, test::makeSegmentsMap(1, {{0}}));
   container->node(FPCNodeSelector::fixture).setCustomPayload(CustomPayload{{3, 0.5}}, "customGobo", spec);
 
   EXPECT_EQ(encoded(*container), json(R"({

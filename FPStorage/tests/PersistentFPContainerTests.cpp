@@ -18,7 +18,7 @@
 namespace tarnovel {
 namespace {
 
-using test::CheckingFixtureSpec;
+using test::FakeFixtureSpec;
 using test::RecordingOwner;
 using Reports = std::vector<std::vector<Feature>>;
 
@@ -187,7 +187,7 @@ TEST(PersistentFPContainerTests, WithoutUndoChangesAreStillReported) {
     owned.owner->disables = disablesUndo;
     // Either the owner disables undo or the manager's registration is off.
     if (!disablesUndo) owned.undo.disableUndoRegistration();
-    const test::TestFixtureSpec spec({}, {{"customGobo", 0}}, test::makeSegmentsMap(1, {{0}}));
+    const test::FakeFixtureSpec spec({}, {{"customGobo", 0}}, test::makeSegmentsMap(1, {{0}}));
     owned.edit([&] {
       owned.container->node(FPCNodeSelector::segment(0)).setIntensityPayload(IntensityPayload{0.5});
       owned.container->node(FPCNodeSelector::fixture)
@@ -234,7 +234,7 @@ TEST(PersistentFPContainerTests, ChangesOnOtherThreadsAreReportedAtOnceDuringABa
 TEST(PersistentFPContainerTests, AFixtureLevelWriteOfASegmentFeatureGoesToEverySegmentEachChecked) {
   Owned owned({Feature::intensity});
   int checks = 0;
-  owned.owner->spec = std::make_shared<CheckingFixtureSpec>(
+  owned.owner->spec = std::make_shared<FakeFixtureSpec>(
       std::vector{StandardFeature::intensity}, std::vector<std::pair<std::string, std::size_t>>{},
       test::makeSegmentsMap(2, {{0}, {1}}),
       std::map<Feature, test::PayloadCheck>{
@@ -251,7 +251,7 @@ TEST(PersistentFPContainerTests, AFixtureLevelWriteOfASegmentFeatureGoesToEveryS
 
 TEST(PersistentFPContainerTests, TheFixturesFeatureSpecConstrainsOrRejectsPayloads) {
   Owned owned({Feature::intensity, Feature::focus});
-  owned.owner->spec = std::make_shared<CheckingFixtureSpec>(
+  owned.owner->spec = std::make_shared<FakeFixtureSpec>(
       std::vector{StandardFeature::intensity, StandardFeature::focus},
       std::vector<std::pair<std::string, std::size_t>>{}, test::makeSegmentsMap(2, {{0}, {1}}),
       std::map<Feature, test::PayloadCheck>{
@@ -380,7 +380,7 @@ class SnapshotSource final : public PersistentFPSnapshotSource {
 };
 
 TEST(PersistentFPContainerTests, ASnapshotOfAFixtureStateDefinesItsFeaturesButLampAndCommand) {
-  const test::TestFixtureSpec spec(
+  const test::FakeFixtureSpec spec(
       {StandardFeature::lamp, StandardFeature::command, StandardFeature::intensity}, {{"customMode", 0}},
       test::makeSegmentsMap(2, {{0}, {1}}));
   SnapshotSource state(spec);

@@ -74,7 +74,7 @@ TEST(PersistentFPStoreTests, ContainerChangesReachTheNotifierAsPropertyChanges) 
 
 TEST(PersistentFPStoreTests, TheSpeculatorsSpecChecksPayloadsOfItsFixtureOnly) {
   Connected connected;
-  auto spec = std::make_shared<test::CheckingFixtureSpec>(
+  auto spec = std::make_shared<test::FakeFixtureSpec>(
       std::vector{StandardFeature::focus}, std::vector<std::pair<std::string, std::size_t>>{},
       test::makeSegmentsMap(1, {{0}}),
       std::map<Feature, test::PayloadCheck>{{Feature::focus, [](AnyFeaturePayload&) { return false; }}});
@@ -326,7 +326,7 @@ class StateSnapshot final : public PersistentFPSnapshotSource {
 
 TEST(PersistentFPStoreTests, FixtureStatesBecomeContainersByFixtureID) {
   auto specFor = [](const UUID& id) {
-    return std::make_shared<test::CheckingFixtureSpec>(
+    return std::make_shared<test::FakeFixtureSpec>(
         std::vector{StandardFeature::intensity, StandardFeature::zoom},
         std::vector<std::pair<std::string, std::size_t>>{}, test::makeSegmentsMap(1, {{0}}),
         std::map<Feature, test::PayloadCheck>{}, id);

@@ -21,7 +21,8 @@
 namespace tarnovel {
 namespace {
 
-using test::SessionTestFixtureSpec;
+using test::FakeFixtureSpec;
+using test::makeSessionTestSpec;
 using test::SessionTestSpecOptions;
 
 constexpr int kFrames = 1500;
@@ -50,14 +51,14 @@ double step(int frame) {
   return (frame % 100) / 100.0;
 }
 
-std::shared_ptr<const SessionTestFixtureSpec> makeSpec() {
+std::shared_ptr<const FakeFixtureSpec> makeSpec() {
   SessionTestSpecOptions options;
   options.features = {StandardFeature::intensity, StandardFeature::panTilt, StandardFeature::focus};
-  options.color = test::TestColorOptions{};
+  options.color = test::FakeColorOptions{};
   options.color->groupOfSegment.assign(kSegments, 0);
   options.temporaryLamp = true;
   options.numberOfSegments = kSegments;
-  return SessionTestFixtureSpec::make(std::move(options));
+  return makeSessionTestSpec(std::move(options));
 }
 
 // Starts `readers` threads that loop until `done`, runs the writers each on

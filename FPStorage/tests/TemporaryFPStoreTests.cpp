@@ -35,7 +35,7 @@ std::shared_ptr<TemporaryFPCNode> fixtureNode(std::initializer_list<Feature> fea
 class TemporaryFPStoreTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { registerFPStorageArchivedClasses(); }
-  test::TestFixtureSpec spec{{StandardFeature::intensity}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}})};
+  test::FakeFixtureSpec spec{{StandardFeature::intensity}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}})};
 };
 
 // ---- Nodes

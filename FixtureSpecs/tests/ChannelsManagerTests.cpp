@@ -1,7 +1,6 @@
 #include "FixtureSpecs/DMXFeatureSpecChannelsManager.h"
 #include "FixtureSpecs/DMXFeatureSpecsCreationContext.h"
 #include "FixtureSpecs/ScalarValueTransformer.h"
-#include "FixtureSpecs/tests/support/FrameworkTestSpecs.h"
 #include "FixtureSpecs/tests/support/FrameworkTestSupport.h"
 #include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/ZQValidationError.h"
@@ -199,7 +198,7 @@ class EnsureConditions : public ::testing::Test {
   }
   std::int64_t mode() { return state.node(FPCNodeSelector::fixture).payload(0).value.optionIndex; }
 
-  test::DirectoryFixtureSpec fixtureSpec;
+  test::FakeFixtureSpec fixtureSpec;
   test::InMemoryFixtureState state;
   DMXFeatureSpecChannelsManager manager;
 };

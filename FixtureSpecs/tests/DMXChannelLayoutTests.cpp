@@ -13,10 +13,10 @@ namespace {
 
 using test::customOption;
 using test::DMXFrame;
+using test::FakeDMXFixture;
 using test::GoldenFrames;
 using test::goldenTable;
 using test::ModeBuilder;
-using test::TestDMXFixture;
 
 ZQSettingParameters commandNamed(std::string_view name) {
   return {{"name", std::string(name)}};
@@ -138,7 +138,7 @@ TEST(DMXChannelLayout, OnlyAFixtureThatFitsAnEnabledOutputUniverseWrites) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto fixture = std::make_shared<TestDMXFixture>(twelveChannels(), 0, c.address);
+    auto fixture = std::make_shared<FakeDMXFixture>(twelveChannels(), 0, c.address);
     fixture->disabled = c.disabled;
     fixture->onInputUniverse = c.onInputUniverse;
     GoldenFrames golden(fixture, std::pair<std::size_t, std::size_t>(c.address, 512 - c.address));

@@ -294,7 +294,7 @@ TEST(DMXColorSpec, BeamGroupsNeedTheirLeadingComponentsComplete) {
 TEST(DMXColorSpec, HighlightDarkDefaultAndZeroPayloads) {
   TestState state(BeamSegmentsMap(1, {BeamIndexSet{0}}));
   FPCNode& node = state.state.node(FPCNodeSelector::fixture);
-  TestFixtureSpec withWheel({StandardFeature::colorWheel0}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}}));
+  FakeFixtureSpec withWheel({StandardFeature::colorWheel0}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}}));
 
   TestMode rgbMode(
       components(0, {"Red", "Green", "Blue"}) +

@@ -17,8 +17,8 @@
 namespace tarnovel {
 namespace {
 
+using test::FakeFixtureSpec;
 using test::InMemoryFixtureState;
-using test::TestFixtureSpec;
 using CapabilityList = std::vector<std::shared_ptr<ZQCapability>>;
 
 std::shared_ptr<ZQCapability> custom(std::uint64_t channel, std::optional<std::string> name = std::nullopt) {
@@ -233,7 +233,7 @@ TEST(DMXCustomSpec, ChannelValuesPerOption) {
   auto fanSpec = mode.make({fan}, {fanFine}, 0, 1);
   ASSERT_TRUE(fanSpec->channelHandles().fine);
 
-  TestFixtureSpec fixture({}, {{speedSpec->cfIdentifier(), 0}, {fanSpec->cfIdentifier(), 1}},
+  FakeFixtureSpec fixture({}, {{speedSpec->cfIdentifier(), 0}, {fanSpec->cfIdentifier(), 1}},
                           BeamSegmentsMap(PrecursorBeamGroupsByFeature{}, 1));
   InMemoryFixtureState state(fixture);
   SessionFPCNode& node = state.node(FPCNodeSelector::fixture);

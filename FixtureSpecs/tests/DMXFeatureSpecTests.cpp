@@ -122,7 +122,7 @@ TEST(DMXFeatureSpec, AFixtureWideSpecHasOneGroupOverAllBeams) {
   EXPECT_EQ(spec->description(),
             std::string(registered ? registered->className() : DMXFeatureSpec::className) + " Focus");
 
-  test::TestFixtureSpec fixtureSpec({StandardFeature::focus}, {}, context.segments);
+  test::FakeFixtureSpec fixtureSpec({StandardFeature::focus}, {}, context.segments);
   test::InMemoryFixtureState state(fixtureSpec);
   state.node(FPCNodeSelector::fixture).setFocusPayload(FocusPayload{0.5});
   spec->writeChannelValues(state);

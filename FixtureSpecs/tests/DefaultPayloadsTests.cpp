@@ -1,5 +1,4 @@
 #include "FixtureSpecs/DefaultPayloads.h"
-#include "FixtureSpecs/tests/support/FrameworkTestSpecs.h"
 #include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/ZQColor.h"
 
@@ -12,8 +11,8 @@
 namespace tarnovel {
 namespace {
 
-using test::DirectoryFixtureSpec;
 using test::FakeColorSpec;
+using test::FakeFixtureSpec;
 using test::FakeShutterSpec;
 using test::FakeSpec;
 using SpecList = std::vector<std::shared_ptr<const FakeSpec>>;
@@ -24,8 +23,8 @@ TEST(DefaultPayloads, ColourDependsOnMixingAndTheColourWheel) {
   auto cmy = std::make_shared<FakeColorSpec>(Abilities{"cmy"}, ClosedRange<double>{3200, 5600});
   auto wheel = std::make_shared<test::FakeColorWheelSpec>(
       0, std::vector<std::shared_ptr<const ZQColor>>{ZQColor::colorNamed("white")}, 0);
-  DirectoryFixtureSpec withWheel(SpecList{rgb, wheel});
-  DirectoryFixtureSpec withoutWheel(SpecList{rgb});
+  FakeFixtureSpec withWheel(SpecList{rgb, wheel});
+  FakeFixtureSpec withoutWheel(SpecList{rgb});
 
   ColorPayload rgbWithWheel = defaultPayload(*rgb, withWheel);
   EXPECT_EQ(rgbWithWheel.color, ComponentColor::white());
@@ -33,12 +32,12 @@ TEST(DefaultPayloads, ColourDependsOnMixingAndTheColourWheel) {
   EXPECT_EQ(rgbWithWheel.xfadeToColor, 1.0);
   EXPECT_EQ(defaultPayload(*rgb, withoutWheel).color, ComponentColor::defaultBlue());
 
-  ColorPayload cmyPayload = defaultPayload(*cmy, DirectoryFixtureSpec(SpecList{cmy}));
+  ColorPayload cmyPayload = defaultPayload(*cmy, FakeFixtureSpec(SpecList{cmy}));
   EXPECT_EQ(cmyPayload.color, ComponentColor::rgb(0.556, 0.914, 0.821));
   EXPECT_EQ(cmyPayload.colorTemperature, 3200);  // no "off": the low end
 
   auto whiteAndAmber = std::make_shared<FakeColorSpec>(Abilities{"warmWhite", "amber"});
-  ColorPayload emitters = defaultPayload(*whiteAndAmber, DirectoryFixtureSpec(SpecList{whiteAndAmber}));
+  ColorPayload emitters = defaultPayload(*whiteAndAmber, FakeFixtureSpec(SpecList{whiteAndAmber}));
   EXPECT_EQ(emitters.color, ComponentColor::black());
   EXPECT_EQ(emitters.warmWhite, 1.0);
   EXPECT_EQ(emitters.amber, 1.0);
@@ -46,7 +45,7 @@ TEST(DefaultPayloads, ColourDependsOnMixingAndTheColourWheel) {
   EXPECT_EQ(emitters.ultraviolet, 0.0);
 
   auto nothing = std::make_shared<FakeColorSpec>(Abilities{});
-  EXPECT_EQ(defaultPayload(*nothing, DirectoryFixtureSpec(SpecList{nothing})).color, ComponentColor::white());
+  EXPECT_EQ(defaultPayload(*nothing, FakeFixtureSpec(SpecList{nothing})).color, ComponentColor::white());
 }
 
 TEST(DefaultPayloads, ShutterStartsInItsFirstSupportedState) {
@@ -94,7 +93,7 @@ TEST(DefaultPayloads, WheelsStartNeutral) {
 
   test::FakeColorWheelSpec wheel(1, {ZQColor::colorNamed("red"), ZQColor::colorNamed("white")}, 1);
   EXPECT_TRUE(defaultPayload(wheel).color.isWhite());
-  DirectoryFixtureSpec fixture(SpecList{std::make_shared<test::FakeColorWheelSpec>(
+  FakeFixtureSpec fixture(SpecList{std::make_shared<test::FakeColorWheelSpec>(
       1, std::vector<std::shared_ptr<const ZQColor>>{ZQColor::colorNamed("white")}, 0)});
   test::InMemoryFixtureState state(fixture);
   state.node(FPCNodeSelector::fixture)
@@ -111,7 +110,7 @@ TEST(DefaultPayloadsDeathTest, ANeutralSlotOutsideTheColoursStopsTheProgram) {
 
 TEST(DefaultPayloads, VisitsTheNodesAFeatureLivesOn) {
   BeamSegmentsMap segments(3, {BeamIndexSet{0}, BeamIndexSet{1}, BeamIndexSet{2}});
-  DirectoryFixtureSpec fixture(SpecList{}, segments);
+  FakeFixtureSpec fixture(SpecList{}, segments);
   test::InMemoryFixtureState state(fixture);
   auto visitedBy = [&](const FeatureSpec& spec) {
     std::vector<FPCNodeSelector> visited;
@@ -138,25 +137,8 @@ TEST(DefaultPayloads, WidensSegmentsToWholeBeamGroups) {
   EXPECT_EQ(beamGroupSegmentIndexes({}, spec), platform::IndexSet());
 }
 
-class LimitedPanTilt final : public FakeSpec, public PanTiltSpec {
- public:
-  LimitedPanTilt() : FakeSpec(Feature::panTilt) {}
-  ClosedRange<double> physicalPanRange() const override { return {-3, 3}; }
-  ClosedRange<double> allowedPanRange() const override { return {-1, 2}; }
-  ClosedRange<double> physicalTiltRange() const override { return {-2, 2}; }
-  ClosedRange<double> allowedTiltRange() const override { return {0, 1.5}; }
-  bool supportsInfinitePan() const override { return false; }
-  bool supportsInfinitePanCW() const override { return false; }
-  bool supportsInfinitePanCCW() const override { return false; }
-  ClosedRange<double> infinitePanSpeedRange() const override { return {}; }
-  bool supportsInfiniteTilt() const override { return false; }
-  bool supportsInfiniteTiltCW() const override { return false; }
-  bool supportsInfiniteTiltCCW() const override { return false; }
-  ClosedRange<double> infiniteTiltSpeedRange() const override { return {}; }
-};
-
 TEST(DefaultPayloads, PanTiltClampsIntoTheAllowedRanges) {
-  LimitedPanTilt spec;
+  test::FakePanTiltSpec spec({-1, 2}, {0, 1.5}, ClosedRange<double>{-3, 3}, ClosedRange<double>{-2, 2});
   EXPECT_EQ(clampedPosition(spec, 5, -1), (FixturePosition{2, 0}));
   EXPECT_EQ(clampedPosition(spec, -7, 9), (FixturePosition{-1, 1.5}));
   EXPECT_EQ(clampedPosition(spec, 0.5, 0.25), (FixturePosition{0.5, 0.25}));

@@ -1,5 +1,4 @@
 #include "FixtureSpecs/FeatureSpecsDirectory.h"
-#include "FixtureSpecs/tests/support/FrameworkTestSpecs.h"
 #include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +9,8 @@
 namespace tarnovel {
 namespace {
 
-using test::DirectoryFixtureSpec;
 using test::FakeCustomSpec;
+using test::FakeFixtureSpec;
 using test::FakeSpec;
 using SpecList = std::vector<std::shared_ptr<const FakeSpec>>;
 
@@ -105,7 +104,7 @@ TEST(FeatureSpecsDirectoryDeathTest, DuplicatesAndBadPositionsStopTheProgram) {
 }
 
 TEST(FixtureSpecLookups, WheelSpecsAndFeaturesOfALevel) {
-  DirectoryFixtureSpec spec(
+  FakeFixtureSpec spec(
       SpecList{custom(0), std::make_shared<test::FakeColorSpec>(std::set<std::string>{"rgb"}),
                std::make_shared<test::FakeFocusSpec>(), std::make_shared<test::FakeIntensitySpec>(),
                std::make_shared<test::FakeGoboWheelSpec>(1, std::nullopt, std::nullopt)});
@@ -119,14 +118,14 @@ TEST(FixtureSpecLookups, WheelSpecsAndFeaturesOfALevel) {
 }
 
 TEST(FixtureSpecLookupsDeathTest, UnexpectedWheelNumbersStopTheProgram) {
-  DirectoryFixtureSpec spec(SpecList{});
+  FakeFixtureSpec spec(SpecList{});
   EXPECT_DEATH(spec.colorWheelSpec(3), "Unexpected wheel index 3!");
   EXPECT_DEATH(spec.goboWheelSpec(-1), "Unexpected wheel index -1!");
   EXPECT_DEATH(spec.prismWheelSpec(2), "Unexpected wheel index 2!");
 }
 
 TEST(FixtureSpecFill, DefaultPayloadsDefineOnlyWhatTheFixtureHas) {
-  DirectoryFixtureSpec spec(SpecList{std::make_shared<test::FakeIntensitySpec>()});
+  FakeFixtureSpec spec(SpecList{std::make_shared<test::FakeIntensitySpec>()});
   test::InMemoryFixtureState state(spec);
   spec.fillDefaultPayloads(state);
   EXPECT_EQ(state.definedFeatures(), FeatureMask{1} << 2);
@@ -135,7 +134,7 @@ TEST(FixtureSpecFill, DefaultPayloadsDefineOnlyWhatTheFixtureHas) {
 
 TEST(FixtureSpecFill, DefaultPayloadsOfAFullFixture) {
   auto shutter = std::make_shared<test::FakeShutterSpec>(std::set<std::string>{"closed", "steadyStrobe"});
-  DirectoryFixtureSpec spec(
+  FakeFixtureSpec spec(
       SpecList{std::make_shared<test::FakeOnOffSpec>(),
                std::make_shared<test::FakeColorSpec>(std::set<std::string>{"rgb"}),
                std::make_shared<test::FakeGoboWheelSpec>(2, ClosedRange<double>{0.5, 3}, std::nullopt),
@@ -157,17 +156,17 @@ TEST(FixtureSpecFill, DefaultPayloadsOfAFullFixture) {
 }
 
 TEST(FixtureSpecFill, DarkPayloadsTouchColourOnlyWithoutDimmerOrShutter) {
-  DirectoryFixtureSpec rgbOnly(SpecList{std::make_shared<test::FakeColorSpec>(std::set<std::string>{"rgb"})});
+  FakeFixtureSpec rgbOnly(SpecList{std::make_shared<test::FakeColorSpec>(std::set<std::string>{"rgb"})});
   test::InMemoryFixtureState rgbState(rgbOnly);
   rgbOnly.fillDarkPayloads(rgbState);
   EXPECT_EQ(rgbState.definedFeatures(), FeatureMask{1} << 3);
   EXPECT_EQ(rgbState.node(FPCNodeSelector::fixture).colorPayload().color, ComponentColor::black());
   EXPECT_EQ(rgbState.node(FPCNodeSelector::fixture).colorPayload().xfadeToColor, 1.0);
 
-  DirectoryFixtureSpec dimmed(SpecList{std::make_shared<test::FakeIntensitySpec>(),
-                                       std::make_shared<test::FakeColorSpec>(std::set<std::string>{"rgb"}),
-                                       std::make_shared<test::FakeOnOffSpec>(),
-                                       std::make_shared<test::FakeIrisSpec>(ClosedRange<double>{0.1, 0.9})});
+  FakeFixtureSpec dimmed(SpecList{std::make_shared<test::FakeIntensitySpec>(),
+                                  std::make_shared<test::FakeColorSpec>(std::set<std::string>{"rgb"}),
+                                  std::make_shared<test::FakeOnOffSpec>(),
+                                  std::make_shared<test::FakeIrisSpec>(ClosedRange<double>{0.1, 0.9})});
   test::InMemoryFixtureState dimmedState(dimmed);
   dimmedState.node(FPCNodeSelector::fixture).setIntensityPayload(IntensityPayload{0.7});
   dimmed.fillDarkPayloads(dimmedState);

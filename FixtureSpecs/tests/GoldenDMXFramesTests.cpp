@@ -336,7 +336,7 @@ TEST(GoldenDMXFrames, PixelBarWholeFixture) {
 
 TEST(GoldenDMXFrames, FlexibleStripOfFourPixels) {
   auto fixture =
-      std::make_shared<test::TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kFlexibleStrip), 0, 0);
+      std::make_shared<test::FakeDMXFixture>(builtIn(BuiltInFixtureProfiles::kFlexibleStrip), 0, 0);
   fixture->setFlexSize(4, 1);
   GoldenFrames golden(fixture);
   ASSERT_EQ(golden.spec().numberOfBeams(), 4);

@@ -21,7 +21,7 @@ namespace {
 
 using platform::CodingDictionary;
 using platform::CodingValue;
-using test::FadingFixtureState;
+using test::InMemoryFixtureState;
 using test::TestHueFixture;
 
 // The kinds of spec a light gets, in list order.
@@ -136,7 +136,7 @@ TEST(HueColorSpec, PayloadWritersAndConstraint) {
       {{"supportsColor", true}, {"supportsColorTemperature", true}, {"maxColorTemperature", 500.0}});
   HueColorSpec white(Feature::color, {{"supportsColorTemperature", true}, {"maxColorTemperature", 400.0}});
   HueFixtureSpec fixtureSpec(std::make_shared<TestHueFixture>(CodingDictionary{}), 0, 1);
-  FadingFixtureState state(fixtureSpec);
+  InMemoryFixtureState state(fixtureSpec);
   SessionFPCNode& node = state.fixtureNode();
 
   colour.writeHighlightPayload(node, fixtureSpec);
@@ -187,7 +187,7 @@ TEST(HueColorSpec, MiredFromKelvin) {
 
 TEST(HueIntensityAndOnOff, PayloadWriters) {
   HueFixtureSpec fixtureSpec(std::make_shared<TestHueFixture>(CodingDictionary{}), 0, 1);
-  FadingFixtureState state(fixtureSpec);
+  InMemoryFixtureState state(fixtureSpec);
   SessionFPCNode& node = state.fixtureNode();
   HueIntensitySpec intensity(Feature::intensity, {{"supportsDimming", true}});
   HueOnOffSpec onOff(Feature::onOff, {});
@@ -256,7 +256,7 @@ TEST(HueCustomSpec, HighlightDarkAndZeroPayloads) {
   HueFixtureSpec fixtureSpec(fixture, 0, 1);
   ASSERT_EQ(fixtureSpec.customFeatureSpecs().size(), 1u);
   const auto& effects = dynamic_cast<const HueCustomSpec&>(*fixtureSpec.customFeatureSpecs()[0]);
-  FadingFixtureState state(fixtureSpec);
+  InMemoryFixtureState state(fixtureSpec);
   SessionFPCNode& node = state.fixtureNode();
 
   effects.writeHighlightPayload(node, fixtureSpec);

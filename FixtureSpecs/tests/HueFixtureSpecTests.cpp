@@ -16,7 +16,7 @@ namespace {
 
 using platform::CodingDictionary;
 using platform::CodingValue;
-using test::FadingFixtureState;
+using test::InMemoryFixtureState;
 using test::lightStateText;
 using test::TestHueFixture;
 using test::TestHueModel;
@@ -39,7 +39,7 @@ ColorPayload colorPayload(ComponentColor color, double kelvin = 0) {
 void runGoldenTable(const CodingDictionary& capabilities, const std::vector<Row>& rows) {
   auto fixture = std::make_shared<TestHueFixture>(capabilities);
   HueFixtureSpec spec(fixture, 0, 1);
-  FadingFixtureState state(spec);
+  InMemoryFixtureState state(spec);
   state.fadeDuration = 0.4;
   TestHueModel model;
   for (const Row& row : rows) {
@@ -160,7 +160,7 @@ TEST(HueLightStateGolden, LightWithEffects) {
 struct Light {
   std::shared_ptr<TestHueFixture> fixture = std::make_shared<TestHueFixture>(colourLight());
   HueFixtureSpec spec{fixture, 3, 9};
-  FadingFixtureState state{spec};
+  InMemoryFixtureState state{spec};
   TestHueModel model;
 
   std::optional<HueRequest> request() { return spec.lightRequest(state, model); }
@@ -210,7 +210,7 @@ TEST(HueFixtureSpec, ADisabledLightIsOnlySwitchedOff) {
   Light light;
   light.fixture->disabled = true;
   HueFixtureSpec spec(light.fixture, 0, 1);
-  FadingFixtureState state(spec);
+  InMemoryFixtureState state(spec);
   state.fadeDuration = 1.2345;
   state.fixtureNode().setIntensityPayload({0.8});
   EXPECT_EQ(lightStateText(spec.lightRequest(state, light.model)), "on=0 dur=1234");

@@ -95,7 +95,7 @@ std::vector<std::string> errorTexts(const DMXFixtureSpecValidationHelper& helper
 // A fixture state over the segments, for writeChannelValues.
 struct TestState {
   explicit TestState(const BeamSegmentsMap& segments);
-  TestFixtureSpec fixtureSpec;
+  FakeFixtureSpec fixtureSpec;
   InMemoryFixtureState state;
 };
 

@@ -3,150 +3,185 @@
 #include "platform/log/Assert.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
-#include <type_traits>
 
 namespace tarnovel::test {
 
-const std::vector<BeamGroup>& StubFeatureSpec::beamGroups() const {
-  platform::fatal("The stub feature specs have no beam groups.");
+namespace {
+
+std::shared_ptr<const FakeSpec> defaultFake(StandardFeature feature) {
+  using enum StandardFeature;
+  switch (feature) {
+    case onOff:
+      return std::make_shared<FakeOnOffSpec>();
+    case intensity:
+      return std::make_shared<FakeIntensitySpec>();
+    case colorWheel0:
+    case colorWheel1:
+    case colorWheel2:
+      return std::make_shared<FakeColorWheelSpec>(wheelIndex(feature));
+    case panTilt:
+      return std::make_shared<FakePanTiltSpec>();
+    case speed:
+      return std::make_shared<FakeSpeedSpec>();
+    case goboWheel0:
+    case goboWheel1:
+    case goboWheel2:
+      return std::make_shared<FakeGoboWheelSpec>(wheelIndex(feature));
+    case shutter:
+      return std::make_shared<FakeShutterSpec>();
+    case prismWheel0:
+    case prismWheel1:
+      return std::make_shared<FakePrismWheelSpec>(wheelIndex(feature));
+    case focus:
+      return std::make_shared<FakeFocusSpec>();
+    case zoom:
+      return std::make_shared<FakeZoomSpec>();
+    case iris:
+      return std::make_shared<FakeIrisSpec>();
+    case frost:
+      return std::make_shared<FakeFrostSpec>();
+    case fog:
+      return std::make_shared<FakeFogSpec>();
+    case color:
+    case lamp:
+    case command:
+      break;
+  }
+  return std::make_shared<FakeSpec>(Feature(feature));
 }
 
-namespace {
-class StubFeatureSpecType final : public FeatureSpecType {
- public:
-  const FeatureSpecType* specType(const Feature&) const override { return this; }
-  void writeDefaultPayload(FPCNode&) const override {}
-};
+FakeFixtureSpecOptions shortOptions(std::vector<StandardFeature> standardFeatures,
+                                    std::vector<std::pair<std::string, std::size_t>> customFeatures,
+                                    BeamSegmentsMap segments, std::map<Feature, PayloadCheck> checks,
+                                    std::optional<platform::UUID> fixtureID) {
+  FakeFixtureSpecOptions options;
+  options.features = std::move(standardFeatures);
+  options.customFeatures = std::move(customFeatures);
+  options.segments = std::move(segments);
+  options.checks = std::move(checks);
+  options.fixtureID = fixtureID;
+  return options;
+}
+
+FakeFixtureSpecOptions specsOptions(std::vector<std::shared_ptr<const FakeSpec>> specs,
+                                    BeamSegmentsMap segments) {
+  FakeFixtureSpecOptions options;
+  options.specs = std::move(specs);
+  options.segments = std::move(segments);
+  return options;
+}
+
 }  // namespace
 
-TestFixtureSpec::TestFixtureSpec(std::vector<StandardFeature> standardFeatures,
+FakeFixtureSpec::FakeFixtureSpec(FakeFixtureSpecOptions options)
+    : options_(std::move(options)),
+      segments_(options_.segments ? *options_.segments : BeamSegmentsMap(1, {BeamIndexSet{0}})) {
+  std::map<Feature, std::shared_ptr<const FakeSpec>> given;
+  for (const auto& spec : options_.specs) given.insert_or_assign(spec->feature(), spec);
+
+  std::vector<StandardFeature> standard = options_.features;
+  for (const auto& spec : options_.specs)
+    if (spec->feature().isStandard()) standard.push_back(spec->feature().standardFeature());
+  std::ranges::sort(standard);
+  const auto [last, end] = std::ranges::unique(standard);
+  standard.erase(last, end);
+
+  auto withCheck = [&](std::shared_ptr<const FakeSpec> spec) {
+    auto check = options_.checks.find(spec->feature());
+    if (check == options_.checks.end()) return spec;
+    auto checked = std::const_pointer_cast<FakeSpec>(spec);
+    checked->setCheck(check->second);
+    return spec;
+  };
+  for (StandardFeature feature : standard) {
+    auto found = given.find(Feature(feature));
+    add(withCheck(found != given.end() ? found->second : defaultFake(feature)));
+  }
+  for (const auto& [identifier, cfIndex] : options_.customFeatures)
+    add(withCheck(std::make_shared<FakeCustomSpec>(identifier, cfIndex)));
+  for (const auto& spec : options_.specs)
+    if (spec->feature().isCustom()) add(withCheck(spec));
+
+  for (const auto& [feature, writer] : options_.defaults) defaultTypes_.try_emplace(feature, writer);
+}
+
+FakeFixtureSpec::FakeFixtureSpec(std::vector<StandardFeature> standardFeatures,
                                  std::vector<std::pair<std::string, std::size_t>> customFeatures,
-                                 BeamSegmentsMap segments)
-    : segments_(std::move(segments)) {
-  std::ranges::sort(standardFeatures);
-  for (StandardFeature feature : standardFeatures) {
-    using enum StandardFeature;
-    switch (feature) {
-      case onOff:
-        onOff_ = add<OnOffSpec>(feature);
-        break;
-      case intensity:
-        intensity_ = add<IntensitySpec>(feature);
-        break;
-      case colorWheel0:
-      case colorWheel1:
-      case colorWheel2:
-        colorWheels_[wheelIndex(feature)] = add<ColorWheelSpec>(feature);
-        break;
-      case panTilt:
-        panTilt_ = add<PanTiltSpec>(feature);
-        break;
-      case speed:
-        speed_ = add<SpeedSpec>(feature);
-        break;
-      case goboWheel0:
-      case goboWheel1:
-      case goboWheel2:
-        goboWheels_[wheelIndex(feature)] = add<GoboWheelSpec>(feature);
-        break;
-      case shutter:
-        shutter_ = add<ShutterSpec>(feature);
-        break;
-      case prismWheel0:
-      case prismWheel1:
-        prismWheels_[wheelIndex(feature)] = add<PrismWheelSpec>(feature);
-        break;
-      case focus:
-        focus_ = add<FocusSpec>(feature);
-        break;
-      case zoom:
-        zoom_ = add<ZoomSpec>(feature);
-        break;
-      case iris:
-        iris_ = add<IrisSpec>(feature);
-        break;
-      case frost:
-        frost_ = add<FrostSpec>(feature);
-        break;
-      case fog:
-        fog_ = add<FogSpec>(feature);
-        break;
-      case color:
-      case lamp:
-      case command:
-        add<FeatureSpec>(feature);
-        break;
-    }
-  }
-  for (auto& [identifier, cfIndex] : customFeatures) {
-    auto spec = std::make_unique<StubCustomSpec>(identifier, cfIndex);
-    customs_.push_back(spec.get());
-    supportedFeatures_.push_back(spec->feature());
-    if (cfIndex < maximumCustomFeatureCount) insertBit(supportedFeaturesMask_, customFeatureSlot(cfIndex));
-    owned_.push_back(std::move(spec));
-  }
-}
+                                 BeamSegmentsMap segments, std::map<Feature, PayloadCheck> checks,
+                                 std::optional<platform::UUID> fixtureID)
+    : FakeFixtureSpec(shortOptions(std::move(standardFeatures), std::move(customFeatures),
+                                   std::move(segments), std::move(checks), fixtureID)) {}
 
-template <class Interface>
-const Interface* TestFixtureSpec::add(StandardFeature feature) {
-  const Interface* typed = nullptr;
-  std::unique_ptr<StubFeatureSpec> spec;
-  if constexpr (std::is_same_v<Interface, FeatureSpec>) {
-    spec = std::make_unique<StubFeatureSpec>(Feature(feature));
-    typed = spec.get();
+FakeFixtureSpec::FakeFixtureSpec(std::vector<std::shared_ptr<const FakeSpec>> specs, BeamSegmentsMap segments)
+    : FakeFixtureSpec(specsOptions(std::move(specs), std::move(segments))) {}
+
+void FakeFixtureSpec::add(std::shared_ptr<const FakeSpec> spec) {
+  const Feature& feature = spec->feature();
+  if (feature.isStandard()) {
+    standardByBit_[feature.standardRawValue()] = spec.get();
+    insertBit(supportedFeaturesMask_, feature.standardRawValue());
   } else {
-    auto stub = std::make_unique<StubSpec<Interface>>(Feature(feature));
-    typed = stub.get();
-    spec = std::move(stub);
+    const auto* custom = dynamic_cast<const CustomSpec*>(spec.get());
+    if (!custom) platform::fatal("The fake of a custom feature must be a FakeCustomSpec.");
+    customs_.push_back(custom);
+    if (custom->cfIndex() < maximumCustomFeatureCount)
+      insertBit(supportedFeaturesMask_, customFeatureSlot(custom->cfIndex()));
   }
-  standardByBit_[rawValue(feature)] = spec.get();
-  supportedFeatures_.push_back(Feature(feature));
-  insertBit(supportedFeaturesMask_, rawValue(feature));
+  supportedFeatures_.push_back(feature);
   owned_.push_back(std::move(spec));
-  return typed;
 }
 
-const FeatureSpecType& TestFixtureSpec::featureSpecBaseType() const {
-  static const StubFeatureSpecType type;
-  return type;
+const FeatureSpecType* FakeFixtureSpec::BaseType::specType(const Feature& feature) const {
+  if (feature.isStandard()) {
+    auto found = spec_.defaultTypes_.find(feature.standardFeature());
+    if (found != spec_.defaultTypes_.end()) return &found->second;
+  }
+  return &spec_.noDefault_;
 }
 
-const CustomSpec* TestFixtureSpec::customSpecForIdentifier(std::string_view identifier) const {
+const CustomSpec* FakeFixtureSpec::modeSpec() const {
+  for (const CustomSpec* spec : customs_)
+    if (spec->isModeFeature()) return spec;
+  return nullptr;
+}
+
+const CustomSpec* FakeFixtureSpec::customSpecForIdentifier(std::string_view identifier) const {
   for (const CustomSpec* spec : customs_)
     if (spec->cfIdentifier() == identifier) return spec;
   return nullptr;
 }
 
-const CustomSpec& TestFixtureSpec::customSpecAtIndex(std::size_t cfIndex) const {
-  if (cfIndex >= customs_.size()) platform::fatal("No custom spec at index " + std::to_string(cfIndex) + ".");
-  return *customs_[cfIndex];
+const CustomSpec& FakeFixtureSpec::customSpecAtIndex(std::size_t index) const {
+  if (index >= customs_.size()) platform::fatal("No custom spec at index " + std::to_string(index) + ".");
+  return *customs_[index];
 }
 
-const FeatureSpec* TestFixtureSpec::featureSpecForFeature(const Feature& feature) const {
+const FeatureSpec* FakeFixtureSpec::featureSpecForFeature(const Feature& feature) const {
   if (feature.isCustom()) return customSpecForIdentifier(feature.customIdentifier());
   return standardByBit_[feature.standardRawValue()];
 }
 
-const FeatureSpec* TestFixtureSpec::featureSpecForFeatureBit(std::uint8_t featureBit) const {
+const FeatureSpec* FakeFixtureSpec::featureSpecForFeatureBit(std::uint8_t featureBit) const {
   if (featureBit < standardFeatureTableSize) return standardByBit_[featureBit];
   if (featureBit < firstCustomFeatureSlot) return nullptr;
   std::size_t cfIndex = customFeatureIndexOfSlot(featureBit);
   return cfIndex < customs_.size() ? customs_[cfIndex] : nullptr;
 }
 
-std::uint8_t TestFixtureSpec::maxFeatureIndex() const {
+std::uint8_t FakeFixtureSpec::maxFeatureIndex() const {
   std::uint8_t highest = 0;
   for (std::uint8_t bit : setBits(supportedFeaturesMask_)) highest = bit;
   return highest;
 }
 
-const Feature* TestFixtureSpec::featureForFeatureBit(std::uint8_t featureBit) const {
+const Feature* FakeFixtureSpec::featureForFeatureBit(std::uint8_t featureBit) const {
   const FeatureSpec* spec = featureSpecForFeatureBit(featureBit);
   return spec ? &spec->feature() : nullptr;
 }
 
-std::optional<std::uint8_t> TestFixtureSpec::featureBitForFeature(const Feature& feature) const {
+std::optional<std::uint8_t> FakeFixtureSpec::featureBitForFeature(const Feature& feature) const {
   if (const FeatureSpec* spec = featureSpecForFeature(feature)) return spec->featureMaskBit();
   return std::nullopt;
 }
@@ -162,6 +197,11 @@ std::uint8_t sessionCustomBit(std::size_t cfIndex) {
   return customFeatureSlot(cfIndex);
 }
 }  // namespace
+
+bool InMemoryNode::spreads(StandardFeature feature) const {
+  return state_->spreadsSegmentFeatures() && supportsSegmentGranularity(feature) &&
+         state_->numberOfSegments() > 0;
+}
 
 CustomPayload InMemoryNode::customPayload(std::string_view identifier,
                                           const FixtureSpec& fixtureSpec) const noexcept {
@@ -185,8 +225,8 @@ void InMemoryNode::setPayload(std::size_t cfIndex, const CustomPayload& payload)
 
 // ---- InMemoryFixtureState
 
-InMemoryFixtureState::InMemoryFixtureState(const FixtureSpec& fixtureSpec)
-    : levels_(1 + fixtureSpec.numberOfSegments()) {
+InMemoryFixtureState::InMemoryFixtureState(const FixtureSpec& fixtureSpec, bool spreadsSegmentFeatures)
+    : levels_(1 + fixtureSpec.numberOfSegments()), spreads_(spreadsSegmentFeatures) {
   nodes_.reserve(levels_.size());
   nodes_.emplace_back(*this, FPCNodeSelector::fixture);
   for (std::size_t segment = 0; segment < fixtureSpec.numberOfSegments(); ++segment)
