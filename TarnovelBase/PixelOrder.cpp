@@ -205,7 +205,7 @@ std::optional<OrderedPixelRefs> legacyPixelRefsFrom(const platform::ArchiveValue
 }  // namespace
 
 std::shared_ptr<ZQPixelOrder> ZQPixelOrder::initWithPixelOrder(std::shared_ptr<const PixelOrder> pixelOrder) {
-  if (!platform::parameterAssert(pixelOrder != nullptr, "pixelOrder != nil")) return nullptr;
+  if (!platform::softAssert(pixelOrder != nullptr, "No pixel order was given")) return nullptr;
   return std::shared_ptr<ZQPixelOrder>(new ZQPixelOrder(std::move(pixelOrder)));
 }
 

@@ -196,7 +196,7 @@ class ZQPixelOrder : public platform::Archivable {
   static constexpr std::string_view archivedClassName = "ZQPixelOrder";
   static constexpr bool supportsSecureCoding = true;
 
-  // None (reported to the assertion handler) for a null order.
+  // None (reported with softAssert) for a null order.
   static std::shared_ptr<ZQPixelOrder> initWithPixelOrder(std::shared_ptr<const PixelOrder> pixelOrder);
 
   // Never null.

@@ -31,8 +31,8 @@ double clampComponent(double value) {
 }
 
 void reportNotAComponentColor(std::string_view method) {
-  platform::assertionFailure(
-      fmt::format("{} must only sent to a concrete subclass of ZQComponentColor.", method));
+  platform::softAssert(false,
+                       fmt::format("{} must only sent to a concrete subclass of ZQComponentColor.", method));
 }
 
 // The same class, exactly (a gel is never equal to an RGB colour).
@@ -338,12 +338,12 @@ bool ZQComponentColor::initWithCoder(platform::KeyedUnarchiver& coder) {
 // ---- ZQRGBColor
 
 std::shared_ptr<const ZQRGBColor> ZQRGBColor::initWithComponents(const double* components) {
-  if (!platform::parameterAssert(components != nullptr, "components != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No components were given")) return nullptr;
   return std::make_shared<ZQRGBColor>(ZQVector3{components[0], components[1], components[2]});
 }
 
 std::shared_ptr<const ZQRGBColor> ZQRGBColor::initWithByteComponents(const std::uint8_t* components) {
-  if (!platform::parameterAssert(components != nullptr, "cmps != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No byte components were given")) return nullptr;
   return std::make_shared<ZQRGBColor>(bytesToComponents(components));
 }
 
@@ -441,12 +441,12 @@ std::shared_ptr<platform::Archivable> ZQIndexedColor::awakeAfterDecoding(
 // ---- ZQHSBColor
 
 std::shared_ptr<const ZQHSBColor> ZQHSBColor::initWithComponents(const double* components) {
-  if (!platform::parameterAssert(components != nullptr, "components != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No components were given")) return nullptr;
   return std::make_shared<ZQHSBColor>(ZQVector3{components[0], components[1], components[2]});
 }
 
 std::shared_ptr<const ZQHSBColor> ZQHSBColor::initWithByteComponents(const std::uint8_t* components) {
-  if (!platform::parameterAssert(components != nullptr, "cmps != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No byte components were given")) return nullptr;
   return std::make_shared<ZQHSBColor>(bytesToComponents(components));
 }
 
@@ -527,12 +527,12 @@ std::size_t ZQHSBColor::hash() const {
 // ---- ZQCMYColor
 
 std::shared_ptr<const ZQCMYColor> ZQCMYColor::initWithComponents(const double* components) {
-  if (!platform::parameterAssert(components != nullptr, "components != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No components were given")) return nullptr;
   return std::make_shared<ZQCMYColor>(ZQVector3{components[0], components[1], components[2]});
 }
 
 std::shared_ptr<const ZQCMYColor> ZQCMYColor::initWithByteComponents(const std::uint8_t* components) {
-  if (!platform::parameterAssert(components != nullptr, "cmps != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No byte components were given")) return nullptr;
   return std::make_shared<ZQCMYColor>(bytesToComponents(components));
 }
 
@@ -724,8 +724,8 @@ std::shared_ptr<platform::Archivable> ZQSpecialColor::awakeAfterDecoding(
 ZQSplitColor::ZQSplitColor(std::shared_ptr<const ZQHomogeneousColor> color1,
                            std::shared_ptr<const ZQHomogeneousColor> color2)
     : color1_(std::move(color1)), color2_(std::move(color2)) {
-  platform::parameterAssert(color1_ != nullptr, "color1 != nil");
-  platform::parameterAssert(color2_ != nullptr, "color2 != nil");
+  platform::softAssert(color1_ != nullptr, "A split colour is missing its first half");
+  platform::softAssert(color2_ != nullptr, "A split colour is missing its second half");
 }
 
 double ZQSplitColor::ordinalForSorting() const {
@@ -770,7 +770,7 @@ namespace {
 // the object reads as none.
 platform::ArchivableFactory abstractClass(std::string_view name) {
   return [name](platform::KeyedUnarchiver&) -> std::shared_ptr<platform::Archivable> {
-    platform::assertionFailure(fmt::format("{}::initWithCoder must be implemented by subclasses!", name));
+    platform::softAssert(false, fmt::format("{}::initWithCoder must be implemented by subclasses!", name));
     return nullptr;
   };
 }

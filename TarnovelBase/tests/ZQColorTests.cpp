@@ -100,9 +100,9 @@ TEST(ZQComponentColor, FactoriesClampComponents) {
 TEST(ZQComponentColor, MissingArraysAreReportedAndMakeNothing) {
   platform::LogCapture capture;
   EXPECT_EQ(ZQRGBColor::initWithComponents(nullptr), nullptr);
-  EXPECT_TRUE(capture.contains("Invalid parameter not satisfying: components != nil"));
+  EXPECT_TRUE(capture.contains("No components were given"));
   EXPECT_EQ(ZQCMYColor::initWithByteComponents(nullptr), nullptr);
-  EXPECT_TRUE(capture.contains("Invalid parameter not satisfying: cmps != nil"));
+  EXPECT_TRUE(capture.contains("No byte components were given"));
 }
 
 TEST(ZQComponentColor, ByteComponentsRoundHalvesToEven) {
@@ -240,7 +240,7 @@ TEST(ZQColor, SharedInstancesPerName) {
 TEST(ZQSplitColor, MissingHalvesAreReportedAndStayAbsent) {
   platform::LogCapture capture;
   auto split = ZQColor::splitColorWithColor1(nullptr, ZQColor::colorWithRed(1, 0, 0));
-  EXPECT_TRUE(capture.contains("Invalid parameter not satisfying: color1 != nil"));
+  EXPECT_TRUE(capture.contains("A split colour is missing its first half"));
   EXPECT_EQ(split->color1(), nullptr);
   EXPECT_EQ(split->description(), "((null) / ff0000)");
   EXPECT_DOUBLE_EQ(split->ordinalForSorting(), 102);

@@ -434,7 +434,7 @@ TEST_F(ProfileFileTest, HandlersRunOnTheMainQueue) {
                                [&](std::optional<platform::Error> error) { refused = std::move(error); });
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->code, 4001);
-  EXPECT_TRUE(log.contains("fxProfile != nil"));
+  EXPECT_TRUE(log.contains("No fixture profile was given to write"));
 }
 
 // ---------------------------------------------------------------------------

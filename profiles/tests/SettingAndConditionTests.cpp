@@ -108,7 +108,7 @@ TEST_F(SettingTest, CopiesShareImmutableSettingsAndCopyEverythingElse) {
 
   platform::LogCapture log;
   EXPECT_EQ(ZQSetting::initWithSetting(nullptr), nullptr);
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: setting != nil"));
+  EXPECT_TRUE(log.contains("No setting was given"));
 }
 
 TEST_F(SettingTest, ArchivedUnderTheImmutableNameWithLegacyGoboIdentifiers) {

@@ -66,16 +66,16 @@ inline std::vector<std::pair<std::string, std::string>> describe(
   return result;
 }
 
-// Runs the call and checks that it was refused through the assertion handler.
+// Runs the call and checks that it was refused with softAssert.
 template <class F>
 auto expectReported(F&& call) {
   platform::LogCapture capture;
   if constexpr (std::is_void_v<decltype(call())>) {
     call();
-    EXPECT_TRUE(capture.contains("*** Assertion failure")) << "the call was not reported";
+    EXPECT_TRUE(capture.contains(": Assertion failed: ")) << "the call was not reported";
   } else {
     auto result = call();
-    EXPECT_TRUE(capture.contains("*** Assertion failure")) << "the call was not reported";
+    EXPECT_TRUE(capture.contains(": Assertion failed: ")) << "the call was not reported";
     return result;
   }
 }
