@@ -1,0 +1,39 @@
+#include "app/document/ArchivedClasses.h"
+
+#include "FPStorage/ArchivedClasses.h"
+#include "app/document/BindingsStore.h"
+#include "app/document/DocumentStores.h"
+#include "app/document/LivePages.h"
+#include "app/document/ZQCanvas.h"
+#include "app/document/ZQCueBase.h"
+#include "app/document/ZQCuelistNode.h"
+#include "app/document/ZQPresetListNode.h"
+#include "platform/archive/Archivable.h"
+#include "platform/graphics/Font.h"
+
+namespace tarnovel {
+
+void registerDocumentArchivedClasses() {
+  registerFPStorageArchivedClasses();
+  platform::registerGraphicsArchivedClasses();
+  auto& registry = platform::ClassRegistry::shared();
+  registry.registerClass<ZQTreeNode>("ZQTreeNode");
+  registry.registerClass<ZQPresetListNode, ZQTreeNode>("ZQPresetListNode");
+  registry.registerClass<ZQPresetGroup, ZQPresetListNode>("ZQPresetGroup");
+  registry.registerClass<ZQRootPresetGroup, ZQPresetGroup>("ZQRootPresetGroup");
+  registry.registerClass<ZQCuelistNode, ZQTreeNode>("ZQCuelistNode");
+  registry.registerClass<ZQCueGroup, ZQCuelistNode>("ZQCueGroup");
+  registry.registerClass<ZQCueNode, ZQCuelistNode>("ZQCueNode");
+  registry.registerClass<ZQRootCueGroup, ZQCueGroup>("ZQRootCueGroup");
+  // Abstract bases that later subsystems' classes register under, so that
+  // reads can name them as allowed classes.
+  registry.registerClass<ZQCueBase>("ZQCueBase");
+  registry.registerClass<ZQLivePageBase>("ZQLivePageBase");
+  registry.registerClass<ObsoleteCuelistInterface>("ObsoleteCuelistInterface");
+  registry.registerClass<ZQCanvasItemBase>("ZQCanvasItemBase");
+  registry.registerClass<CanvasItemGroupBase>("CanvasItemGroupBase");
+  registry.registerClass<BindingsCategoryInterface>("BindingsCategoryInterface");
+  registry.registerClass<EffectTemplateInterface>("EffectTemplateInterface");
+}
+
+}  // namespace tarnovel
