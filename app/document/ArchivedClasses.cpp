@@ -8,6 +8,7 @@
 #include "app/document/ZQCueBase.h"
 #include "app/document/ZQCuelistNode.h"
 #include "app/document/ZQPresetListNode.h"
+#include "app/effects/values/MovementPath.h"
 #include "platform/archive/Archivable.h"
 #include "platform/graphics/Font.h"
 
@@ -15,6 +16,7 @@ namespace tarnovel {
 
 void registerDocumentArchivedClasses() {
   registerFPStorageArchivedClasses();
+  registerMovementPathArchivedClasses();
   platform::registerGraphicsArchivedClasses();
   auto& registry = platform::ClassRegistry::shared();
   registry.registerClass<ZQTreeNode>("ZQTreeNode");

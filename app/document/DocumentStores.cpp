@@ -2,6 +2,8 @@
 
 #include "app/document/Document.h"
 #include "app/document/OutputSession.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 #include "platform/coding/Coding.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
@@ -47,6 +49,27 @@ void DocumentEffectTemplatesStore::removeEffectTemplate(const Template& effectTe
   if (undo) undo->setActionName(platform::localizedString("UndoAction-RemoveEffectTemplate"));
   platform::NotificationCenter::defaultCenter().post(
       std::string(kDocumentEffectTemplatesDidChangeNotification), document);
+}
+
+void DocumentEffectTemplatesStore::encodeTemplates(platform::KeyedArchiver& coder,
+                                                   std::string_view key) const {
+  coder.encodeArrayOfObjects(allEffectTemplates_, key);
+}
+
+std::optional<std::vector<DocumentEffectTemplatesStore::Template>>
+DocumentEffectTemplatesStore::decodeTemplates(platform::KeyedUnarchiver& coder, std::string_view key) {
+  if (!coder.containsValueForKey(key)) return std::nullopt;
+  return coder.decodeArrayOfObjectsOfClass<EffectTemplateInterface>(key, platform::OnRefusal::fail);
+}
+
+std::expected<platform::Data, platform::CodingError> FadeCurvesStore::propertyListOfCurves(
+    const std::vector<Curve>& curves) {
+  return platform::encodeToPropertyList(curves);
+}
+
+std::expected<std::vector<Curve>, platform::CodingError> FadeCurvesStore::curvesFromPropertyList(
+    std::span<const std::uint8_t> data) {
+  return platform::decodeFromPropertyList<std::vector<Curve>>(data);
 }
 
 void FadeCurvesStore::setCurves(std::vector<Curve> curves) {

@@ -11,6 +11,13 @@
 #include "TarnovelBase/Feature.h"
 #include "TarnovelBase/SharedEnumerations.h"
 #include "platform/archive/Archivable.h"
+#include "platform/coding/CodingError.h"
+#include "platform/core/Data.h"
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
 
 #include <map>
 #include <memory>
@@ -20,6 +27,8 @@
 namespace tarnovel::platform {
 class Encoder;
 class Decoder;
+class KeyedArchiver;
+class KeyedUnarchiver;
 }  // namespace tarnovel::platform
 
 namespace tarnovel {
@@ -56,6 +65,13 @@ class DocumentEffectTemplatesStore : public std::enable_shared_from_this<Documen
   // that appends it again, named "UndoAction-RemoveEffectTemplate", and posts.
   void removeEffectTemplate(const Template& effectTemplate);
 
+  // The project's form: the list under a key ("effectTemplates"). Reading
+  // inside a read of the project: a list of another kind fails the read;
+  // none when the key is absent.
+  void encodeTemplates(platform::KeyedArchiver& coder, std::string_view key) const;
+  static std::optional<std::vector<Template>> decodeTemplates(platform::KeyedUnarchiver& coder,
+                                                              std::string_view key);
+
  private:
   std::weak_ptr<Document> document_;
   std::vector<Template> allEffectTemplates_;
@@ -70,6 +86,13 @@ class FadeCurvesStore : public std::enable_shared_from_this<FadeCurvesStore> {
   // Registers the undo of the previous list (which registers the redo the
   // same way) when the document has an undo manager; no name, no notification.
   void setCurves(std::vector<Curve> curves);
+
+  // The project's form of a list of curves: the binary property list of its
+  // keyed serialised form.
+  static std::expected<platform::Data, platform::CodingError> propertyListOfCurves(
+      const std::vector<Curve>& curves);
+  static std::expected<std::vector<Curve>, platform::CodingError> curvesFromPropertyList(
+      std::span<const std::uint8_t> data);
 
  private:
   std::weak_ptr<Document> document_;

@@ -3,6 +3,8 @@
 #include "TarnovelBase/StringExtensions.h"
 #include "app/document/Document.h"
 #include "app/document/ServiceSlot.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 #include "platform/notify/NotificationCenter.h"
 #include "platform/strings/StringCompare.h"
 #include "platform/undo/UndoManager.h"
@@ -119,6 +121,23 @@ std::string UserMovementPathsStore::uniqueName(std::string_view proposedName) {
     names = builtIn->builtInMovementPathNames();
   for (const auto& path : movementPaths()) names.push_back(path.name);
   return uniqueNameAmongNames(proposedName, names);
+}
+
+void UserMovementPathsStore::encodeMovementPaths(platform::KeyedArchiver& coder, std::string_view key) {
+  std::vector<std::shared_ptr<ZQMovementPath>> archived;
+  for (const auto& path : movementPaths()) archived.push_back(ZQMovementPath::initWithMovementPath(path));
+  coder.encodeArrayOfObjects(archived, key);
+}
+
+std::optional<std::vector<MovementPath>> UserMovementPathsStore::decodeMovementPaths(
+    platform::KeyedUnarchiver& coder, std::string_view key) {
+  if (!coder.containsValueForKey(key)) return std::nullopt;
+  auto archived = coder.decodeArrayOfObjectsOfClass<ZQMovementPath>(key, platform::OnRefusal::fail);
+  if (!archived) return std::nullopt;
+  std::vector<MovementPath> paths;
+  for (const auto& path : *archived)
+    if (path) paths.push_back(path->movementPath());
+  return paths;
 }
 
 void UserMovementPathsStore::post(const MovementPath::Identifier& identifier, ChangeType type) {

@@ -25,6 +25,11 @@
 #include <unordered_set>
 #include <vector>
 
+namespace tarnovel::platform {
+class KeyedArchiver;
+class KeyedUnarchiver;
+}  // namespace tarnovel::platform
+
 namespace tarnovel {
 
 class Document;
@@ -63,6 +68,13 @@ class UserMovementPathsStore : public std::enable_shared_from_this<UserMovementP
   std::optional<MovementPath> movementPathWithIdentifier(const MovementPath::Identifier& identifier) const;
   // The name made unique among the built-in and the user paths' names.
   std::string uniqueName(std::string_view proposedName);
+
+  // The project's form: the paths, sorted by name, as ZQMovementPath objects
+  // under a key ("movementPaths"). Reading inside a read of the project: a
+  // list of another kind fails the read; none when the key is absent.
+  void encodeMovementPaths(platform::KeyedArchiver& coder, std::string_view key);
+  static std::optional<std::vector<MovementPath>> decodeMovementPaths(platform::KeyedUnarchiver& coder,
+                                                                      std::string_view key);
 
   // Ends the undo coalescing of the paths (at every undo checkpoint).
   void endUndoCoalescing() { changedPathIdentifiersDuringUndoCoalescing_.reset(); }

@@ -1,7 +1,7 @@
 #include "app/document/ZQTreeNode.h"
 
-#include "TarnovelBase/TarnovelError.h"
 #include "app/document/Document.h"
+#include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/log/Assert.h"
@@ -25,7 +25,8 @@ bool contains(const ZQTreeNode::Children& children, const ZQTreeNode* node) {
 }
 
 [[noreturn]] void failDecoding(platform::KeyedUnarchiver& coder, std::string message) {
-  coder.failWithError(TarnovelError::decodingError(std::move(message)).toError());
+  coder.failWithError(
+      platform::makeArchiveError(platform::KeyedArchiveError::corruptArchive, std::move(message)));
 }
 
 }  // namespace

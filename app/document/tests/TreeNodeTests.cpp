@@ -242,7 +242,12 @@ TEST_F(TreeNodeTest, CopiesKeepShapeAndNamesAndTheirUUIDsOnlyWhenAsked) {
     EXPECT_EQ(copiedPreset->name(), "Red");
     EXPECT_EQ(copiedGroup->uuid() == washes->uuid(), keep);
     EXPECT_EQ(copiedPreset->uuid() == washes->childNodes()[0]->uuid(), keep);
+    EXPECT_NE(copiedGroup->undoSupportHelper(), nullptr);
   }
+  // The options reach every level of the copy.
+  auto throwaway = root->copyWithOptions({{std::string(kCopyOptionThrowawayObjects), true}});
+  throwaway->enumerateDescendingNodes(
+      [](ZQTreeNode& node, bool&) { EXPECT_EQ(node.undoSupportHelper(), nullptr); });
 }
 
 TEST_F(TreeNodeTest, ChildPropertyChangesAreUndoableNamedAndAnnounced) {

@@ -1,6 +1,11 @@
 #include "app/effects/values/MovementPath.h"
 
 #include <fmt/core.h>
+#include "TarnovelBase/ArchivedClasses.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/strings/LocalizedStrings.h"
+
 #include <charconv>
 
 namespace tarnovel {
@@ -45,6 +50,55 @@ std::size_t MovementPath::Identifier::hashValue() const {
   const std::size_t value =
       std::visit([](const auto& held) { return std::hash<std::decay_t<decltype(held)>>()(held); }, value_);
   return kind * 0x9e3779b97f4a7c15ULL ^ value;
+}
+
+std::shared_ptr<ZQMovementPath> ZQMovementPath::initWithMovementPath(MovementPath path) {
+  auto archived = std::make_shared<ZQMovementPath>();
+  archived->path_ = std::move(path);
+  return archived;
+}
+
+void ZQMovementPath::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  coder.encodeString(path_.identifier.stringValue(), "identifier");
+  coder.encodeString(path_.name, "name");
+  coder.encodeInt64(static_cast<std::int64_t>(path_.interpolationMethod), "interpolationMethod");
+  std::vector<std::shared_ptr<ZQFixturePosition>> positions;
+  positions.reserve(path_.keyPositions.size());
+  for (const auto& position : path_.keyPositions) positions.push_back(position.makeZQFixturePosition());
+  coder.encodeArrayOfObjects(positions, "keyPositions");
+}
+
+bool ZQMovementPath::initWithCoder(platform::KeyedUnarchiver& coder) {
+  const auto text = coder.decodeString("identifier", platform::OnRefusal::readAsMissing);
+  auto identifier = text ? MovementPath::Identifier::fromString(*text) : std::nullopt;
+  if (!identifier) return false;
+  path_.identifier = *identifier;
+  path_.name = coder.decodeString("name", platform::OnRefusal::readAsMissing)
+                   .value_or(platform::localizedString("NewMovementPathName"));
+  switch (coder.decodeInt64("interpolationMethod", platform::OnRefusal::readAsMissing)) {
+    case 1:
+      path_.interpolationMethod = MovementPath::InterpolationMethod::catmullRomSpline;
+      break;
+    case 2:
+      path_.interpolationMethod = MovementPath::InterpolationMethod::points;
+      break;
+    default:
+      path_.interpolationMethod = MovementPath::InterpolationMethod::linear;
+  }
+  auto positions = coder.decodeArrayOfObjectsOfClass<ZQFixturePosition>("keyPositions",
+                                                                        platform::OnRefusal::readAsMissing);
+  if (!positions || positions->size() < 2) return false;
+  path_.keyPositions.clear();
+  for (const auto& position : *positions) {
+    if (!position) return false;
+    path_.keyPositions.push_back(FixturePosition::initFromZQFixturePosition(*position));
+  }
+  return true;
+}
+
+void registerMovementPathArchivedClasses() {
+  registerTarnovelBaseArchivedClasses();
+  platform::ClassRegistry::shared().registerClass<ZQMovementPath>("ZQMovementPath");
 }
 
 }  // namespace tarnovel

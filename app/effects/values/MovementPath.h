@@ -12,10 +12,12 @@
 // A plain value: copy it freely between threads.
 
 #include "TarnovelBase/FixturePosition.h"
+#include "platform/archive/Archivable.h"
 #include "platform/core/UUID.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,3 +71,29 @@ template <>
 struct std::hash<tarnovel::MovementPath::Identifier> {
   std::size_t operator()(const tarnovel::MovementPath::Identifier& identifier) const noexcept;
 };
+
+namespace tarnovel {
+
+// The archived form of a user movement path, class "ZQMovementPath":
+// "identifier" (its text form), "name", "interpolationMethod" (the raw value)
+// and "keyPositions" (an array of ZQFixturePosition). An archive without a
+// readable identifier or with fewer than two key positions makes no object;
+// a missing name reads as the text of "NewMovementPathName", a method other
+// than 1 or 2 as linear.
+class ZQMovementPath final : public platform::Archivable {
+ public:
+  static std::shared_ptr<ZQMovementPath> initWithMovementPath(MovementPath path);
+  const MovementPath& movementPath() const { return path_; }
+
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+  bool initWithCoder(platform::KeyedUnarchiver& coder) override;
+
+ private:
+  MovementPath path_;
+};
+
+// Registers "ZQMovementPath" (and TarnovelBase's classes); calling it again
+// changes nothing.
+void registerMovementPathArchivedClasses();
+
+}  // namespace tarnovel
