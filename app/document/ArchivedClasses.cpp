@@ -2,8 +2,11 @@
 
 #include "FPStorage/ArchivedClasses.h"
 #include "app/document/BindingsStore.h"
+#include "app/document/DMXFixture.h"
 #include "app/document/DocumentStores.h"
+#include "app/document/HueFixture.h"
 #include "app/document/LivePages.h"
+#include "app/document/StageInterfaces.h"
 #include "app/document/ZQCanvas.h"
 #include "app/document/ZQCueBase.h"
 #include "app/document/ZQCuelistNode.h"
@@ -36,6 +39,17 @@ void registerDocumentArchivedClasses() {
   registry.registerClass<CanvasItemGroupBase>("CanvasItemGroupBase");
   registry.registerClass<BindingsCategoryInterface>("BindingsCategoryInterface");
   registry.registerClass<EffectTemplateInterface>("EffectTemplateInterface");
+  registry.registerClass<StageInterface>("StageInterface");
+  // Fixtures and universes. The two bases are abstract: an archive that
+  // names one of them makes nothing (the project reader maps the old
+  // "ZQFixture" to the DMX fixture first).
+  registry.registerClass<Fixture>("ZQFixture");
+  registry.registerClass<DMXFixture, Fixture>("ZQDMXFixture");
+  registry.registerClass<HueFixture, Fixture>("ZQHueFixture");
+  registry.registerClass<Universe>("ZQUniverse");
+  registry.registerClass<DMXUniverse, Universe>("ZQDMXUniverse");
+  registry.registerClass<HueUniverse, Universe>("ZQHueUniverse");
+  registry.registerClass<HueFixtureGroup>("Tarnovel.HueFixtureGroup");
 }
 
 }  // namespace tarnovel

@@ -1,11 +1,17 @@
 #include "DocumentTestSupport.h"
 
+#include "FixtureSpecs/DMXFixtureSpec.h"
+#include "FixtureSpecs/HueFixtureSpec.h"
 #include "app/document/ArchivedClasses.h"
+#include "app/document/DMXFixture.h"
 #include "app/document/Document.h"
 #include "app/document/FixedOutputable.h"
+#include "app/document/FixturesStore.h"
+#include "app/document/HueFixture.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/log/Assert.h"
+#include "profiles/tools/BuiltInFixtureProfileDefinitions.h"
 
 #include <unistd.h>
 #include <cstdlib>
@@ -54,6 +60,8 @@ void registerTestClasses() {
   registry.registerClass<TestLivePage, ZQLivePageBase>("TestLivePage");
   registry.registerClass<TestBindingsCategory, BindingsCategoryInterface>("TestBindingsCategory");
   registry.registerClass<TestEffectTemplate, EffectTemplateInterface>("TestEffectTemplate");
+  registry.registerClass<StandInStage, StageInterface>("StandInStage");
+  registry.registerClass<StandInFixtureStageItem, TestCanvasItem>("StandInFixtureStageItem");
 }
 
 }  // namespace
@@ -188,6 +196,13 @@ void StandInPreset::performEditViaEditingPreset(const std::function<void(Persist
   }
   auto editing = PersistentFPStore::copy(fpStore(), true);
   edit(*editing);
+  // Committing keeps only the containers of the project's fixtures.
+  if (auto document = this->document()) {
+    PersistentFPStore::FixtureIDs kept;
+    for (const auto& [id, container] : editing->allContainers())
+      if (document->fixtureWithID(id)) kept.insert(id);
+    editing->matchFixtures(kept);
+  }
   if (auto* undo = undoManager()) {
     std::weak_ptr<StandInPreset> weakSelf = std::static_pointer_cast<StandInPreset>(shared_from_this());
     undo->registerUndo(this, [weakSelf, previous = fpStore()] {
@@ -474,6 +489,154 @@ bool TestEffectTemplate::initWithCoder(platform::KeyedUnarchiver& coder) {
   return true;
 }
 
+// ---- Stage
+
+std::shared_ptr<StandInFixtureStageItem> StandInFixtureStageItem::make(std::shared_ptr<Fixture> fixture,
+                                                                       std::uint64_t instanceIndex) {
+  auto item = std::make_shared<StandInFixtureStageItem>();
+  item->label = fixture->shortName() + " #" + std::to_string(instanceIndex);
+  item->fixtureType_ = fixture->fixtureType();
+  item->fixture_ = std::move(fixture);
+  item->instanceIndex_ = instanceIndex;
+  item->setInitialSize();
+  return item;
+}
+
+void StandInFixtureStageItem::setIsDisabled(bool disabled) {
+  disabled_ = disabled;
+  fixture_->updateIsDisabled();
+}
+
+void StandInFixtureStageItem::adoptLayout(const FixtureStageItemInterface& other) {
+  const auto& model = dynamic_cast<const StandInFixtureStageItem&>(other);
+  setRect(model.rect());
+  disabled_ = model.disabled_;
+}
+
+std::shared_ptr<StandInStage> StandInStage::make() {
+  auto stage = std::make_shared<StandInStage>();
+  stage->canvas_->setDelegate(stage);
+  return stage;
+}
+
+FixtureStageItems StandInStage::fixtureItems() const {
+  FixtureStageItems items;
+  for (const auto& item : *canvas_->items())
+    if (auto fixtureItem = std::dynamic_pointer_cast<StandInFixtureStageItem>(item))
+      items.push_back(fixtureItem);
+  return items;
+}
+
+std::map<platform::UUID, FixtureStageItems> StandInStage::fixtureItemsMap() const {
+  std::map<platform::UUID, FixtureStageItems> map;
+  for (const auto& item : fixtureItems()) map[item->fixture()->uuid()].push_back(item);
+  for (auto& [id, items] : map)
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a->instanceIndex() < b->instanceIndex(); });
+  return map;
+}
+
+void StandInStage::setIsAddingNewFixtureItems(bool adding) {
+  adding_ = adding;
+}
+
+platform::UndoManager* StandInStage::undoManagerForCanvas(const ZQCanvas&) {
+  auto document = this->document();
+  return document ? document->undoManager() : nullptr;
+}
+
+void StandInStage::canvasDidAddItems(ZQCanvas&, const Items& items) {
+  addingFlagsSeen.push_back(adding_);
+  if (adding_) placedItems += items.size();
+}
+
+void StandInStage::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  canvas_->encodeItemsAndGroups(coder);
+}
+
+bool StandInStage::initWithCoder(platform::KeyedUnarchiver& coder) {
+  canvas_->setDelegate(std::static_pointer_cast<StandInStage>(shared_from_this()));
+  canvas_->decodeItemsAndGroups(coder);
+  return true;
+}
+
+// ---- Hue
+
+FakeHueBridge::FakeHueBridge(std::vector<std::shared_ptr<HueLiveRoom>> rooms)
+    : rooms_(std::move(rooms)),
+      executor_(std::make_shared<platform::SerialExecutor>(platform::queueLabel(".hue-model"))) {}
+
+void FakeHueBridge::runOnModel(std::function<void()> work) {
+  executor_->enqueue([work = std::move(work)] { work(); });
+}
+
+void FakeHueBridge::drain() {
+  executor_->call([] {});
+}
+
+// ---- Specs
+
+void SpecBuilder::build(const Document& document) {
+  specs.clear();
+  std::int64_t index = 0;
+  for (const auto& fixture : document.fixtures()->allFixtures()) {
+    std::shared_ptr<const FixtureSpec> spec;
+    if (auto dmx = std::dynamic_pointer_cast<DMXFixture>(fixture))
+      spec = DMXFixtureSpec::make(dmx, index, 1);
+    else if (auto hue = std::dynamic_pointer_cast<HueFixture>(fixture))
+      spec = std::make_shared<const HueFixtureSpec>(hue, index, 1);
+    fixture->setSpec(spec);
+    specs.push_back(std::move(spec));
+    ++index;
+  }
+}
+
+// ---- Patches
+
+std::shared_ptr<const ZQFixtureProfile> builtInProfile(std::string_view fileName) {
+  static const auto profiles = [] {
+    std::map<std::string, std::shared_ptr<const ZQFixtureProfile>, std::less<>> made;
+    for (const auto& definition : builtInFixtureProfileDefinitions())
+      made.emplace(definition.fileName, definition.make());
+    return made;
+  }();
+  return profiles.at(std::string(fileName));
+}
+
+DMXFixturePatchingDescriptor newDMXFixture(std::string_view profileFile, std::string name,
+                                           std::uint64_t address, std::int64_t mode) {
+  DMXFixturePatchingDescriptor descriptor;
+  descriptor.fixtureProfile = builtInProfile(profileFile);
+  descriptor.shortName = std::move(name);
+  descriptor.address = address;
+  descriptor.personalityIndex = mode;
+  descriptor.isNewFixture = true;
+  return descriptor;
+}
+
+HueFixturePatchingDescriptor newHueLight(std::string name, std::string deviceID, std::string archetype) {
+  HueFixturePatchingDescriptor descriptor;
+  descriptor.shortName = std::move(name);
+  descriptor.deviceID = std::move(deviceID);
+  descriptor.deviceName = descriptor.shortName;
+  descriptor.productName = "Hue color lamp";
+  descriptor.manufacturerName = "Signify Netherlands B.V.";
+  descriptor.modelID = "LCA001";
+  descriptor.archetype = std::move(archetype);
+  descriptor.address = "/light/" + descriptor.deviceID;
+  descriptor.isNewFixture = true;
+  return descriptor;
+}
+
+std::expected<void, TarnovelError> applyPatch(Document& document,
+                                              std::vector<UniversePatchingDescriptor>& patch,
+                                              FixtureAncestryTable& ancestry) {
+  std::expected<void, TarnovelError> result;
+  resetOutputSession(std::static_pointer_cast<Document>(document.shared_from_this()),
+                     [&] { result = document.applyPatching(patch, ancestry); });
+  return result;
+}
+
 // ---- Environment
 
 DocumentTestEnvironment::DocumentTestEnvironment()
@@ -485,7 +648,8 @@ DocumentTestEnvironment::DocumentTestEnvironment()
       pagesSlot_(std::make_shared<TestLivePageFactory>()),
       bindingsSlot_(std::make_shared<TestBindingsCategoryFactory>()),
       fadeCurvesSlot_(std::make_shared<TestFadeCurveCatalogue>()),
-      liveTriggersSlot_(liveTriggers) {
+      liveTriggersSlot_(liveTriggers),
+      stagesSlot_(std::make_shared<StandInStageFactory>()) {
   registerTestClasses();
 }
 

@@ -7,17 +7,23 @@
 // templates, a clock and an output session. DocumentTestEnvironment installs
 // them all for one test.
 
+#include "FixtureSpecs/FixtureInterface.h"
+#include "TarnovelBase/TarnovelError.h"
 #include "app/document/BindingsStore.h"
 #include "app/document/DocumentStores.h"
+#include "app/document/HueLiveModel.h"
 #include "app/document/LiveArea.h"
 #include "app/document/LivePages.h"
 #include "app/document/OutputSession.h"
+#include "app/document/PatchingDescriptors.h"
 #include "app/document/PresetInterfaces.h"
 #include "app/document/ServiceSlot.h"
+#include "app/document/StageInterfaces.h"
 #include "app/document/ZQCanvas.h"
 #include "app/document/ZQCueBase.h"
 #include "app/document/ZQCuelistNode.h"
 #include "app/document/ZQPresetListNode.h"
+#include "platform/dispatch/SerialExecutor.h"
 #include "platform/undo/UndoManager.h"
 
 #include <map>
@@ -508,6 +514,128 @@ class TestEffectTemplate : public EffectTemplateInterface {
   std::string name;
 };
 
+// ---- Stage
+
+class StandInFixtureStageItem : public TestCanvasItem, public FixtureStageItemInterface {
+ public:
+  static std::shared_ptr<StandInFixtureStageItem> make(std::shared_ptr<Fixture> fixture,
+                                                       std::uint64_t instanceIndex);
+
+  std::shared_ptr<Fixture> fixture() const override { return fixture_; }
+  std::uint64_t instanceIndex() const override { return instanceIndex_; }
+  ZQFixtureType fixtureType() const override { return fixtureType_; }
+  bool isDisabled() const override { return disabled_; }
+  void setIsDisabled(bool disabled) override;
+  void adoptLayout(const FixtureStageItemInterface& other) override;
+  void fixSizeIfNeeded() override { ++sizeFixes; }
+  std::shared_ptr<ZQCanvasItemBase> canvasItem() override {
+    return std::static_pointer_cast<ZQCanvasItemBase>(shared_from_this());
+  }
+
+  int sizeFixes = 0;
+
+ private:
+  std::shared_ptr<Fixture> fixture_;
+  std::uint64_t instanceIndex_ = 0;
+  ZQFixtureType fixtureType_ = ZQFixtureType::unknown;
+  bool disabled_ = false;
+};
+
+// The stage: its canvas's delegate, with the fixture items by fixture.
+class StandInStage : public StageInterface,
+                     public ZQCanvasDelegate,
+                     public std::enable_shared_from_this<StandInStage> {
+ public:
+  static std::shared_ptr<StandInStage> make();
+
+  std::shared_ptr<ZQCanvas> canvas() const override { return canvas_; }
+  FixtureStageItems fixtureItems() const override;
+  std::map<platform::UUID, FixtureStageItems> fixtureItemsMap() const override;
+  bool isAddingNewFixtureItems() const override { return adding_; }
+  void setIsAddingNewFixtureItems(bool adding) override;
+  std::shared_ptr<Document> document() const override { return document_.lock(); }
+  void setDocument(const std::shared_ptr<Document>& document) override { document_ = document; }
+  platform::UndoManager* undoManagerForCanvas(const ZQCanvas& canvas) override;
+  void canvasDidAddItems(ZQCanvas& canvas, const Items& items) override;
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+  bool initWithCoder(platform::KeyedUnarchiver& coder) override;
+
+  // The items added while the flag was set (placed automatically).
+  std::size_t placedItems = 0;
+  std::vector<bool> addingFlagsSeen;
+
+ private:
+  std::shared_ptr<ZQCanvas> canvas_ = ZQCanvas::make();
+  std::weak_ptr<Document> document_;
+  bool adding_ = false;
+};
+
+class StandInStageFactory : public StageFactory {
+ public:
+  std::shared_ptr<StageInterface> makeStage() override { return StandInStage::make(); }
+  std::shared_ptr<FixtureStageItemInterface> makeFixtureItem(const std::shared_ptr<Fixture>& fixture,
+                                                             std::uint64_t instanceIndex) override {
+    return StandInFixtureStageItem::make(fixture, instanceIndex);
+  }
+};
+
+// ---- Hue bridge model
+
+class FakeHueDevice : public HueDeviceInterface {
+ public:
+  HueReachability reachability() const override { return HueReachability::reachable; }
+};
+
+class FakeHueRoom : public HueLiveRoom {
+ public:
+  FakeHueRoom(std::string id, std::vector<HueLiveDevice> devices)
+      : id_(std::move(id)), devices_(std::move(devices)) {}
+  std::string id() const override { return id_; }
+  std::vector<HueLiveDevice> devices() const override { return devices_; }
+
+ private:
+  std::string id_;
+  std::vector<HueLiveDevice> devices_;
+};
+
+// Runs the model's work on a serial executor of its own, as the Hue output does.
+class FakeHueBridge : public HueLiveBridge {
+ public:
+  explicit FakeHueBridge(std::vector<std::shared_ptr<HueLiveRoom>> rooms);
+  void runOnModel(std::function<void()> work) override;
+  std::vector<std::shared_ptr<HueLiveRoom>> rooms() const override { return rooms_; }
+  // Waits until the work handed over so far has run.
+  void drain();
+
+ private:
+  std::vector<std::shared_ptr<HueLiveRoom>> rooms_;
+  std::shared_ptr<platform::SerialExecutor> executor_;
+};
+
+// ---- Specs
+
+// Builds each fixture's spec as the output session does at a reset, and
+// keeps the specs (the fixtures hold them weakly).
+class SpecBuilder {
+ public:
+  void build(const Document& document);
+  std::vector<std::shared_ptr<const FixtureSpec>> specs;
+};
+
+// ---- Patches
+
+// A built-in profile by its file name (made once per run).
+std::shared_ptr<const ZQFixtureProfile> builtInProfile(std::string_view fileName);
+DMXFixturePatchingDescriptor newDMXFixture(std::string_view profileFile, std::string name,
+                                           std::uint64_t address, std::int64_t mode = 0);
+HueFixturePatchingDescriptor newHueLight(std::string name, std::string deviceID,
+                                         std::string archetype = "sultan_bulb");
+// Applies the patch inside an output-session reset, as the patching data
+// store does.
+std::expected<void, TarnovelError> applyPatch(Document& document,
+                                              std::vector<UniversePatchingDescriptor>& patch,
+                                              FixtureAncestryTable& ancestry);
+
 // ---- The whole environment
 
 // Installs every stand-in for one test (and registers the archived classes);
@@ -534,6 +662,7 @@ class DocumentTestEnvironment {
   ScopedService<BindingsCategoryFactory> bindingsSlot_;
   ScopedService<BuiltInFadeCurveCatalogue> fadeCurvesSlot_;
   ScopedService<LiveTriggersService> liveTriggersSlot_;
+  ScopedService<StageFactory> stagesSlot_;
 };
 
 // Ends the undo group of the current "event" (tests run no event loop).
