@@ -194,13 +194,25 @@ void StandInPreset::performEditViaEditingPreset(const std::function<void(Persist
     edit(*fpStore());
     return;
   }
+  // Like a detached editing preset, the copy holds a container for every
+  // fixture of the project while the edit runs, and the commit keeps only those.
   auto editing = PersistentFPStore::copy(fpStore(), true);
+  auto document = this->document();
+  PersistentFPStore::FixtureIDs projectFixtures;
+  if (document)
+    for (const auto& fixture : document->fixtures()->allFixtures()) projectFixtures.insert(fixture->uuid());
+  PersistentFPStore::FixtureIDs before;
+  for (const auto& [id, container] : editing->allContainers()) before.insert(id);
+  if (document) {
+    PersistentFPStore::FixtureIDs during = projectFixtures;
+    during.insert(before.begin(), before.end());
+    editing->matchFixtures(during);
+  }
   edit(*editing);
-  // Committing keeps only the containers of the project's fixtures.
-  if (auto document = this->document()) {
+  if (document) {
     PersistentFPStore::FixtureIDs kept;
     for (const auto& [id, container] : editing->allContainers())
-      if (document->fixtureWithID(id)) kept.insert(id);
+      if (projectFixtures.contains(id) && (before.contains(id) || !container->isEmpty())) kept.insert(id);
     editing->matchFixtures(kept);
   }
   if (auto* undo = undoManager()) {

@@ -98,6 +98,8 @@ class RecordingControllerOf : public Base {
  protected:
   void record(std::string call, bool active = false, std::optional<double> time = std::nullopt,
               std::optional<FadeParameters> fade = std::nullopt) const {
+    // Names are often given after the controllers exist, so the label is taken at each call.
+    if (auto outputable = outputable_.lock()) label_ = labelOf(*outputable);
     log_->add({label_, designation_, std::move(call), active, time, std::move(fade)});
   }
   std::shared_ptr<ControllerLog> log_;
@@ -106,7 +108,7 @@ class RecordingControllerOf : public Base {
   std::weak_ptr<Outputable> outputable_;
   std::weak_ptr<OutputController> parent_;
   OutputDesignation designation_;
-  std::string label_;
+  mutable std::string label_;
   bool active_ = false;
   double activationTime_ = 0;
 };
