@@ -2,6 +2,10 @@
 
 #include "BeamLayouts/ZQBeamLayout.h"
 #include "BeamLayouts/ZQBeamsConfiguration.h"
+#include "HueOutput/HueBridge.h"
+#include "HueOutput/HueDevice.h"
+#include "HueOutput/HueEnvironment.h"
+#include "HueOutput/HueRoom.h"
 #include "app/document/PatchingDescriptors.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
@@ -245,20 +249,19 @@ std::vector<std::shared_ptr<Fixture>> HueUniverse::fixtures() const {
   return lights;
 }
 
-void HueUniverse::adoptBridge(const std::shared_ptr<HueLiveBridge>& bridge) {
+void HueUniverse::adoptBridge(const std::shared_ptr<HueBridge>& bridge) {
   bridge_.setValue(bridge);
   if (!bridge) return;
   const auto groups = fixtureGroups();
   std::vector<std::shared_ptr<HueFixture>> lights;
   for (const auto& group : groups)
     for (const auto& light : group->hueFixtures()) lights.push_back(light);
-  // Everything below writes boxed fields only, on the Hue model's executor.
-  bridge->runOnModel([bridge, groups, lights] {
+  // Everything below writes boxed fields only, on the Hue model executor.
+  bridge->environment()->model().enqueue([bridge, groups, lights] {
     std::unordered_map<std::string, std::shared_ptr<HueFixtureGroup>> groupsByRoomID;
     for (const auto& group : groups) groupsByRoomID.try_emplace(group->roomID(), group);
     std::unordered_set<const HueFixtureGroup*> matchedGroups;
-    const auto rooms = bridge->rooms();
-    for (const auto& room : rooms)
+    for (const auto& room : bridge->rooms())
       if (auto it = groupsByRoomID.find(room->id()); it != groupsByRoomID.end()) {
         it->second->setRoom(room);
         matchedGroups.insert(it->second.get());
@@ -271,8 +274,8 @@ void HueUniverse::adoptBridge(const std::shared_ptr<HueLiveBridge>& bridge) {
     std::unordered_set<const HueFixture*> matchedLights;
     for (const auto& room : bridge->rooms())
       for (const auto& device : room->devices())
-        if (auto it = lightsByDeviceID.find(device.id); it != lightsByDeviceID.end()) {
-          it->second->setDevice(device.device);
+        if (auto it = lightsByDeviceID.find(device->id()); it != lightsByDeviceID.end()) {
+          it->second->setDevice(device);
           matchedLights.insert(it->second.get());
         }
     for (const auto& light : lights) {

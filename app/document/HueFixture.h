@@ -5,18 +5,17 @@
 // rooms), a room of it (HueFixtureGroup: the lights patched from that room)
 // and a light (HueFixture: a fixture described by what the bridge reports of
 // the device). When the Hue output has connected to the bridge, the universe
-// binds the live bridge model: rooms to groups by room ID, devices to lights
-// by device ID.
+// binds the Hue output's model of it: rooms to groups by room ID, devices to
+// lights by device ID.
 //
 // Ownership: a universe owns its groups, a group its lights; the links upward
 // are weak. Threads: the Hue output reads the boxed fields on its own threads
 // while the main thread edits them; the binding writes only boxed fields, on
-// the Hue model's executor.
+// the Hue model executor.
 
 #include "FixtureSpecs/FixtureInterface.h"
 #include "TarnovelBase/Atomic.h"
 #include "app/document/Fixture.h"
-#include "app/document/HueLiveModel.h"
 #include "app/document/Universe.h"
 #include "platform/coding/CodingValue.h"
 
@@ -27,7 +26,9 @@
 
 namespace tarnovel {
 
+class HueBridge;
 class HueFixtureGroup;
+class HueRoom;
 class HueUniverse;
 struct HueFixturePatchingDescriptor;
 struct HueRoomPatchingDescriptor;
@@ -107,8 +108,9 @@ class HueFixtureGroup final : public platform::ObservableObject, public platform
   const std::string& roomID() const { return roomID_; }
   const std::string& roomName() const { return roomName_; }
   void setRoomName(std::string name) { roomName_ = std::move(name); }
-  std::shared_ptr<HueLiveRoom> room() const { return room_.value(); }
-  void setRoom(std::shared_ptr<HueLiveRoom> room) { room_.setValue(std::move(room)); }
+  // The bridge's room, once bound; read it on the Hue model executor.
+  std::shared_ptr<HueRoom> room() const { return room_.value(); }
+  void setRoom(std::shared_ptr<HueRoom> room) { room_.setValue(std::move(room)); }
   std::vector<std::shared_ptr<HueFixture>> hueFixtures() const { return hueFixtures_.value(); }
   void setHueFixtures(std::vector<std::shared_ptr<HueFixture>> fixtures) {
     hueFixtures_.setValue(std::move(fixtures));
@@ -123,7 +125,7 @@ class HueFixtureGroup final : public platform::ObservableObject, public platform
   AtomicWeak<HueUniverse> universe_;
   std::string roomID_;
   std::string roomName_;
-  Atomic<std::shared_ptr<HueLiveRoom>> room_;
+  Atomic<std::shared_ptr<HueRoom>> room_;
   Atomic<std::vector<std::shared_ptr<HueFixture>>> hueFixtures_;
 };
 
@@ -146,7 +148,7 @@ class HueUniverse final : public Universe {
   // Set by the Hue output while it searches for or connects to the bridge.
   bool isConnecting = false;
   bool isConnected() const { return bridge_.value() != nullptr; }
-  std::shared_ptr<HueLiveBridge> bridge() const { return bridge_.value(); }
+  std::shared_ptr<HueBridge> bridge() const { return bridge_.value(); }
   std::vector<std::shared_ptr<HueFixtureGroup>> fixtureGroups() const { return fixtureGroups_.value(); }
   void setFixtureGroups(std::vector<std::shared_ptr<HueFixtureGroup>> groups) {
     fixtureGroups_.setValue(std::move(groups));
@@ -155,10 +157,10 @@ class HueUniverse final : public Universe {
   // The bridge fields of a descriptor (model, name, address, credentials);
   // the bridge ID and the rooms stay.
   void takeBridgeProperties(const HueUniversePatchingDescriptor& descriptor);
-  // Binds the live bridge: rooms to groups by room ID, devices to lights by
-  // device ID (on the Hue model's executor); every light is marked as
-  // matched, found or not.
-  void adoptBridge(const std::shared_ptr<HueLiveBridge>& bridge);
+  // Binds the bridge's model: rooms to groups by room ID, devices to lights
+  // by device ID (on the Hue model executor, after the call returned); every
+  // light is marked as matched, found or not.
+  void adoptBridge(const std::shared_ptr<HueBridge>& bridge);
 
   // The bridge name.
   std::string displayName() const override { return bridgeName_; }
@@ -175,7 +177,7 @@ class HueUniverse final : public Universe {
  private:
   std::string bridgeID_;
   std::string bridgeName_;
-  Atomic<std::shared_ptr<HueLiveBridge>> bridge_;
+  Atomic<std::shared_ptr<HueBridge>> bridge_;
   Atomic<std::vector<std::shared_ptr<HueFixtureGroup>>> fixtureGroups_;
 };
 

@@ -2,6 +2,12 @@
 
 #include "FixtureSpecs/DMXFixtureSpec.h"
 #include "FixtureSpecs/HueFixtureSpec.h"
+#include "HueOutput/HueBridge.h"
+#include "HueOutput/HueBridgeResources.h"
+#include "HueOutput/HueDevice.h"
+#include "HueOutput/HueEnvironment.h"
+#include "HueOutput/HueLog.h"
+#include "HueOutput/HueRoom.h"
 #include "app/document/ArchivedClasses.h"
 #include "app/document/DMXFixture.h"
 #include "app/document/Document.h"
@@ -10,7 +16,9 @@
 #include "app/document/HueFixture.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/coding/Serialization.h"
 #include "platform/log/Assert.h"
+#include "platform/net/ServiceBrowser.h"
 #include "profiles/tools/BuiltInFixtureProfileDefinitions.h"
 
 #include <unistd.h>
@@ -574,16 +582,38 @@ bool StandInStage::initWithCoder(platform::KeyedUnarchiver& coder) {
 
 // ---- Hue
 
-FakeHueBridge::FakeHueBridge(std::vector<std::shared_ptr<HueLiveRoom>> rooms)
-    : rooms_(std::move(rooms)),
-      executor_(std::make_shared<platform::SerialExecutor>(platform::queueLabel(".hue-model"))) {}
-
-void FakeHueBridge::runOnModel(std::function<void()> work) {
-  executor_->enqueue([work = std::move(work)] { work(); });
+HueBridgeModel::HueBridgeModel(std::string_view resources) {
+  HueEnvironment::Setup setup;
+  setup.log = std::make_shared<HueLog>(testHome.folder / "Tarnovel Hue.log");
+  setup.bridgeCAFile = testHome.folder / "Hue Bridge CA.pem";
+  setup.makeServiceBrowser = [] { return std::unique_ptr<platform::ServiceBrowser>(); };
+  setup.computerName = "Document tests";
+  environment = HueEnvironment::make(std::move(setup));
+  bridge = HueBridge::make("127.0.0.1", 9, "ecb5fafffe000001", "BSB002", environment);
+  auto data = platform::readJSON(resources);
+  if (!data || !data->arrayValue()) platform::fatal("The test's Hue resources are no JSON array.");
+  environment->model().call([&] {
+    auto reading = parseHueResources(*data->arrayValue(), environment);
+    for (const auto& room : reading.rooms) bridge->insertRoom(room);
+    devices_ = std::move(reading.devicesByID);
+  });
 }
 
-void FakeHueBridge::drain() {
-  executor_->call([] {});
+HueBridgeModel::~HueBridgeModel() {
+  // The model's objects belong to its executor: let them go there.
+  environment->model().call([&] {
+    devices_.clear();
+    bridge.reset();
+  });
+}
+
+void HueBridgeModel::drain() const {
+  environment->model().call([] {});
+}
+
+std::shared_ptr<HueDevice> HueBridgeModel::device(const std::string& id) const {
+  auto found = devices_.find(id);
+  return found == devices_.end() ? nullptr : found->second;
 }
 
 // ---- Specs

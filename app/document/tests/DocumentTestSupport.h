@@ -11,7 +11,6 @@
 #include "TarnovelBase/TarnovelError.h"
 #include "app/document/BindingsStore.h"
 #include "app/document/DocumentStores.h"
-#include "app/document/HueLiveModel.h"
 #include "app/document/LiveArea.h"
 #include "app/document/LivePages.h"
 #include "app/document/OutputSession.h"
@@ -23,7 +22,6 @@
 #include "app/document/ZQCueBase.h"
 #include "app/document/ZQCuelistNode.h"
 #include "app/document/ZQPresetListNode.h"
-#include "platform/dispatch/SerialExecutor.h"
 #include "platform/undo/UndoManager.h"
 
 #include <map>
@@ -31,7 +29,15 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+namespace tarnovel {
+class HueBridge;
+class HueDevice;
+class HueEnvironment;
+}  // namespace tarnovel
 
 namespace tarnovel::test {
 
@@ -583,35 +589,24 @@ class StandInStageFactory : public StageFactory {
 
 // ---- Hue bridge model
 
-class FakeHueDevice : public HueDeviceInterface {
+// A bridge of the Hue output whose model is read from a resource document of
+// ours instead of from the network. It has an environment of its own (log in
+// the test folder, no service browsing) and never sends anything.
+class HueBridgeModel {
  public:
-  HueReachability reachability() const override { return HueReachability::reachable; }
-};
+  // `resources`: the "data" array of a bridge's resource document, as JSON.
+  explicit HueBridgeModel(std::string_view resources);
+  ~HueBridgeModel();
 
-class FakeHueRoom : public HueLiveRoom {
- public:
-  FakeHueRoom(std::string id, std::vector<HueLiveDevice> devices)
-      : id_(std::move(id)), devices_(std::move(devices)) {}
-  std::string id() const override { return id_; }
-  std::vector<HueLiveDevice> devices() const override { return devices_; }
+  // Waits until the work handed to the Hue model executor so far has run.
+  void drain() const;
+  std::shared_ptr<HueDevice> device(const std::string& id) const;
+
+  std::shared_ptr<const HueEnvironment> environment;
+  std::shared_ptr<HueBridge> bridge;
 
  private:
-  std::string id_;
-  std::vector<HueLiveDevice> devices_;
-};
-
-// Runs the model's work on a serial executor of its own, as the Hue output does.
-class FakeHueBridge : public HueLiveBridge {
- public:
-  explicit FakeHueBridge(std::vector<std::shared_ptr<HueLiveRoom>> rooms);
-  void runOnModel(std::function<void()> work) override;
-  std::vector<std::shared_ptr<HueLiveRoom>> rooms() const override { return rooms_; }
-  // Waits until the work handed over so far has run.
-  void drain();
-
- private:
-  std::vector<std::shared_ptr<HueLiveRoom>> rooms_;
-  std::shared_ptr<platform::SerialExecutor> executor_;
+  std::unordered_map<std::string, std::shared_ptr<HueDevice>> devices_;
 };
 
 // ---- Specs

@@ -1,5 +1,7 @@
 #include "DocumentTestSupport.h"
 
+#include "HueOutput/HueDevice.h"
+#include "HueOutput/HueRoom.h"
 #include "app/document/DMXFixture.h"
 #include "app/document/DetachedPresetsStore.h"
 #include "app/document/Document.h"
@@ -501,16 +503,38 @@ TEST_F(FixtureTest, ABridgeBindsItsRoomsAndLightsByID) {
   gone->setHueFixtures({missing});
   universe->setFixtureGroups({group, gone});
 
-  auto device = std::make_shared<FakeHueDevice>();
-  auto bridge = std::make_shared<FakeHueBridge>(std::vector<std::shared_ptr<HueLiveRoom>>{
-      std::make_shared<FakeHueRoom>("r1", std::vector<HueLiveDevice>{{"d1", device}}),
-      std::make_shared<FakeHueRoom>("unpatched", std::vector<HueLiveDevice>{{"d7", device}})});
-  universe->adoptBridge(bridge);
+  // The bridge has room r1 with d1, another room with d7, and d8 in no room.
+  HueBridgeModel model(R"([
+    {"type": "device", "id": "d1", "metadata": {"name": "Known"}, "product_data": {},
+     "services": [{"rid": "l1", "rtype": "light"}]},
+    {"type": "device", "id": "d7", "metadata": {"name": "Other"}, "product_data": {},
+     "services": [{"rid": "l7", "rtype": "light"}]},
+    {"type": "device", "id": "d8", "metadata": {"name": "Loose"}, "product_data": {},
+     "services": [{"rid": "l8", "rtype": "light"}]},
+    {"type": "light", "id": "l1", "metadata": {"name": "Known"}, "dimming": {}},
+    {"type": "light", "id": "l7", "metadata": {"name": "Other"}, "dimming": {}},
+    {"type": "light", "id": "l8", "metadata": {"name": "Loose"}, "dimming": {}},
+    {"type": "room", "id": "r1", "metadata": {"name": "Studio"}, "children": [{"rid": "d1", "rtype": "device"}]},
+    {"type": "room", "id": "unpatched", "metadata": {"name": "Hall"}, "children": [{"rid": "d7", "rtype": "device"}]}
+  ])");
+  auto loose = HueFixture::initCopying(newHueLight("Loose", "d8"));
+  HueRoomPatchingDescriptor noRoomDescriptor;
+  noRoomDescriptor.roomID = std::string(kHueNoRoomID);
+  auto noRoom = HueFixtureGroup::initCopying(noRoomDescriptor);
+  noRoom->setHueFixtures({loose});
+  universe->setFixtureGroups({group, gone, noRoom});
+
+  universe->adoptBridge(model.bridge);
   EXPECT_TRUE(universe->isConnected());
-  bridge->drain();
-  EXPECT_NE(group->room(), nullptr);
+  EXPECT_EQ(universe->bridge(), model.bridge);
+  model.drain();
+  ASSERT_NE(group->room(), nullptr);
+  EXPECT_EQ(group->room()->id(), "r1");
   EXPECT_EQ(gone->room(), nullptr);
-  EXPECT_EQ(known->device(), device);
+  ASSERT_NE(noRoom->room(), nullptr);
+  EXPECT_EQ(known->device(), model.device("d1"));
+  EXPECT_NE(known->device(), nullptr);
+  EXPECT_EQ(loose->device(), model.device("d8"));
   EXPECT_EQ(missing->device(), nullptr);
   EXPECT_TRUE(known->hasBeenMatched());
   EXPECT_TRUE(missing->hasBeenMatched());  // the binding ran: the bridge no longer has it
