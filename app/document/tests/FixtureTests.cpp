@@ -159,6 +159,32 @@ TEST_F(FixtureTest, DamagedDMXFixtureArchivesMakeNoFixture) {
   EXPECT_FALSE(read && *read);
 }
 
+TEST_F(FixtureTest, ArchivesNamingTheAbstractBasesAreErrorsUnlessMappedToAClass) {
+  auto fixture = patch({newDMXFixture(Files::kDimmer, "Old", 0)}).at(0);
+  auto universe = DMXUniverse::initWithUUID(platform::UUID::random());
+  platform::KeyedArchiver archiver;
+  archiver.setClassName<DMXFixture>("ZQFixture");
+  archiver.setClassName<DMXUniverse>("ZQUniverse");
+  archiver.encodeObject(fixture, "fixture");
+  archiver.encodeObject(universe, "universe");
+  auto data = archiver.finishEncoding();
+  ASSERT_TRUE(data);
+
+  EXPECT_FALSE(platform::KeyedUnarchiver::unarchivedObjectOfClass<Fixture>(*data, "fixture").has_value());
+  EXPECT_FALSE(platform::KeyedUnarchiver::unarchivedObjectOfClass<Universe>(*data, "universe").has_value());
+
+  // The project reader's table of old class names reads "ZQFixture" as the DMX fixture.
+  auto mapped = platform::KeyedUnarchiver::forReadingFrom(*data);
+  ASSERT_TRUE(mapped);
+  mapped->setClass<DMXFixture>("ZQFixture");
+  auto read = mapped->decodeTopLevelObjectOfClass<Fixture>("fixture");
+  ASSERT_TRUE(read && *read);
+  auto dmx = std::dynamic_pointer_cast<DMXFixture>(*read);
+  ASSERT_NE(dmx, nullptr);
+  EXPECT_EQ(dmx->uuid(), fixture->uuid());
+  EXPECT_EQ(dmx->profileUUID(), fixture->profileUUID());
+}
+
 TEST_F(FixtureTest, UndoNamesOfTheFixtureKeys) {
   auto fixture = patch({newDMXFixture(Files::kMovingHead, "Spot", 0)}).at(0);
   EXPECT_EQ(fixture->localizedUndoActionNameForKey("tiltUpperLimit"),
