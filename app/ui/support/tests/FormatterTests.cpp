@@ -11,7 +11,7 @@
 #include "app/ui/support/PercentageFormatter.h"
 #include "app/ui/support/ZQMotionValueFormatter.h"
 #include "app/ui/support/ZQRepeatCountFormatter.h"
-#include "app/ui/support/tests/TestProfiles.h"
+#include "app/ui/support/tests/support/TestProfiles.h"
 #include "platform/core/Data.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/StringFormat.h"
@@ -151,7 +151,9 @@ TEST_F(FormatterTests, RepeatCountsBothWays) {
   for (const auto& c : cases) {
     auto value = formatter.objectValueForString(c.text);
     ASSERT_EQ(value.has_value(), c.count.has_value()) << c.text.value_or("(none)");
-    if (c.count) EXPECT_EQ(*value, PropertyValue(*c.count)) << *c.text;
+    if (c.count) {
+      EXPECT_EQ(*value, PropertyValue(*c.count)) << *c.text;
+    }
   }
 }
 
@@ -231,7 +233,9 @@ TEST_F(FormatterTests, ChannelsCountFromOneOnScreen) {
   for (const auto& c : cases) {
     auto value = formatter.objectValueForString(c.text);
     ASSERT_EQ(value.has_value(), c.channel.has_value()) << c.text.value_or("(none)");
-    if (c.channel) EXPECT_EQ(*value, PropertyValue(*c.channel));
+    if (c.channel) {
+      EXPECT_EQ(*value, PropertyValue(*c.channel));
+    }
   }
 }
 
@@ -263,7 +267,9 @@ TEST_F(FormatterTests, HexadecimalDataBothWaysWithinTheAllowedBytes) {
   for (const auto& c : cases) {
     auto value = formatter.objectValueForString(c.text);
     ASSERT_EQ(value.has_value(), c.bytes.has_value()) << c.text;
-    if (c.bytes) EXPECT_EQ(value->as<platform::Data>(), c.bytes) << c.text;
+    if (c.bytes) {
+      EXPECT_EQ(value->as<platform::Data>(), c.bytes) << c.text;
+    }
   }
   EXPECT_FALSE(formatter.objectValueForString(std::nullopt));
   formatter.allowedByteRange = {0x10, 0x20};
@@ -293,7 +299,9 @@ TEST_F(FormatterTests, MIDINotesByNameOrNumberBothWays) {
   for (const auto& c : cases) {
     auto value = formatter.objectValueForString(c.text);
     ASSERT_EQ(value.has_value(), c.note.has_value()) << c.text.value_or("(none)");
-    if (c.note) EXPECT_EQ(*value, PropertyValue(*c.note)) << *c.text;
+    if (c.note) {
+      EXPECT_EQ(*value, PropertyValue(*c.note)) << *c.text;
+    }
   }
   // Every shown name reads back as its note.
   for (std::int64_t note = 0; note <= 127; ++note)

@@ -154,7 +154,9 @@ TEST_F(UtilitiesTests, ColorComponentsHaveNamesAndFormatters) {
       {"red", std::nullopt},
   };
   for (const auto& c : cases) {
-    if (c.key) EXPECT_TRUE(platform::hasLocalizedString(*c.key)) << *c.key;
+    if (c.key) {
+      EXPECT_TRUE(platform::hasLocalizedString(*c.key)) << *c.key;
+    }
     EXPECT_EQ(ZQColorComponentDisplayName(c.component),
               c.key ? std::optional<std::string>(localizedString(*c.key)) : std::nullopt)
         << c.component;
