@@ -1,0 +1,45 @@
+#include "app/ui/support/FrameDropCounter.h"
+
+namespace tarnovel {
+
+FrameDropCounter::FrameDropCounter() : samples_(numberOfSamples, false) {}
+
+void FrameDropCounter::addFrame(bool dropped) {
+  std::lock_guard lock(mutex_);
+  if (count_ == numberOfSamples) {
+    if (samples_[next_]) --dropped_;
+  } else {
+    ++count_;
+  }
+  samples_[next_] = dropped;
+  if (dropped) ++dropped_;
+  next_ = (next_ + 1) % numberOfSamples;
+}
+
+double FrameDropCounter::droppedFraction() const {
+  std::lock_guard lock(mutex_);
+  return count_ == 0 ? 0 : static_cast<double>(dropped_) / static_cast<double>(count_);
+}
+
+std::size_t FrameDropCounter::sampleCount() const {
+  std::lock_guard lock(mutex_);
+  return count_;
+}
+
+void RateCounter::addEvent(double time) {
+  std::lock_guard lock(mutex_);
+  while (!timestamps_.empty() && time - timestamps_.front() >= floatingTimeWindow) timestamps_.pop_front();
+  timestamps_.push_back(time);
+}
+
+double RateCounter::eventsPerSecond() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<double>(timestamps_.size()) / floatingTimeWindow;
+}
+
+std::size_t RateCounter::eventCount() const {
+  std::lock_guard lock(mutex_);
+  return timestamps_.size();
+}
+
+}  // namespace tarnovel
