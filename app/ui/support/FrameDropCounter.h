@@ -1,21 +1,15 @@
 #pragma once
 
-// Frame pacing figures of the stage: the share of dropped frames among the
-// last 120, and the rate of events over the last 2 seconds. The beam
-// renderer and the stage pulse record into them from their own threads; the
-// developer panel reads them. Every call runs alone (each counter has its
-// own lock), so recording and reading may come from any thread.
+// The share of dropped frames among the last 120, a frame-pacing figure of
+// the stage: the beam renderer records into it from its own thread, the
+// developer panel reads it. Every call runs alone (the counter has its own
+// lock), so recording and reading may come from any thread.
 //
 //   FrameDropCounter drops;
 //   drops.addFrame(missedDeadline);
 //   double fraction = drops.droppedFraction();       // 0.05: 6 of the last 120
-//
-//   RateCounter events;
-//   events.addEvent(nowInSeconds);
-//   double perSecond = events.eventsPerSecond();     // the events of the last 2 s, halved
 
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -40,22 +34,6 @@ class FrameDropCounter {
   std::size_t next_ = 0;
   std::size_t count_ = 0;
   std::size_t dropped_ = 0;
-};
-
-class RateCounter {
- public:
-  static constexpr double floatingTimeWindow = 2.0;
-
-  // Records an event at a time in seconds; events 2 seconds or more older
-  // than it go first. A time before the oldest recorded one removes nothing.
-  void addEvent(double time);
-  // The events recorded within the window, halved: events per second.
-  double eventsPerSecond() const;
-  std::size_t eventCount() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::deque<double> timestamps_;
 };
 
 }  // namespace tarnovel

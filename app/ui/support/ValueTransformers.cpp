@@ -12,6 +12,8 @@
 
 namespace tarnovel {
 
+using platform::PropertyValue;
+
 namespace {
 
 std::optional<double> numberAsDouble(const PropertyValue& value) {

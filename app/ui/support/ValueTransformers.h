@@ -32,9 +32,6 @@
 
 namespace tarnovel {
 
-using platform::PropertyValue;
-using platform::ui::ValueTransformer;
-
 // The text the cue inspector's colour menu shows for "no colour".
 inline constexpr std::string_view kAutomaticColorMenuMarker = "###Automatic###";
 
@@ -42,21 +39,21 @@ inline constexpr std::string_view kAutomaticColorMenuMarker = "###Automatic###";
 inline constexpr std::array<std::uint64_t, 13> kBeatMultiplierSliderPositions{2,  3,  4,  6,   8,   12, 24,
                                                                               48, 72, 96, 144, 192, 288};
 
-class ZQChannelNumberValueTransformer final : public ValueTransformer {
+class ZQChannelNumberValueTransformer final : public platform::ui::ValueTransformer {
  public:
-  PropertyValue transformedValue(const PropertyValue& value) const override;
-  PropertyValue reverseTransformedValue(const PropertyValue& value) const override;
+  platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
+  platform::PropertyValue reverseTransformedValue(const platform::PropertyValue& value) const override;
   bool allowsReverseTransformation() const override { return true; }
 };
 
 // A fraction as a whole number of `scale` steps (255 for DMX values, 100
 // for percentages), rounded in single precision with halves away from zero,
 // and back as the number over the scale.
-class ScaledFractionValueTransformer : public ValueTransformer {
+class ScaledFractionValueTransformer : public platform::ui::ValueTransformer {
  public:
   explicit ScaledFractionValueTransformer(std::int64_t scale) : scale_(scale) {}
-  PropertyValue transformedValue(const PropertyValue& value) const override;
-  PropertyValue reverseTransformedValue(const PropertyValue& value) const override;
+  platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
+  platform::PropertyValue reverseTransformedValue(const platform::PropertyValue& value) const override;
   bool allowsReverseTransformation() const override { return true; }
 
  private:
@@ -73,40 +70,40 @@ class ZQFloatToPercentValueTransformer final : public ScaledFractionValueTransfo
   ZQFloatToPercentValueTransformer() : ScaledFractionValueTransformer(100) {}
 };
 
-class ZQFootprintStringValueTransformer final : public ValueTransformer {
+class ZQFootprintStringValueTransformer final : public platform::ui::ValueTransformer {
  public:
-  PropertyValue transformedValue(const PropertyValue& value) const override;
+  platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
 };
 
-class ZQAbbrevFootprintStringValueTransformer final : public ValueTransformer {
+class ZQAbbrevFootprintStringValueTransformer final : public platform::ui::ValueTransformer {
  public:
-  PropertyValue transformedValue(const PropertyValue& value) const override;
+  platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
 };
 
 // Any value passes unchanged, except none and the marker.
-class ZQCueInspectorColorMenuValueTransformer final : public ValueTransformer {
+class ZQCueInspectorColorMenuValueTransformer final : public platform::ui::ValueTransformer {
  public:
-  PropertyValue transformedValue(const PropertyValue& value) const override;
-  PropertyValue reverseTransformedValue(const PropertyValue& value) const override;
+  platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
+  platform::PropertyValue reverseTransformedValue(const platform::PropertyValue& value) const override;
   bool allowsReverseTransformation() const override { return true; }
 };
 
 // Forward: a valid multiplier's position, -1 for anything else. Reverse:
 // the position rounded (halves away from zero; a value that is no number
 // counts as 0); one outside 1 ... 13 gives 24, one beat.
-class BeatMultiplierToSliderValueValueTransformer final : public ValueTransformer {
+class BeatMultiplierToSliderValueValueTransformer final : public platform::ui::ValueTransformer {
  public:
-  PropertyValue transformedValue(const PropertyValue& value) const override;
-  PropertyValue reverseTransformedValue(const PropertyValue& value) const override;
+  platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
+  platform::PropertyValue reverseTransformedValue(const platform::PropertyValue& value) const override;
   bool allowsReverseTransformation() const override { return true; }
 };
 
 // Forward: whether a number is above 0 (false for anything else). Reverse:
 // 1.0 for true, 0.0 for false and anything else.
-class PositiveToggleValueTransformer : public ValueTransformer {
+class PositiveToggleValueTransformer : public platform::ui::ValueTransformer {
  public:
-  PropertyValue transformedValue(const PropertyValue& value) const override;
-  PropertyValue reverseTransformedValue(const PropertyValue& value) const override;
+  platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
+  platform::PropertyValue reverseTransformedValue(const platform::PropertyValue& value) const override;
   bool allowsReverseTransformation() const override { return true; }
 };
 
@@ -116,10 +113,10 @@ class StrokeWidthToggleValueTransformer final : public PositiveToggleValueTransf
 // Forward: a width below 1 shows as 0 (anything else that is no number as
 // 0). Reverse: 0 writes 0.5, the thinnest line; anything else that is no
 // number writes 1.0.
-class StrokeWidthSliderValueTransformer final : public ValueTransformer {
+class StrokeWidthSliderValueTransformer final : public platform::ui::ValueTransformer {
  public:
-  PropertyValue transformedValue(const PropertyValue& value) const override;
-  PropertyValue reverseTransformedValue(const PropertyValue& value) const override;
+  platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
+  platform::PropertyValue reverseTransformedValue(const platform::PropertyValue& value) const override;
   bool allowsReverseTransformation() const override { return true; }
 };
 

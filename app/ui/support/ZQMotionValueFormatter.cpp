@@ -92,7 +92,7 @@ std::optional<RichText> ZQMotionValueFormatter::richTextForObjectValue(const pla
 
 std::optional<std::string> ZQMotionValueFormatter::stringForObjectValue(
     const platform::PropertyValue& object) const {
-  auto rich = richTextForObjectValue(object);
+  auto rich = richTextForObjectValue(object, {});
   if (!rich) return std::nullopt;
   return rich->plainText();
 }

@@ -29,7 +29,7 @@ class ZQMotionValueFormatter final : public Formatter {
   std::int64_t mode() const { return mode_; }
 
   std::optional<RichText> richTextForObjectValue(const platform::PropertyValue& object,
-                                                 const TextAttributes& defaults = {}) const override;
+                                                 const TextAttributes& defaults) const override;
   // The rich text's plain text.
   std::optional<std::string> stringForObjectValue(const platform::PropertyValue& object) const override;
   std::optional<platform::PropertyValue> objectValueForString(

@@ -1,5 +1,6 @@
 #include "app/ui/support/EasingCurve.h"
 #include "app/ui/support/FrameDropCounter.h"
+#include "app/ui/support/RateCounter.h"
 #include "app/ui/support/ValueBoxes.h"
 
 #include <gtest/gtest.h>

@@ -105,7 +105,7 @@ TEST_F(FormatterTests, MotionValuesShowDirectionStopAndUnitByMode) {
   };
   for (const auto& c : cases) {
     ZQMotionValueFormatter formatter(c.mode);
-    auto rich = formatter.richTextForObjectValue(PropertyValue(c.x));
+    auto rich = formatter.richTextForObjectValue(PropertyValue(c.x), {});
     ASSERT_TRUE(rich) << c.mode;
     EXPECT_EQ(rich->plainText(), c.expected) << "mode " << c.mode << " x " << c.x;
     EXPECT_EQ(formatter.stringForObjectValue(PropertyValue(c.x)), c.expected);
@@ -113,8 +113,8 @@ TEST_F(FormatterTests, MotionValuesShowDirectionStopAndUnitByMode) {
   // Integers are numbers too; other values are not.
   EXPECT_EQ(ZQMotionValueFormatter(7).stringForObjectValue(PropertyValue(30)),
             tag("GoboRotation-Indexing", "30°"));
-  EXPECT_FALSE(ZQMotionValueFormatter(5).richTextForObjectValue(PropertyValue("1.5")));
-  EXPECT_FALSE(ZQMotionValueFormatter(5).richTextForObjectValue(PropertyValue()));
+  EXPECT_FALSE(ZQMotionValueFormatter(5).richTextForObjectValue(PropertyValue("1.5"), {}));
+  EXPECT_FALSE(ZQMotionValueFormatter(5).richTextForObjectValue(PropertyValue(), {}));
   EXPECT_FALSE(ZQMotionValueFormatter(5).objectValueForString("1.5"));
 }
 

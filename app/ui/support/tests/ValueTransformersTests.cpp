@@ -10,6 +10,9 @@
 namespace tarnovel {
 namespace {
 
+using platform::PropertyValue;
+using platform::ui::ValueTransformer;
+
 class ValueTransformersTests : public test::UiTest {};
 
 struct Row {
