@@ -25,7 +25,6 @@ std::string key(std::string_view name, bool symbol) {
 const std::vector<std::string>& ImageCatalog::namedImageNames() {
   static const std::vector<std::string> names{
       "Capabilities/ColorComponent",
-      "Capabilities/ColorFilter",
       "Capabilities/ColorWheel",
       "Capabilities/Command",
       "Capabilities/Custom",
@@ -33,22 +32,14 @@ const std::vector<std::string>& ImageCatalog::namedImageNames() {
       "Capabilities/Fog",
       "Capabilities/Frost",
       "Capabilities/GoboWheel",
-      "Capabilities/GreenSaturation",
-      "Capabilities/InfinitePan",
-      "Capabilities/InfiniteTilt",
       "Capabilities/Intensity",
       "Capabilities/Iris",
       "Capabilities/Lamp",
-      "Capabilities/Mode",
       "Capabilities/OnOff",
-      "Capabilities/Pan",
       "Capabilities/PanTilt",
-      "Capabilities/Prism",
       "Capabilities/PrismWheel",
       "Capabilities/Speed",
       "Capabilities/Strobe",
-      "Capabilities/Tilt",
-      "Capabilities/XfadeToColor",
       "Capabilities/Zoom",
       "CheckmarkTemplate",
       "DashTemplate",
@@ -98,6 +89,16 @@ const std::vector<std::string>& ImageCatalog::namedImageNames() {
       "Toolbar/View",
       "Unlock",
       "Welcome/NoThumbnail",
+      // Capability kinds whose icons no feature shares.
+      "Capabilities/ColorFilter",
+      "Capabilities/GreenSaturation",
+      "Capabilities/InfinitePan",
+      "Capabilities/InfiniteTilt",
+      "Capabilities/Mode",
+      "Capabilities/Pan",
+      "Capabilities/Prism",
+      "Capabilities/Tilt",
+      "Capabilities/XfadeToColor",
   };
   return names;
 }
