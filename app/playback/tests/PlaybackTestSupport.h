@@ -1,0 +1,142 @@
+#pragma once
+
+// Stand-ins for the neighbours of the sequence runners that are built
+// later: a preset with a real payload store and settable durations, a preset
+// mixer source with a switch, an output session with real fixture specs and
+// a recording Hue log. Steps and enumerators made from them.
+
+#include "FPStorage/PersistentFPStore.h"
+#include "FixtureSpecs/FixtureSpec.h"
+#include "app/document/ZQPresetListNode.h"
+#include "app/playback/PlaybackOutputSession.h"
+#include "app/playback/SequenceStep.h"
+#include "app/playback/SequenceStepMixerSource.h"
+#include "app/playback/SequenceStepsEnumerator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarnovel::test {
+
+class TestStepPreset final : public ZQPresetListNode, public SequenceStepPreset {
+ public:
+  static std::shared_ptr<TestStepPreset> make(std::string name, double hold, double fade,
+                                              std::int64_t length = 1) {
+    auto preset = ZQTreeNode::make<TestStepPreset>();
+    preset->setName(std::move(name));
+    preset->hold = preset->effectiveHold = hold;
+    preset->fade = preset->effectiveFade = fade;
+    preset->length = length;
+    preset->store = PersistentFPStore::make(/*isMutable*/ true);
+    return preset;
+  }
+
+  double hold = 0, fade = 0, effectiveHold = 0, effectiveFade = 0;
+  std::int64_t length = 1;
+  std::shared_ptr<PersistentFPStore> store;
+
+  double holdDuration() const override { return hold; }
+  double fadeDuration() const override { return fade; }
+  double effectiveHoldDuration() const override { return effectiveHold; }
+  double effectiveFadeDuration() const override { return effectiveFade; }
+  std::int64_t effectiveLength() const override { return length; }
+
+  ZQPresetListNode& node() override { return *this; }
+  std::shared_ptr<PersistentFPStore> fpStore() const override { return store; }
+  void setContentStore(const PresetInterface&, PersistentFPStore::EffectsMap*) override {
+    ADD_FAILURE() << "not used by the runners";
+  }
+  void performEditViaEditingPreset(const std::function<void(PersistentFPStore& store)>& edit) override {
+    edit(*store);
+  }
+  std::shared_ptr<OutputController> controllerForOutput() const override { return nullptr; }
+  std::shared_ptr<OutputController> controllerForPreview() const override { return nullptr; }
+  void setControllerForPreview(std::shared_ptr<OutputController>) override {}
+  std::shared_ptr<Outputable> parentOutputable() const override { return nullptr; }
+
+ protected:
+  std::shared_ptr<ZQTreeNode> makeSameKind() const override { return std::make_shared<TestStepPreset>(); }
+};
+
+class TestStepMixerSource final : public SequenceStepMixerSource {
+ public:
+  bool active = false;
+  bool isActive() const override { return active; }
+};
+
+// A sequence's settings as the step order reads them.
+struct TestSequence final : SequencePlaybackView {
+  std::int64_t repeat = 0;
+  bool freezes = false, reversed = false, autoreversing = false, random = false;
+  std::int64_t steps = 0;
+
+  std::int64_t repeatCount() const override { return repeat; }
+  bool freezesAtEnd() const override { return freezes; }
+  bool isReversed() const override { return reversed; }
+  bool isAutoreversing() const override { return autoreversing; }
+  bool isRandom() const override { return random; }
+  std::int64_t numberOfSteps() const override { return steps; }
+};
+
+// One step per preset, each with a mixer source of its own.
+inline std::vector<SequenceStep> makeSteps(const std::vector<std::shared_ptr<TestStepPreset>>& presets) {
+  std::vector<SequenceStep> steps;
+  for (std::size_t i = 0; i < presets.size(); ++i)
+    steps.push_back(SequenceStep::make(static_cast<std::int64_t>(i), presets[i],
+                                       std::make_shared<TestStepMixerSource>()));
+  return steps;
+}
+
+// Presets named "0", "1", ... with the same hold and fade.
+inline std::vector<std::shared_ptr<TestStepPreset>> makePresets(std::size_t count, double hold = 2,
+                                                                double fade = 1, std::int64_t length = 1) {
+  std::vector<std::shared_ptr<TestStepPreset>> presets;
+  for (std::size_t i = 0; i < count; ++i)
+    presets.push_back(TestStepPreset::make(std::to_string(i), hold, fade, length));
+  return presets;
+}
+
+// Options of a steps enumerator for tests: fixed seed.
+struct Order {
+  bool reversed = false, autoreverses = false, random = false;
+  std::int64_t repeatCount = 0;
+  bool freezesAtEnd = false;
+  std::uint64_t seed = 7;
+};
+
+inline SequenceStepsEnumerator makeEnumerator(std::vector<SequenceStep> steps, Order order) {
+  const auto count = static_cast<std::int64_t>(steps.size());
+  return SequenceStepsEnumerator(
+      order.repeatCount, order.freezesAtEnd, std::move(steps),
+      SequenceEnumerator(count, order.reversed, order.autoreverses, order.random, order.seed));
+}
+
+// An output session with the given fixture specs and a recording Hue log.
+class TestPlaybackSession final : public PlaybackOutputSession {
+ public:
+  struct HueLine {
+    std::string message;
+    double fadeDuration;
+    std::vector<platform::UUID> fixtureIDs;
+  };
+
+  explicit TestPlaybackSession(std::vector<std::shared_ptr<const FixtureSpec>> specs = {})
+      : specs_(std::move(specs)) {}
+
+  const std::vector<std::shared_ptr<const FixtureSpec>>& allFixtureSpecs() const override { return specs_; }
+  void writeHueActivationLog(std::string_view message, double fadeDuration,
+                             const std::vector<platform::UUID>& fixtureIDs) const override {
+    hueLines.push_back({std::string(message), fadeDuration, fixtureIDs});
+  }
+
+  mutable std::vector<HueLine> hueLines;
+
+ private:
+  std::vector<std::shared_ptr<const FixtureSpec>> specs_;
+};
+
+}  // namespace tarnovel::test
