@@ -1,8 +1,15 @@
 // The arithmetic of every tick (the MIDI clock window and its tempo, the grid
-// times, the conversions) runs without a heap allocation.
+// times, the conversions, the sequence timers' checks) runs without a heap
+// allocation.
 
+#include "app/playback/BeatClock.h"
 #include "app/playback/BeatGrid.h"
 #include "app/playback/BeatIntake.h"
+#include "app/playback/BeatSequenceTimer.h"
+#include "app/playback/ManualSequenceTimer.h"
+#include "app/playback/tests/PlaybackTestSupport.h"
+#include "platform/dispatch/Scheduler.h"
+#include "platform/notify/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +76,42 @@ TEST(TickPath, TheClockWindowAndTheGridArithmeticAllocateNothing) {
   EXPECT_EQ(window.times().size(), BeatIntake::kRecentTickTimesCapacity);
   EXPECT_EQ(window.times().front(), messageTime - BeatIntake::kRecentTickTimesCapacity * 20'000'000);
   EXPECT_GT(sum, 0u);
+}
+
+// Every output tick asks each running sequence's timer whether it is due,
+// and each advancement schedules the next step.
+TEST(TickPath, TheSequenceTimersAllocateNothing) {
+  if (!TARNOVEL_COUNTS_ALLOCATIONS) GTEST_SKIP() << "The sanitizer owns operator new.";
+  platform::VirtualScheduler time;
+  platform::NotificationCenter center;
+  auto clock = BeatClock::make(time, center);
+  time.runUntilIdle();
+  const auto steps = test::makeSteps(test::makePresets(2, 0.1, 0.05, 1));
+  ManualSequenceTimer manual;
+  BeatSequenceTimer beat;
+  const WallClockTime start(time.wallNow());
+  manual.scheduleStep(steps[0], nullptr, start, 1);
+  beat.start(beatTicksAt(*clock, start), {24, 4, 0}, *clock);
+
+  countingAllocations = true;
+  allocationCount = 0;
+  std::size_t advancements = 0;
+  for (int tick = 1; tick <= 2000; ++tick) {
+    const WallClockTime now = start + tick / 60.0;
+    if (const auto due = manual.takeDueAdvancement(now)) {
+      manual.scheduleStep(steps[tick % 2], &steps[(tick + 1) % 2], *due, 1.5);
+      ++advancements;
+    }
+    if (const auto due = beat.takeDueAdvancement(now, *clock)) {
+      beat.scheduleStep(steps[tick % 2], *due, effectiveBeatTimingParameters({24, 4, 0}, 48), *clock);
+      ++advancements;
+    }
+  }
+  countingAllocations = false;
+  EXPECT_EQ(allocationCount, 0u);
+  EXPECT_GT(advancements, 100u);
+  clock.reset();
+  time.runUntilIdle();
 }
 
 }  // namespace
