@@ -5,13 +5,24 @@
 // mixer source with a switch, an output session with real fixture specs and
 // a recording Hue log. Steps and enumerators made from them.
 
+#include "BeamLayouts/ZQBeamLayout.h"
+#include "BeamLayouts/ZQBeamsConfiguration.h"
+#include "FPStorage/PersistentFPContainer.h"
 #include "FPStorage/PersistentFPStore.h"
+#include "FixtureSpecs/DMXFixtureSpec.h"
 #include "FixtureSpecs/FixtureSpec.h"
+#include "app/document/DMXFixture.h"
+#include "app/document/PatchingDescriptors.h"
 #include "app/document/ZQPresetListNode.h"
 #include "app/playback/PlaybackOutputSession.h"
 #include "app/playback/SequenceStep.h"
 #include "app/playback/SequenceStepMixerSource.h"
 #include "app/playback/SequenceStepsEnumerator.h"
+#include "profiles/ArchivedClasses.h"
+#include "profiles/ZQBasicCapabilities.h"
+#include "profiles/ZQBuiltInFixtureProfiles.h"
+#include "profiles/ZQFixtureProfile.h"
+#include "profiles/ZQPersonality.h"
 
 #include <gtest/gtest.h>
 
@@ -138,5 +149,91 @@ class TestPlaybackSession final : public PlaybackOutputSession {
  private:
   std::vector<std::shared_ptr<const FixtureSpec>> specs_;
 };
+
+// ---- Fixtures
+
+// The built-in moving head (one pan/tilt beam group).
+inline std::shared_ptr<const ZQFixtureProfile> movingHeadProfile() {
+  static const auto profile = [] {
+    registerProfilesArchivedClasses();
+    auto read = ZQReadBuiltInFixtureProfile(BuiltInFixtureProfiles::kMovingHead);
+    EXPECT_TRUE(read.has_value());
+    return std::shared_ptr<const ZQFixtureProfile>(read.value_or(nullptr));
+  }();
+  return profile;
+}
+
+// A bar of two heads, each with its own pan and tilt: two pan/tilt beam groups.
+inline std::shared_ptr<const ZQFixtureProfile> twinHeadProfile() {
+  static const auto profile = [] {
+    auto mutableProfile = ZQMutableFixtureProfile::profile();
+    mutableProfile->setUUID(platform::UUID::random());
+    mutableProfile->setManufacturer("Test");
+    mutableProfile->setName("Twin Head");
+    mutableProfile->setType(ZQFixtureType::movingHead);
+    mutableProfile->setBeamsConfiguration(std::make_shared<ZQBeamsConfiguration>(
+        *ZQBeamLayout::stripBeamLayoutWithLength(2, ZQBeamShape::round)));
+    mutableProfile->setPanRange(540);
+    mutableProfile->setTiltRange(270);
+    auto mode = ZQMutablePersonality::personality();
+    mode->setCustomName("Two heads");
+    for (std::uint64_t head = 0; head < 2; ++head) {
+      auto pan = ZQPanCapability::capabilityWithChannel(2 * head, true);
+      pan->setBeamIndexes(platform::IndexSet{head});
+      mode->addCapability(pan);
+      auto tilt = ZQTiltCapability::capabilityWithChannel(2 * head + 1, true);
+      tilt->setBeamIndexes(platform::IndexSet{head});
+      mode->addCapability(tilt);
+    }
+    mode->setFootprintFromCapabilities();
+    mutableProfile->setPersonalities({mode});
+    return ZQFixtureProfile::initWithFixtureProfile(mutableProfile);
+  }();
+  return profile;
+}
+
+// Fixtures of the given profiles as a patch makes them (each in the
+// profile's first mode), and the specs the output session builds for them
+// (kept here: the fixtures hold them weakly).
+struct PatchedFixtures {
+  std::vector<std::shared_ptr<DMXFixture>> fixtures;
+  std::vector<std::shared_ptr<const FixtureSpec>> specs;
+
+  platform::UUID fixtureID(std::size_t index) const { return fixtures.at(index)->uuid(); }
+
+  static PatchedFixtures make(const std::vector<std::shared_ptr<const ZQFixtureProfile>>& profiles) {
+    PatchedFixtures patched;
+    std::uint64_t address = 0;
+    for (const auto& profile : profiles) {
+      DMXFixturePatchingDescriptor descriptor;
+      descriptor.fixtureProfile = profile;
+      descriptor.shortName = profile->name() + " " + std::to_string(patched.fixtures.size() + 1);
+      descriptor.address = address;
+      descriptor.isNewFixture = true;
+      address += 32;
+      auto fixture = DMXFixture::initWithPatchingDescriptor(descriptor);
+      fixture->setProfile(profile);
+      fixture->setPersonality(profile->personalityAtIndex(0));
+      auto spec = DMXFixtureSpec::make(fixture, static_cast<std::int64_t>(patched.specs.size()), 1);
+      fixture->setSpec(spec);
+      patched.fixtures.push_back(std::move(fixture));
+      patched.specs.push_back(std::move(spec));
+    }
+    return patched;
+  }
+};
+
+// Defines pan/tilt for the fixture in the preset, at one segment.
+inline void setPanTilt(TestStepPreset& preset, const platform::UUID& fixtureID, double pan, double tilt,
+                       std::uint16_t segment = 0) {
+  if (!preset.store->container(fixtureID)) {
+    auto ids = PersistentFPStore::FixtureIDs{fixtureID};
+    for (const auto& [id, container] : preset.store->allContainers()) ids.insert(id);
+    preset.store->matchFixtures(ids);
+  }
+  auto container = preset.store->container(fixtureID);
+  container->setDefined(true, Feature::panTilt);
+  container->node(FPCNodeSelector::segment(segment)).setPanTiltPayload(PanTiltPayload{pan, tilt});
+}
 
 }  // namespace tarnovel::test

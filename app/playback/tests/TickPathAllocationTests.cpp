@@ -7,6 +7,7 @@
 #include "app/playback/BeatIntake.h"
 #include "app/playback/BeatSequenceTimer.h"
 #include "app/playback/ManualSequenceTimer.h"
+#include "app/playback/PanTiltCalculator.h"
 #include "app/playback/tests/PlaybackTestSupport.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/notify/NotificationCenter.h"
@@ -110,6 +111,41 @@ TEST(TickPath, TheSequenceTimersAllocateNothing) {
   countingAllocations = false;
   EXPECT_EQ(allocationCount, 0u);
   EXPECT_GT(advancements, 100u);
+  clock.reset();
+  time.runUntilIdle();
+}
+
+// The pan/tilt mixer asks for every beam group of every fixture in every frame.
+TEST(TickPath, PanTiltAnglesAllocateNothing) {
+  if (!TARNOVEL_COUNTS_ALLOCATIONS) GTEST_SKIP() << "The sanitizer owns operator new.";
+  platform::VirtualScheduler time;
+  platform::NotificationCenter center;
+  auto clock = BeatClock::make(time, center);
+  auto patched = test::PatchedFixtures::make({test::movingHeadProfile(), test::twinHeadProfile()});
+  auto presets = test::makePresets(4);
+  for (std::size_t i = 0; i < presets.size(); ++i) {
+    test::setPanTilt(*presets[i], patched.fixtureID(0), 0.1 * static_cast<double>(i), 1);
+    test::setPanTilt(*presets[i], patched.fixtureID(1), 1, 0.2 * static_cast<double>(i), 1);
+  }
+  ScopedService<PlaybackOutputSession> current(std::make_shared<test::TestPlaybackSession>(patched.specs));
+  PanTiltCalculator calculator(time.makeSerialQueue(platform::queueLabel(".mixing")), clock, false);
+  const WallClockTime start(time.wallNow());
+  calculator.start(SequenceClockTiming{1}, false, test::makeEnumerator(test::makeSteps(presets), {}), start);
+
+  countingAllocations = true;
+  allocationCount = 0;
+  double sum = 0;
+  for (int frame = 0; frame < 1000; ++frame) {
+    const WallClockTime t = start + frame / 40.0;
+    for (std::uint16_t group = 0; group < 2; ++group) {
+      if (auto angles = calculator.calcPanTiltAngles(patched.fixtureID(1), group, t))
+        sum += angles->tiltAngle;
+    }
+    if (auto angles = calculator.calcPanTiltAngles(patched.fixtureID(0), 0, t)) sum += angles->panAngle;
+  }
+  countingAllocations = false;
+  EXPECT_EQ(allocationCount, 0u);
+  EXPECT_GT(sum, 0);
   clock.reset();
   time.runUntilIdle();
 }
