@@ -13,10 +13,19 @@ double reducedIntoPeriod(double time, double period) {
 
 bool MovementInterpolator::pointsAndPeriodAreUsable(const std::vector<platform::Point>& points,
                                                     double totalTime) {
-  const bool enoughPoints = platform::parameterAssert(points.size() >= 2, "points.count >= 2");
+  const bool enoughPoints = static_cast<bool>(platform::softAssert(
+      points.size() >= 2, "A movement path needs at least two points, not", points.size()));
   // Written so that a NaN period fails too.
-  const bool positivePeriod = platform::parameterAssert(totalTime > 0, "totalTime > 0");
+  const bool positivePeriod = static_cast<bool>(
+      platform::softAssert(totalTime > 0, "The period of a movement path must be above 0, not", totalTime));
   return enoughPoints && positivePeriod;
+}
+
+std::size_t MovementInterpolator::checkedSegment(std::size_t segment, std::size_t segments) {
+  if (!platform::softAssert(segment < segments, "Segment", segment, "is past the last of the path's",
+                            segments, "segments; the last one answers"))
+    return segments - 1;
+  return segment;
 }
 
 }  // namespace tarnovel

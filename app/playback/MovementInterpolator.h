@@ -31,9 +31,9 @@
 //   interpolateWithTime picks the segment from the time reduced into one
 //   period but evaluates that segment at the time as given. Callers pass
 //   times within [0, totalTime) (reducedIntoPeriod below).
-// - A segment index at or beyond the number of points is reported through
-//   the assertion handler ("Invalid parameter not satisfying: ...") and the
-//   last segment answers instead, so nothing is read out of bounds.
+// - A segment index at or beyond the number of segments is reported (a soft
+//   assertion) and the last segment answers instead, so nothing is read out
+//   of bounds.
 
 #include "platform/core/Geometry.h"
 
@@ -80,6 +80,8 @@ class MovementInterpolator {
   // Reports each broken precondition that every kind shares (at least two
   // points, a period above zero) and tells whether the path can be made.
   static bool pointsAndPeriodAreUsable(const std::vector<platform::Point>& points, double totalTime);
+  // The segment when it is below the count; else reported, and the last one.
+  static std::size_t checkedSegment(std::size_t segment, std::size_t segments);
 
  private:
   std::vector<platform::Point> points_;

@@ -2,8 +2,6 @@
 
 #include "platform/log/Assert.h"
 
-#include <fmt/core.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -17,8 +15,9 @@ std::shared_ptr<const ZQCatmullRomInterpolator> ZQCatmullRomInterpolator::make(
   if (times && !wraps)
     platform::fatal("ZQCatmullRomInterpolator: explicit times are defined only for closed paths");
   bool usable = pointsAndPeriodAreUsable(points, totalTime);
-  usable = platform::parameterAssert(!times || points.size() == times->size(),
-                                     "!times || points.count == times.count") &&
+  usable = static_cast<bool>(platform::softAssert(
+               !times || points.size() == times->size(), "A Catmull-Rom path needs one time per point:",
+               times ? times->size() : 0, "times for", points.size(), "points")) &&
            usable;
   if (!usable) return nullptr;
   return std::make_shared<const ZQCatmullRomInterpolator>(Private{}, curveType, std::move(points),
@@ -62,8 +61,9 @@ ZQCatmullRomInterpolator::ZQCatmullRomInterpolator(Private, ZQCatmullRomCurveTyp
     makeKnotTimesFromSpacing();
   }
   for (std::size_t i = 1; i < ipoTimes_.size(); ++i) {
-    if (!(ipoTimes_[i] > ipoTimes_[i - 1]))
-      platform::assertionFailure("Values in _ipoTimes must be strictly increasing!");
+    platform::softAssert(ipoTimes_[i] > ipoTimes_[i - 1],
+                         "The knot times of a Catmull-Rom path must increase:", "knot", i, "at", ipoTimes_[i],
+                         "follows", ipoTimes_[i - 1]);
   }
 }
 
@@ -98,12 +98,10 @@ void ZQCatmullRomInterpolator::makeKnotTimesFromSpacing() {
   const std::size_t last = wraps_ ? n : n - 1;
   for (std::size_t i = 0; i <= last; ++i) {
     const double interval = timeInterval(q[i], q[i + 1]);
-    if (!(interval > 0)) {
-      platform::assertionFailure(
-          fmt::format("calcTimeInterval() returned {:f} for points {}, {}, curve type {}!", interval,
-                      platform::stringFromPoint(q[i + 1]), platform::stringFromPoint(q[i]),
-                      static_cast<int>(curveType_)));
-    }
+    platform::softAssert(interval > 0, "The knot interval between the points",
+                         platform::stringFromPoint(q[i]), "and", platform::stringFromPoint(q[i + 1]), "is",
+                         interval, "for curve type", static_cast<int>(curveType_),
+                         "(a coordinate is no number)");
     ipoTimes_[i + 2] = ipoTimes_[i + 1] + interval / length * totalTime();
   }
   ipoTimes_[0] = wraps_ ? ipoTimes_[n + 1] - ipoTimes_[n + 2] : ipoTimes_[1] - ipoTimes_[2];
@@ -113,8 +111,8 @@ void ZQCatmullRomInterpolator::makeKnotTimesFromTimes() {
   const std::vector<double>& t = *times_;
   const std::size_t n = t.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (!(t[i] > 0) || (i > 0 && !(t[i] > t[i - 1])))
-      platform::assertionFailure("Times must be positive and strictly increasing.");
+    platform::softAssert(t[i] > 0 && (i == 0 || t[i] > t[i - 1]),
+                         "The times of a Catmull-Rom path must be above 0 and increase: time", i, "is", t[i]);
   }
   // t0 - t1, 0, t0, t1, ..., t(n-1), t0 + T.
   ipoTimes_[0] = t[0] - t[1];
@@ -124,7 +122,7 @@ void ZQCatmullRomInterpolator::makeKnotTimesFromTimes() {
 }
 
 double ZQCatmullRomInterpolator::startTimeForSegmentIndex(std::size_t segment) const {
-  if (!platform::parameterAssert(segment < numPoints(), "seg < _numPoints")) segment = numPoints() - 1;
+  segment = checkedSegment(segment, numPoints());
   return ipoTimes_[segment + 1];
 }
 
@@ -146,7 +144,7 @@ Point ZQCatmullRomInterpolator::interpolateWithSegmentIndex(std::size_t segment,
   // An open path has one segment fewer; its extended list ends with the
   // fourth point of segment n - 2.
   const std::size_t segments = wraps_ ? numPoints() : numPoints() - 1;
-  if (!platform::parameterAssert(segment < segments, "index < _numPoints")) segment = segments - 1;
+  segment = checkedSegment(segment, segments);
   const Point* p = &ipoPoints_[segment];
   const double* k = &ipoTimes_[segment];
   const double t0 = k[0], t1 = k[1], t2 = k[2], t3 = k[3];

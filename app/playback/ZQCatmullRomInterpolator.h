@@ -16,15 +16,13 @@
 //   auto loop = ZQCatmullRomInterpolator::makeWithPoints(points, {3, 6, 9}, /*wraps*/ true);
 //   loop->interpolateWithTime(3);      // points[1]
 //
-// Making one checks its preconditions and reports each violated one through
-// the assertion handler: fewer than two points ("points.count >= 2"), a time
-// list of another length than the points ("!times || points.count ==
-// times.count"), a period not above zero ("totalTime > 0"). Such a path
-// could not be evaluated, so none is made (null). Times that are not
-// positive and strictly increasing, and knot times that do not strictly
-// increase, are reported too ("Times must be positive and strictly
-// increasing.", "Values in _ipoTimes must be strictly increasing!") but the
-// path is made. A time list on an open path is a programming error.
+// Making one checks its preconditions and reports each broken one (a soft
+// assertion): fewer than two points, a time list of another length than the
+// points, a period not above zero. Such a path could not be evaluated, so
+// none is made (null). Times that are not above zero and increasing, and
+// knot times that do not increase (only with coordinates that are no
+// numbers), are reported too, but the path is made. A time list on an open
+// path is a programming error.
 
 #include "app/playback/MovementInterpolator.h"
 

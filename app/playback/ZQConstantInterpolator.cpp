@@ -20,7 +20,7 @@ ZQConstantInterpolator::ZQConstantInterpolator(Private, std::vector<Point> point
       timePerSegment_(totalTime / static_cast<double>(numPoints())) {}
 
 double ZQConstantInterpolator::startTimeForSegmentIndex(std::size_t segment) const {
-  if (!platform::parameterAssert(segment < numPoints(), "seg < _numPoints")) segment = numPoints() - 1;
+  segment = checkedSegment(segment, numPoints());
   return static_cast<double>(segment) * timePerSegment_;
 }
 
@@ -34,7 +34,7 @@ std::size_t ZQConstantInterpolator::segmentIndexForTime(double time) const {
 
 Point ZQConstantInterpolator::interpolateWithSegmentIndex(std::size_t segment, double) const {
   const std::size_t n = numPoints();
-  if (!platform::parameterAssert(segment < n, "seg < _numPoints")) segment = n - 1;
+  segment = checkedSegment(segment, n);
   return points()[segment == 0 ? n - 1 : segment - 1];
 }
 

@@ -10,8 +10,8 @@
 //   steps->interpolateWithTime(1);    // p3
 //   steps->interpolateWithTime(2);    // p0
 //
-// Fewer than two points or a period not above zero are reported through the
-// assertion handler and give no interpolator (null).
+// Fewer than two points or a period not above zero are reported (a soft
+// assertion) and give no interpolator (null).
 
 #include "app/playback/MovementInterpolator.h"
 

@@ -39,7 +39,7 @@ ZQLinearInterpolator::ZQLinearInterpolator(Private, std::vector<Point> points, d
 }
 
 double ZQLinearInterpolator::startTimeForSegmentIndex(std::size_t segment) const {
-  if (!platform::parameterAssert(segment < numPoints(), "seg < _numPoints")) segment = numPoints() - 1;
+  segment = checkedSegment(segment, numPoints());
   return segment == 0 ? 0 : endTime(segment - 1);
 }
 
@@ -52,7 +52,7 @@ std::size_t ZQLinearInterpolator::segmentIndexForTime(double time) const {
 
 Point ZQLinearInterpolator::interpolateWithSegmentIndex(std::size_t segment, double t) const {
   const std::size_t n = numPoints();
-  if (!platform::parameterAssert(segment < n, "seg < _numPoints")) segment = n - 1;
+  segment = checkedSegment(segment, n);
   const double a = startTimeForSegmentIndex(segment);
   const double b = endTime(segment);
   const double f = a < b ? (std::max(std::min(t, b), a) - a) / (b - a) : 0;

@@ -7,8 +7,8 @@
 //   auto square = ZQLinearInterpolator::make({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 8);
 //   square->interpolateWithTime(3);   // {1, 0.5}
 //
-// Fewer than two points or a period not above zero are reported through the
-// assertion handler and give no interpolator (null). Points that all
+// Fewer than two points or a period not above zero are reported (a soft
+// assertion) and give no interpolator (null). Points that all
 // coincide give a path of no length: every segment ends at 0 and every time
 // yields the last point.
 

@@ -136,7 +136,7 @@ TEST(CatmullRomInterpolator, CoincidentPointsStillGetAKnotIntervalOfTheirOwn) {
   ASSERT_TRUE(path);
   const auto& k = path->ipoTimes();
   for (std::size_t i = 1; i < k.size(); ++i) EXPECT_GT(k[i], k[i - 1]) << i;
-  EXPECT_FALSE(log.contains("Assertion failure"));
+  EXPECT_FALSE(log.contains("Assertion failed"));
   expectNear(path->interpolateWithTime(path->startTimeForSegmentIndex(1)), {0, 0}, "second of the pair");
 }
 
@@ -247,32 +247,32 @@ TEST(MovementInterpolators, BrokenPreconditionsAreReportedAndUnusablePathsAreNot
        std::nullopt,
        1,
        false,
-       {"Invalid parameter not satisfying: points.count >= 2"}},
+       {"Assertion failed: A movement path needs at least two points, not 1"}},
       {"zero period",
        {{0, 0}, {1, 1}},
        std::nullopt,
        0,
        false,
-       {"Invalid parameter not satisfying: totalTime > 0"}},
+       {"Assertion failed: The period of a movement path must be above 0, not 0"}},
       {"NaN period",
        {{0, 0}, {1, 1}},
        std::nullopt,
        NAN,
        false,
-       {"Invalid parameter not satisfying: totalTime > 0"}},
+       {"Assertion failed: The period of a movement path must be above 0, not nan"}},
       {"times of another length",
        {{0, 0}, {1, 1}},
        std::vector<double>{1, 2, 3},
        3,
        false,
-       {"Invalid parameter not satisfying: !times || points.count == times.count"}},
+       {"Assertion failed: A Catmull-Rom path needs one time per point: 3 times for 2 points"}},
       {"times not increasing",
        {{0, 0}, {1, 1}, {2, 0}},
        std::vector<double>{2, 2, 3},
        3,
        true,
-       {"Times must be positive and strictly increasing.",
-        "Values in _ipoTimes must be strictly increasing!"}},
+       {"Assertion failed: The times of a Catmull-Rom path must be above 0 and increase: time 1 is 2",
+        "Assertion failed: The knot times of a Catmull-Rom path must increase: knot 3 at 2 follows 2"}},
   };
   for (const Row& row : rows) {
     platform::LogCapture log;
@@ -285,8 +285,8 @@ TEST(MovementInterpolators, BrokenPreconditionsAreReportedAndUnusablePathsAreNot
   platform::LogCapture log;
   EXPECT_FALSE(ZQLinearInterpolator::make({{0, 0}}, 1));
   EXPECT_FALSE(ZQConstantInterpolator::make({{0, 0}, {1, 1}}, -1));
-  EXPECT_TRUE(log.contains("points.count >= 2"));
-  EXPECT_TRUE(log.contains("totalTime > 0"));
+  EXPECT_TRUE(log.contains("needs at least two points"));
+  EXPECT_TRUE(log.contains("must be above 0, not -1"));
 }
 
 TEST(MovementInterpolators, ASegmentIndexOutOfRangeIsReportedAndTheLastSegmentAnswers) {
@@ -297,10 +297,10 @@ TEST(MovementInterpolators, ASegmentIndexOutOfRangeIsReportedAndTheLastSegmentAn
   platform::LogCapture log;
   // An open path has two segments; the third would read past its points.
   expectNear(open->interpolateWithSegmentIndex(2, 2), open->interpolateWithSegmentIndex(1, 2), "open");
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: index < _numPoints"));
+  EXPECT_TRUE(log.contains("Assertion failed: Segment 2 is past the last of the path's 2 segments"));
   log.clear();
   EXPECT_EQ(linear->startTimeForSegmentIndex(7), linear->startTimeForSegmentIndex(2));
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: seg < _numPoints"));
+  EXPECT_TRUE(log.contains("Assertion failed: Segment 7 is past the last of the path's 3 segments"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "app/playback/PanTiltCalculator.h"
 #include "app/playback/ZQCatmullRomInterpolator.h"
-#include "app/playback/tests/BeatClockTestSupport.h"
-#include "app/playback/tests/PlaybackTestSupport.h"
+#include "app/playback/tests/support/BeatClockTestSupport.h"
+#include "app/playback/tests/support/PlaybackTestSupport.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
@@ -19,8 +19,8 @@
 namespace tarnovel {
 namespace {
 
+using test::FakeStepPreset;
 using test::setPanTilt;
-using test::TestStepPreset;
 
 constexpr double kTolerance = 1e-9;
 
@@ -38,7 +38,7 @@ class PanTiltCalculatorTest : public test::BeatClockTest {
     project = test::PatchedFixtures::make({test::movingHeadProfile(), test::twinHeadProfile()});
     head = project.fixtureID(0);
     twin = project.fixtureID(1);
-    session = std::make_shared<test::TestPlaybackSession>(project.specs);
+    session = std::make_shared<test::FakePlaybackSession>(project.specs);
   }
 
   void TearDown() override {
@@ -53,11 +53,11 @@ class PanTiltCalculatorTest : public test::BeatClockTest {
   }
 
   // Presets named "0", "1", ... with hold 2 and fade 1 (3 s a step at speed 1).
-  std::vector<std::shared_ptr<TestStepPreset>> presets(std::size_t count, double hold = 2, double fade = 1) {
+  std::vector<std::shared_ptr<FakeStepPreset>> presets(std::size_t count, double hold = 2, double fade = 1) {
     return test::makePresets(count, hold, fade);
   }
 
-  SequenceStepsEnumerator steps(const std::vector<std::shared_ptr<TestStepPreset>>& presets,
+  SequenceStepsEnumerator steps(const std::vector<std::shared_ptr<FakeStepPreset>>& presets,
                                 test::Order order = {}) {
     return test::makeEnumerator(test::makeSteps(presets), order);
   }
@@ -66,7 +66,7 @@ class PanTiltCalculatorTest : public test::BeatClockTest {
 
   test::PatchedFixtures project;
   platform::UUID head, twin;
-  std::shared_ptr<test::TestPlaybackSession> session;
+  std::shared_ptr<test::FakePlaybackSession> session;
   std::shared_ptr<platform::Queue> mixing = time.makeSerialQueue(platform::queueLabel(".mixing"));
   std::unique_ptr<PanTiltCalculator> calculator;
 };
@@ -231,7 +231,7 @@ TEST_F(PanTiltCalculatorTest, DuplicateFixtureIDsBuildNoPath) {
   for (int i = 0; i < 3; ++i) setPanTilt(*three[i], head, i, i);
   auto doubled = project.specs;
   doubled.push_back(project.specs[0]);
-  ScopedService<PlaybackOutputSession> current(std::make_shared<test::TestPlaybackSession>(doubled));
+  ScopedService<PlaybackOutputSession> current(std::make_shared<test::FakePlaybackSession>(doubled));
   platform::LogCapture log;
   auto& calc = make();
   calc.start(SequenceClockTiming{1}, false, steps(three), now());

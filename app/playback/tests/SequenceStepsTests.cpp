@@ -1,5 +1,5 @@
 #include "app/playback/SequenceStepsEnumerator.h"
-#include "app/playback/tests/PlaybackTestSupport.h"
+#include "app/playback/tests/support/PlaybackTestSupport.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -238,10 +238,10 @@ TEST(SequenceStepsEnumerator, AChangedSequenceCannotBeAdopted) {
   auto old = makeEnumerator(makeSteps(presets), {});
   old.next();
   auto replaced = presets;
-  replaced[1] = test::TestStepPreset::make("other", 2, 1);
+  replaced[1] = test::FakeStepPreset::make("other", 2, 1);
   struct Row {
     const char* name;
-    std::vector<std::shared_ptr<test::TestStepPreset>> presets;
+    std::vector<std::shared_ptr<test::FakeStepPreset>> presets;
   };
   const Row rows[]{{"a step more", makePresets(4)}, {"a preset replaced", replaced}};
   for (const Row& row : rows) {
@@ -255,9 +255,9 @@ TEST(SequenceStepsEnumerator, AChangedSequenceCannotBeAdopted) {
 }
 
 TEST(SequenceStep, AStepIsASnapshotOfItsPreset) {
-  auto preset = test::TestStepPreset::make("Blue", 4, -1, 2);
+  auto preset = test::FakeStepPreset::make("Blue", 4, -1, 2);
   preset->effectiveFade = 1.5;
-  auto source = std::make_shared<test::TestStepMixerSource>();
+  auto source = std::make_shared<test::FakeStepMixerSource>();
   const SequenceStep step = SequenceStep::make(3, preset, source);
   EXPECT_EQ(step.index, 3);
   EXPECT_EQ(step.description(), "Blue");
@@ -271,7 +271,7 @@ TEST(SequenceStep, AStepIsASnapshotOfItsPreset) {
   EXPECT_EQ(step.holdDuration, 4);
   EXPECT_EQ(step.name, "Blue");
   EXPECT_NE(SequenceStep::make(3, preset, source), step);
-  EXPECT_NE(SequenceStep::make(3, test::TestStepPreset::make("Blue", 4, -1, 2), source), step);
+  EXPECT_NE(SequenceStep::make(3, test::FakeStepPreset::make("Blue", 4, -1, 2), source), step);
 
   // Equality is that of the numbers: a NaN duration equals nothing.
   preset->effectiveHold = std::nan("");
@@ -280,15 +280,15 @@ TEST(SequenceStep, AStepIsASnapshotOfItsPreset) {
 }
 
 TEST(SequenceStep, ActivationsReachTheHueLogOfTheCurrentSession) {
-  auto preset = test::TestStepPreset::make("Warm", 2, 1);
+  auto preset = test::FakeStepPreset::make("Warm", 2, 1);
   const auto a = platform::UUID::random(), b = platform::UUID::random();
   preset->store->matchFixtures({a, b});
-  auto source = std::make_shared<test::TestStepMixerSource>();
+  auto source = std::make_shared<test::FakeStepMixerSource>();
   const SequenceStep step = SequenceStep::make(0, preset, source);
 
   step.logHueActivation(1);  // no session: nothing, and nothing breaks
 
-  auto session = std::make_shared<test::TestPlaybackSession>();
+  auto session = std::make_shared<test::FakePlaybackSession>();
   ScopedService<PlaybackOutputSession> current(session);
   source->active = true;
   step.logHueActivation(0.5);

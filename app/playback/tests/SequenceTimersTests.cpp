@@ -1,7 +1,7 @@
 #include "app/playback/BeatSequenceTimer.h"
 #include "app/playback/ManualSequenceTimer.h"
-#include "app/playback/tests/BeatClockTestSupport.h"
-#include "app/playback/tests/PlaybackTestSupport.h"
+#include "app/playback/tests/support/BeatClockTestSupport.h"
+#include "app/playback/tests/support/PlaybackTestSupport.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/log/Log.h"
 
@@ -73,7 +73,7 @@ WallClockTime at(double seconds) {
 
 TEST(ManualSequenceTimer, AStepLastsTheFadeIntoItPlusItsHoldAtTheSpeed) {
   const auto steps =
-      test::makeSteps({test::TestStepPreset::make("a", 1, 2), test::TestStepPreset::make("b", 4, 1)});
+      test::makeSteps({test::FakeStepPreset::make("a", 1, 2), test::FakeStepPreset::make("b", 4, 1)});
   ManualSequenceTimer timer;
   timer.scheduleStep(steps[1], &steps[0], at(0), 2);
   EXPECT_EQ(timer.nextAdvancementTime(), at(3));  // (2 + 4) / 2
@@ -97,7 +97,7 @@ TEST(ManualSequenceTimer, AStepLastsTheFadeIntoItPlusItsHoldAtTheSpeed) {
 }
 
 TEST(ManualSequenceTimer, SpeedChangesKeepTheElapsedFractionAndSpeedZeroPauses) {
-  const auto steps = test::makeSteps({test::TestStepPreset::make("a", 4, 0)});
+  const auto steps = test::makeSteps({test::FakeStepPreset::make("a", 4, 0)});
   ManualSequenceTimer timer;
   timer.scheduleStep(steps[0], nullptr, at(0), 1);
   timer.changeSpeed(at(1), 2);  // a quarter done: 3 s of work left at double speed
@@ -113,7 +113,7 @@ TEST(ManualSequenceTimer, SpeedChangesKeepTheElapsedFractionAndSpeedZeroPauses) 
 }
 
 TEST(ManualSequenceTimer, ADurationThatIsNoNumberNeverFallsDue) {
-  auto preset = test::TestStepPreset::make("a", 1, 0);
+  auto preset = test::FakeStepPreset::make("a", 1, 0);
   preset->effectiveHold = NAN;
   const auto steps = test::makeSteps({preset});
   ManualSequenceTimer timer;
@@ -182,7 +182,7 @@ TEST_F(SequenceTimersTest, BeatTimedStepsStartOnTheGridAndLastTheirLength) {
   setGrid(clock->now());
   const SequenceBeatTimingParameters parameters{24, 4, 0};
   const auto steps = test::makeSteps(
-      {test::TestStepPreset::make("one", 0, 0, 1), test::TestStepPreset::make("two", 0, 0, 2)});
+      {test::FakeStepPreset::make("one", 0, 0, 1), test::FakeStepPreset::make("two", 0, 0, 2)});
   time.advanceBy(2 * platform::kNanosPerSecond +
                  100 * ms);  // 4.2 beats: tick 100, one bar point 96 just passed
   BeatSequenceTimer timer;
@@ -226,7 +226,7 @@ TEST_F(SequenceTimersTest, ABeatTimedSequenceRequestedLateWaitsForTheNextBar) {
 // full length again from the grid point at or before the re-base.
 TEST_F(SequenceTimersTest, AReBasedBeatRestartsTheStepFromTheNewGrid) {
   setGrid(clock->now());
-  const auto steps = test::makeSteps({test::TestStepPreset::make("long", 0, 0, 2)});
+  const auto steps = test::makeSteps({test::FakeStepPreset::make("long", 0, 0, 2)});
   BeatSequenceTimer timer;
   timer.scheduleStep(steps[0], 0, {24, 0, 0}, *clock);
   EXPECT_EQ(timer.nextAdvancementTicks(), 48);
@@ -244,7 +244,7 @@ TEST_F(SequenceTimersTest, AReBasedBeatRestartsTheStepFromTheNewGrid) {
 
 TEST_F(SequenceTimersTest, AFrozenBeatTimedSequenceResumesOnTheStartGrid) {
   setGrid(clock->now());
-  const auto steps = test::makeSteps({test::TestStepPreset::make("step", 0, 0, 1)});
+  const auto steps = test::makeSteps({test::FakeStepPreset::make("step", 0, 0, 1)});
   BeatSequenceTimer timer;
   timer.start(0, {24, 2, 0}, *clock);
   timer.scheduleStep(steps[0], 0, {24, 2, 0}, *clock);
@@ -262,7 +262,7 @@ TEST_F(SequenceTimersTest, WithoutATempoABeatTimedSequenceStaysOnItsFirstStep) {
   intake().startExternalTicks();
   time.runUntilIdle();
   ASSERT_EQ(clock->grid().tickInterval, 0u);
-  const auto steps = test::makeSteps({test::TestStepPreset::make("only", 0, 0, 1)});
+  const auto steps = test::makeSteps({test::FakeStepPreset::make("only", 0, 0, 1)});
   BeatSequenceTimer timer;
   timer.start(beatTicksAt(*clock, now()), {24, 4, 0}, *clock);
   const auto first = timer.takeDueAdvancement(now(), *clock);

@@ -8,7 +8,7 @@
 #include "app/playback/BeatSequenceTimer.h"
 #include "app/playback/ManualSequenceTimer.h"
 #include "app/playback/PanTiltCalculator.h"
-#include "app/playback/tests/PlaybackTestSupport.h"
+#include "app/playback/tests/support/PlaybackTestSupport.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/notify/NotificationCenter.h"
 
@@ -127,7 +127,7 @@ TEST(TickPath, PanTiltAnglesAllocateNothing) {
     test::setPanTilt(*presets[i], patched.fixtureID(0), 0.1 * static_cast<double>(i), 1);
     test::setPanTilt(*presets[i], patched.fixtureID(1), 1, 0.2 * static_cast<double>(i), 1);
   }
-  ScopedService<PlaybackOutputSession> current(std::make_shared<test::TestPlaybackSession>(patched.specs));
+  ScopedService<PlaybackOutputSession> current(std::make_shared<test::FakePlaybackSession>(patched.specs));
   PanTiltCalculator calculator(time.makeSerialQueue(platform::queueLabel(".mixing")), clock, false);
   const WallClockTime start(time.wallNow());
   calculator.start(SequenceClockTiming{1}, false, test::makeEnumerator(test::makeSteps(presets), {}), start);

@@ -33,11 +33,11 @@
 
 namespace tarnovel::test {
 
-class TestStepPreset final : public ZQPresetListNode, public SequenceStepPreset {
+class FakeStepPreset final : public ZQPresetListNode, public SequenceStepPreset {
  public:
-  static std::shared_ptr<TestStepPreset> make(std::string name, double hold, double fade,
+  static std::shared_ptr<FakeStepPreset> make(std::string name, double hold, double fade,
                                               std::int64_t length = 1) {
-    auto preset = ZQTreeNode::make<TestStepPreset>();
+    auto preset = ZQTreeNode::make<FakeStepPreset>();
     preset->setName(std::move(name));
     preset->hold = preset->effectiveHold = hold;
     preset->fade = preset->effectiveFade = fade;
@@ -70,17 +70,17 @@ class TestStepPreset final : public ZQPresetListNode, public SequenceStepPreset 
   std::shared_ptr<Outputable> parentOutputable() const override { return nullptr; }
 
  protected:
-  std::shared_ptr<ZQTreeNode> makeSameKind() const override { return std::make_shared<TestStepPreset>(); }
+  std::shared_ptr<ZQTreeNode> makeSameKind() const override { return std::make_shared<FakeStepPreset>(); }
 };
 
-class TestStepMixerSource final : public SequenceStepMixerSource {
+class FakeStepMixerSource final : public SequenceStepMixerSource {
  public:
   bool active = false;
   bool isActive() const override { return active; }
 };
 
 // A sequence's settings as the step order reads them.
-struct TestSequence final : SequencePlaybackView {
+struct FakeSequence final : SequencePlaybackView {
   std::int64_t repeat = 0;
   bool freezes = false, reversed = false, autoreversing = false, random = false;
   std::int64_t steps = 0;
@@ -94,20 +94,20 @@ struct TestSequence final : SequencePlaybackView {
 };
 
 // One step per preset, each with a mixer source of its own.
-inline std::vector<SequenceStep> makeSteps(const std::vector<std::shared_ptr<TestStepPreset>>& presets) {
+inline std::vector<SequenceStep> makeSteps(const std::vector<std::shared_ptr<FakeStepPreset>>& presets) {
   std::vector<SequenceStep> steps;
   for (std::size_t i = 0; i < presets.size(); ++i)
     steps.push_back(SequenceStep::make(static_cast<std::int64_t>(i), presets[i],
-                                       std::make_shared<TestStepMixerSource>()));
+                                       std::make_shared<FakeStepMixerSource>()));
   return steps;
 }
 
 // Presets named "0", "1", ... with the same hold and fade.
-inline std::vector<std::shared_ptr<TestStepPreset>> makePresets(std::size_t count, double hold = 2,
+inline std::vector<std::shared_ptr<FakeStepPreset>> makePresets(std::size_t count, double hold = 2,
                                                                 double fade = 1, std::int64_t length = 1) {
-  std::vector<std::shared_ptr<TestStepPreset>> presets;
+  std::vector<std::shared_ptr<FakeStepPreset>> presets;
   for (std::size_t i = 0; i < count; ++i)
-    presets.push_back(TestStepPreset::make(std::to_string(i), hold, fade, length));
+    presets.push_back(FakeStepPreset::make(std::to_string(i), hold, fade, length));
   return presets;
 }
 
@@ -127,7 +127,7 @@ inline SequenceStepsEnumerator makeEnumerator(std::vector<SequenceStep> steps, O
 }
 
 // An output session with the given fixture specs and a recording Hue log.
-class TestPlaybackSession final : public PlaybackOutputSession {
+class FakePlaybackSession final : public PlaybackOutputSession {
  public:
   struct HueLine {
     std::string message;
@@ -135,7 +135,7 @@ class TestPlaybackSession final : public PlaybackOutputSession {
     std::vector<platform::UUID> fixtureIDs;
   };
 
-  explicit TestPlaybackSession(std::vector<std::shared_ptr<const FixtureSpec>> specs = {})
+  explicit FakePlaybackSession(std::vector<std::shared_ptr<const FixtureSpec>> specs = {})
       : specs_(std::move(specs)) {}
 
   const std::vector<std::shared_ptr<const FixtureSpec>>& allFixtureSpecs() const override { return specs_; }
@@ -224,7 +224,7 @@ struct PatchedFixtures {
 };
 
 // Defines pan/tilt for the fixture in the preset, at one segment.
-inline void setPanTilt(TestStepPreset& preset, const platform::UUID& fixtureID, double pan, double tilt,
+inline void setPanTilt(FakeStepPreset& preset, const platform::UUID& fixtureID, double pan, double tilt,
                        std::uint16_t segment = 0) {
   if (!preset.store->container(fixtureID)) {
     auto ids = PersistentFPStore::FixtureIDs{fixtureID};
