@@ -157,6 +157,29 @@ TEST(SequenceStepsEnumerator, RepeatCountsEndTheSequenceAfterTheirPasses) {
   }
 }
 
+TEST(SequenceStepsEnumerator, TheOrderComesFromTheSequencesSettings) {
+  test::FakeSequence sequence;
+  sequence.steps = 3;
+  sequence.autoreversing = true;
+  sequence.repeat = 2;
+  sequence.freezes = true;
+  SequenceStepsEnumerator steps(sequence, makeSteps(makePresets(3)));
+  EXPECT_EQ(steps.repeatCount(), 2);
+  EXPECT_TRUE(steps.freezesAtEnd());
+  EXPECT_EQ(draws(steps, 6), "0 1 2 1* 0 -*");
+  EXPECT_EQ(steps.currentStep()->name, "0");
+
+  // Random from the system's source: two enumerators agree only by chance,
+  // but each pass still plays every step once.
+  sequence.random = true;
+  sequence.repeat = 0;
+  SequenceStepsEnumerator random(sequence, makeSteps(makePresets(3)));
+  EXPECT_TRUE(random.underlyingEnumerator().isRandom());
+  std::set<std::string> pass;
+  for (int i = 0; i < 3; ++i) pass.insert(random.next().step->name);
+  EXPECT_EQ(pass.size(), 3u);
+}
+
 TEST(SequenceStepsEnumerator, FreezeAtEndKeepsTheLastStepCurrent) {
   for (bool freezes : {true, false}) {
     auto steps = makeEnumerator(makeSteps(makePresets(3)), {.repeatCount = 1, .freezesAtEnd = freezes});
