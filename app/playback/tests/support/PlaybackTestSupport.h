@@ -15,6 +15,8 @@
 #include "app/document/PatchingDescriptors.h"
 #include "app/document/ZQPresetListNode.h"
 #include "app/playback/PlaybackOutputSession.h"
+#include "app/playback/ProgressControllerInterface.h"
+#include "app/playback/ProgressStoreInterface.h"
 #include "app/playback/SequenceStep.h"
 #include "app/playback/SequenceStepMixerSource.h"
 #include "app/playback/SequenceStepsEnumerator.h"
@@ -26,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -148,6 +152,65 @@ class FakePlaybackSession final : public PlaybackOutputSession {
 
  private:
   std::vector<std::shared_ptr<const FixtureSpec>> specs_;
+};
+
+// ---- Progress
+
+// The values a progress store holds, as a view would read them.
+class FakeProgressStore final : public ProgressStoreInterface {
+ public:
+  struct Values {
+    double progress = 0;
+    double hold = std::nan("");
+    double fade = std::nan("");
+  };
+
+  void setProgress(double progress, const platform::UUID& object) override {
+    objects[object].progress = progress;
+  }
+  void setElapsedHoldDuration(double seconds, const platform::UUID& object) override {
+    objects[object].hold = seconds;
+  }
+  void setElapsedFadeDuration(double seconds, const platform::UUID& object) override {
+    objects[object].fade = seconds;
+  }
+  void setOverallProgress(double progress) override { overallProgress = progress; }
+  void setOverallElapsedDuration(double seconds) override { overallElapsedDuration = seconds; }
+  void reset() override {
+    overallProgress = overallElapsedDuration = 0;
+    objects.clear();
+    ++resets;
+  }
+
+  // The values of a step's preset (progress 0 when never written).
+  Values of(const SequenceStep& step) const {
+    const auto found = objects.find(*step.preset->node().uuid());
+    return found == objects.end() ? Values{} : found->second;
+  }
+
+  std::map<platform::UUID, Values> objects;
+  double overallProgress = 0;
+  double overallElapsedDuration = 0;
+  int resets = 0;
+};
+
+// A frame clock that the test runs by hand.
+class FakeProgressController final : public ProgressControllerInterface {
+ public:
+  std::uint64_t addClient(FrameCallback callback) override {
+    clients[++lastClientID] = std::move(callback);
+    return lastClientID;
+  }
+  void removeClient(std::uint64_t clientID) override { clients.erase(clientID); }
+
+  // One frame to every client registered when it begins.
+  void frame(WallClockTime t) {
+    const auto snapshot = clients;
+    for (const auto& [id, callback] : snapshot) callback(t);
+  }
+
+  std::map<std::uint64_t, FrameCallback> clients;
+  std::uint64_t lastClientID = 0;
 };
 
 // ---- Fixtures
