@@ -13,6 +13,7 @@
 #include "app/playback/PanTiltCalculator.h"
 #include "app/playback/PlaybackOutputSession.h"
 #include "app/playback/SequenceStepMixerSource.h"
+#include "app/playback/SequenceStepPreset.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/notify/NotificationCenter.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"

@@ -8,6 +8,7 @@
 #include "TarnovelBase/BaseFunctions.h"
 #include "app/playback/BeatSequenceTimer.h"
 #include "app/playback/PlaybackOutputSession.h"
+#include "app/playback/SequenceStepPreset.h"
 #include "app/playback/ZQCatmullRomInterpolator.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/TimerSource.h"

@@ -6,6 +6,7 @@
 #include "app/playback/BeatSequenceTimer.h"
 #include "app/playback/ProgressControllerInterface.h"
 #include "app/playback/ProgressStoreInterface.h"
+#include "app/playback/SequenceStepPreset.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/log/Assert.h"
 

@@ -3,6 +3,7 @@
 #include "app/document/ZQPresetListNode.h"
 #include "app/playback/PlaybackOutputSession.h"
 #include "app/playback/SequenceStepMixerSource.h"
+#include "app/playback/SequenceStepPreset.h"
 #include "platform/log/Assert.h"
 
 #include <fmt/core.h>

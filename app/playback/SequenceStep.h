@@ -15,8 +15,6 @@
 // NaN equals nothing) and the length are equal and they hold the same preset
 // and the same mixer source (the same objects).
 
-#include "app/document/PresetInterfaces.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,21 +22,7 @@
 namespace tarnovel {
 
 class SequenceStepMixerSource;
-
-// What a step reads of its preset. The presets subsystem's preset
-// implements it; the effective values are the preset's own where it defines
-// them and its sequence's otherwise.
-class SequenceStepPreset : public PresetInterface {
- public:
-  // The preset's own hold and fade; a negative value means that the
-  // sequence's applies.
-  virtual double holdDuration() const = 0;
-  virtual double fadeDuration() const = 0;
-  virtual double effectiveHoldDuration() const = 0;
-  virtual double effectiveFadeDuration() const = 0;
-  // The length in beat-multiplier units, at least 1.
-  virtual std::int64_t effectiveLength() const = 0;
-};
+class SequenceStepPreset;
 
 struct SequenceStep {
   // Position of the preset in the sequence, from 0.

@@ -19,6 +19,7 @@
 #include "app/playback/ProgressStoreInterface.h"
 #include "app/playback/SequenceStep.h"
 #include "app/playback/SequenceStepMixerSource.h"
+#include "app/playback/SequenceStepPreset.h"
 #include "app/playback/SequenceStepsEnumerator.h"
 #include "profiles/ArchivedClasses.h"
 #include "profiles/ZQBasicCapabilities.h"
