@@ -1,4 +1,4 @@
-#include "app/ui/support/EasingCurve.h"
+#include "app/ui/values/EasingCurve.h"
 
 #include <cmath>
 #include <numbers>
