@@ -344,3 +344,28 @@ TEST(MIDILayerWithoutVirtualEndpoints, RunsWithNoOwnEndpoints) {
   layer.reset();
   time.runUntilIdle();
 }
+
+// The developer's dump of the endpoints names each with its state, and the
+// shift state is observable.
+TEST_F(MIDIEndpoints, PrintedEndpointsAndTheShiftState) {
+  auto pads = addController("Pads", false);
+  auto lights = addController("Lights", true);
+  settle();
+  platform::LogCapture capture;
+  layer->settings().printMIDIEndpoints();
+  EXPECT_TRUE(capture.contains("MIDI devices (2):"));
+  EXPECT_TRUE(capture.contains("\"Pads\" (name \"Pads MIDI 1\", device \"Pads\", ID " +
+                               std::to_string(pads->uniqueID()) + "): enabled"));
+  EXPECT_TRUE(capture.contains("\"Lights\" (name \"Lights MIDI 1\", device \"Lights\", ID " +
+                               std::to_string(lights->uniqueID()) + "): disabled, feedback style 0"));
+  EXPECT_TRUE(capture.contains("\"Tarnovel MIDI Input\" (destination)"));
+
+  std::vector<bool> seen;
+  auto watch = layer->center().observe("isShiftPressed", platform::ObservingOptions::newValue,
+                                       [&](const platform::KeyValueChange& change) {
+                                         seen.push_back(change.newValue.as<bool>().value_or(false));
+                                       });
+  layer->center().setIsShiftPressed(true);
+  layer->center().setIsShiftPressed(false);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
