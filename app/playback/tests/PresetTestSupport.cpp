@@ -1,16 +1,88 @@
 #include "PresetTestSupport.h"
 
+#include "FPStorage/BaseFPCNode.h"
 #include "app/document/Fixture.h"
 #include "app/document/FixturesStore.h"
-#include "app/playback/PresetServices.h"
+#include "platform/archive/DecodingContext.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <gtest/gtest.h>
 
 namespace tarnovel::test {
 
+const platform::ObservableClass& RecordingSequenceController::staticClass() {
+  static const platform::ObservableClass description =
+      platform::ObservableClass::describe<RecordingSequenceController>("RecordingSequenceController")
+          .readOnly<bool>("isActive", [](const RecordingSequenceController& controller) {
+            return controller.isActive();
+          });
+  return description;
+}
+
+template <>
+std::shared_ptr<OutputController>
+RecordingControllerOf<SequenceOutputControllerInterface>::copyForDesignation(
+    OutputDesignation designation) const {
+  record("copy");
+  auto copy = std::make_shared<RecordingSequenceController>(log_, outputable(), designation);
+  if (isActive()) copy->setActive(true, activationTime(), std::nullopt);
+  return copy;
+}
+
+std::shared_ptr<OutputController> PresetTestControllerFactory::makeController(
+    const std::shared_ptr<Outputable>& outputable, OutputDesignation designation) {
+  if (std::dynamic_pointer_cast<Sequence>(outputable))
+    return std::make_shared<RecordingSequenceController>(base_->log, outputable, designation);
+  return base_->makeController(outputable, designation);
+}
+
+void RawRecord::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  for (const auto& [key, entry] : entries) {
+    if (const auto* value = std::get_if<platform::ArchiveValue>(&entry))
+      coder.encodeValue(*value, key);
+    else
+      coder.encodeObject(std::get<std::shared_ptr<platform::Archivable>>(entry), key);
+  }
+}
+
+platform::Data archiveRecord(const std::shared_ptr<RawRecord>& record, const std::string& className) {
+  platform::KeyedArchiver archiver;
+  archiver.setClassName<RawRecord>(className);
+  archiver.encodeObject(record, "root");
+  auto data = archiver.finishEncoding();
+  EXPECT_TRUE(data) << (data ? "" : data.error().debugDescription());
+  return data ? *data : platform::Data{};
+}
+
+std::vector<bool> TestLegacyStore::expectedMutable;
+
+void TestLegacyStore::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  coder.encodeUUID(fixture, "fixture");
+  coder.encodeDouble(focus, "focus");
+}
+
+bool TestLegacyStore::initWithCoder(platform::KeyedUnarchiver& coder) {
+  mutableKind = platform::DecodingContext::boolean("ZQExpectsMutableFPStore").value_or(false);
+  expectedMutable.push_back(mutableKind);
+  auto id = coder.decodeUUID("fixture");
+  if (!id) return false;
+  fixture = *id;
+  focus = coder.decodeDouble("focus");
+  auto node = TemporaryFPCNode::make(FPLevel::fixture, {Feature::focus, Feature::intensity});
+  node->setDefined(true, Feature::focus);
+  setPayloadForFeature(*node, FocusPayload{focus}, Feature::focus);
+  store = std::make_shared<TemporaryFPStore>(TemporaryFPStore::ContainersDict{{fixture, node}},
+                                             std::vector<std::shared_ptr<Effect>>{});
+  return true;
+}
+
 PresetTestEnvironment::PresetTestEnvironment() {
   registerPresetArchivedClasses();
   registerPresetDefaults();
+  auto& registry = platform::ClassRegistry::shared();
+  registry.registerClass<RawRecord>("TestRawRecord");
+  registry.registerClass<TestLegacyStore, LegacyPayloadStoreArchive>("ZQPersistentFPStore");
 }
 
 PresetTestEnvironment::~PresetTestEnvironment() {

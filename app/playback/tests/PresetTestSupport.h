@@ -8,11 +8,18 @@
 
 #include "DocumentTestSupport.h"
 
+#include "FPStorage/TemporaryFPStore.h"
 #include "app/document/Document.h"
 #include "app/playback/PresetChangeTracking.h"
+#include "app/playback/PresetServices.h"
 #include "app/playback/PresetVariants.h"
+#include "app/playback/Sequence.h"
+#include "platform/archive/ArchiveValue.h"
 #include "platform/dispatch/Scheduler.h"
+#include "platform/notify/ObservableObject.h"
 #include "platform/undo/UndoManager.h"
+
+#include <variant>
 
 #include <memory>
 #include <string>
@@ -21,6 +28,49 @@
 #include <vector>
 
 namespace tarnovel::test {
+
+// Copies of sequence controllers are sequence controllers.
+template <>
+std::shared_ptr<OutputController>
+RecordingControllerOf<SequenceOutputControllerInterface>::copyForDesignation(
+    OutputDesignation designation) const;
+
+// A sequence controller as the engine's will be: it records the calls and
+// announces "isActive" to observers.
+class RecordingSequenceController : public platform::ObservableObject,
+                                    public RecordingControllerOf<SequenceOutputControllerInterface> {
+ public:
+  using RecordingControllerOf::RecordingControllerOf;
+  void setActive(bool active, std::optional<double> time, std::optional<FadeParameters> fade) override {
+    willChangeValueForKey("isActive");
+    RecordingControllerOf::setActive(active, time, fade);
+    didChangeValueForKey("isActive");
+  }
+  void sequenceBeatTimingDidChange() override {
+    if (isActive()) ++retimings;
+  }
+  void sequenceStepsDidChange(const ZQTreeNode::Children& formerSteps,
+                              const ZQTreeNode::Children& currentSteps) override {
+    stepChanges.emplace_back(formerSteps.size(), currentSteps.size());
+  }
+  static const platform::ObservableClass& staticClass();
+  const platform::ObservableClass& observableClass() const override { return staticClass(); }
+
+  int retimings = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> stepChanges;
+};
+
+// The document's recording controllers, with sequence controllers of the kind above.
+class PresetTestControllerFactory : public OutputControllerFactory {
+ public:
+  explicit PresetTestControllerFactory(std::shared_ptr<RecordingControllerFactory> base)
+      : base_(std::move(base)) {}
+  std::shared_ptr<OutputController> makeController(const std::shared_ptr<Outputable>& outputable,
+                                                   OutputDesignation designation) override;
+
+ private:
+  std::shared_ptr<RecordingControllerFactory> base_;
+};
 
 class PresetTestEnvironment {
  public:
@@ -36,6 +86,47 @@ class PresetTestEnvironment {
   ScopedPresetsScheduler schedulerScope{scheduler};
   DocumentTestEnvironment documentEnvironment;
   ScopedService<PresetFactory> presets{std::make_shared<PresetVariantsFactory>()};
+  ScopedService<OutputControllerFactory> controllers{
+      std::make_shared<PresetTestControllerFactory>(documentEnvironment.controllers)};
+};
+
+// ---- Archives written key by key
+
+// An object whose keys are given: archived under whatever class name the
+// archiver is told (setClassName<RawRecord>), to write the archives of other
+// versions and damaged ones.
+class RawRecord : public platform::Archivable {
+ public:
+  using Entry = std::variant<platform::ArchiveValue, std::shared_ptr<platform::Archivable>>;
+  RawRecord() = default;
+  explicit RawRecord(std::vector<std::pair<std::string, Entry>> entries) : entries(std::move(entries)) {}
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+  bool initWithCoder(platform::KeyedUnarchiver&) override { return false; }
+  std::vector<std::pair<std::string, Entry>> entries;
+};
+
+// The keyed archive of one record under "root", archived as `className`.
+platform::Data archiveRecord(const std::shared_ptr<RawRecord>& record, const std::string& className);
+
+// The archived payload store of files before 5.3, as the project stores will
+// read it: one fixture with a focus value. Registered as
+// "ZQPersistentFPStore"; the mutable kind is made when the decoding context
+// asks for it ("ZQExpectsMutableFPStore").
+class TestLegacyStore : public LegacyPayloadStoreArchive {
+ public:
+  TestLegacyStore() = default;
+  TestLegacyStore(platform::UUID fixture, double focus) : fixture(fixture), focus(focus) {}
+  bool isMutableKind() const override { return mutableKind; }
+  const TemporaryFPStore& underlyingFPS() const override { return *store; }
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+  bool initWithCoder(platform::KeyedUnarchiver& coder) override;
+
+  platform::UUID fixture;
+  double focus = 0;
+  bool mutableKind = false;
+  std::shared_ptr<TemporaryFPStore> store;
+  // What "ZQExpectsMutableFPStore" held at each decoding.
+  static std::vector<bool> expectedMutable;
 };
 
 // A new project patched with fixtures (profile file, short name) on its first
