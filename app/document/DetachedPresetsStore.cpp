@@ -46,7 +46,7 @@ DetachedPresetsStore::DetachedPresetsStore() : rootGroup_(ZQTreeNode::make<ZQRoo
 DetachedPresetsStore::~DetachedPresetsStore() = default;
 
 void DetachedPresetsStore::addDetachedPreset(const std::shared_ptr<PresetInterface>& preset) {
-  if (!platform::parameterAssert(preset != nullptr, "preset != nil")) return;
+  if (!platform::softAssert(preset != nullptr, "No preset was given")) return;
   auto node = std::static_pointer_cast<ZQTreeNode>(preset->node().shared_from_this());
   rootGroup_->insertChildNode(node, rootGroup_->childNodes().size());
   std::lock_guard guard(detachedPresetsLock_);

@@ -315,7 +315,8 @@ void FixturesStore::checkFixtureCount() const {
   std::size_t count = 0;
   if (document)
     for (const auto& universe : document->universes()->allUniverses()) count += universe->fixtures().size();
-  platform::softAssert(document != nullptr && count == allFixtures().size(), "");
+  platform::softAssert(document != nullptr && count == allFixtures().size(), "The universes hold", count,
+                       "fixtures, the fixtures store", allFixtures().size());
 }
 
 void FixturesStore::verifyFixtureProfiles() const {

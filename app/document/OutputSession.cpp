@@ -33,7 +33,7 @@ void resetOutputSession(const std::shared_ptr<Document>& document, std::function
     return;
   }
   if (headlessResetting.exchange(true)) {
-    platform::softAssert(false, "reset(with:updateClosure:) was called during a reset. Ignored.");
+    platform::softAssert(false, "The output session was reset during a reset. Ignored.");
     return;
   }
   struct Clear {
@@ -48,7 +48,7 @@ void tearDownOutputSession(std::function<void()> updateClosure) {
     return;
   }
   if (headlessResetting.load()) {
-    platform::softAssert(false, "tearDown(withUpdateClosure:) was called during a reset. Ignored.");
+    platform::softAssert(false, "The output session was torn down during a reset. Ignored.");
     return;
   }
   if (updateClosure) updateClosure();

@@ -23,9 +23,9 @@ class OutputSessionService {
   // True while a reset runs; code that must run only inside one checks it.
   virtual bool isResetting() const = 0;
   // A call made during a reset is ignored with the soft assertion
-  // "reset(with:updateClosure:) was called during a reset. Ignored.".
+  // "The output session was reset during a reset. Ignored.".
   virtual void reset(const std::shared_ptr<Document>& document, std::function<void()> updateClosure) = 0;
-  // Likewise "tearDown(withUpdateClosure:) was called during a reset. Ignored.".
+  // Likewise "The output session was torn down during a reset. Ignored.".
   virtual void tearDown(std::function<void()> updateClosure) = 0;
 };
 

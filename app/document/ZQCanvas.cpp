@@ -21,7 +21,7 @@ namespace {
 
 void checkMainThread(std::string_view method) {
   if (!platform::Scheduler::real().isMainThread())
-    platform::assertionFailure(fmt::format("{} was called on a secondary thread!", method));
+    platform::softAssert(false, method, "was called on a secondary thread");
 }
 
 PropertyValue itemsValue(const ZQCanvas::Items& items) {
@@ -112,7 +112,7 @@ ZQCanvas::Items ZQCanvas::orderedItems(const ItemSet& items) const {
 }
 
 bool ZQCanvas::addItem(const std::shared_ptr<ZQCanvasItemBase>& item) {
-  if (!platform::parameterAssert(item != nullptr, "item != nil")) return false;
+  if (!platform::softAssert(item != nullptr, "No canvas item was given")) return false;
   return addItems(Items{item}) > 0;
 }
 
@@ -138,9 +138,12 @@ std::size_t ZQCanvas::addItems(const Items& givenItems) {
 
 void ZQCanvas::addItems(const Items& items, const IndexSet& indexes) {
   const std::size_t count = items_->size();
-  if (!platform::parameterAssert(indexes.count() == items.size(), "indexes.count == items.count")) return;
-  if (!platform::parameterAssert(indexes.empty() || *indexes.last() < count + items.size(),
-                                 "indexes.lastIndex < self.items.count + items.count"))
+  if (!platform::softAssert(indexes.count() == items.size(), "The canvas was given", indexes.count(),
+                            "indexes for", items.size(), "items"))
+    return;
+  if (!platform::softAssert(indexes.empty() || *indexes.last() < count + items.size(),
+                            "A canvas index is past the end of the canvas's", count, "items and the",
+                            items.size(), "added"))
     return;
   const platform::UserInfo info{{std::string(kCanvasItemsKey), itemsValue(items)},
                                 {std::string(kCanvasIndexesKey), PropertyValue(indexes)}};
@@ -162,7 +165,7 @@ void ZQCanvas::addItems(const Items& items, const IndexSet& indexes) {
 }
 
 void ZQCanvas::removeItem(const std::shared_ptr<ZQCanvasItemBase>& item) {
-  if (!platform::parameterAssert(item != nullptr, "item != nil")) return;
+  if (!platform::softAssert(item != nullptr, "No canvas item was given")) return;
   removeItems(Items{item});
 }
 
@@ -179,8 +182,8 @@ void ZQCanvas::removeItems(const Items& items) {
 
 void ZQCanvas::removeItemsAtIndexes(const IndexSet& indexes) {
   const auto current = this->items();
-  if (!platform::parameterAssert(indexes.empty() || *indexes.last() < current->size(),
-                                 "indexes.lastIndex < self.items.count"))
+  if (!platform::softAssert(indexes.empty() || *indexes.last() < current->size(),
+                            "A canvas index is past the canvas's", current->size(), "items"))
     return;
   Items removed;
   for (auto index : indexes.indexes()) removed.push_back((*current)[index]);

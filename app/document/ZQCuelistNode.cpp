@@ -192,7 +192,7 @@ std::shared_ptr<ZQCuelistNode> ZQCuelistNode::nodeFromPropertyList(const CodingV
   auto node = makeCuelistNodeOfClass(*className);
   if (!node) {
     if (isOtherTreeNodeClass(*className))
-      platform::assertionFailure(fmt::format("Unexpected class \"{}\"!", *className));
+      platform::softAssert(false, fmt::format("Unexpected class \"{}\"!", *className));
     return nullptr;
   }
   node->takePasteboardPropertyList(*list, depth);

@@ -74,8 +74,8 @@ std::string ZQTreeNode::description() const {
 
 void ZQTreeNode::setChildNodes(Children children) {
   if (!children.empty() && isLeaf()) {
-    platform::assertionFailure(
-        fmt::format("Attempt to add children to leaf node of class {}!", observableClass().name()));
+    platform::softAssert(
+        false, fmt::format("Attempt to add children to leaf node of class {}!", observableClass().name()));
     return;
   }
   Children dropped;
@@ -112,21 +112,22 @@ void ZQTreeNode::setParentNode(const std::shared_ptr<ZQTreeNode>& parent) {
 }
 
 void ZQTreeNode::insertChildNode(std::shared_ptr<ZQTreeNode> node, std::size_t index) {
-  if (!platform::parameterAssert(node != nullptr, "node != nil")) return;
+  if (!platform::softAssert(node != nullptr, "No tree node was given")) return;
   // A move within this node counts the children without the moved one.
   const bool movesWithin = node->parentNode().get() == this;
   const std::size_t count = children_.size() - (movesWithin ? 1 : 0);
-  if (!platform::parameterAssert(index <= count, "index <= self.childNodes.count")) return;
+  if (!platform::softAssert(index <= count, "Child index", index, "is past the", count, "child nodes"))
+    return;
   if (isDescendantOf(node.get())) {
-    platform::assertionFailure(fmt::format(
-        "Attempt to move \"{}\" into \"{}\" which is an ancestor of the former node. This is forbidden as it "
-        "would create a circular reference.",
-        node->description(), description()));
+    platform::softAssert(false, fmt::format("Attempt to move \"{}\" into \"{}\" which is an ancestor of the "
+                                            "former node. This is forbidden as it "
+                                            "would create a circular reference.",
+                                            node->description(), description()));
     return;
   }
   if (isLeaf()) {
-    platform::assertionFailure(
-        fmt::format("Attempt to add children to leaf node of class {}!", observableClass().name()));
+    platform::softAssert(
+        false, fmt::format("Attempt to add children to leaf node of class {}!", observableClass().name()));
     return;
   }
   moveChildNode(node, index);
@@ -162,7 +163,9 @@ void ZQTreeNode::moveChildNode(const std::shared_ptr<ZQTreeNode>& node, std::siz
 }
 
 void ZQTreeNode::removeChildNodeAtIndex(std::size_t index) {
-  if (!platform::parameterAssert(index < children_.size(), "index < self.childNodes.count")) return;
+  if (!platform::softAssert(index < children_.size(), "Child index", index, "is not below the",
+                            children_.size(), "child nodes"))
+    return;
   auto removed = children_[index];
   if (platform::UndoManager* undo = undoManager()) {
     std::weak_ptr<ZQTreeNode> weakSelf = sharedNode();
@@ -270,7 +273,7 @@ void ZQTreeNode::enumerateDescendingNodes(const Visitor& visitor) {
 }
 
 void ZQTreeNode::enumerateDescendingNodes(const Visitor& visitor, bool& stop) {
-  if (!platform::parameterAssert(static_cast<bool>(visitor), "block != nil")) return;
+  if (!platform::softAssert(static_cast<bool>(visitor), "No visitor was given")) return;
   visitor(*this, stop);
   if (stop) return;
   // A copy: the visitor may edit the tree.
@@ -282,7 +285,7 @@ void ZQTreeNode::enumerateDescendingNodes(const Visitor& visitor, bool& stop) {
 }
 
 std::shared_ptr<ZQTreeNode> ZQTreeNode::descendingNodeWithUUID(const std::optional<platform::UUID>& uuid) {
-  if (!platform::parameterAssert(uuid.has_value(), "UUID != nil")) return nullptr;
+  if (!platform::softAssert(uuid.has_value(), "No UUID was given")) return nullptr;
   std::shared_ptr<ZQTreeNode> found;
   enumerateDescendingNodes([&](ZQTreeNode& node, bool& stop) {
     if (node.uuid() == uuid) {

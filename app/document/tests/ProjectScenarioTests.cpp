@@ -1,4 +1,4 @@
-#include "DocumentTestSupport.h"
+#include "app/document/tests/support/DocumentTestSupport.h"
 
 #include "FPStorage/Effect.h"
 #include "FixtureSpecs/DMXFixtureSpec.h"

@@ -1,4 +1,4 @@
-#include "DocumentTestSupport.h"
+#include "app/document/tests/support/DocumentTestSupport.h"
 
 #include "app/document/Document.h"
 #include "app/document/PresetList.h"
@@ -158,19 +158,16 @@ TEST_F(TreeNodeTest, ViolatedPreconditionsAreReportedAndLeaveTheTreeAlone) {
   endEvent(undo());
   const auto undoSteps = undo().undoCount();
   const std::vector<std::pair<std::function<void()>, std::string>> cases{
-      {[&] { root->insertChildNode(nullptr, 0); }, "Invalid parameter not satisfying: node != nil"},
-      {[&] { root->insertChildNode(preset("X"), 5); },
-       "Invalid parameter not satisfying: index <= self.childNodes.count"},
+      {[&] { root->insertChildNode(nullptr, 0); }, "No tree node was given"},
+      {[&] { root->insertChildNode(preset("X"), 5); }, "Child index 5 is past the 1 child nodes"},
       // Moving within one parent counts the children without the moved one.
-      {[&] { outer->insertChildNode(inner, 2); },
-       "Invalid parameter not satisfying: index <= self.childNodes.count"},
+      {[&] { outer->insertChildNode(inner, 2); }, "Child index 2 is past the 1 child nodes"},
       {[&] { inner->insertChildNode(outer, 0); },
        "Attempt to move \"Outer\" into \"Inner\" which is an ancestor of the former node. This is forbidden "
        "as it "
        "would create a circular reference."},
       {[&] { outer->insertChildNode(outer, 0); }, "which is an ancestor of the former node"},
-      {[&] { root->removeChildNodeAtIndex(1); },
-       "Invalid parameter not satisfying: index < self.childNodes.count"},
+      {[&] { root->removeChildNodeAtIndex(1); }, "Child index 1 is not below the 1 child nodes"},
       {[&] { leaf->insertChildNode(preset("Y"), 0); },
        "Attempt to add children to leaf node of class ZQCueNode!"},
       {[&] { leaf->setChildNodes({preset("Z")}); },
@@ -180,7 +177,7 @@ TEST_F(TreeNodeTest, ViolatedPreconditionsAreReportedAndLeaveTheTreeAlone) {
     platform::LogCapture log;
     TreeNotifications notes;
     edit();
-    EXPECT_TRUE(log.contains("*** Assertion failure in")) << message;
+    EXPECT_TRUE(log.contains("Assertion failed: ")) << message;
     EXPECT_TRUE(log.contains(message)) << message;
     EXPECT_TRUE(notes.events.empty()) << message;
     EXPECT_EQ(childNames(*root), std::vector<std::string>{"Outer"});

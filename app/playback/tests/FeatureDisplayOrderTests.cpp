@@ -1,4 +1,4 @@
-#include "DocumentTestSupport.h"
+#include "app/document/tests/support/DocumentTestSupport.h"
 
 #include "app/document/Document.h"
 #include "app/document/Fixture.h"

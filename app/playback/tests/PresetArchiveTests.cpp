@@ -1,4 +1,4 @@
-#include "PresetTestSupport.h"
+#include "app/playback/tests/support/PresetTestSupport.h"
 
 #include "app/document/Fixture.h"
 #include "app/playback/FadeConfiguration.h"
@@ -297,7 +297,9 @@ TEST_F(PresetArchiveTest, DamagedPresetArchivesAreRefusedOrLoseOnlyTheirCurves) 
                   log.contains(row.logged))
           << read.error().debugDescription();
     }
-    if (read && *row.logged) EXPECT_TRUE(log.contains(row.logged));
+    if (read && *row.logged) {
+      EXPECT_TRUE(log.contains(row.logged));
+    }
     EXPECT_FALSE(platform::DecodingContext::contains("ZQExpectsMutableFPStore"));
   }
 }
@@ -334,7 +336,9 @@ TEST_F(PresetArchiveTest, OldPresetsConvertTheirStoreAsTheirClassExpects) {
     EXPECT_EQ(preset.fpStore()->isMutable(), preset.usesMutableContentStore());
     auto container = preset.fpStore()->container(a);
     EXPECT_EQ(container != nullptr && container->featureIsDefined(Feature::focus), row.keepsContent);
-    if (row.keepsContent) EXPECT_EQ(container->node(FPCNodeSelector::fixture).focusPayload().focus, 0.625);
+    if (row.keepsContent) {
+      EXPECT_EQ(container->node(FPCNodeSelector::fixture).focusPayload().focus, 0.625);
+    }
     EXPECT_EQ(preset.fadeConfiguration()->items(), curves->items());
     EXPECT_EQ(preset.holdDuration(), 3.0);
     // Stored directly: a negative fade time does not reset the curves.

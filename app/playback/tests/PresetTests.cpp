@@ -1,4 +1,4 @@
-#include "PresetTestSupport.h"
+#include "app/playback/tests/support/PresetTestSupport.h"
 
 #include "app/document/CurrentProject.h"
 #include "app/document/DetachedPresetsStore.h"

@@ -1,11 +1,11 @@
-#include "FeatureSpecTestKit.h"
+#include "FixtureSpecs/tests/support/FeatureSpecTestKit.h"
 
 #include "BeamLayouts/ZQBeamLayout.h"
 #include "BeamLayouts/ZQBeamsConfiguration.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "platform/strings/LocalizedStrings.h"
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 ZQCapabilityPtr makeCapability(const ZQCapabilityClass& kind, std::uint64_t channel,
                                std::vector<SettingValues> settings,
@@ -76,4 +76,4 @@ std::vector<std::string> errorTexts(const DMXFixtureSpecValidationHelper& helper
 
 TestState::TestState(const BeamSegmentsMap& segments) : fixtureSpec({}, {}, segments), state(fixtureSpec) {}
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -1,4 +1,4 @@
-#include "PresetTestSupport.h"
+#include "app/playback/tests/support/PresetTestSupport.h"
 
 #include "FPStorage/BaseFPCNode.h"
 #include "app/document/Fixture.h"

@@ -5,9 +5,9 @@
 
 #include "FixtureSpecs/FixtureInterface.h"
 #include "FixtureSpecs/HueModelReader.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "HueOutput/values/HueGamutType.h"
 #include "HueOutput/values/HueRequest.h"
-#include "TestFixtureSpecs.h"
 #include "platform/coding/Coding.h"
 #include "platform/coding/CodingValue.h"
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 class TestHueDevice final : public HueDeviceInterface {
  public:
@@ -65,35 +65,6 @@ class TestHueFixture final : public HueFixtureInterface {
   std::string modelID_;
 };
 
-// The in-memory state with a fade duration of its own.
-class FadingFixtureState final : public FixtureStateInterface {
- public:
-  explicit FadingFixtureState(const FixtureSpec& spec) : state_(spec) {}
-
-  FixtureStateNodeInterface& node(FPCNodeSelector selector) override { return state_.node(selector); }
-  bool featureIsDefined(const Feature& feature, const FixtureSpec& spec) const override {
-    return state_.featureIsDefined(feature, spec);
-  }
-  void setDefined(bool defined, const Feature& feature, const FixtureSpec& spec) override {
-    state_.setDefined(defined, feature, spec);
-  }
-  bool isEmpty() const override { return state_.isEmpty(); }
-  void clear() override { state_.clear(); }
-  FeatureMask definedFeatures() const override { return state_.definedFeatures(); }
-  void setDefinedFeatures(FeatureMask features) override { state_.setDefinedFeatures(features); }
-  FeatureMask featuresNeedingUpdate() const override { return state_.featuresNeedingUpdate(); }
-  FeatureMask takeFeaturesNeedingUpdate() override { return state_.takeFeaturesNeedingUpdate(); }
-  double fixtureFadeDuration() const override { return fadeDuration; }
-  bool lampIsActive() const override { return false; }
-  bool commandIsActive() const override { return false; }
-
-  SessionFPCNode& fixtureNode() { return state_.node(FPCNodeSelector::fixture); }
-  double fadeDuration = 0;
-
- private:
-  InMemoryFixtureState state_;
-};
-
 inline platform::Data encodedGamut(const HueGamut& gamut) {
   return *platform::encodeToPropertyList(gamut);
 }
@@ -120,4 +91,4 @@ inline std::string lightStateText(const std::optional<HueRequest>& request) {
   return text;
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -7,7 +7,7 @@
 #include "FixtureSpecs/DMXFixtureSpec.h"
 #include "FixtureSpecs/FPCNode.h"
 #include "FixtureSpecs/FixtureInterface.h"
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "profiles/ZQCapabilityKinds.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
@@ -22,22 +22,34 @@
 #include <utility>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
-// A DMX fixture of the document, as a fixture spec reads it.
-class TestDMXFixture final : public DMXFixtureInterface {
+// The one fake of a patched DMX fixture, as a fixture spec reads it: a mode
+// of a profile, or (without a profile) a personality and a number of beams
+// of its own. Pan and tilt ranges are the test's to set.
+class FakeDMXFixture final : public DMXFixtureInterface {
  public:
-  TestDMXFixture(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
+  FakeDMXFixture(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
                  std::int64_t address)
       : profile_(std::move(profile)), personalityIndex_(personalityIndex), address_(address) {}
+  // A fixture of that many beams in the personality (or none), outside any profile.
+  FakeDMXFixture(std::shared_ptr<const ZQPersonality> personality, std::int64_t numberOfBeams)
+      : personality_(std::move(personality)), numberOfBeams_(numberOfBeams), address_(0) {}
+  // A single-beam fixture with these pan and tilt ranges.
+  static FakeDMXFixture withLimits(ClosedRange<double> pan, ClosedRange<double> tilt) {
+    FakeDMXFixture fixture(nullptr, 1);
+    fixture.panRange = pan;
+    fixture.tiltRange = tilt;
+    return fixture;
+  }
 
   platform::UUID uuid() const override { return uuid_; }
   std::string shortName() const override { return shortName_; }
   std::int64_t numberOfBeams() const override;
   std::int64_t beamType() const override { return 1; }
   double beamSpread() const override { return 20; }
-  ClosedRange<double> panRangeInRadians() const override { return {-4.71238898038469, 4.71238898038469}; }
-  ClosedRange<double> tiltRangeInRadians() const override { return {-2.356194490192345, 2.356194490192345}; }
+  ClosedRange<double> panRangeInRadians() const override { return panRange; }
+  ClosedRange<double> tiltRangeInRadians() const override { return tiltRange; }
   bool isDisabled() const override { return disabled; }
   bool ignoresMasterIntensity() const override { return false; }
 
@@ -57,101 +69,19 @@ class TestDMXFixture final : public DMXFixtureInterface {
 
   bool disabled = false;
   bool onInputUniverse = false;
+  ClosedRange<double> panRange{-4.71238898038469, 4.71238898038469};
+  ClosedRange<double> tiltRange{-2.356194490192345, 2.356194490192345};
 
  private:
   std::shared_ptr<const ZQFixtureProfile> profile_;
-  std::int64_t personalityIndex_;
+  std::shared_ptr<const ZQPersonality> personality_;
+  std::int64_t numberOfBeams_ = 1;
+  std::int64_t personalityIndex_ = 0;
   std::int64_t address_;
   std::int64_t flexWidth_ = 1;
   std::int64_t flexHeight_ = 1;
   platform::UUID uuid_ = platform::UUID::random();
   std::string shortName_ = "Test Fixture";
-};
-
-class FrameTestState;
-
-// The fixture level of a FrameTestState: as in the payload engine, the
-// features that differ per segment read as segment 0 and a write goes to
-// every segment; the others live at the fixture level.
-class FixtureLevelNode final : public FPCNodeAccessors<FixtureLevelNode, FixtureStateNodeInterface> {
- public:
-  FixtureLevelNode(InMemoryFixtureState& state, std::size_t numberOfSegments)
-      : state_(&state), numberOfSegments_(numberOfSegments) {}
-
-  FPLevel level() const noexcept override { return FPLevel::fixture; }
-
-  template <StandardFeature feature>
-  StandardFeaturePayload<feature> readStandardPayload() const noexcept {
-    if (spreads(feature)) return segment(0).template readStandardPayload<feature>();
-    return fixture().template readStandardPayload<feature>();
-  }
-  template <StandardFeature feature>
-  void writeStandardPayload(const StandardFeaturePayload<feature>& payload) noexcept {
-    if (!spreads(feature)) return fixture().template writeStandardPayload<feature>(payload);
-    for (std::size_t index = 0; index < numberOfSegments_; ++index)
-      segment(index).template writeStandardPayload<feature>(payload);
-  }
-
-  CustomPayload customPayload(std::string_view identifier,
-                              const FixtureSpec& fixtureSpec) const noexcept override {
-    return fixture().customPayload(identifier, fixtureSpec);
-  }
-  void setCustomPayload(const CustomPayload& payload, std::string_view identifier,
-                        const FixtureSpec& fixtureSpec) noexcept override {
-    fixture().setCustomPayload(payload, identifier, fixtureSpec);
-  }
-  CustomPayload payload(std::size_t cfIndex) const noexcept override { return fixture().payload(cfIndex); }
-  void setPayload(std::size_t cfIndex, const CustomPayload& payload) noexcept override {
-    fixture().setPayload(cfIndex, payload);
-  }
-
- private:
-  bool spreads(StandardFeature feature) const {
-    return supportsSegmentGranularity(feature) && numberOfSegments_ > 0;
-  }
-  InMemoryNode& fixture() const { return state_->node(FPCNodeSelector::fixture); }
-  InMemoryNode& segment(std::size_t index) const {
-    return state_->node(FPCNodeSelector::segment(static_cast<std::uint16_t>(index)));
-  }
-
-  InMemoryFixtureState* state_;
-  std::size_t numberOfSegments_;
-};
-
-// A live fixture state with settable lamp and command flags; payloads are
-// kept by the in-memory state, its fixture level spreads as the engine's.
-class FrameTestState final : public FixtureStateInterface {
- public:
-  explicit FrameTestState(const FixtureSpec& fixtureSpec)
-      : inner_(fixtureSpec), fixtureLevel_(inner_, fixtureSpec.numberOfSegments()) {}
-
-  FixtureStateNodeInterface& node(FPCNodeSelector selector) override {
-    if (selector == FPCNodeSelector::fixture) return fixtureLevel_;
-    return inner_.node(selector);
-  }
-  FixtureLevelNode& fixtureNode() { return fixtureLevel_; }
-  bool featureIsDefined(const Feature& feature, const FixtureSpec& fixtureSpec) const override {
-    return inner_.featureIsDefined(feature, fixtureSpec);
-  }
-  void setDefined(bool defined, const Feature& feature, const FixtureSpec& fixtureSpec) override {
-    inner_.setDefined(defined, feature, fixtureSpec);
-  }
-  bool isEmpty() const override { return inner_.isEmpty(); }
-  void clear() override { inner_.clear(); }
-  FeatureMask definedFeatures() const override { return inner_.definedFeatures(); }
-  void setDefinedFeatures(FeatureMask features) override { inner_.setDefinedFeatures(features); }
-  FeatureMask featuresNeedingUpdate() const override { return inner_.featuresNeedingUpdate(); }
-  FeatureMask takeFeaturesNeedingUpdate() override { return inner_.takeFeaturesNeedingUpdate(); }
-  double fixtureFadeDuration() const override { return 0; }
-  bool lampIsActive() const override { return lampActive; }
-  bool commandIsActive() const override { return commandActive; }
-
-  bool lampActive = false;
-  bool commandActive = false;
-
- private:
-  InMemoryFixtureState inner_;
-  FixtureLevelNode fixtureLevel_;
 };
 
 // Builds one mode the way the fixture editor does: mutable capabilities
@@ -226,12 +156,12 @@ class GoldenFrames {
   // (first, count) of the universe.
   GoldenFrames(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
                std::int64_t address, std::optional<std::pair<std::size_t, std::size_t>> shown = std::nullopt);
-  GoldenFrames(std::shared_ptr<TestDMXFixture> fixture,
+  GoldenFrames(std::shared_ptr<FakeDMXFixture> fixture,
                std::optional<std::pair<std::size_t, std::size_t>> shown = std::nullopt);
 
   const DMXFixtureSpec& spec() const { return *spec_; }
-  FrameTestState& state() { return *state_; }
-  FixtureLevelNode& fixtureNode() { return state_->fixtureNode(); }
+  InMemoryFixtureState& state() { return *state_; }
+  InMemoryNode& fixtureNode() { return state_->fixtureNode(); }
   FixtureStateNodeInterface& segmentNode(std::uint16_t segment) {
     return state_->node(FPCNodeSelector::segment(segment));
   }
@@ -245,9 +175,9 @@ class GoldenFrames {
   std::string table() const;
 
  private:
-  std::shared_ptr<TestDMXFixture> fixture_;
+  std::shared_ptr<FakeDMXFixture> fixture_;
   std::shared_ptr<const DMXFixtureSpec> spec_;
-  std::unique_ptr<FrameTestState> state_;
+  std::unique_ptr<InMemoryFixtureState> state_;
   DMXFrame frame_{};
   std::pair<std::size_t, std::size_t> shown_;
   std::vector<std::string> rows_;
@@ -256,4 +186,4 @@ class GoldenFrames {
 // The rows joined as GoldenFrames::table() joins them.
 std::string goldenTable(std::initializer_list<std::string_view> rows);
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

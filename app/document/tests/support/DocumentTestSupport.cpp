@@ -1,4 +1,4 @@
-#include "DocumentTestSupport.h"
+#include "app/document/tests/support/DocumentTestSupport.h"
 
 #include "FixtureSpecs/DMXFixtureSpec.h"
 #include "FixtureSpecs/HueFixtureSpec.h"
@@ -120,7 +120,7 @@ std::shared_ptr<OutputController> RecordingControllerFactory::makeController(
 
 void TestOutputSession::reset(const std::shared_ptr<Document>&, std::function<void()> updateClosure) {
   if (resetting) {
-    platform::softAssert(false, "reset(with:updateClosure:) was called during a reset. Ignored.");
+    platform::softAssert(false, "The output session was reset during a reset. Ignored.");
     return;
   }
   resetting = true;

@@ -7,8 +7,8 @@
 
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/ZQValidationError.h"
-#include "TestFixtureSpecs.h"
 #include "platform/core/IndexSet.h"
 #include "platform/strings/StringFormat.h"
 #include "profiles/ZQCapability.h"
@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 struct SettingValues {
   DMXRange range;
@@ -95,8 +95,8 @@ std::vector<std::string> errorTexts(const DMXFixtureSpecValidationHelper& helper
 // A fixture state over the segments, for writeChannelValues.
 struct TestState {
   explicit TestState(const BeamSegmentsMap& segments);
-  TestFixtureSpec fixtureSpec;
+  FakeFixtureSpec fixtureSpec;
   InMemoryFixtureState state;
 };
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

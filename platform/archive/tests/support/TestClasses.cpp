@@ -1,8 +1,8 @@
-#include "TestClasses.h"
+#include "platform/archive/tests/support/TestClasses.h"
 
 #include <mutex>
 
-namespace archive_tests {
+namespace tarnovel::test {
 
 std::atomic<int> TestCounted::decodeCount{0};
 
@@ -71,4 +71,4 @@ void registerTestClasses() {
   });
 }
 
-}  // namespace archive_tests
+}  // namespace tarnovel::test

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 template <PconFeature F>
 struct RecordedChange {
@@ -217,4 +217,4 @@ class TreeTestNode final : public TreeFPCNodeAccessors<TreeTestNode> {
 
 static_assert(BaseFPCNode<TreeTestNode>);
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -26,7 +26,7 @@ inline void PrintTo(const BeamIndexSet& set, std::ostream* out) {
 
 }  // namespace tarnovel
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 inline std::vector<GridBeamLayout::Location> cells(
     std::initializer_list<std::pair<std::int64_t, std::int64_t>> xy) {
@@ -66,18 +66,18 @@ inline std::vector<std::pair<std::string, std::string>> describe(
   return result;
 }
 
-// Runs the call and checks that it was refused through the assertion handler.
+// Runs the call and checks that it was refused with softAssert.
 template <class F>
 auto expectReported(F&& call) {
   platform::LogCapture capture;
   if constexpr (std::is_void_v<decltype(call())>) {
     call();
-    EXPECT_TRUE(capture.contains("*** Assertion failure")) << "the call was not reported";
+    EXPECT_TRUE(capture.contains(": Assertion failed: ")) << "the call was not reported";
   } else {
     auto result = call();
-    EXPECT_TRUE(capture.contains("*** Assertion failure")) << "the call was not reported";
+    EXPECT_TRUE(capture.contains(": Assertion failed: ")) << "the call was not reported";
     return result;
   }
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

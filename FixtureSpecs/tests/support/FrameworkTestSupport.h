@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 // A capability of `Kind` on a channel, driving the beams (all beams when
 // none are given).
@@ -44,4 +44,4 @@ inline std::vector<WrappedCapability> wrapAll(const std::vector<std::shared_ptr<
   return wrapped;
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 // The current and legacy identifiers of the one renamed built-in gobo in the
 // tests' own copy of the resources (set up before any test runs).
@@ -155,4 +155,4 @@ std::shared_ptr<RawSetting> rawSetting(std::vector<std::int64_t> rangeBytes, pla
 std::shared_ptr<RawCapability> rawCapability(std::int64_t channel,
                                              std::vector<std::shared_ptr<RawSetting>> settings);
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -6,7 +6,7 @@
 // for the presets' background work, and projects patched with fixtures of
 // the built-in profiles.
 
-#include "DocumentTestSupport.h"
+#include "app/document/tests/support/DocumentTestSupport.h"
 
 #include "FPStorage/TemporaryFPStore.h"
 #include "app/document/Document.h"

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 inline platform::CodingValue json(std::string_view text) {
   auto value = platform::readJSON(text);
@@ -133,4 +133,4 @@ inline std::map<std::string, platform::ArchiveValue> archivedValues(const platfo
   return probe && *probe ? (*probe)->values : std::map<std::string, platform::ArchiveValue>{};
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace plist_tests {
+namespace tarnovel::test {
 
 using tarnovel::platform::Data;
 using tarnovel::platform::Date;
@@ -106,4 +106,4 @@ inline Data deepBinary(std::size_t levels) {
   return craftBinary(objects, 0, 4);
 }
 
-}  // namespace plist_tests
+}  // namespace tarnovel::test

@@ -1,4 +1,4 @@
-#include "HueOutput/tests/HueTestSupport.h"
+#include "HueOutput/tests/support/HueTestSupport.h"
 
 #include "HueOutput/HueLog.h"
 #include "platform/dispatch/Queue.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace archive_tests {
+namespace tarnovel::test {
 
 using namespace tarnovel::platform;
 
@@ -217,4 +217,4 @@ class TestUnregistered : public Archivable {
 
 void registerTestClasses();
 
-}  // namespace archive_tests
+}  // namespace tarnovel::test

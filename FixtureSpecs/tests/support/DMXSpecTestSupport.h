@@ -16,7 +16,8 @@
 #include "FixtureSpecs/DMXFeatureSpecsCreationContext.h"
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
 #include "FixtureSpecs/FixtureInterface.h"
-#include "FixtureSpecs/tests/TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/DMXTestSupport.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/StringFormat.h"
@@ -33,7 +34,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 using Bytes = std::vector<std::uint8_t>;
 using Params = ZQSettingParameters;
@@ -43,51 +44,6 @@ inline std::string validationText(std::string_view key,
                                   std::initializer_list<platform::FormatArgument> arguments = {}) {
   return platform::formatString(platform::localizedString(key), arguments);
 }
-
-// A patched fixture with pan and tilt limits.
-class LimitsFixture final : public FixtureInterface {
- public:
-  LimitsFixture(ClosedRange<double> pan, ClosedRange<double> tilt) : pan_(pan), tilt_(tilt) {}
-  platform::UUID uuid() const override { return platform::UUID(); }
-  std::string shortName() const override { return "Test"; }
-  std::int64_t numberOfBeams() const override { return 1; }
-  std::int64_t beamType() const override { return 0; }
-  double beamSpread() const override { return 15; }
-  ClosedRange<double> panRangeInRadians() const override { return pan_; }
-  ClosedRange<double> tiltRangeInRadians() const override { return tilt_; }
-  bool isDisabled() const override { return false; }
-  bool ignoresMasterIntensity() const override { return false; }
-
- private:
-  ClosedRange<double> pan_;
-  ClosedRange<double> tilt_;
-};
-
-// A live state whose command and lamp flags the test sets.
-class FlagsFixtureState final : public FixtureStateInterface {
- public:
-  explicit FlagsFixtureState(const FixtureSpec& spec) : state_(spec) {}
-  FixtureStateNodeInterface& node(FPCNodeSelector selector) override { return state_.node(selector); }
-  bool featureIsDefined(const Feature& f, const FixtureSpec& s) const override {
-    return state_.featureIsDefined(f, s);
-  }
-  void setDefined(bool d, const Feature& f, const FixtureSpec& s) override { state_.setDefined(d, f, s); }
-  bool isEmpty() const override { return state_.isEmpty(); }
-  void clear() override { state_.clear(); }
-  FeatureMask definedFeatures() const override { return state_.definedFeatures(); }
-  void setDefinedFeatures(FeatureMask features) override { state_.setDefinedFeatures(features); }
-  FeatureMask featuresNeedingUpdate() const override { return state_.featuresNeedingUpdate(); }
-  FeatureMask takeFeaturesNeedingUpdate() override { return state_.takeFeaturesNeedingUpdate(); }
-  double fixtureFadeDuration() const override { return 0; }
-  bool lampIsActive() const override { return lampIsActive_; }
-  bool commandIsActive() const override { return commandIsActive_; }
-
-  bool commandIsActive_ = false;
-  bool lampIsActive_ = false;
-
- private:
-  InMemoryFixtureState state_;
-};
 
 class SpecBench {
  public:
@@ -101,9 +57,9 @@ class SpecBench {
     for (std::int64_t beam = 0; beam < numberOfBeams; ++beam)
       segments.push_back({static_cast<BeamIndex>(beam)});
     segmentsMap = BeamSegmentsMap(numberOfBeams, segments);
-    fixtureSpec = std::make_unique<TestFixtureSpec>(
+    fixtureSpec = std::make_unique<FakeFixtureSpec>(
         std::vector<StandardFeature>{}, std::vector<std::pair<std::string, std::size_t>>{}, segmentsMap);
-    state = std::make_unique<FlagsFixtureState>(*fixtureSpec);
+    state = std::make_unique<InMemoryFixtureState>(*fixtureSpec);
   }
 
   // A capability on the channel; multi-setting kinds start without settings,
@@ -183,8 +139,8 @@ class SpecBench {
   DMXFixtureSpecValidationHelper helper;
   BeamSegmentsMap segmentsMap;
   CapabilitySet used;
-  std::unique_ptr<TestFixtureSpec> fixtureSpec;
-  std::unique_ptr<FlagsFixtureState> state;
+  std::unique_ptr<FakeFixtureSpec> fixtureSpec;
+  std::unique_ptr<InMemoryFixtureState> state;
 };
 
 // Whether building throws featureNotSupported.
@@ -198,4 +154,4 @@ bool isNotSupported(Build&& build) {
   return false;
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

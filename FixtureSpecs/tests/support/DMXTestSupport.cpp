@@ -1,22 +1,25 @@
-#include "DMXTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXTestSupport.h"
 
 #include <fmt/format.h>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
-std::int64_t TestDMXFixture::numberOfBeams() const {
+std::int64_t FakeDMXFixture::numberOfBeams() const {
+  if (!profile_) return numberOfBeams_;
   if (profile_->isFlexible()) return flexWidth_ * flexHeight_;
   return profile_->numberOfBeams();
 }
 
-std::shared_ptr<const ZQPersonality> TestDMXFixture::personality() const {
+std::shared_ptr<const ZQPersonality> FakeDMXFixture::personality() const {
+  if (!profile_) return personality_;
   auto personality = profile_->personalityAtIndex(static_cast<std::size_t>(personalityIndex_));
   if (!profile_->isFlexible()) return personality;
   return personality->applyingFlexWidth(static_cast<std::uint64_t>(flexWidth_),
                                         static_cast<std::uint64_t>(flexHeight_));
 }
 
-std::int64_t TestDMXFixture::footprint() const {
+std::int64_t FakeDMXFixture::footprint() const {
+  if (!profile_) return 1;
   auto personality = profile_->personalityAtIndex(static_cast<std::size_t>(personalityIndex_));
   if (!profile_->isFlexible()) return static_cast<std::int64_t>(personality->footprint());
   return static_cast<std::int64_t>(personality->footprintForFlexWidth(
@@ -81,12 +84,12 @@ std::string hexBytes(std::span<const std::uint8_t> bytes) {
 
 GoldenFrames::GoldenFrames(std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
                            std::int64_t address, std::optional<std::pair<std::size_t, std::size_t>> shown)
-    : GoldenFrames(std::make_shared<TestDMXFixture>(std::move(profile), personalityIndex, address), shown) {}
+    : GoldenFrames(std::make_shared<FakeDMXFixture>(std::move(profile), personalityIndex, address), shown) {}
 
-GoldenFrames::GoldenFrames(std::shared_ptr<TestDMXFixture> fixture,
+GoldenFrames::GoldenFrames(std::shared_ptr<FakeDMXFixture> fixture,
                            std::optional<std::pair<std::size_t, std::size_t>> shown)
     : fixture_(std::move(fixture)), spec_(DMXFixtureSpec::make(fixture_, 0, 1)) {
-  state_ = std::make_unique<FrameTestState>(*spec_);
+  state_ = std::make_unique<InMemoryFixtureState>(*spec_, true);
   state_->setDefinedFeatures(spec_->supportedFeaturesMask());
   shown_ = shown.value_or(std::pair<std::size_t, std::size_t>(
       static_cast<std::size_t>(fixture_->address()), static_cast<std::size_t>(fixture_->footprint())));
@@ -118,4 +121,4 @@ std::string goldenTable(std::initializer_list<std::string_view> rows) {
   return text;
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

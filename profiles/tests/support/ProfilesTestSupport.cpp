@@ -1,4 +1,4 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "TarnovelBase/ZQColor.h"
 #include "platform/coding/Coding.h"
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 
 namespace {
 
@@ -235,4 +235,4 @@ std::shared_ptr<RawCapability> rawCapability(std::int64_t channel,
   return capability;
 }
 
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test
