@@ -46,6 +46,7 @@
 #include "app/document/ZQPresetListNode.h"
 #include "app/engine/values/MetaModifier.h"
 #include "app/playback/PresetChangeTracking.h"
+#include "app/playback/SequenceStepPreset.h"
 #include "platform/core/Error.h"
 
 #include <cstdint>
@@ -72,7 +73,7 @@ class ZQCueBase;
 
 inline constexpr std::string_view kCopyOptionKeepActiveFlags = "ZQKeepActiveFlags";
 
-class Preset : public ZQPresetListNode, public PresetInterface {
+class Preset : public ZQPresetListNode, public SequenceStepPreset {
  public:
   // An edit of a preset's content: works on a preset with a mutable store.
   using Edit = std::function<std::expected<void, platform::Error>(MutablePreset& preset)>;
@@ -101,9 +102,9 @@ class Preset : public ZQPresetListNode, public PresetInterface {
 
   // ---- Timing as a sequence step (seconds, beats; negative: none of its own)
 
-  double holdDuration() const { return holdDuration_; }
+  double holdDuration() const override { return holdDuration_; }
   void setHoldDuration(double seconds) { changeProperty("holdDuration", holdDuration_, seconds); }
-  double fadeDuration() const { return fadeDuration_; }
+  double fadeDuration() const override { return fadeDuration_; }
   // Announces "fadeCurves" around the store; a negative value also puts the
   // default curves back (undoable).
   void setFadeDuration(double seconds);
@@ -118,12 +119,12 @@ class Preset : public ZQPresetListNode, public PresetInterface {
   // the preset's fade is negative); otherwise its own.
   std::shared_ptr<FadeConfiguration> effectiveFadeConfiguration() const;
   // Its own hold when 0 or more, else the sequence's, else 0.
-  double effectiveHoldDuration() const;
+  double effectiveHoldDuration() const override;
   // In a sequence: its own fade when the sequence allows individual fade
   // times and it is 0 or more, else the sequence's. Elsewhere its own, as it is.
-  double effectiveFadeDuration() const;
+  double effectiveFadeDuration() const override;
   // Its length when 2 or more, else 1.
-  std::int64_t effectiveLength() const { return length_ >= 2 ? length_ : 1; }
+  std::int64_t effectiveLength() const override { return length_ >= 2 ? length_ : 1; }
   // A step of a sequence that runs in the preview.
   bool isLocked() const;
 
