@@ -183,7 +183,7 @@ class Preset : public ZQPresetListNode, public SequenceStepPreset {
 
   // ---- Change trackers
 
-  // Made on first use; lives as long as the preset.
+  // Made on first use (main thread); lives as long as the preset.
   const std::shared_ptr<ChangeTrackersManager>& changeTrackersManager();
   ChangeTrackersManager::Token addChangeTracker(ChangeTrackersManager::Tracker tracker);
   void removeChangeTracker(ChangeTrackersManager::Token token);

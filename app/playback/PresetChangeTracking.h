@@ -13,7 +13,8 @@
 // Threads: trackers are called on the registry's executor, one announcement
 // at a time per preset, in no fixed order between announcements; a tracker
 // that touches output state hands its work on (the preset controller's goes
-// to the mixing queue). Registration may be called from any thread.
+// to the mixing queue). A manager's registration may be called from any
+// thread; a preset makes its manager on first use, on the main thread.
 
 #include "TarnovelBase/Feature.h"
 #include "platform/dispatch/SerialExecutor.h"
