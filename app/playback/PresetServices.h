@@ -1,0 +1,129 @@
+#pragma once
+
+// What presets and sequences use of subsystems above them, as narrow
+// interfaces that those subsystems implement and install (ServiceSlot). Until
+// one is installed the presets do without, as each comment says.
+//
+//   ServiceSlot<AppLock>::install(bouncer);             // the window content (subsystem 35)
+//   if (auto notifier = ServiceSlot<OverridesNotifier>::current()) notifier->noteFeaturesChanged(...);
+
+#include "FPStorage/Effect.h"
+#include "TarnovelBase/EffectClass.h"
+#include "TarnovelBase/Feature.h"
+#include "platform/archive/Archivable.h"
+#include "platform/core/UUID.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+namespace tarnovel {
+
+class Document;
+class PersistentFPStore;
+class TemporaryFPStore;
+
+// The user's app lock (subsystem 35). Without one the application is unlocked.
+class AppLock {
+ public:
+  virtual ~AppLock() = default;
+  virtual bool isLocked() const = 0;
+  // Asks the user to unlock and runs the handler after a successful unlock
+  // (at once when the application is not locked); a cancelled or failed
+  // unlock drops it.
+  virtual void tryUnlock(std::function<void()> successHandler) = 0;
+};
+
+// The default parameters of the effect classes (the effect runtime,
+// subsystem 18): the value an effect has for a key its parameters lack.
+// Without it no parameter has a default.
+class EffectParameterDefaults {
+ public:
+  virtual ~EffectParameterDefaults() = default;
+  // Pattern effects on the standard colour feature have a table of their
+  // own; the feature is passed for that choice.
+  virtual std::optional<platform::ArchiveValue> defaultParameterValue(EffectClass effectClass,
+                                                                      const Feature& feature,
+                                                                      std::string_view key) const = 0;
+};
+
+// The value of a parameter of an effect: its own, else its class's default,
+// else none.
+std::optional<platform::ArchiveValue> effectParameterValueOrDefault(const Effect& effect,
+                                                                    std::string_view key);
+
+// The built-in movement paths (the movement effects, subsystem 20): the
+// identifier text of the first built-in path, the replacement of a deleted
+// user path. Without it the replacement is "builtin.010".
+class BuiltInMovementPathCatalogue {
+ public:
+  virtual ~BuiltInMovementPathCatalogue() = default;
+  virtual std::string firstBuiltInPathIdentifier() const = 0;
+};
+std::string firstBuiltInMovementPathIdentifier();
+
+// Told of changes of the overrides that the property editors and the stage
+// show (the aggregators, subsystem 21, and the stage, subsystem 38).
+// Without it nobody is told.
+class OverridesNotifier {
+ public:
+  virtual ~OverridesNotifier() = default;
+  // Some features of one fixture changed (collected, delivered later).
+  virtual void noteFeaturesChanged(const platform::UUID& fixtureID,
+                                   const std::unordered_set<Feature>& features) = 0;
+  // The stage's selected fixtures are published to the aggregators again
+  // (when a main window exists).
+  virtual void republishSelectedFixtures() = 0;
+  // A general change, delivered at once.
+  virtual void postGeneralChange() = 0;
+};
+
+// Turns one segment per beam into one segment per beam group in a mutable
+// store, for the DMX fixtures of a project created before 3.2 (the project
+// stores, subsystem 10). Without it old containers are kept as they are.
+class LegacyBeamContainerMigration {
+ public:
+  virtual ~LegacyBeamContainerMigration() = default;
+  virtual void migrateLegacyBeamContainers(const Document& document, PersistentFPStore& mutableStore) = 0;
+};
+
+// The archived payload store of files written before 5.3, read under the
+// archive class "ZQPersistentFPStore" (a subclass is registered there by the
+// project stores, subsystem 10; the reader makes the mutable kind when the
+// decoding context holds "ZQExpectsMutableFPStore" or the project predates
+// 2.4). Registered here as an abstract class so that presets can name it.
+class LegacyPayloadStoreArchive : public platform::Archivable {
+ public:
+  // Whether this is the mutable kind ("ZQMutablePersistentFPStore").
+  virtual bool isMutableKind() const = 0;
+  // The scratch store read from the archive.
+  virtual const TemporaryFPStore& underlyingFPS() const = 0;
+};
+
+}  // namespace tarnovel
+
+namespace tarnovel {
+
+class FadeConfiguration;
+
+// The activation operations of the engine's controllers (subsystem 15),
+// which preset and sequence controllers implement beside OutputController:
+// without a time the current one, without a fade duration the object's own,
+// without a fade configuration the object's own curves.
+class ActivatingOutputController {
+ public:
+  virtual ~ActivatingOutputController() = default;
+  virtual void activate(std::optional<double> time, std::optional<double> fadeDuration,
+                        std::shared_ptr<FadeConfiguration> fadeConfiguration) = 0;
+  virtual void deactivate(std::optional<double> time, std::optional<double> fadeDuration,
+                          std::shared_ptr<FadeConfiguration> fadeConfiguration) = 0;
+};
+
+// The user defaults that presets and sequences register when the
+// application starts: "DefaultSequenceStepHoldDuration" 1.0,
+// "DefaultSequenceStepFadeDuration" 0.0.
+void registerPresetDefaults();
+
+}  // namespace tarnovel

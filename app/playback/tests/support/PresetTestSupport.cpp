@@ -1,0 +1,122 @@
+#include "app/playback/tests/support/PresetTestSupport.h"
+
+#include "FPStorage/BaseFPCNode.h"
+#include "app/document/Fixture.h"
+#include "app/document/FixturesStore.h"
+#include "platform/archive/DecodingContext.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnovel::test {
+
+const platform::ObservableClass& RecordingSequenceController::staticClass() {
+  static const platform::ObservableClass description =
+      platform::ObservableClass::describe<RecordingSequenceController>("RecordingSequenceController")
+          .readOnly<bool>("isActive", [](const RecordingSequenceController& controller) {
+            return controller.isActive();
+          });
+  return description;
+}
+
+template <>
+std::shared_ptr<OutputController>
+RecordingControllerOf<SequenceOutputControllerInterface>::copyForDesignation(
+    OutputDesignation designation) const {
+  record("copy");
+  auto copy = std::make_shared<RecordingSequenceController>(log_, outputable(), designation);
+  if (isActive()) copy->setActive(true, activationTime(), std::nullopt);
+  return copy;
+}
+
+std::shared_ptr<OutputController> PresetTestControllerFactory::makeController(
+    const std::shared_ptr<Outputable>& outputable, OutputDesignation designation) {
+  if (std::dynamic_pointer_cast<Sequence>(outputable))
+    return std::make_shared<RecordingSequenceController>(base_->log, outputable, designation);
+  return base_->makeController(outputable, designation);
+}
+
+void RawRecord::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  for (const auto& [key, entry] : entries) {
+    if (const auto* value = std::get_if<platform::ArchiveValue>(&entry))
+      coder.encodeValue(*value, key);
+    else
+      coder.encodeObject(std::get<std::shared_ptr<platform::Archivable>>(entry), key);
+  }
+}
+
+platform::Data archiveRecord(const std::shared_ptr<RawRecord>& record, const std::string& className) {
+  platform::KeyedArchiver archiver;
+  archiver.setClassName<RawRecord>(className);
+  archiver.encodeObject(record, "root");
+  auto data = archiver.finishEncoding();
+  EXPECT_TRUE(data) << (data ? "" : data.error().debugDescription());
+  return data ? *data : platform::Data{};
+}
+
+std::vector<bool> TestLegacyStore::expectedMutable;
+
+void TestLegacyStore::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  coder.encodeUUID(fixture, "fixture");
+  coder.encodeDouble(focus, "focus");
+}
+
+bool TestLegacyStore::initWithCoder(platform::KeyedUnarchiver& coder) {
+  mutableKind = platform::DecodingContext::boolean("ZQExpectsMutableFPStore").value_or(false);
+  expectedMutable.push_back(mutableKind);
+  auto id = coder.decodeUUID("fixture");
+  if (!id) return false;
+  fixture = *id;
+  focus = coder.decodeDouble("focus");
+  auto node = TemporaryFPCNode::make(FPLevel::fixture, {Feature::focus, Feature::intensity});
+  node->setDefined(true, Feature::focus);
+  setPayloadForFeature(*node, FocusPayload{focus}, Feature::focus);
+  store = std::make_shared<TemporaryFPStore>(TemporaryFPStore::ContainersDict{{fixture, node}},
+                                             std::vector<std::shared_ptr<Effect>>{});
+  return true;
+}
+
+PresetTestEnvironment::PresetTestEnvironment() {
+  registerPresetArchivedClasses();
+  registerPresetDefaults();
+  auto& registry = platform::ClassRegistry::shared();
+  registry.registerClass<RawRecord>("TestRawRecord");
+  registry.registerClass<TestLegacyStore, LegacyPayloadStoreArchive>("ZQPersistentFPStore");
+}
+
+PresetTestEnvironment::~PresetTestEnvironment() {
+  scheduler.runUntilIdle();
+}
+
+std::shared_ptr<Fixture> TestProject::fixture(std::string_view shortName) const {
+  for (const auto& fixture : fixtures)
+    if (fixture->shortName() == shortName) return fixture;
+  ADD_FAILURE() << "No fixture " << shortName;
+  return nullptr;
+}
+
+TestProject makeProject(const std::vector<std::pair<std::string_view, std::string>>& fixtures) {
+  TestProject project;
+  project.document = Document::makeNewProject();
+  if (!fixtures.empty()) {
+    std::vector<UniversePatchingDescriptor> patch = project.document->universePatchingDescriptors(true);
+    auto& descriptors = std::get<DMXUniversePatchingDescriptor>(patch[0]).dmxFixturePatchingDescriptors;
+    std::uint64_t address = 0;
+    for (const auto& [file, name] : fixtures) {
+      descriptors.push_back(newDMXFixture(file, name, address));
+      address += 40;
+    }
+    FixtureAncestryTable ancestry;
+    auto applied = applyPatch(*project.document, patch, ancestry);
+    EXPECT_TRUE(applied) << (applied ? "" : applied.error().debugDescription());
+  }
+  project.document->undoManager()->removeAllActions();
+  for (const auto& [file, name] : fixtures)
+    for (const auto& fixture : project.document->fixtures()->allFixtures())
+      if (fixture->shortName() == name) project.fixtures.push_back(fixture);
+  project.specs.build(*project.document);
+  return project;
+}
+
+}  // namespace tarnovel::test
