@@ -46,6 +46,7 @@
 #include "app/document/ZQPresetListNode.h"
 #include "app/engine/values/MetaModifier.h"
 #include "app/playback/PresetChangeTracking.h"
+#include "app/playback/SequenceStepPreset.h"
 #include "platform/core/Error.h"
 
 #include <cstdint>
@@ -72,7 +73,7 @@ class ZQCueBase;
 
 inline constexpr std::string_view kCopyOptionKeepActiveFlags = "ZQKeepActiveFlags";
 
-class Preset : public ZQPresetListNode, public PresetInterface {
+class Preset : public ZQPresetListNode, public SequenceStepPreset {
  public:
   // An edit of a preset's content: works on a preset with a mutable store.
   using Edit = std::function<std::expected<void, platform::Error>(MutablePreset& preset)>;

@@ -31,6 +31,7 @@
 #include "app/document/PresetInterfaces.h"
 #include "app/document/ZQPresetListNode.h"
 #include "app/playback/OutputableMetaModifiers.h"
+#include "app/playback/SequencePlaybackView.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,7 +67,10 @@ struct SequenceIcon {
   friend bool operator==(const SequenceIcon&, const SequenceIcon&) = default;
 };
 
-class Sequence : public ZQPresetGroup, public SequenceInterface, public ModifiersHost {
+class Sequence : public ZQPresetGroup,
+                 public SequenceInterface,
+                 public ModifiersHost,
+                 public SequencePlaybackView {
  public:
   static constexpr std::uint64_t kMinimumBeatMultiplier = 2;
   static constexpr std::uint64_t kMaximumBeatMultiplier = 288;
@@ -129,6 +133,9 @@ class Sequence : public ZQPresetGroup, public SequenceInterface, public Modifier
   void endMetaModifierUndoCoalescing() override { metaModifiers_->endUndoCoalescing(); }
 
   // ---- Derived
+
+  // SequencePlaybackView: the number of child nodes.
+  std::int64_t numberOfSteps() const override { return static_cast<std::int64_t>(childNodes().size()); }
 
   // Runs in the preview (its preview controller is active).
   bool isLocked() const;

@@ -14,6 +14,7 @@
 #include "app/document/DMXFixture.h"
 #include "app/document/PatchingDescriptors.h"
 #include "app/document/ZQPresetListNode.h"
+#include "app/playback/FadeConfiguration.h"
 #include "app/playback/PlaybackOutputSession.h"
 #include "app/playback/ProgressControllerInterface.h"
 #include "app/playback/ProgressStoreInterface.h"
@@ -54,12 +55,17 @@ class FakeStepPreset final : public ZQPresetListNode, public SequenceStepPreset 
   double hold = 0, fade = 0, effectiveHold = 0, effectiveFade = 0;
   std::int64_t length = 1;
   std::shared_ptr<PersistentFPStore> store;
+  // Its own curves and those in force (the same unless a test sets others).
+  std::shared_ptr<FadeConfiguration> curves = FadeConfiguration::makeDefault();
+  std::shared_ptr<FadeConfiguration> effectiveCurves = curves;
 
   double holdDuration() const override { return hold; }
   double fadeDuration() const override { return fade; }
   double effectiveHoldDuration() const override { return effectiveHold; }
   double effectiveFadeDuration() const override { return effectiveFade; }
   std::int64_t effectiveLength() const override { return length; }
+  const std::shared_ptr<FadeConfiguration>& fadeConfiguration() const override { return curves; }
+  std::shared_ptr<FadeConfiguration> effectiveFadeConfiguration() const override { return effectiveCurves; }
 
   ZQPresetListNode& node() override { return *this; }
   std::shared_ptr<PersistentFPStore> fpStore() const override { return store; }
