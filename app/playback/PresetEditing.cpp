@@ -28,7 +28,7 @@ std::optional<std::string> movementPathIdentifier(const Effect& effect) {
 void setEffectParameter(MutableEffect& effect, const std::string& key, platform::ArchiveValue value) {
   EffectParameters parameters = *effect.parameters();
   parameters.erase(key);
-  auto fallback = effectParameterValueOrDefault(effect, key);
+  auto fallback = effectParameterDefault(effect, key);
   if (!fallback || !effectParameterValuesEqual(*fallback, value)) parameters[key] = std::move(value);
   effect.setChangedParameter(key);
   effect.setParameters(std::move(parameters));

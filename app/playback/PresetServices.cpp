@@ -5,13 +5,17 @@
 
 namespace tarnovel {
 
+std::optional<platform::ArchiveValue> effectParameterDefault(const Effect& effect, std::string_view key) {
+  if (auto defaults = ServiceSlot<EffectParameterDefaults>::current())
+    return defaults->defaultParameterValue(effect.effectClass(), effect.feature(), key);
+  return std::nullopt;
+}
+
 std::optional<platform::ArchiveValue> effectParameterValueOrDefault(const Effect& effect,
                                                                     std::string_view key) {
   const auto parameters = effect.parameters();
   if (auto found = parameters->find(key); found != parameters->end()) return found->second;
-  if (auto defaults = ServiceSlot<EffectParameterDefaults>::current())
-    return defaults->defaultParameterValue(effect.effectClass(), effect.feature(), key);
-  return std::nullopt;
+  return effectParameterDefault(effect, key);
 }
 
 std::string firstBuiltInMovementPathIdentifier() {

@@ -49,6 +49,8 @@ class EffectParameterDefaults {
                                                                       std::string_view key) const = 0;
 };
 
+// The default of a parameter for the effect's class (and feature), or none.
+std::optional<platform::ArchiveValue> effectParameterDefault(const Effect& effect, std::string_view key);
 // The value of a parameter of an effect: its own, else its class's default,
 // else none.
 std::optional<platform::ArchiveValue> effectParameterValueOrDefault(const Effect& effect,
