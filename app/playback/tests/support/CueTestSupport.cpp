@@ -1,5 +1,6 @@
 #include "app/playback/tests/support/CueTestSupport.h"
 
+#include "app/document/ZQCuelistNode.h"
 #include "app/playback/CuelistRunState.h"
 #include "app/playback/CuelistRunner.h"
 #include "app/playback/FadeConfiguration.h"
@@ -74,7 +75,14 @@ void RecordingCueController::setCueActive(bool active, std::optional<double> tim
   if (wasActive && !active && cue && cue->node()) {
     if (auto parent = std::dynamic_pointer_cast<CuelistOutputControllerInterface>(parentController())) {
       auto runner = parent->runner();
-      if (runner && !runner->activeStep()) runner->stop(true, change.time);
+      auto cuelist = parent->cuelist();
+      bool anyActive = false;
+      if (cuelist)
+        cuelist->rootCueGroup()->enumerateDescendingCues([&](ZQCueBase& other, bool& stop) {
+          auto controller = other.controllerForDesignation(designation());
+          if (controller && controller->isActive()) anyActive = stop = true;
+        });
+      if (runner && !anyActive) runner->stop(true, change.time);
     }
   }
 }
