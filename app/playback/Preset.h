@@ -102,9 +102,9 @@ class Preset : public ZQPresetListNode, public SequenceStepPreset {
 
   // ---- Timing as a sequence step (seconds, beats; negative: none of its own)
 
-  double holdDuration() const { return holdDuration_; }
+  double holdDuration() const override { return holdDuration_; }
   void setHoldDuration(double seconds) { changeProperty("holdDuration", holdDuration_, seconds); }
-  double fadeDuration() const { return fadeDuration_; }
+  double fadeDuration() const override { return fadeDuration_; }
   // Announces "fadeCurves" around the store; a negative value also puts the
   // default curves back (undoable).
   void setFadeDuration(double seconds);
@@ -119,12 +119,12 @@ class Preset : public ZQPresetListNode, public SequenceStepPreset {
   // the preset's fade is negative); otherwise its own.
   std::shared_ptr<FadeConfiguration> effectiveFadeConfiguration() const;
   // Its own hold when 0 or more, else the sequence's, else 0.
-  double effectiveHoldDuration() const;
+  double effectiveHoldDuration() const override;
   // In a sequence: its own fade when the sequence allows individual fade
   // times and it is 0 or more, else the sequence's. Elsewhere its own, as it is.
-  double effectiveFadeDuration() const;
+  double effectiveFadeDuration() const override;
   // Its length when 2 or more, else 1.
-  std::int64_t effectiveLength() const { return length_ >= 2 ? length_ : 1; }
+  std::int64_t effectiveLength() const override { return length_ >= 2 ? length_ : 1; }
   // A step of a sequence that runs in the preview.
   bool isLocked() const;
 

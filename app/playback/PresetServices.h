@@ -8,6 +8,7 @@
 //   if (auto notifier = ServiceSlot<OverridesNotifier>::current()) notifier->noteFeaturesChanged(...);
 
 #include "FPStorage/Effect.h"
+#include "TarnovelBase/ComponentColor.h"
 #include "TarnovelBase/EffectClass.h"
 #include "TarnovelBase/Feature.h"
 #include "platform/archive/Archivable.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace tarnovel {
 
@@ -55,6 +57,16 @@ std::optional<platform::ArchiveValue> effectParameterDefault(const Effect& effec
 // else none.
 std::optional<platform::ArchiveValue> effectParameterValueOrDefault(const Effect& effect,
                                                                     std::string_view key);
+
+// The sample colours of an effect on the colour feature (the effect
+// runtime, subsystem 18): one RGB colour per sample of its "values", its
+// emitters folded in. None when the samples cannot be read; without the
+// service no effect has samples.
+class EffectSampleColors {
+ public:
+  virtual ~EffectSampleColors() = default;
+  virtual std::optional<std::vector<ComponentColor>> patternSampleColors(const Effect& effect) const = 0;
+};
 
 // The built-in movement paths (the movement effects, subsystem 20): the
 // identifier text of the first built-in path, the replacement of a deleted

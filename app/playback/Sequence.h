@@ -85,17 +85,17 @@ class Sequence : public ZQPresetGroup,
   // ---- Options
 
   // 0 without end, 1 once.
-  std::int64_t repeatCount() const { return repeatCount_; }
+  std::int64_t repeatCount() const override { return repeatCount_; }
   void setRepeatCount(std::int64_t count) { changeProperty("repeatCount", repeatCount_, count); }
-  bool freezesAtEnd() const { return freezesAtEnd_; }
+  bool freezesAtEnd() const override { return freezesAtEnd_; }
   void setFreezesAtEnd(bool freezes) { changeProperty("freezesAtEnd", freezesAtEnd_, freezes); }
-  bool isReversed() const { return isReversed_; }
+  bool isReversed() const override { return isReversed_; }
   void setIsReversed(bool reversed) { changeProperty("reversed", isReversed_, reversed); }
-  bool isAutoreversing() const { return isAutoreversing_; }
+  bool isAutoreversing() const override { return isAutoreversing_; }
   void setIsAutoreversing(bool autoreversing) {
     changeProperty("autoreversing", isAutoreversing_, autoreversing);
   }
-  bool isRandom() const { return isRandom_; }
+  bool isRandom() const override { return isRandom_; }
   void setIsRandom(bool random) { changeProperty("random", isRandom_, random); }
   // Ticks of the beat clock (24 a beat); re-times the controllers.
   std::uint64_t beatMultiplier() const { return beatMultiplier_; }
@@ -134,13 +134,11 @@ class Sequence : public ZQPresetGroup,
 
   // ---- Derived
 
-  // SequencePlaybackView: the number of child nodes.
-  std::int64_t numberOfSteps() const override { return static_cast<std::int64_t>(childNodes().size()); }
-
   // Runs in the preview (its preview controller is active).
   bool isLocked() const;
   SequenceIcon icon() const;
   std::optional<std::string> iconImageName() const override { return icon().imageName; }
+  std::int64_t numberOfSteps() const override { return static_cast<std::int64_t>(childNodes().size()); }
   // The presets that are its steps, in order.
   std::vector<std::shared_ptr<Preset>> steps() const;
   // Tells the controllers which steps to observe.

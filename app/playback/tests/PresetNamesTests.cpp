@@ -113,69 +113,7 @@ TEST(ColorNames, PayloadsAreNamedAsTheFixtureShowsThem) {
 
 // ---- Default names
 
-class DefaultNameTest : public ::testing::Test {
- protected:
-  using Write = std::function<void(PersistentFPContainer& container, const Fixture& fixture)>;
-
-  // The default name of content written into a preset of the project: the
-  // writer runs for each fixture named.
-  std::optional<std::string> nameOf(const std::vector<std::pair<std::string, Write>>& writes,
-                                    const std::vector<std::shared_ptr<Effect>>& effects = {}) {
-    auto preset = Preset::makeOf<DetachedPreset>();
-    project.document->detachedPresets()->addDetachedPreset(preset);
-    for (const auto& [name, write] : writes) {
-      auto fixture = project.fixture(name);
-      write(*preset->fpStore()->container(fixture->uuid()), *fixture);
-    }
-    for (const auto& effect : effects) preset->fpStore()->addEffect(effect);
-    return defaultPresetName(*preset);
-  }
-  static Write intensity(double value) {
-    return [value](PersistentFPContainer& container, const Fixture&) {
-      container.node(FPCNodeSelector::fixture).setIntensityPayload({value});
-      container.setDefined(true, Feature::intensity);
-    };
-  }
-  static Write color(ComponentColor value) {
-    return [value](PersistentFPContainer& container, const Fixture&) {
-      ColorPayload payload;
-      payload.color = value;
-      container.node(FPCNodeSelector::fixture).setColorPayload(payload);
-      container.setDefined(true, Feature::color);
-    };
-  }
-  static Write shutter(std::int8_t state, double speed = 0.5) {
-    return [state, speed](PersistentFPContainer& container, const Fixture&) {
-      container.node(FPCNodeSelector::fixture).setShutterPayload({state, speed, 0});
-      container.setDefined(true, Feature::shutter);
-    };
-  }
-  static Write panTilt() {
-    return [](PersistentFPContainer& container, const Fixture&) {
-      container.node(FPCNodeSelector::fixture).setPanTiltPayload({0.1, 0.2});
-      container.setDefined(true, Feature::panTilt);
-    };
-  }
-  static Write both(Write first, Write second) {
-    return [first, second](PersistentFPContainer& container, const Fixture& fixture) {
-      first(container, fixture);
-      second(container, fixture);
-    };
-  }
-  std::shared_ptr<Effect> effectOn(std::string_view fixture, EffectClass effectClass, Feature feature,
-                                   EffectParameters parameters = {}) {
-    auto effect = MutableEffect::make(effectClass, std::move(feature), std::move(parameters));
-    effect->setExtent(EffectExtent::allBeamsOfFixtures({project.fixture(fixture)->uuid()}));
-    return effect;
-  }
-
-  PresetTestEnvironment environment;
-  TestProject project = makeProject({{Files::kRGBPAR, "Par 1"},
-                                     {Files::kRGBPAR, "Par 2"},
-                                     {Files::kRGBPAR, "Par 3"},
-                                     {Files::kMovingHead, "Spot"},
-                                     {Files::kDimmer, "Dim"}});
-};
+using DefaultNameTest = PresetContentTest;
 
 TEST_F(DefaultNameTest, ContentIsNamedFromColoursOnwardsWithProminentPartsAfter) {
   const std::string red = text("ColorName-Red");

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace tarnovel;
 using namespace tarnovel::test;
@@ -470,6 +473,81 @@ TEST_F(PresetTest, TheCurrentOverridesFollowTheCurrentProject) {
   EXPECT_EQ(container, OverridesPreset::current()->fpStore()->container(project.fixture("A")->uuid()));
   EXPECT_NE(defaultsContainer(*project.fixture("A")), nullptr);
   setCurrentProject(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PresetTest, TheBeatFlagsFollowEffectsEnteringAMutableStore) {
+  ScopedService<EffectParameterDefaults> defaults(std::make_shared<CurveDefaults>());
+  auto preset = Preset::makeOf<MutablePreset>();
+  presetInList(preset);
+  EXPECT_FALSE(preset->isBeatControlled());
+  auto effect = MutableEffect::make(EffectClass::pattern, Feature::intensity, {{"beatControlled", true}});
+  // The fixture entering the extent is reported as a property change.
+  preset->fpStore()->addEffect(effect, EffectExtent::allBeamsOfFixtures({project.fixture("A")->uuid()}));
+  EXPECT_TRUE(preset->isBeatControlled());
+  preset->fpStore()->setExtent(EffectExtent(), effect);
+  EXPECT_FALSE(preset->isBeatControlled());
+}
+
+TEST_F(PresetTest, ANewProjectHoldsTheVariantsAndHandsTheOverridesOverWhenBlind) {
+  const auto& detached = project.document->detachedPresets();
+  EXPECT_NE(std::dynamic_pointer_cast<OverridesPreset>(detached->overridesPresetForOutput()), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<OverridesPreset>(detached->overridesPresetForPreview()), nullptr);
+  auto defaults = std::dynamic_pointer_cast<DefaultsPreset>(detached->defaultsPreset());
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_TRUE(defaults->controllerForOutput()->isActive());
+  auto output = std::dynamic_pointer_cast<Preset>(detached->overridesPresetForOutput());
+  setIntensity(*output->fpStore(), project.fixture("Par")->uuid(), 0.3);
+  detached->enterBlindMode();
+  auto preview = std::dynamic_pointer_cast<Preset>(detached->overridesPresetForPreview());
+  EXPECT_TRUE(preview->fpStore()->isMutable());
+  EXPECT_EQ(preview->fpStore()
+                ->container(project.fixture("Par")->uuid())
+                ->node(FPCNodeSelector::fixture)
+                .intensityPayload(),
+            IntensityPayload{0.3});
+  detached->leaveBlindMode();
+}
+
+TEST_F(PresetTest, TheProjectsFixtureSuccessionReachesPlainPresetsThroughEditingCopies) {
+  auto source = Preset::makeOf<DetachedPreset>();
+  source->fpStore()->matchFixtures({project.fixture("A")->uuid()});
+  setIntensity(*source->fpStore(), project.fixture("A")->uuid(), 0.8);
+  auto preset = presetInList();
+  preset->setContentStore(*source, nullptr);
+  project.document->adoptPresetValues(project.fixture("B")->uuid(), project.fixture("A")->uuid());
+  auto b = preset->fpStore()->container(project.fixture("B")->uuid());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->node(FPCNodeSelector::fixture).intensityPayload(), IntensityPayload{0.8});
+  EXPECT_FALSE(preset->fpStore()->isMutable());
+}
+
+// Trackers run on their executor's own thread with the real scheduler.
+TEST(PresetChangeTrackers, TrackersAreCalledOffTheCallingThread) {
+  platform::RealScheduler scheduler(2);
+  std::shared_ptr<Preset> preset;
+  {
+    ScopedPresetsScheduler scope(scheduler);
+    preset = Preset::makeOf<MutablePreset>({{std::string(kCopyOptionThrowawayObjects), true}});
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::thread::id> threads;
+    preset->addChangeTracker([&](const ContentChange&) {
+      std::lock_guard guard(mutex);
+      threads.push_back(std::this_thread::get_id());
+      changed.notify_all();
+    });
+    for (int i = 0; i < 20; ++i) preset->noteContentChanged();
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return threads.size() == 20; }));
+    for (const auto& thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
+    lock.unlock();
+    preset->changeTrackersManager()->executor().call([] {});
+  }
+  preset.reset();
 }
 
 }  // namespace

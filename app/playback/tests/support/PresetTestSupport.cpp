@@ -1,8 +1,10 @@
 #include "app/playback/tests/support/PresetTestSupport.h"
 
 #include "FPStorage/BaseFPCNode.h"
+#include "app/document/DetachedPresetsStore.h"
 #include "app/document/Fixture.h"
 #include "app/document/FixturesStore.h"
+#include "app/playback/PresetNames.h"
 #include "platform/archive/DecodingContext.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -87,6 +89,29 @@ PresetTestEnvironment::PresetTestEnvironment() {
 
 PresetTestEnvironment::~PresetTestEnvironment() {
   scheduler.runUntilIdle();
+}
+
+std::shared_ptr<Preset> PresetContentTest::presetWith(
+    const std::vector<std::pair<std::string, Write>>& writes,
+    const std::vector<std::shared_ptr<Effect>>& effects) {
+  // Written before the preset joins the project, so that the payloads are
+  // taken as they are (the project's specs would hold them in their ranges).
+  auto preset = Preset::makeOf<DetachedPreset>();
+  std::unordered_set<platform::UUID> ids;
+  for (const auto& fixture : project.fixtures) ids.insert(fixture->uuid());
+  preset->fpStore()->matchFixtures(ids);
+  for (const auto& [name, write] : writes) {
+    auto fixture = project.fixture(name);
+    write(*preset->fpStore()->container(fixture->uuid()), *fixture);
+  }
+  for (const auto& effect : effects) preset->fpStore()->addEffect(effect);
+  project.document->detachedPresets()->addDetachedPreset(preset);
+  return preset;
+}
+
+std::optional<std::string> PresetContentTest::nameOf(const std::vector<std::pair<std::string, Write>>& writes,
+                                                     const std::vector<std::shared_ptr<Effect>>& effects) {
+  return defaultPresetName(*presetWith(writes, effects));
 }
 
 std::shared_ptr<Fixture> TestProject::fixture(std::string_view shortName) const {

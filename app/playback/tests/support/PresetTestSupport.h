@@ -9,7 +9,11 @@
 #include "app/document/tests/support/DocumentTestSupport.h"
 
 #include "FPStorage/TemporaryFPStore.h"
+#include "profiles/ZQBuiltInFixtureProfiles.h"
+
+#include <gtest/gtest.h>
 #include "app/document/Document.h"
+#include "app/document/Fixture.h"
 #include "app/playback/PresetChangeTracking.h"
 #include "app/playback/PresetServices.h"
 #include "app/playback/PresetVariants.h"
@@ -19,6 +23,8 @@
 #include "platform/notify/ObservableObject.h"
 #include "platform/undo/UndoManager.h"
 
+#include <functional>
+#include <optional>
 #include <variant>
 
 #include <memory>
@@ -153,5 +159,77 @@ void userAction(Document& document, Body&& body) {
   body();
   undo.endUndoGrouping();
 }
+
+// Presets holding content of a project with RGB pars, a moving head and a
+// dimmer (names and icons are computed from such content).
+class PresetContentTest : public ::testing::Test {
+ protected:
+  using Write = std::function<void(PersistentFPContainer& container, const Fixture& fixture)>;
+
+  // A preset of the project holding content: the writer runs for each
+  // fixture named, then the effects are added.
+  std::shared_ptr<Preset> presetWith(const std::vector<std::pair<std::string, Write>>& writes,
+                                     const std::vector<std::shared_ptr<Effect>>& effects = {});
+  // Its default name.
+  std::optional<std::string> nameOf(const std::vector<std::pair<std::string, Write>>& writes,
+                                    const std::vector<std::shared_ptr<Effect>>& effects = {});
+  static Write intensity(double value) {
+    return [value](PersistentFPContainer& container, const Fixture&) {
+      container.node(FPCNodeSelector::fixture).setIntensityPayload({value});
+      container.setDefined(true, Feature::intensity);
+    };
+  }
+  static Write color(ComponentColor value) {
+    return [value](PersistentFPContainer& container, const Fixture&) {
+      ColorPayload payload;
+      payload.color = value;
+      container.node(FPCNodeSelector::fixture).setColorPayload(payload);
+      container.setDefined(true, Feature::color);
+    };
+  }
+  static Write shutter(std::int8_t state, double speed = 0.5) {
+    return [state, speed](PersistentFPContainer& container, const Fixture&) {
+      container.node(FPCNodeSelector::fixture).setShutterPayload({state, speed, 0});
+      container.setDefined(true, Feature::shutter);
+    };
+  }
+  static Write panTilt() {
+    return [](PersistentFPContainer& container, const Fixture&) {
+      container.node(FPCNodeSelector::fixture).setPanTiltPayload({0.1, 0.2});
+      container.setDefined(true, Feature::panTilt);
+    };
+  }
+  // A standard feature's payload, written at the fixture level and defined.
+  template <StandardFeature feature>
+  static Write payload(StandardFeaturePayload<feature> value) {
+    return [value](PersistentFPContainer& container, const Fixture&) {
+      container.node(FPCNodeSelector::fixture).template writeStandardPayload<feature>(value);
+      container.setDefined(true, Feature(feature));
+    };
+  }
+  static Write both(Write first, Write second) {
+    return [first, second](PersistentFPContainer& container, const Fixture& fixture) {
+      first(container, fixture);
+      second(container, fixture);
+    };
+  }
+  std::shared_ptr<Effect> effectOn(std::string_view fixture, EffectClass effectClass, Feature feature,
+                                   EffectParameters parameters = {}) {
+    auto effect = MutableEffect::make(effectClass, std::move(feature), std::move(parameters));
+    effect->setExtent(EffectExtent::allBeamsOfFixtures({project.fixture(fixture)->uuid()}));
+    return effect;
+  }
+
+  PresetTestEnvironment environment;
+  TestProject project = makeProject({{BuiltInFixtureProfiles::kRGBPAR, "Par 1"},
+                                     {BuiltInFixtureProfiles::kRGBPAR, "Par 2"},
+                                     {BuiltInFixtureProfiles::kRGBPAR, "Par 3"},
+                                     {BuiltInFixtureProfiles::kRGBPAR, "Par 4"},
+                                     {BuiltInFixtureProfiles::kRGBPAR, "Par 5"},
+                                     {BuiltInFixtureProfiles::kMovingHead, "Spot"},
+                                     {BuiltInFixtureProfiles::kMovingHead, "Spot 2"},
+                                     {BuiltInFixtureProfiles::kDimmer, "Dim"},
+                                     {BuiltInFixtureProfiles::kFogMachine, "Fog"}});
+};
 
 }  // namespace tarnovel::test
