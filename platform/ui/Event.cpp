@@ -378,6 +378,12 @@ std::uint16_t keyCodeFromEvdev(std::uint32_t evdevCode) {
   return KeyCode::none;
 }
 
+std::uint32_t evdevFromKeyCode(std::uint16_t keyCode) {
+  for (const auto& info : kKeys)
+    if (info.keyCode == keyCode) return info.evdev;
+  return 0;
+}
+
 namespace {
 std::uint16_t keyCodeFromQtKey(int qtKey, bool keypad) {
   if (qtKey >= 'a' && qtKey <= 'z') qtKey -= 'a' - 'A';

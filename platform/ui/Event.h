@@ -220,6 +220,8 @@ int qtModifiersFromFlags(std::uint64_t flags);
 // The virtual key code of an evdev key (a Linux input scan code), none when
 // the key has no place on the table.
 std::uint16_t keyCodeFromEvdev(std::uint32_t evdevCode);
+// The evdev key at the place of a virtual key code, 0 when none.
+std::uint32_t evdevFromKeyCode(std::uint16_t keyCode);
 // The virtual key code of a Qt key, as a US keyboard would send it; none for
 // keys no US keyboard has.
 std::uint16_t keyCodeFromQtKey(int qtKey);

@@ -24,6 +24,23 @@ std::string key(std::string_view name, bool symbol) {
 
 const std::vector<std::string>& ImageCatalog::namedImageNames() {
   static const std::vector<std::string> names{
+      "Capabilities/ColorComponent",
+      "Capabilities/ColorWheel",
+      "Capabilities/Command",
+      "Capabilities/Custom",
+      "Capabilities/Focus",
+      "Capabilities/Fog",
+      "Capabilities/Frost",
+      "Capabilities/GoboWheel",
+      "Capabilities/Intensity",
+      "Capabilities/Iris",
+      "Capabilities/Lamp",
+      "Capabilities/OnOff",
+      "Capabilities/PanTilt",
+      "Capabilities/PrismWheel",
+      "Capabilities/Speed",
+      "Capabilities/Strobe",
+      "Capabilities/Zoom",
       "CheckmarkTemplate",
       "DashTemplate",
       "Generic/Off",
@@ -72,6 +89,16 @@ const std::vector<std::string>& ImageCatalog::namedImageNames() {
       "Toolbar/View",
       "Unlock",
       "Welcome/NoThumbnail",
+      // Capability kinds whose icons no feature shares.
+      "Capabilities/ColorFilter",
+      "Capabilities/GreenSaturation",
+      "Capabilities/InfinitePan",
+      "Capabilities/InfiniteTilt",
+      "Capabilities/Mode",
+      "Capabilities/Pan",
+      "Capabilities/Prism",
+      "Capabilities/Tilt",
+      "Capabilities/XfadeToColor",
   };
   return names;
 }

@@ -1,4 +1,5 @@
 #include "platform/strings/LocalizedStrings.h"
+#include "platform/strings/PluralForms.h"
 
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
@@ -134,6 +135,35 @@ TEST_F(LocalizedStringsTest, TableIsReadOnceAndDamageOrAbsenceIsLoggedOnce) {
   EXPECT_NE(records[0].message.find("line 3"), std::string::npos) << records[0].message;
   EXPECT_EQ(records[0].level, LogLevel::error);
   EXPECT_TRUE(records[1].message.starts_with("*** ERROR: Cannot read the strings table \"Missing\""));
+}
+
+TEST_F(LocalizedStringsTest, CountingTextsTakeTheFormOfTheirCountsCategory) {
+  writeTable("Localizable",
+             "\"n channel(s)[one]\" = \"%ld channel\";\n"
+             "\"n channel(s)[other]\" = \"%ld channels\";\n"
+             "\"n lamp(s)[other]\" = \"%1$ld lamps\";\n"
+             "\"n beam(s)\" = \"%ld beam(s)\";");
+  struct Case {
+    std::string_view key;
+    std::int64_t count;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"n channel(s)", 1, "1 channel"},
+      {"n channel(s)", -1, "-1 channel"},
+      {"n channel(s)", 0, "0 channels"},
+      {"n channel(s)", 2, "2 channels"},
+      {"n channel(s)", 512, "512 channels"},
+      // A missing "one" form falls back to "other", then to the plain key's text.
+      {"n lamp(s)", 1, "1 lamps"},
+      {"n beam(s)", 3, "3 beam(s)"},
+      // No text at all: the key, which has no placeholder here.
+      {"n gobos", 4, "n gobos"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(localizedCountString(c.key, c.count), c.text) << c.key << " " << c.count;
+  EXPECT_EQ(pluralCategory(1), PluralCategory::one);
+  EXPECT_EQ(pluralCategory(11), PluralCategory::other);
 }
 
 TEST(LocalizedStringsResources, ShippedTablesAreWellFormed) {

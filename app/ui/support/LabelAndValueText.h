@@ -1,0 +1,33 @@
+#pragma once
+
+// The two-part text that slider tags and some formatters show: a small bold
+// label in capitals, an em space, then the value in digits of equal width,
+// right-aligned.
+//
+//   labelAndValueText("Rainbow", "0.50 r/s")   // "RAINBOW" (10 pt bold) + U+2003 + "0.50 r/s"
+//
+// The label is upper-cased as the user's language writes it. Either part
+// may be empty or missing: an empty label drops the em space, two empty
+// parts give empty text.
+
+#include "TarnovelBase/Formatter.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+#include <string_view>
+
+namespace tarnovel {
+
+// The looks of the two parts (shared constants).
+const TextAttributes& labelTextAttributes();
+const TextAttributes& valueTextAttributes();
+
+RichText labelAndValueText(std::optional<std::string_view> label, std::optional<std::string_view> value);
+
+// Rich text as Qt's rich text (the HTML subset that labels, tool tips and
+// text documents take), with each run's size, weight and colour and the
+// alignment of the first run that sets one.
+QString qtRichText(const RichText& text);
+
+}  // namespace tarnovel
