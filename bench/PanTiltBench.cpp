@@ -10,6 +10,7 @@
 #include "app/document/PatchingDescriptors.h"
 #include "app/document/ZQPresetListNode.h"
 #include "app/playback/BeatClock.h"
+#include "app/playback/FadeConfiguration.h"
 #include "app/playback/PanTiltCalculator.h"
 #include "app/playback/PlaybackOutputSession.h"
 #include "app/playback/SequenceStepMixerSource.h"
@@ -39,6 +40,9 @@ class BenchPreset final : public ZQPresetListNode, public SequenceStepPreset {
   double effectiveHoldDuration() const override { return 2; }
   double effectiveFadeDuration() const override { return 1; }
   std::int64_t effectiveLength() const override { return 1; }
+  const std::shared_ptr<FadeConfiguration>& fadeConfiguration() const override { return curves; }
+  std::shared_ptr<FadeConfiguration> effectiveFadeConfiguration() const override { return curves; }
+  std::shared_ptr<FadeConfiguration> curves = FadeConfiguration::makeDefault();
   ZQPresetListNode& node() override { return *this; }
   std::shared_ptr<PersistentFPStore> fpStore() const override { return store; }
   void setContentStore(const PresetInterface&, PersistentFPStore::EffectsMap*) override {}
@@ -57,6 +61,10 @@ class BenchPreset final : public ZQPresetListNode, public SequenceStepPreset {
 class BenchMixerSource final : public SequenceStepMixerSource {
  public:
   bool isActive() const override { return false; }
+  void setActive(bool, const MixerSourceStateChangeParameters&, WallClockTime) override {}
+  MixerSourceFadePhase fadePhase() const override { return MixerSourceFadePhase::inactive; }
+  void changeFadeDuration(double, WallClockTime) override {}
+  void adoptState(const SequenceStepMixerSource&) override {}
 };
 
 class BenchSession final : public PlaybackOutputSession {

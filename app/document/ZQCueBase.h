@@ -29,12 +29,14 @@ class ZQCueBase : public platform::ObservableObject,
                   public ZQUndoSupportingObject,
                   public Outputable {
  public:
-  // The live-page button that holds the cue, if any.
+  // The live-page button that holds the cue, if any. Observable as
+  // "button" (the object itself when it is an observable object).
   std::shared_ptr<CpanButtonInterface> button() const { return button_.lock(); }
-  void setButton(const std::shared_ptr<CpanButtonInterface>& button) { button_ = button; }
+  void setButton(const std::shared_ptr<CpanButtonInterface>& button);
   // The cuelist node that holds the cue, if any; kept by the node.
+  // Observable as "node".
   std::shared_ptr<ZQCueNode> node() const { return node_.lock(); }
-  void setNode(const std::shared_ptr<ZQCueNode>& node) { node_ = node; }
+  void setNode(const std::shared_ptr<ZQCueNode>& node);
 
   virtual platform::UUID uuid() const = 0;
   // Observable as "name".
@@ -59,6 +61,10 @@ class ZQCueBase : public platform::ObservableObject,
   virtual std::optional<platform::CodingValue> cuePropertyList() const = 0;
 
   static std::string pasteboardType();  // ".tarnovel.cue"
+
+  // "button" and "node" (read only).
+  static const platform::ObservableClass& staticClass();
+  const platform::ObservableClass& observableClass() const override { return staticClass(); }
 
  private:
   std::weak_ptr<CpanButtonInterface> button_;

@@ -31,7 +31,7 @@
 #include "app/document/PresetInterfaces.h"
 #include "app/document/ZQPresetListNode.h"
 #include "app/playback/OutputableMetaModifiers.h"
-#include "app/playback/SequenceStepsEnumerator.h"
+#include "app/playback/SequencePlaybackView.h"
 
 #include <cstdint>
 #include <memory>

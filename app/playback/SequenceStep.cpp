@@ -24,6 +24,8 @@ SequenceStep SequenceStep::make(std::int64_t index, std::shared_ptr<SequenceStep
   step.holdDuration = preset->holdDuration();
   step.effectiveHoldDuration = preset->effectiveHoldDuration();
   step.effectiveFadeDuration = preset->effectiveFadeDuration();
+  step.effectiveFadeCurves = FadeCurves::make(*preset->effectiveFadeConfiguration());
+  step.fadeCurves = FadeCurves::make(*preset->fadeConfiguration());
   step.effectiveLength = preset->effectiveLength();
   step.preset = std::move(preset);
   step.mixerSource = std::move(mixerSource);
@@ -46,8 +48,9 @@ void SequenceStep::logHueActivation(double fadeDuration) const {
 bool operator==(const SequenceStep& a, const SequenceStep& b) {
   return a.index == b.index && a.name == b.name && a.fadeDuration == b.fadeDuration &&
          a.holdDuration == b.holdDuration && a.effectiveHoldDuration == b.effectiveHoldDuration &&
-         a.effectiveFadeDuration == b.effectiveFadeDuration && a.effectiveLength == b.effectiveLength &&
-         a.preset == b.preset && a.mixerSource == b.mixerSource;
+         a.effectiveFadeDuration == b.effectiveFadeDuration &&
+         a.effectiveFadeCurves == b.effectiveFadeCurves && a.fadeCurves == b.fadeCurves &&
+         a.effectiveLength == b.effectiveLength && a.preset == b.preset && a.mixerSource == b.mixerSource;
 }
 
 }  // namespace tarnovel

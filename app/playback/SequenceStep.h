@@ -12,8 +12,10 @@
 // divide them by the sequence's effective speed where they use them.
 //
 // Two steps are equal when index, name, the four durations (as numbers, so a
-// NaN equals nothing) and the length are equal and they hold the same preset
-// and the same mixer source (the same objects).
+// NaN equals nothing), both curve stores and the length are equal and they
+// hold the same preset and the same mixer source (the same objects).
+
+#include "app/playback/FadeCurves.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +34,10 @@ struct SequenceStep {
   double holdDuration = 0;
   double effectiveHoldDuration = 0;
   double effectiveFadeDuration = 0;
+  // The curves of the crossfade that leaves this step (from the preset's
+  // effective fade configuration), and the preset's own.
+  FadeCurves effectiveFadeCurves;
+  FadeCurves fadeCurves;
   std::int64_t effectiveLength = 1;
   std::shared_ptr<SequenceStepPreset> preset;
   std::shared_ptr<SequenceStepMixerSource> mixerSource;

@@ -18,6 +18,7 @@
 // order, every copy produces the same order.
 
 #include "app/playback/SequenceEnumerator.h"
+#include "app/playback/SequencePlaybackView.h"
 #include "app/playback/SequenceStep.h"
 
 #include <cstdint>
@@ -25,21 +26,6 @@
 #include <vector>
 
 namespace tarnovel {
-
-// What the step order reads of a sequence when it starts. The presets
-// subsystem's sequence implements it.
-class SequencePlaybackView {
- public:
-  virtual ~SequencePlaybackView() = default;
-  // Passes to play; 0 or less plays endlessly.
-  virtual std::int64_t repeatCount() const = 0;
-  virtual bool freezesAtEnd() const = 0;
-  virtual bool isReversed() const = 0;
-  virtual bool isAutoreversing() const = 0;
-  virtual bool isRandom() const = 0;
-  // The number of steps (child nodes) of the sequence now.
-  virtual std::int64_t numberOfSteps() const = 0;
-};
 
 class SequenceStepsEnumerator {
  public:

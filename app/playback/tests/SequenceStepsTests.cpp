@@ -1,6 +1,11 @@
+#include "app/document/PresetList.h"
+#include "app/playback/Preset.h"
+#include "app/playback/Sequence.h"
 #include "app/playback/SequenceStepsEnumerator.h"
 #include "app/playback/tests/support/PlaybackTestSupport.h"
+#include "app/playback/tests/support/PresetTestSupport.h"
 #include "platform/log/Log.h"
+#include "profiles/ZQBuiltInFixtureProfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +97,9 @@ TEST(SequenceEnumerator, RandomPassesArePermutationsThatNeverRepeatAStepAcrossPa
           const auto next = order.next();
           ASSERT_TRUE(next.index);
           EXPECT_EQ(next.completedLoop, i == 0 && pass > 0);
-          if (i == 0 && previous) EXPECT_NE(*next.index, *previous) << "seed " << seed << " pass " << pass;
+          if (i == 0 && previous) {
+            EXPECT_NE(*next.index, *previous) << "seed " << seed << " pass " << pass;
+          }
           seen.insert(*next.index);
           previous = next.index;
         }
@@ -300,6 +307,44 @@ TEST(SequenceStep, AStepIsASnapshotOfItsPreset) {
   preset->effectiveHold = std::nan("");
   const SequenceStep withNaN = SequenceStep::make(3, preset, source);
   EXPECT_NE(withNaN, withNaN);
+}
+
+TEST(SequenceStep, StepsOfARealSequenceTakeTheCurvesInForceForEachPreset) {
+  test::PresetTestEnvironment environment;
+  auto project = test::makeProject({{BuiltInFixtureProfiles::kDimmer, "A"}});
+  auto sequence = Sequence::make();
+  auto root = project.document->presetList()->rootPresetGroup();
+  root->insertChildNode(sequence, 0);
+  sequence->setAllowsIndividualFadeTimes(true);
+  sequence->setRepeatCount(2);
+  sequence->setIsAutoreversing(true);
+  sequence->fadeConfiguration()->setItems({FadeConfiguration::Item::make(Curve::sine())});
+  auto own = Preset::make();
+  own->setName("0");
+  own->setFadeDuration(2);
+  own->fadeConfiguration()->setItems({FadeConfiguration::Item::make(FadeConfiguration::fallingLine())});
+  auto inherited = Preset::make();  // fade -1: the sequence's fade and curves
+  inherited->setName("1");
+  sequence->insertChildNode(own, 0);
+  sequence->insertChildNode(inherited, 1);
+
+  const auto source = std::make_shared<test::FakeStepMixerSource>();
+  std::vector<SequenceStep> steps{SequenceStep::make(0, own, source),
+                                  SequenceStep::make(1, inherited, source)};
+  EXPECT_EQ(steps[0].effectiveFadeCurves.items, own->fadeConfiguration()->items());
+  EXPECT_EQ(steps[0].fadeCurves, steps[0].effectiveFadeCurves);
+  EXPECT_EQ(steps[1].effectiveFadeCurves.items, sequence->fadeConfiguration()->items());
+  EXPECT_EQ(steps[1].fadeCurves.items, inherited->fadeConfiguration()->items());
+  EXPECT_EQ(steps[1].effectiveFadeDuration, sequence->fadeDuration());
+
+  // The curves are a snapshot too, and they take part in equality.
+  own->fadeConfiguration()->setItems({FadeConfiguration::Item::make(Curve::sine())});
+  EXPECT_NE(SequenceStep::make(0, own, source), steps[0]);
+  EXPECT_EQ(steps[0].effectiveFadeCurves.items.front().curve, FadeConfiguration::fallingLine());
+
+  // The order follows the sequence's own settings: back and forth, two passes.
+  SequenceStepsEnumerator order(*sequence, std::move(steps));
+  EXPECT_EQ(draws(order, 4), "0 1 0* -*");
 }
 
 TEST(SequenceStep, ActivationsReachTheHueLogOfTheCurrentSession) {

@@ -8,6 +8,7 @@
 #include "app/playback/BeatSequenceTimer.h"
 #include "app/playback/ManualSequenceTimer.h"
 #include "app/playback/PanTiltCalculator.h"
+#include "app/playback/SequenceRunner.h"
 #include "app/playback/tests/support/PlaybackTestSupport.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/notify/NotificationCenter.h"
@@ -111,6 +112,39 @@ TEST(TickPath, TheSequenceTimersAllocateNothing) {
   countingAllocations = false;
   EXPECT_EQ(allocationCount, 0u);
   EXPECT_GT(advancements, 100u);
+  clock.reset();
+  time.runUntilIdle();
+}
+
+// The output engine asks every active sequence's runner on every tick;
+// between advancements the runner only compares times.
+TEST(TickPath, AWaitingSequenceRunnerAllocatesNothing) {
+  if (!TARNOVEL_COUNTS_ALLOCATIONS) GTEST_SKIP() << "The sanitizer owns operator new.";
+  platform::VirtualScheduler time;
+  platform::NotificationCenter center;
+  auto clock = BeatClock::make(time, center);
+  time.runUntilIdle();
+  const WallClockTime start(time.wallNow());
+  auto clockTimed = std::make_unique<SequenceRunner>(std::make_shared<test::FakeRunnerMixerSource>(), clock);
+  auto beatTimed = std::make_unique<SequenceRunner>(std::make_shared<test::FakeRunnerMixerSource>(), clock);
+  clockTimed->start(TimingMode::clock, {},
+                    test::makeEnumerator(test::makeSteps(test::makePresets(2, 60, 1)), {}), start);
+  beatTimed->start(TimingMode::beat, {24, 4, 0},
+                   test::makeEnumerator(test::makeSteps(test::makePresets(2, 0, 0, 1000)), {}), start);
+  beatTimed->advance(start);  // the first step comes on; the next is 1000 beats away
+
+  countingAllocations = true;
+  allocationCount = 0;
+  for (int tick = 1; tick <= 2000; ++tick) {
+    const WallClockTime now = start + tick / 60.0;
+    clockTimed->advance(now);
+    beatTimed->advance(now);
+  }
+  countingAllocations = false;
+  EXPECT_EQ(allocationCount, 0u);
+  EXPECT_EQ(clockTimed->stepsEnumerator()->currentStep()->index, 0);
+  clockTimed.reset();
+  beatTimed.reset();
   clock.reset();
   time.runUntilIdle();
 }

@@ -14,9 +14,11 @@
 #include "app/document/DMXFixture.h"
 #include "app/document/PatchingDescriptors.h"
 #include "app/document/ZQPresetListNode.h"
+#include "app/playback/FadeConfiguration.h"
 #include "app/playback/PlaybackOutputSession.h"
 #include "app/playback/ProgressControllerInterface.h"
 #include "app/playback/ProgressStoreInterface.h"
+#include "app/playback/RunnerMixerSource.h"
 #include "app/playback/SequenceStep.h"
 #include "app/playback/SequenceStepMixerSource.h"
 #include "app/playback/SequenceStepPreset.h"
@@ -54,12 +56,17 @@ class FakeStepPreset final : public ZQPresetListNode, public SequenceStepPreset 
   double hold = 0, fade = 0, effectiveHold = 0, effectiveFade = 0;
   std::int64_t length = 1;
   std::shared_ptr<PersistentFPStore> store;
+  // Its own curves and those in force (the same unless a test sets others).
+  std::shared_ptr<FadeConfiguration> curves = FadeConfiguration::makeDefault();
+  std::shared_ptr<FadeConfiguration> effectiveCurves = curves;
 
   double holdDuration() const override { return hold; }
   double fadeDuration() const override { return fade; }
   double effectiveHoldDuration() const override { return effectiveHold; }
   double effectiveFadeDuration() const override { return effectiveFade; }
   std::int64_t effectiveLength() const override { return length; }
+  const std::shared_ptr<FadeConfiguration>& fadeConfiguration() const override { return curves; }
+  std::shared_ptr<FadeConfiguration> effectiveFadeConfiguration() const override { return effectiveCurves; }
 
   ZQPresetListNode& node() override { return *this; }
   std::shared_ptr<PersistentFPStore> fpStore() const override { return store; }
@@ -78,10 +85,57 @@ class FakeStepPreset final : public ZQPresetListNode, public SequenceStepPreset 
   std::shared_ptr<ZQTreeNode> makeSameKind() const override { return std::make_shared<FakeStepPreset>(); }
 };
 
+// One switch of a step's mixer source.
+struct StepSwitch {
+  std::string source;  // the label of the source (its preset's name)
+  bool active = false;
+  WallClockTime t;
+  MixerSourceStateChangeParameters parameters;
+};
+using SwitchLog = std::vector<StepSwitch>;
+
+// A preset mixer source with a switch and a fade phase as the engine's
+// would keep them; switches go to a shared log when it has one.
 class FakeStepMixerSource final : public SequenceStepMixerSource {
  public:
-  bool active = false;
+  FakeStepMixerSource() = default;
+  FakeStepMixerSource(std::string label, std::shared_ptr<SwitchLog> log)
+      : label(std::move(label)), log(std::move(log)) {}
+
   bool isActive() const override { return active; }
+  void setActive(bool on, const MixerSourceStateChangeParameters& parameters, WallClockTime t) override {
+    if (on == active) return;
+    active = on;
+    const double duration = parameters.fadeParameters.duration;
+    phase = on ? (duration > 0 ? MixerSourceFadePhase::fadingIn : MixerSourceFadePhase::active)
+               : (duration > 0 ? MixerSourceFadePhase::fadingOut : MixerSourceFadePhase::inactive);
+    if (log) log->push_back({label, on, t, parameters});
+  }
+  MixerSourceFadePhase fadePhase() const override { return phase; }
+  void changeFadeDuration(double duration, WallClockTime t) override {
+    fadeChanges.emplace_back(duration, t);
+  }
+  void adoptState(const SequenceStepMixerSource& other) override { adoptedFrom = &other; }
+
+  std::string label;
+  std::shared_ptr<SwitchLog> log;
+  bool active = false;
+  MixerSourceFadePhase phase = MixerSourceFadePhase::inactive;
+  std::vector<std::pair<double, WallClockTime>> fadeChanges;
+  const SequenceStepMixerSource* adoptedFrom = nullptr;
+};
+
+// The owner's mixer source of a runner: a speed and a beat multiplier the
+// test sets, and every clock pause.
+class FakeRunnerMixerSource final : public RunnerMixerSource {
+ public:
+  void setClockPaused(bool paused, WallClockTime t) override { clockPauses.emplace_back(paused, t); }
+  double effectiveModifierValue(Modifier modifier) const override {
+    const auto found = modifiers.find(modifier);
+    return found == modifiers.end() ? MetaModifierSpec::forModifier(modifier).neutralValue : found->second;
+  }
+  std::map<Modifier, double> modifiers;
+  std::vector<std::pair<bool, WallClockTime>> clockPauses;
 };
 
 // A sequence's settings as the step order reads them.
@@ -98,13 +152,19 @@ struct FakeSequence final : SequencePlaybackView {
   std::int64_t numberOfSteps() const override { return steps; }
 };
 
-// One step per preset, each with a mixer source of its own.
-inline std::vector<SequenceStep> makeSteps(const std::vector<std::shared_ptr<FakeStepPreset>>& presets) {
+// One step per preset, each with a mixer source of its own (labelled with
+// the preset's name, switches logged to `log` when given).
+inline std::vector<SequenceStep> makeSteps(const std::vector<std::shared_ptr<FakeStepPreset>>& presets,
+                                           const std::shared_ptr<SwitchLog>& log = nullptr) {
   std::vector<SequenceStep> steps;
   for (std::size_t i = 0; i < presets.size(); ++i)
     steps.push_back(SequenceStep::make(static_cast<std::int64_t>(i), presets[i],
-                                       std::make_shared<FakeStepMixerSource>()));
+                                       std::make_shared<FakeStepMixerSource>(presets[i]->name(), log)));
   return steps;
+}
+
+inline FakeStepMixerSource& fakeSource(const SequenceStep& step) {
+  return dynamic_cast<FakeStepMixerSource&>(*step.mixerSource);
 }
 
 // Presets named "0", "1", ... with the same hold and fade.
