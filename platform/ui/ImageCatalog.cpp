@@ -28,6 +28,8 @@ const std::vector<std::string>& ImageCatalog::namedImageNames() {
       "DashTemplate",
       "Generic/Off",
       "Generic/On",
+      "Generic/RainbowCCW",
+      "Generic/RainbowCW",
       "Keys/LeftArrow",
       "Keys/Shift",
       "Live/Cuelist",
@@ -60,6 +62,11 @@ const std::vector<std::string>& ImageCatalog::namedImageNames() {
       "PresetList/Group",
       "PresetList/Preset",
       "PullDownArrowYTemplate",
+      "Rainbow",
+      "RandomColor1",
+      "RandomColor2",
+      "RandomColor3",
+      "SoundControlledColor",
       "Toolbar/AddTextItem",
       "Toolbar/CueButton",
       "Toolbar/CueButton-Small",
@@ -190,6 +197,24 @@ QSvgRenderer* ImageCatalog::renderer(std::string_view name, bool symbol) const {
   return renderer;
 }
 
+bool ImageCatalog::isTemplate(std::string_view name, bool symbol) {
+  if (symbol) return true;
+  static const std::set<std::string, std::less<>> coloured{
+      "Generic/RainbowCCW", "Generic/RainbowCW",   "Rainbow", "RandomColor1", "RandomColor2",
+      "RandomColor3",       "SoundControlledColor"};
+  return !coloured.contains(name);
+}
+
+QSizeF ImageCatalog::naturalSize(std::string_view name, bool symbol) const {
+  QSvgRenderer* svg = renderer(name, symbol);
+  return svg != nullptr ? QSizeF(svg->defaultSize()) : QSizeF();
+}
+
+void ImageCatalog::draw(std::string_view name, bool symbol, QPainter& painter, const QRectF& rect) const {
+  if (QSvgRenderer* svg = renderer(name, symbol); svg != nullptr && !rect.isEmpty())
+    svg->render(&painter, rect);
+}
+
 QImage ImageCatalog::image(std::string_view name, QSize size, std::optional<QColor> tint,
                            double devicePixelRatio, bool symbol) const {
   QSvgRenderer* svg = renderer(name, symbol);
@@ -216,8 +241,10 @@ QIcon ImageCatalog::icon(std::string_view name, bool symbol) const {
     for (int size : {16, 20, 24, 32}) {
       for (double ratio : {1.0, 2.0}) {
         const QSize points(size, size);
+        const bool tinted = isTemplate(name, symbol);
         auto pixmapOf = [&](const QColor& color) {
-          return QPixmap::fromImage(image(name, points, color, ratio, symbol));
+          return QPixmap::fromImage(
+              image(name, points, tinted ? std::optional<QColor>(color) : std::nullopt, ratio, symbol));
         };
         icon.addPixmap(pixmapOf(palette.color(QPalette::Active, QPalette::WindowText)), QIcon::Normal);
         icon.addPixmap(pixmapOf(palette.color(QPalette::Disabled, QPalette::WindowText)), QIcon::Disabled);

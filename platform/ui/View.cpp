@@ -21,6 +21,10 @@ std::string View::responderDescription() const {
   return name.isEmpty() ? Responder::responderDescription() : "View \"" + name.toStdString() + "\"";
 }
 
+QPointF View::locationOf(const Event& event) const {
+  return mapFrom(window(), QPointF(event.locationInWindow.x, event.locationInWindow.y));
+}
+
 View* View::hitTest(QPointF) {
   return this;
 }

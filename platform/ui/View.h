@@ -48,6 +48,9 @@ class View : public QWidget, public Responder {
   virtual void becomeFirstResponder() {}
   virtual void resignFirstResponder() {}
 
+  // An event's location (in its window) in this view's coordinates.
+  QPointF locationOf(const Event& event) const;
+
   // The view taking a click at the point (in this view's coordinates);
   // null lets it through to what lies below.
   virtual View* hitTest(QPointF point);
