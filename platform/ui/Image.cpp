@@ -2,7 +2,13 @@
 
 #include "platform/ui/ImageCatalog.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
 
 namespace tarnovel::platform::ui {
 
@@ -15,6 +21,9 @@ struct Image::Rep {
   QSizeF size;
   QImage bitmap;
   DrawingHandler handler;
+  // The rendered bitmap of a drawing, made on first request.
+  mutable std::mutex renderedLock;
+  mutable QImage rendered;
 };
 
 Image Image::named(std::string_view name) {
@@ -114,6 +123,25 @@ QImage Image::render(QSizeF size, double devicePixelRatio) const {
     draw(painter, QRectF(QPointF(0, 0), size));
   }
   return image;
+}
+
+QImage Image::bitmap() const {
+  return rep_ && rep_->kind == Rep::Kind::bitmap ? rep_->bitmap : QImage();
+}
+
+QImage Image::bitmapRepresentation() const {
+  if (!rep_) return {};
+  if (rep_->kind == Rep::Kind::bitmap) return rep_->bitmap;
+  std::lock_guard lock(rep_->renderedLock);
+  if (rep_->rendered.isNull()) {
+    double ratio = 1;
+    for (const QScreen* screen : QGuiApplication::screens())
+      ratio = std::max(ratio, screen->devicePixelRatio());
+    // Whole pixels, halves away from zero, as the size in points times the ratio.
+    const QSizeF pixels(std::round(rep_->size.width() * ratio), std::round(rep_->size.height() * ratio));
+    rep_->rendered = render(pixels / ratio, ratio);
+  }
+  return rep_->rendered;
 }
 
 }  // namespace tarnovel::platform::ui

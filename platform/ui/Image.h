@@ -18,7 +18,8 @@
 // when they share it (the same image object, not equal pixels).
 //
 // Bitmaps and handler drawings may be drawn on any thread; catalogue
-// drawings on the main thread (the catalogue reads its files there).
+// drawings on the main thread (the catalogue reads its files there), and so
+// is a catalogue drawing's bitmapRepresentation made.
 
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
@@ -66,6 +67,12 @@ class Image {
   // The image as a bitmap of the size in points at the pixel ratio; a null
   // image for none or an empty size.
   QImage render(QSizeF size, double devicePixelRatio = 1) const;
+  // The bitmap the image was made from; null for a drawing.
+  QImage bitmap() const;
+  // The bitmap, or for a drawing the drawing rendered once at the largest
+  // pixel ratio of the screens (1 without screens) and kept with the image
+  // (copies share it).
+  QImage bitmapRepresentation() const;
 
   friend bool operator==(const Image& a, const Image& b) { return a.rep_ == b.rep_; }
 

@@ -3,9 +3,11 @@
 // The application's images by name: named images ("Menu/LampOn",
 // "Toolbar/Group", "CheckmarkTemplate") and system-symbol images ("gear",
 // "lock.open", "chevron.right"), all our own SVG drawings in
-// resources/images/ (symbols in resources/images/symbols/). They are
+// resources/images/ (symbols in resources/images/symbols/). Most are
 // templates: black drawings whose shape counts, tinted when drawn with the
-// colour of the text around them (or the colour asked for).
+// colour of the text around them (or the colour asked for); a few are
+// drawings in colour shown as they are (the fixture pictures "Fixtures/...",
+// the rainbow and the random-colour symbols: isTemplate).
 //
 //   item->setImage(ImageCatalog::shared().named("Menu/LampOn"));
 //   QIcon gear = ImageCatalog::shared().symbol("gear");

@@ -58,6 +58,8 @@ class View : public QWidget, public Responder {
   struct TrackingArea {
     static constexpr unsigned enteredAndExited = 1;
     static constexpr unsigned mouseMoved = 2;
+    // cursorUpdate when the mouse enters the area.
+    static constexpr unsigned cursorUpdate = 4;
     // The rectangle is the view's bounds, whatever they become.
     static constexpr unsigned inVisibleRect = 0x200;
     int id = 0;
@@ -69,6 +71,18 @@ class View : public QWidget, public Responder {
   void removeTrackingArea(int id);
   void removeAllTrackingAreas();
   const std::vector<TrackingArea>& trackingAreas() const { return trackingAreas_; }
+
+  // Sets the cursor for the part of the view the mouse is in: called when the
+  // mouse enters a tracking area with the cursorUpdate option, and when code
+  // asks for it (forceCursorUpdate). The event's type is cursorUpdate.
+  virtual void cursorUpdate(const Event& event) { (void)event; }
+  // Asks the view for its cursor again, as if the mouse had just entered the
+  // tracking area: at the event's location, modifiers and time, or (without
+  // an event) at the mouse's place now with the modifiers held now. The
+  // request goes ahead of the events already waiting; an unknown area does
+  // nothing.
+  void forceCursorUpdate(int trackingArea, const Event& event);
+  void forceCursorUpdate(int trackingArea);
 
   Responder* defaultNextResponder() const override;
   std::string responderDescription() const override;
