@@ -26,7 +26,10 @@ void enumerateChildren(QWidget* parent, const std::function<void(QWidget*, bool&
 
 void zq_enumerateSubviewHierarchy(QWidget* root,
                                   const std::function<void(QWidget* view, bool& stop)>& block) {
-  if (!platform::parameterAssert(static_cast<bool>(block), "block != nil") || root == nullptr) return;
+  if (!platform::softAssert(static_cast<bool>(block),
+                            "zq_enumerateSubviewHierarchy was given no block to call") ||
+      root == nullptr)
+    return;
   bool stop = false;
   enumerateChildren(root, block, stop);
 }

@@ -14,11 +14,11 @@
 //
 // Main thread only.
 
+#include <QtWidgets/QWidget>
+
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QWidget;
 
 namespace tarnovel {
 

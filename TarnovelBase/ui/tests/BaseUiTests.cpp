@@ -161,7 +161,7 @@ TEST_F(BaseUiTests, ViewWalksFindEnclosingViewsAndVisitDepthFirst) {
   EXPECT_EQ(calls, 0);
   platform::LogCapture log;
   zq_enumerateSubviewHierarchy(&root, {});
-  EXPECT_TRUE(log.contains("block != nil"));
+  EXPECT_TRUE(log.contains("Assertion failed: zq_enumerateSubviewHierarchy was given no block"));
 }
 
 class OneItemToolbar final : public platform::ui::ToolbarDelegate {

@@ -14,7 +14,8 @@ constexpr const char* kPropagateValueFunction = "zq_propagateValue(value, bindin
 
 void zq_propagateValue(const platform::ui::Bindings& bindings, const platform::PropertyValue& value,
                        std::string_view binding) {
-  if (!platform::parameterAssert(!binding.empty(), "binding != nil")) return;
+  if (!platform::softAssert(!binding.empty(), "A value cannot go back through a binding without a name"))
+    return;
   const platform::ui::BindingInfo* info = bindings.infoForBinding(binding);
   if (info == nullptr) return;
   platform::PropertyValue written = value;

@@ -58,7 +58,7 @@ const std::array<QColor, 2>& colorDrawingListForCorrection(std::int64_t type) {
 // CTB filter its tint, ultraviolet its violet; none otherwise.
 std::optional<QColor> colorDrawingSplitHalf(const ZQHomogeneousColor* half) {
   if (half == nullptr) return std::nullopt;
-  if (dynamic_cast<const ZQComponentColor*>(half) != nullptr) return half->NSColor();
+  if (dynamic_cast<const ZQComponentColor*>(half) != nullptr) return half->qColor();
   if (const auto* correction = dynamic_cast<const ZQCorrectionColor*>(half))
     return colorDrawingListForCorrection(correction->type())[1];
   if (const auto* builtIn = dynamic_cast<const ZQBuiltInColor*>(half);
@@ -92,7 +92,9 @@ void colorDrawingSymbol(QPainter& painter, const std::array<QColor, 2>& colors, 
 }  // namespace
 
 void ZQColorDrawTwoColorBackground(QPainter& painter, const std::vector<QColor>& colors, const QRectF& rect) {
-  if (!platform::parameterAssert(colors.size() == 2, "colors.count == 2")) return;
+  if (!platform::softAssert(colors.size() == 2, "A two-colour background needs exactly two colours, not",
+                            colors.size()))
+    return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(rect, colors[0]);
@@ -162,18 +164,17 @@ void ZQColorDrawInRect(const ZQColor& color, QPainter& painter, const QRectF& re
   const bool labels = (options & ZQColorDrawingOptionLabels) != 0;
   if (const auto* gel = dynamic_cast<const ZQIndexedColor*>(&color)) {
     painter.setCompositionMode(operation);
-    painter.fillRect(rect, gel->NSColor());
+    painter.fillRect(rect, gel->qColor());
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (labels) {
-      double r = 0, g = 0, b = 0;
-      gel->getRed(&r, &g, &b);
+      const auto [r, g, b] = gel->rgbComponents();
       const double rec709 = 0.2126 * r + 0.7152 * g + 0.0722 * b;
       ZQColorDrawIndexLabel(painter, std::to_string(gel->index()), rect, rec709 > 0.8 ? Qt::black : Qt::white,
-                            false, gel->NSColor());
+                            false, gel->qColor());
     }
   } else if (dynamic_cast<const ZQComponentColor*>(&color) != nullptr) {
     painter.setCompositionMode(operation);
-    painter.fillRect(rect, color.NSColor());
+    painter.fillRect(rect, color.qColor());
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   } else if (const auto* correction = dynamic_cast<const ZQCorrectionColor*>(&color)) {
     if (correction->type() == 0 || correction->type() == 1) {

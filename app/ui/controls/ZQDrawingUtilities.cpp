@@ -19,8 +19,8 @@ QPainterPath ZQCreateRoundedRectPath(std::uint64_t cornerMask, const QTransform*
 }
 
 Image makeCheckboxImageWithSize(QSizeF size, std::int64_t state, bool highlighted) {
-  platform::parameterAssert(size.width() > 0 && size.height() > 0,
-                            "imageSize.width > 0 && imageSize.height > 0");
+  platform::softAssert(size.width() > 0 && size.height() > 0,
+                       "A checkbox picture needs a size with an area, not", size.width(), "x", size.height());
   const double cornerFraction = 0.375;  // 6 points on a 16-point box
   return Image::withDrawingHandler(
       size,

@@ -31,7 +31,8 @@ void ZQMatrix::setTarget(platform::ui::Responder* target) {
 }
 
 void ZQMatrix::setButtonClass(ButtonFactory factory) {
-  platform::parameterAssert(static_cast<bool>(factory), "buttonClass != Nil");
+  platform::softAssert(static_cast<bool>(factory),
+                       "A button matrix was given no button class to make its buttons");
   factory_ = std::move(factory);
 }
 
@@ -71,13 +72,15 @@ void ZQMatrix::setNumberOfRows(std::size_t rows, std::size_t columns) {
 }
 
 ZQButton* ZQMatrix::buttonAtRow(std::size_t row, std::size_t column) const {
-  const bool rowInside = platform::parameterAssert(row < rows_, "row < _numRows");
-  const bool columnInside = platform::parameterAssert(column < columns_, "col < _numCols");
+  const bool rowInside = static_cast<bool>(
+      platform::softAssert(row < rows_, "Row", row, "is outside the matrix's", rows_, "rows"));
+  const bool columnInside = static_cast<bool>(platform::softAssert(
+      column < columns_, "Column", column, "is outside the matrix's", columns_, "columns"));
   const std::size_t index = column + row * columns_;
   if (index >= buttons_.size()) {
-    platform::assertionFailure("Invalid number of buttons (" + std::to_string(buttons_.size()) + ") for " +
-                               std::to_string(rows_) + " row(s) and " + std::to_string(columns_) +
-                               " column(s).");
+    platform::softAssert(false, "Invalid number of buttons (" + std::to_string(buttons_.size()) + ") for " +
+                                    std::to_string(rows_) + " row(s) and " + std::to_string(columns_) +
+                                    " column(s).");
     return nullptr;
   }
   return rowInside && columnInside ? buttons_[index] : nullptr;
@@ -91,7 +94,9 @@ ZQButton* ZQMatrix::buttonWithTag(std::int64_t tag) const {
 
 void ZQMatrix::enumerateButtonsUsingBlock(
     const std::function<void(ZQButton*, std::size_t, std::size_t, bool&)>& block) const {
-  if (!platform::parameterAssert(static_cast<bool>(block), "block != nil") || columns_ == 0) return;
+  if (!platform::softAssert(static_cast<bool>(block), "Enumerating the buttons of a matrix needs a block") ||
+      columns_ == 0)
+    return;
   bool stop = false;
   for (std::size_t index = 0; index < buttons_.size() && !stop; ++index)
     block(buttons_[index], index / columns_, index % columns_, stop);

@@ -8,7 +8,8 @@ namespace tarnovel {
 using platform::ui::Transaction;
 
 void zq_doWithActionsDisabled(const std::function<void()>& block) {
-  if (!platform::parameterAssert(static_cast<bool>(block), "block != nil")) return;
+  if (!platform::softAssert(static_cast<bool>(block), "zq_doWithActionsDisabled was given no block to run"))
+    return;
   Transaction::begin();
   Transaction::setDisableActions(true);
   block();
@@ -16,7 +17,7 @@ void zq_doWithActionsDisabled(const std::function<void()>& block) {
 }
 
 void zq_do(const std::function<void()>& changes, std::function<void()> completion) {
-  if (!platform::parameterAssert(static_cast<bool>(changes), "changes != nil")) return;
+  if (!platform::softAssert(static_cast<bool>(changes), "zq_do was given no block of changes to run")) return;
   Transaction::begin();
   if (completion) Transaction::setCompletionBlock(std::move(completion));
   changes();

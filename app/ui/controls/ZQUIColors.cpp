@@ -91,7 +91,7 @@ QColor uiColorsRgb(const QColor& color) {
                         : color.spec() == QColor::Hsl  ? "HSL"
                         : color.spec() == QColor::Cmyk ? "CMYK"
                                                        : "invalid";
-    platform::assertionFailure(std::string("Invalid color space \"") + model + "\"!");
+    platform::softAssert(false, std::string("Invalid color space \"") + model + "\"!");
   }
   return color.toRgb();
 }

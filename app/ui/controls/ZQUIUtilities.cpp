@@ -144,8 +144,9 @@ double ZQDecrementedValueForFormatter(const Formatter* formatter, ZQIncrementGra
 }
 
 bool ZQSnapDouble(double* location, std::size_t numberOfStops, const double* stops, double distance) {
-  if (!platform::parameterAssert(location != nullptr, "ioLoc != NULL")) return false;
-  if (!platform::parameterAssert(numberOfStops == 0 || stops != nullptr, "numStops == 0 || stops != NULL"))
+  if (!platform::softAssert(location != nullptr, "ZQSnapDouble was given no location to snap")) return false;
+  if (!platform::softAssert(numberOfStops == 0 || stops != nullptr,
+                            "ZQSnapDouble was given no stops for a count of", numberOfStops))
     return false;
   for (std::size_t i = 0; i < numberOfStops; ++i)
     if (std::abs(stops[i] - *location) <= distance) {

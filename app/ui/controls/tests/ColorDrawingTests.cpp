@@ -77,8 +77,7 @@ TEST_F(ColorDrawingTests, AGelShowsItsNumberInBlackOnlyWhenVeryLight) {
   for (const char* maker : {"Lee Filters", "Roscolux", "GamColor"})
     if (const auto* gels = ZQColor::indexedColorsForManufacturer(maker))
       for (const auto& gel : *gels) {
-        double r = 0, g = 0, b = 0;
-        gel->getRed(&r, &g, &b);
+        const auto [r, g, b] = gel->rgbComponents();
         const double rec709 = 0.2126 * r + 0.7152 * g + 0.0722 * b;
         if (rec709 > 0.85 && !light) light = gel;
         if (rec709 < 0.4 && !deep) deep = gel;
@@ -155,7 +154,7 @@ TEST_F(ColorDrawingTests, TheTwoColourBackgroundNeedsExactlyTwoColours) {
   ZQColorDrawTwoColorBackground(painter, {Qt::red, Qt::green, Qt::blue}, QRectF(0, 0, 10, 10));
   painter.end();
   EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::gray));
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: colors.count == 2"));
+  EXPECT_TRUE(log.contains("Assertion failed: A two-colour background needs exactly two colours, not 3"));
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(DrawingUtilitiesTests, CheckboxPicturesAreCachedPerSizeStateAndHighlight)
 
   platform::LogCapture log;
   EXPECT_FALSE(makeCheckboxImageWithSize({0, 16}, 1, false).isNull());
-  EXPECT_TRUE(log.contains("imageSize.width > 0 && imageSize.height > 0"));
+  EXPECT_TRUE(log.contains("Assertion failed: A checkbox picture needs a size with an area, not 0 x 16"));
 }
 
 TEST_F(DrawingUtilitiesTests, RoundedRectPathsStartAtTheLeftMiddleAndRoundOnlyTheMaskedCorners) {
@@ -98,8 +98,8 @@ TEST_F(DrawingUtilitiesTests, TransactionsRunTheirBlocksAndRefuseNone) {
   platform::LogCapture log;
   zq_doWithActionsDisabled({});
   zq_do({}, [] {});
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: block != nil"));
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: changes != nil"));
+  EXPECT_TRUE(log.contains("Assertion failed: zq_doWithActionsDisabled was given no block to run"));
+  EXPECT_TRUE(log.contains("Assertion failed: zq_do was given no block of changes to run"));
 }
 
 // Shows "on" for any non-zero number and back; cannot reverse.
@@ -129,7 +129,7 @@ TEST_F(DrawingUtilitiesTests, PropagatingAValueWritesThroughTheBindingOrSaysWhyN
 
   zq_propagateValue(bindings, platform::PropertyValue(false), "unbound");  // nothing
   zq_propagateValue(bindings, platform::PropertyValue(false), "");
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: binding != nil"));
+  EXPECT_TRUE(log.contains("Assertion failed: A value cannot go back through a binding without a name"));
   EXPECT_TRUE(settings->showGrid());
   EXPECT_TRUE(settings->outputOn());
 }

@@ -151,8 +151,8 @@ TEST_F(MatrixTests, ReshapingKeepsTheButtonsThatStillFit) {
   platform::LogCapture log;
   EXPECT_EQ(matrix->buttonAtRow(1, 0), nullptr);
   EXPECT_EQ(matrix->buttonAtRow(0, 5), nullptr);
-  EXPECT_TRUE(log.contains("row < _numRows"));
-  EXPECT_TRUE(log.contains("Invalid number of buttons (2) for 1 row(s) and 2 column(s)."));
+  EXPECT_TRUE(log.contains("Assertion failed: Row 1 is outside the matrix's 1 rows"));
+  EXPECT_TRUE(log.contains("Assertion failed: Invalid number of buttons (2) for 1 row(s) and 2 column(s)."));
   auto found = matrix->rowAndColumnOfButton(matrix->buttons()[1]);
   ASSERT_TRUE(found);
   const std::pair<std::size_t, std::size_t> expected(0, 1);

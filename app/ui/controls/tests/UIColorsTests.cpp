@@ -78,7 +78,7 @@ TEST_F(UIColorsTests, LevelsLumaAndLumaClamping) {
   // Another colour model is reported and read as RGB.
   platform::LogCapture log;
   EXPECT_NEAR(luma(QColor::fromHsvF(0, 0, 1)), 1, 1e-6);
-  EXPECT_TRUE(log.contains("Invalid color space \"HSV\"!"));
+  EXPECT_TRUE(log.contains("Assertion failed: Invalid color space \"HSV\"!"));
 }
 
 TEST_F(UIColorsTests, TheAccentColoursFollowThePaletteAndItsChanges) {

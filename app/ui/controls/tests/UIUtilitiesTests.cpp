@@ -134,8 +134,8 @@ TEST(UIUtilities, SnappingTakesTheFirstCloseStopInTheirOrder) {
   EXPECT_FALSE(ZQSnapDouble(nullptr, 3, stops, 1));
   EXPECT_FALSE(ZQSnapDouble(&location, 2, nullptr, 1));
   EXPECT_EQ(location, 5);
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: ioLoc != NULL"));
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: numStops == 0 || stops != NULL"));
+  EXPECT_TRUE(log.contains("Assertion failed: ZQSnapDouble was given no location to snap"));
+  EXPECT_TRUE(log.contains("Assertion failed: ZQSnapDouble was given no stops for a count of 2"));
 }
 
 TEST(UIUtilities, CornerMasksRadiiAndGranularities) {
