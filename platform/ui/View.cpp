@@ -33,6 +33,31 @@ class CursorUpdateRequest final : public QEvent {
 
 View::View(QWidget* parent) : QWidget(parent) {}
 
+void View::sendLiveResizingToViewsInside(QWidget* widget, bool began) {
+  if (widget == nullptr) return;
+  for (QObject* child : widget->children()) {
+    auto* inner = qobject_cast<QWidget*>(child);
+    if (inner == nullptr || inner->isWindow()) continue;
+    if (auto* view = dynamic_cast<View*>(inner))
+      began ? view->zqLiveResizingDidBegin() : view->zqLiveResizingDidEnd();
+    else
+      sendLiveResizingToViewsInside(inner, began);
+  }
+}
+
+void View::zqLiveResizingDidBegin() {
+  sendLiveResizingToViewsInside(this, true);
+}
+
+void View::zqLiveResizingDidEnd() {
+  sendLiveResizingToViewsInside(this, false);
+}
+
+bool View::zqIsDuringLiveReszing() const {
+  const auto* ours = dynamic_cast<const Window*>(window());
+  return ours != nullptr && ours->isDuringLiveResizing();
+}
+
 void View::forceCursorUpdate(int trackingArea, const Event& event) {
   Event update = event;
   update.type = EventType::cursorUpdate;

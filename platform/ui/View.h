@@ -84,6 +84,16 @@ class View : public QWidget, public Responder {
   void forceCursorUpdate(int trackingArea, const Event& event);
   void forceCursorUpdate(int trackingArea);
 
+  // A live resize of the window began or ended: the window tells the views
+  // of its content, and each passes the message on to the views inside it
+  // (a view that reacts does its work, then calls this version).
+  virtual void zqLiveResizingDidBegin();
+  virtual void zqLiveResizingDidEnd();
+  // Whether the view's window is being resized live.
+  bool zqIsDuringLiveReszing() const;
+  // The message sent to the outermost views inside the widget (not to it).
+  static void sendLiveResizingToViewsInside(QWidget* widget, bool began);
+
   Responder* defaultNextResponder() const override;
   std::string responderDescription() const override;
 

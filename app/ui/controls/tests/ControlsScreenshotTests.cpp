@@ -1,12 +1,23 @@
 // Pictures of the controls for a person to look at (build/…/ui-shots); each
 // test checks only that its picture was drawn.
 
+#include "TarnovelBase/NumberFormatter.h"
+#include "TarnovelBase/ZQAngleFormatter.h"
+#include "TarnovelBase/ZQBeatMultiplierFormatter.h"
 #include "TarnovelBase/ZQColor.h"
+#include "TarnovelBase/ZQDMXRangeFormatter.h"
+#include "TarnovelBase/ZQDurationFormatter.h"
+#include "TarnovelBase/ZQLengthFormatter.h"
 #include "app/ui/controls/ZQButton.h"
 #include "app/ui/controls/ZQColorDrawing.h"
 #include "app/ui/controls/ZQDrawingUtilities.h"
+#include "app/ui/controls/ZQLinearSlider.h"
 #include "app/ui/controls/ZQMatrix.h"
+#include "app/ui/controls/ZQNumericTextField.h"
+#include "app/ui/controls/ZQSliderFunction.h"
+#include "app/ui/controls/ZQStepper.h"
 #include "app/ui/controls/ZQSwitch.h"
+#include "app/ui/controls/ZQUIColors.h"
 #include "app/ui/controls/tests/ControlsTestSupport.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Image.h"
@@ -14,7 +25,9 @@
 #include "tests/ui/UiTest.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -328,6 +341,158 @@ TEST_F(ControlsScreenshotTests, EveryKindOfColourSwatch) {
   });
   window->setContentView(content);
   shoot(content, "ZQColor-Swatches");
+}
+
+TEST_F(ControlsScreenshotTests, LinearSlidersInTheirForms) {
+  QWidget* content = nullptr;
+  QGridLayout* grid = darkGrid(QSize(620, 420), &content);
+  auto slider = [](int width, int height, double min, double max, double value) {
+    auto* made = new ZQLinearSlider(QRect(0, 0, width, height));
+    made->setFixedSize(width, height);
+    made->setFunction(ZQSliderFunction::make(min, max));
+    made->setDoubleValue(value);
+    return made;
+  };
+  int row = 0;
+  auto add = [&](const char* title, QWidget* widget, int column = 0) {
+    grid->addWidget(caption(title), row, column);
+    grid->addWidget(widget, row + 1, column, Qt::AlignLeft | Qt::AlignTop);
+  };
+
+  auto* labelled = slider(240, 22, 0, 1, 0.6);
+  labelled->setLabel("Intensity");
+  labelled->setValueFormatterBlock(ZQSliderPercentFormatterBlock);
+  add("Label and value", labelled);
+  auto* ticks = slider(240, 22, 0, 100, 40);
+  ticks->setTickMarksWithIntervals(25, 5, 1);
+  ticks->setShowsTickMarksOnlyWhileMouseInside(false);
+  add("Three ranks of tick marks", ticks, 1);
+  row += 2;
+
+  auto* bipolarZero = slider(240, 22, -1, 1, 0);
+  bipolarZero->setLabel("Balance");
+  bipolarZero->setValueFormatString("%.2f");
+  add("Bipolar −1…1 at 0", bipolarZero);
+  auto* bipolarHalf = slider(240, 22, -1, 1, -0.5);
+  bipolarHalf->setLabel("Balance");
+  bipolarHalf->setValueFormatString("%.2f");
+  add("Bipolar at −0.5", bipolarHalf, 1);
+  row += 2;
+
+  auto* range = slider(240, 22, 0, 100, 20);
+  range->setIsDoubleEnded(true);
+  range->setDoubleValue2(70);
+  range->setLabel("Pan range");
+  range->updateValue();
+  add("Double-ended 20–70", range);
+  auto* cut = slider(170, 22, 0, 1, 0.35);
+  cut->setLabel("A label far too long for its slider");
+  cut->setValueFormatterBlock(ZQSliderPercentFormatterBlock);
+  add("Label cut with …", cut, 1);
+  row += 2;
+
+  auto* disabled = slider(240, 22, 0, 1, 0.5);
+  disabled->setLabel("Zoom");
+  disabled->setEnabled(false);
+  add("Disabled", disabled);
+  auto* box = new QFrame();
+  box->setFixedSize(260, 46);
+  box->setAutoFillBackground(true);
+  QPalette boxPalette = box->palette();
+  boxPalette.setColor(QPalette::Window, QColor(70, 70, 70));
+  box->setPalette(boxPalette);
+  auto* inBox = new ZQLinearSlider(QRect(10, 12, 240, 22), box);
+  inBox->setFunction(ZQSliderFunction::make(0, 1));
+  inBox->setDoubleValue(0.7);
+  inBox->setBezelStyle(2);
+  inBox->setLabel("Frost");
+  inBox->setValueFormatterBlock(ZQSliderPercentFormatterBlock);
+  add("Inside a box", box, 1);
+  row += 2;
+
+  auto* verticals = new QWidget();
+  auto* columns = new QHBoxLayout(verticals);
+  columns->setContentsMargins(0, 0, 0, 0);
+  auto* vertical = slider(22, 110, 0, 1, 0.3);
+  auto* verticalTicks = slider(22, 110, 0, 100, 75);
+  verticalTicks->setTickMarksWithIntervals(50, 10, 0);
+  verticalTicks->setShowsTickMarksOnlyWhileMouseInside(false);
+  // Too narrow for a value text: none is shown.
+  vertical->setValueFormatString("");
+  verticalTicks->setValueFormatString("");
+  columns->addWidget(vertical);
+  columns->addWidget(verticalTicks);
+  columns->addStretch(1);
+  add("Vertical", verticals);
+  grid->setRowStretch(row + 2, 1);
+  shoot(content, "ZQLinearSlider-Forms");
+}
+
+TEST_F(ControlsScreenshotTests, SteppersBorderedAndNotEachHalfPressed) {
+  QWidget* content = nullptr;
+  QGridLayout* grid = darkGrid(QSize(420, 110), &content);
+  const char* names[] = {"Bordered", "Upper pressed", "Lower pressed", "Unbordered", "Upper", "Lower"};
+  for (int i = 0; i < 6; ++i) {
+    auto* holder = new QWidget();
+    holder->setFixedSize(20, 26);
+    auto* stepper = new ZQStepper(QRect(0, 0, 13, 22), holder);
+    stepper->setBordered(i < 3);
+    if (i % 3 == 1) stepper->setHighlightedPart(ZQStepper::upper);
+    if (i % 3 == 2) stepper->setHighlightedPart(ZQStepper::lower);
+    grid->addWidget(caption(names[i]), 0, i);
+    grid->addWidget(holder, 1, i, Qt::AlignLeft);
+  }
+  processEvents();
+  frameAfter(1);
+  shoot(content, "ZQStepper-States");
+}
+
+TEST_F(ControlsScreenshotTests, NumericFieldsWithEachFormatter) {
+  QWidget* content = nullptr;
+  QGridLayout* grid = darkGrid(QSize(460, 300), &content);
+  auto number = std::make_shared<NumberFormatter>();
+  number->maximumFractionDigits = 1;
+  auto percent = std::make_shared<NumberFormatter>();
+  percent->style = NumberFormatter::Style::percent;
+  percent->maximumFractionDigits = 0;
+  auto duration = std::make_shared<ZQDurationFormatter>();
+  duration->showsMinutes = true;
+  auto angle = std::make_shared<ZQAngleFormatter>();
+  auto range = std::make_shared<ZQDMXRangeFormatter>();
+  auto beats = std::make_shared<ZQBeatMultiplierFormatter>();
+  auto length = std::make_shared<ZQLengthFormatter>();
+  struct Row {
+    const char* title;
+    std::shared_ptr<const Formatter> formatter;
+    platform::PropertyValue value;
+  };
+  const Row rows[] = {
+      {"Number", number, platform::PropertyValue(128.5)},
+      {"Percent", percent, platform::PropertyValue(0.75)},
+      {"Duration", duration, platform::PropertyValue(83.5)},
+      {"Angle", angle, platform::PropertyValue(270.0)},
+      {"DMX range", range, range->objectValueForString("10 - 20").value_or(platform::PropertyValue())},
+      {"Beat multiplier", beats, platform::PropertyValue(std::int64_t{4})},
+      {"Length", length, platform::PropertyValue(std::int64_t{12})},
+  };
+  int index = 0;
+  for (const Row& r : rows) {
+    auto* holder = new QWidget();
+    holder->setFixedSize(150, 24);
+    auto* field = new ZQNumericTextField(holder);
+    field->setGeometry(0, 0, 120, 24);
+    field->setFormatter(r.formatter);
+    field->setText(QString::fromStdString(r.formatter->stringForObjectValue(r.value).value_or("")));
+    auto* stepper = new ZQStepper(QRect(123, 1, 13, 22), holder);
+    stepper->setControl(field);
+    stepper->setBordered(true);
+    field->setStepper(stepper);
+    grid->addWidget(caption(r.title), index / 2 * 2, index % 2);
+    grid->addWidget(holder, index / 2 * 2 + 1, index % 2, Qt::AlignLeft);
+    ++index;
+  }
+  grid->setRowStretch(8, 1);
+  shoot(content, "ZQNumericTextField-Formatters");
 }
 
 }  // namespace

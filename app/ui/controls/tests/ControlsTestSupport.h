@@ -68,6 +68,35 @@ class ViewSettings final : public platform::ObservableObject {
   bool outputOn_ = false;
 };
 
+// A fader of a cue: its level, each change undoable.
+class FaderModel final : public platform::ObservableObject {
+ public:
+  explicit FaderModel(platform::UndoManager* undo = nullptr) : undo_(undo) {}
+  double level() const { return level_; }
+  void setLevel(double value) {
+    const double old = level_;
+    changeProperty("level", level_, value);
+    ++writes;
+    if (undo_ != nullptr) {
+      undo_->registerUndo(this, [this, old] { setLevel(old); });
+      undo_->setActionName("Level");
+    }
+  }
+  int writes = 0;
+
+  static const platform::ObservableClass& staticClass() {
+    static const platform::ObservableClass description =
+        platform::ObservableClass::describe<FaderModel>("FaderModel")
+            .property("level", &FaderModel::level, &FaderModel::setLevel);
+    return description;
+  }
+  const platform::ObservableClass& observableClass() const override { return staticClass(); }
+
+ private:
+  platform::UndoManager* undo_;
+  double level_ = 0;
+};
+
 class UndoDelegate final : public platform::ui::WindowDelegate {
  public:
   explicit UndoDelegate(platform::UndoManager& undo) : undo_(undo) {}
