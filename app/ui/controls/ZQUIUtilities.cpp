@@ -190,7 +190,8 @@ void ZQTrackMouseDownGesture(QWidget* view, const Event& mouseDown, double dista
         if (completion) completion(*result);
       });
   running = session;
-  session->startPeriodicEvents(delay, 1.0);
+  // An infinite delay asks for no hold at all.
+  if (std::isfinite(delay)) session->startPeriodicEvents(delay, 1.0);
 }
 
 std::uint64_t ZQLayerCornerMask(std::uint64_t cornerMask) {

@@ -85,7 +85,8 @@ enum class ZQMouseDownGesture : std::int64_t {
 };
 
 // Tracks the mouse after the mouse-down (a tracking session of the view)
-// and calls the completion with the gesture once it is known. The events
+// and calls the completion with the gesture once it is known. An infinite
+// delay never makes a hold. The events
 // it takes are consumed; the caller goes on from the completion (a drag
 // begins its own session there).
 void ZQTrackMouseDownGesture(QWidget* view, const platform::ui::Event& mouseDown, double distance,
