@@ -258,7 +258,11 @@ QWidget* TableView::makeCellView(std::size_t column, std::size_t row) {
 
 TableRowView* TableView::makeRowView(std::size_t row) {
   TableRowView* rowView = delegate_ != nullptr ? delegate_->rowViewForRow(*this, row) : nullptr;
-  return rowView != nullptr ? rowView : new TableRowView();
+  return rowView != nullptr ? rowView : makeDefaultRowView();
+}
+
+TableRowView* TableView::makeDefaultRowView() {
+  return new TableRowView();
 }
 
 std::optional<PasteboardItem> TableView::modelPasteboardItemForRow(std::size_t row) {
@@ -881,7 +885,7 @@ QWidget* OutlineView::makeCellView(std::size_t column, std::size_t row) {
 TableRowView* OutlineView::makeRowView(std::size_t row) {
   TableRowView* rowView =
       outlineDelegate_ != nullptr ? outlineDelegate_->rowViewForItem(*this, itemAtRow(row)) : nullptr;
-  if (rowView == nullptr) rowView = new TableRowView();
+  if (rowView == nullptr) rowView = makeDefaultRowView();
   OutlineItem item = itemAtRow(row);
   if (outlineSource_ != nullptr && outlineSource_->isItemExpandable(*this, item)) {
     DisclosureButton* button = makeDisclosureButton();

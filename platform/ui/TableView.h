@@ -327,11 +327,15 @@ class TableView : public QAbstractScrollArea, public Responder {
   virtual std::size_t modelRowCount();
   virtual QWidget* makeCellView(std::size_t column, std::size_t row);
   virtual TableRowView* makeRowView(std::size_t row);
+  // The row view when the delegate makes none.
+  virtual TableRowView* makeDefaultRowView();
   virtual double modelHeightOfRow(std::size_t row);
   // Places the cell views (and an outline's disclosure button) in the row view.
   virtual void layoutRowView(TableRowView& rowView, std::size_t row);
   // After the selection changed.
   virtual void selectionDidChange();
+  // For subclasses that take a click themselves.
+  void setClickedRow(int row) { clickedRow_ = row; }
   virtual std::optional<PasteboardItem> modelPasteboardItemForRow(std::size_t row);
   virtual unsigned modelValidateDrop(const DraggingInfo& info, std::size_t row, TableDropOperation operation);
   virtual bool modelAcceptDrop(const DraggingInfo& info, std::size_t row, TableDropOperation operation);
