@@ -531,7 +531,9 @@ Event Event::fromQt(const QWheelEvent& qt, QWidget* receiver) {
   event.timestamp = seconds(qt.timestamp());
   event.window = windowOf(receiver);
   event.locationInWindow = locationIn(receiver, qt.position());
-  if (!qt.pixelDelta().isNull()) {
+  // A device that reports phases (a trackpad) is precise, also in the
+  // events that move nothing (the end of a gesture).
+  if (!qt.pixelDelta().isNull() || qt.phase() != Qt::NoScrollPhase) {
     event.hasPreciseScrollingDeltas = true;
     event.scrollingDeltaX = qt.pixelDelta().x();
     event.scrollingDeltaY = qt.pixelDelta().y();

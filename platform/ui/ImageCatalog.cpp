@@ -43,8 +43,35 @@ const std::vector<std::string>& ImageCatalog::namedImageNames() {
       "Capabilities/Zoom",
       "CheckmarkTemplate",
       "DashTemplate",
+      "Design/Bounce",
+      "Design/Indexing",
+      "Design/RotateCCW",
+      "Design/RotateCW",
+      "EffectChooser-MovementTemplate",
+      "EffectChooser-PatternTemplate",
+      "EffectChooser-WaveTemplate",
+      "FED-ConstantTemplate",
+      "FED-DecreasingTemplate",
+      "FED-IncreasingTemplate",
+      "Fixtures/Blinder",
+      "Fixtures/Bulb",
+      "Fixtures/FogMachine",
+      "Fixtures/LEDBar",
+      "Fixtures/LEDMatrix",
+      "Fixtures/LEDStrip",
+      "Fixtures/Laser",
+      "Fixtures/MovingHead",
+      "Fixtures/MovingHeadArray",
+      "Fixtures/PAR",
+      "Fixtures/PARArray",
+      "Fixtures/Panel",
+      "Fixtures/Scanner",
+      "Fixtures/Strobe",
+      "Fixtures/Unknown",
       "Generic/Off",
       "Generic/On",
+      "Generic/RainbowCCW",
+      "Generic/RainbowCW",
       "Keys/LeftArrow",
       "Keys/Shift",
       "Live/Cuelist",
@@ -76,7 +103,25 @@ const std::vector<std::string>& ImageCatalog::namedImageNames() {
       "Preferences/Timing",
       "PresetList/Group",
       "PresetList/Preset",
+      "Prism-EightFacetTemplate",
+      "Prism-FiveFacetCenterTemplate",
+      "Prism-FiveFacetLinearTemplate",
+      "Prism-FiveFacetTemplate",
+      "Prism-FourFacetLinearTemplate",
+      "Prism-FourFacetTemplate",
+      "Prism-NoneTemplate",
+      "Prism-SixFacetLinearTemplate",
+      "Prism-SixFacetTemplate",
+      "Prism-SixteenFacetTemplate",
+      "Prism-ThreeFacetLinearTemplate",
+      "Prism-ThreeFacetTemplate",
+      "Prism-TwoFacetTemplate",
       "PullDownArrowYTemplate",
+      "Rainbow",
+      "RandomColor1",
+      "RandomColor2",
+      "RandomColor3",
+      "SoundControlledColor",
       "Toolbar/AddTextItem",
       "Toolbar/CueButton",
       "Toolbar/CueButton-Small",
@@ -217,6 +262,25 @@ QSvgRenderer* ImageCatalog::renderer(std::string_view name, bool symbol) const {
   return renderer;
 }
 
+bool ImageCatalog::isTemplate(std::string_view name, bool symbol) {
+  if (symbol) return true;
+  static const std::set<std::string, std::less<>> coloured{
+      "Generic/RainbowCCW", "Generic/RainbowCW",   "Rainbow", "RandomColor1", "RandomColor2",
+      "RandomColor3",       "SoundControlledColor"};
+  // Fixture pictures are drawings in colour, shown as they are.
+  return !coloured.contains(name) && !name.starts_with("Fixtures/");
+}
+
+QSizeF ImageCatalog::naturalSize(std::string_view name, bool symbol) const {
+  QSvgRenderer* svg = renderer(name, symbol);
+  return svg != nullptr ? QSizeF(svg->defaultSize()) : QSizeF();
+}
+
+void ImageCatalog::draw(std::string_view name, bool symbol, QPainter& painter, const QRectF& rect) const {
+  if (QSvgRenderer* svg = renderer(name, symbol); svg != nullptr && !rect.isEmpty())
+    svg->render(&painter, rect);
+}
+
 QImage ImageCatalog::image(std::string_view name, QSize size, std::optional<QColor> tint,
                            double devicePixelRatio, bool symbol) const {
   QSvgRenderer* svg = renderer(name, symbol);
@@ -243,8 +307,10 @@ QIcon ImageCatalog::icon(std::string_view name, bool symbol) const {
     for (int size : {16, 20, 24, 32}) {
       for (double ratio : {1.0, 2.0}) {
         const QSize points(size, size);
+        const bool tinted = isTemplate(name, symbol);
         auto pixmapOf = [&](const QColor& color) {
-          return QPixmap::fromImage(image(name, points, color, ratio, symbol));
+          return QPixmap::fromImage(
+              image(name, points, tinted ? std::optional<QColor>(color) : std::nullopt, ratio, symbol));
         };
         icon.addPixmap(pixmapOf(palette.color(QPalette::Active, QPalette::WindowText)), QIcon::Normal);
         icon.addPixmap(pixmapOf(palette.color(QPalette::Disabled, QPalette::WindowText)), QIcon::Disabled);

@@ -21,7 +21,7 @@ Layer* LayerView::layerAt(QPointF point) const {
 }
 
 void LayerView::layerTreeChanged() {
-  update();
+  if (!painting_) update();
 }
 
 void LayerView::paintEvent(QPaintEvent*) {
@@ -29,7 +29,9 @@ void LayerView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setRenderHint(QPainter::TextAntialiasing);
+  painting_ = true;
   root_->render(painter);
+  painting_ = false;
 }
 
 void LayerView::resizeEvent(QResizeEvent* event) {

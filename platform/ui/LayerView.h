@@ -24,7 +24,8 @@ class LayerView : public View {
   const std::shared_ptr<Layer>& rootLayer() const { return root_; }
   // The deepest layer at a point of the view, null when none.
   Layer* layerAt(QPointF point) const;
-  // Internal: a layer of the tree changed.
+  // Internal: a layer of the tree changed. Changes made while the tree is
+  // being drawn (layout run by the drawing) show in that drawing already.
   void layerTreeChanged();
 
  protected:
@@ -33,6 +34,7 @@ class LayerView : public View {
 
  private:
   std::shared_ptr<Layer> root_;
+  bool painting_ = false;
 };
 
 }  // namespace tarnovel::platform::ui

@@ -51,6 +51,8 @@ int qtKeyForCharacter(char32_t c) {
       return Qt::Key_Enter;
     case KeyCharacter::tab:
       return Qt::Key_Tab;
+    case KeyCharacter::backTab:
+      return Qt::Key_Backtab;
     case KeyCharacter::escape:
       return Qt::Key_Escape;
     case KeyCharacter::deleteBackward:

@@ -197,6 +197,11 @@ class Menu final : public std::enable_shared_from_this<Menu> {
   bool autoenablesItems() const { return autoenables_; }
   void setAutoenablesItems(bool value) { autoenables_ = value; }
 
+  // Any value the menu carries for the code that acts on its choice (the
+  // fixtures a context menu is about); none removes it.
+  const PropertyValue& representedObject() const { return menuRepresentedObject_; }
+  void setRepresentedObject(PropertyValue object) { menuRepresentedObject_ = std::move(object); }
+
   // Not owned: the delegate outlives the menu or is cleared first.
   MenuDelegate* delegate() const { return delegate_; }
   void setDelegate(MenuDelegate* delegate) { delegate_ = delegate; }
@@ -241,6 +246,7 @@ class Menu final : public std::enable_shared_from_this<Menu> {
   std::vector<std::shared_ptr<MenuItem>> items_;
   bool autoenables_ = true;
   MenuDelegate* delegate_ = nullptr;
+  PropertyValue menuRepresentedObject_;
   Menu* supermenu_ = nullptr;
   std::vector<std::weak_ptr<std::function<void()>>> observers_;
   std::unique_ptr<QtState> qt_;

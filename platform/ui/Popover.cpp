@@ -38,6 +38,8 @@ class PopoverFrame final : public QWidget {
     qApp->installEventFilter(this);
   }
 
+  std::shared_ptr<Popover> popover() const { return popover_.lock(); }
+
   Popover::Edge edge = Popover::Edge::bottom;
   int arrowAt = 0;  // along the arrow's side, in this widget's coordinates
 
@@ -103,6 +105,12 @@ class PopoverFrame final : public QWidget {
 
 std::shared_ptr<Popover> Popover::make() {
   return std::shared_ptr<Popover>(new Popover());
+}
+
+std::shared_ptr<Popover> Popover::enclosing(const QWidget* view) {
+  for (const QWidget* w = view; w != nullptr; w = w->parentWidget())
+    if (const auto* frame = dynamic_cast<const PopoverFrame*>(w)) return frame->popover();
+  return nullptr;
 }
 
 Popover::~Popover() {

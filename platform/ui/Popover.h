@@ -52,6 +52,9 @@ class Popover : public std::enable_shared_from_this<Popover> {
 
   static std::shared_ptr<Popover> make();
   ~Popover();
+  // The popover showing the view (the view or one around it is its
+  // content), null when none.
+  static std::shared_ptr<Popover> enclosing(const QWidget* view);
 
   Behavior behavior() const { return behavior_; }
   void setBehavior(Behavior behavior) { behavior_ = behavior; }

@@ -42,6 +42,13 @@ struct Mirror {
   double y(double value) const { return height - value; }
   Point point(Point p) const { return {p.x, height - p.y}; }
   Rect rect(Rect r) const { return {{r.origin.x, height - r.origin.y - r.size.height}, r.size}; }
+  QRectF rect(const QRectF& r) const { return {r.x(), height - r.y() - r.height(), r.width(), r.height()}; }
+  QPointF point(QPointF p) const { return {p.x(), height - p.y()}; }
+  // Layer corner bits (Layer.h: 1 min x min y, 2 max x min y, 4 min x max y,
+  // 8 max x max y) of a drawing with y up, for a layer with y down.
+  static constexpr unsigned cornerMask(unsigned bits) {
+    return ((bits & 1) << 2) | ((bits & 4) >> 2) | ((bits & 2) << 2) | ((bits & 8) >> 2);
+  }
 };
 
 }  // namespace tarnovel::platform::ui

@@ -3,14 +3,77 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
 
+#include "platform/dispatch/Scheduler.h"
+#include "platform/ui/UiServices.h"
+#include "platform/ui/Window.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 
 namespace tarnovel::platform::ui {
 
+namespace {
+
+// A cursor update asked for in code, delivered ahead of waiting events.
+class CursorUpdateRequest final : public QEvent {
+ public:
+  static QEvent::Type kind() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  CursorUpdateRequest(int area, Event event) : QEvent(kind()), area(area), event(std::move(event)) {}
+  int area;
+  Event event;
+};
+
+}  // namespace
+
 View::View(QWidget* parent) : QWidget(parent) {}
+
+void View::sendLiveResizingToViewsInside(QWidget* widget, bool began) {
+  if (widget == nullptr) return;
+  for (QObject* child : widget->children()) {
+    auto* inner = qobject_cast<QWidget*>(child);
+    if (inner == nullptr || inner->isWindow()) continue;
+    if (auto* view = dynamic_cast<View*>(inner))
+      began ? view->zqLiveResizingDidBegin() : view->zqLiveResizingDidEnd();
+    else
+      sendLiveResizingToViewsInside(inner, began);
+  }
+}
+
+void View::zqLiveResizingDidBegin() {
+  sendLiveResizingToViewsInside(this, true);
+}
+
+void View::zqLiveResizingDidEnd() {
+  sendLiveResizingToViewsInside(this, false);
+}
+
+bool View::zqIsDuringLiveReszing() const {
+  const auto* ours = dynamic_cast<const Window*>(window());
+  return ours != nullptr && ours->isDuringLiveResizing();
+}
+
+void View::forceCursorUpdate(int trackingArea, const Event& event) {
+  Event update = event;
+  update.type = EventType::cursorUpdate;
+  QCoreApplication::postEvent(this, new CursorUpdateRequest(trackingArea, std::move(update)),
+                              Qt::HighEventPriority);
+}
+
+void View::forceCursorUpdate(int trackingArea) {
+  const QPointF inWindow = window()->mapFromGlobal(QCursor::pos());
+  Event event = Event::make(EventType::cursorUpdate, ModifierFlags{}, {inWindow.x(), inWindow.y()},
+                            dynamic_cast<Window*>(window()));
+  if (const auto& keyboard = uiServices().keyboard) event.modifierFlags = {keyboard->currentModifierFlags()};
+  if (Scheduler* scheduler = uiServices().scheduler)
+    event.timestamp = static_cast<double>(scheduler->now()) / 1e9;
+  forceCursorUpdate(trackingArea, event);
+}
 
 Responder* View::defaultNextResponder() const {
   return responderAboveWidget(this);
@@ -19,6 +82,10 @@ Responder* View::defaultNextResponder() const {
 std::string View::responderDescription() const {
   const QString name = objectName();
   return name.isEmpty() ? Responder::responderDescription() : "View \"" + name.toStdString() + "\"";
+}
+
+QPointF View::locationOf(const Event& event) const {
+  return mapFrom(window(), QPointF(event.locationInWindow.x, event.locationInWindow.y));
 }
 
 View* View::hitTest(QPointF) {
@@ -49,6 +116,11 @@ void View::updateTrackingAreas(QPointF point, bool present, const Event& source)
         Event event = source;
         event.type = inside ? EventType::mouseEntered : EventType::mouseExited;
         inside ? mouseEntered(event) : mouseExited(event);
+      }
+      if (inside && (area.options & TrackingArea::cursorUpdate)) {
+        Event event = source;
+        event.type = EventType::cursorUpdate;
+        cursorUpdate(event);
       }
     } else if (inside && present && (area.options & TrackingArea::mouseMoved)) {
       mouseMoved(source);
@@ -89,6 +161,12 @@ bool View::forwardMouse(QMouseEvent* event) {
 }
 
 bool View::event(QEvent* event) {
+  if (event->type() == CursorUpdateRequest::kind()) {
+    const auto& request = static_cast<const CursorUpdateRequest&>(*event);
+    for (const auto& area : trackingAreas_)
+      if (area.id == request.area) cursorUpdate(request.event);
+    return true;
+  }
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

@@ -48,6 +48,9 @@ class View : public QWidget, public Responder {
   virtual void becomeFirstResponder() {}
   virtual void resignFirstResponder() {}
 
+  // An event's location (in its window) in this view's coordinates.
+  QPointF locationOf(const Event& event) const;
+
   // The view taking a click at the point (in this view's coordinates);
   // null lets it through to what lies below.
   virtual View* hitTest(QPointF point);
@@ -55,6 +58,8 @@ class View : public QWidget, public Responder {
   struct TrackingArea {
     static constexpr unsigned enteredAndExited = 1;
     static constexpr unsigned mouseMoved = 2;
+    // cursorUpdate when the mouse enters the area.
+    static constexpr unsigned cursorUpdate = 4;
     // The rectangle is the view's bounds, whatever they become.
     static constexpr unsigned inVisibleRect = 0x200;
     int id = 0;
@@ -66,6 +71,28 @@ class View : public QWidget, public Responder {
   void removeTrackingArea(int id);
   void removeAllTrackingAreas();
   const std::vector<TrackingArea>& trackingAreas() const { return trackingAreas_; }
+
+  // Sets the cursor for the part of the view the mouse is in: called when the
+  // mouse enters a tracking area with the cursorUpdate option, and when code
+  // asks for it (forceCursorUpdate). The event's type is cursorUpdate.
+  virtual void cursorUpdate(const Event& event) { (void)event; }
+  // Asks the view for its cursor again, as if the mouse had just entered the
+  // tracking area: at the event's location, modifiers and time, or (without
+  // an event) at the mouse's place now with the modifiers held now. The
+  // request goes ahead of the events already waiting; an unknown area does
+  // nothing.
+  void forceCursorUpdate(int trackingArea, const Event& event);
+  void forceCursorUpdate(int trackingArea);
+
+  // A live resize of the window began or ended: the window tells the views
+  // of its content, and each passes the message on to the views inside it
+  // (a view that reacts does its work, then calls this version).
+  virtual void zqLiveResizingDidBegin();
+  virtual void zqLiveResizingDidEnd();
+  // Whether the view's window is being resized live.
+  bool zqIsDuringLiveReszing() const;
+  // The message sent to the outermost views inside the widget (not to it).
+  static void sendLiveResizingToViewsInside(QWidget* widget, bool began);
 
   Responder* defaultNextResponder() const override;
   std::string responderDescription() const override;

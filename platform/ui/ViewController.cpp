@@ -15,6 +15,15 @@ namespace tarnovel::platform::ui {
 
 namespace {
 constexpr const char* kControllerProperty = "tarnovel.viewController";
+
+ViewController::ViewTreeLocalizer& viewTreeLocalizer() {
+  static ViewController::ViewTreeLocalizer localizer;
+  return localizer;
+}
+}  // namespace
+
+void ViewController::setViewTreeLocalizer(ViewTreeLocalizer localizer) {
+  viewTreeLocalizer() = std::move(localizer);
 }
 
 // Tells a view controller when its view is shown in and hidden from a window.
@@ -67,6 +76,7 @@ QWidget* ViewController::view() {
   view_ = view;
   view->setProperty(kControllerProperty, QVariant::fromValue(static_cast<void*>(this)));
   new ViewAppearanceWatcher(this, view);
+  if (const auto& localizer = viewTreeLocalizer()) localizer(view);
   viewDidLoad();
   return view;
 }

@@ -54,6 +54,12 @@ class ViewController : public Responder {
   // The controller whose view the widget is, null when none.
   static ViewController* controllerOfView(const QWidget* widget);
 
+  // A step run over every view that makeView built, before viewDidLoad:
+  // titles written as "@{Key}" become their localised texts there. One for
+  // the process; null removes it.
+  using ViewTreeLocalizer = std::function<void(QWidget* view)>;
+  static void setViewTreeLocalizer(ViewTreeLocalizer localizer);
+
   const std::string& title() const { return title_; }
   void setTitle(std::string title) { title_ = std::move(title); }
 

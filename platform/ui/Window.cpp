@@ -10,6 +10,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/UiServices.h"
 #include "platform/ui/UndoSupport.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/undo/UndoManager.h"
 
@@ -523,11 +524,15 @@ void Window::layOutHosts() {
 }
 
 void Window::beginLiveResizing() {
-  if (liveResizing_++ == 0) liveResizingDidBegin();
+  if (liveResizing_++ != 0) return;
+  liveResizingDidBegin();
+  View::sendLiveResizingToViewsInside(centralWidget(), true);
 }
 
 void Window::endLiveResizing() {
-  if (--liveResizing_ == 0) liveResizingDidEnd();
+  if (liveResizing_ <= 0 || --liveResizing_ != 0) return;
+  liveResizingDidEnd();
+  View::sendLiveResizingToViewsInside(centralWidget(), false);
 }
 
 bool Window::willSendEvent(const Event&) {

@@ -38,6 +38,8 @@ class UndoManager {
   using Action = std::function<void()>;
 
   explicit UndoManager(NotificationCenter& center = NotificationCenter::defaultCenter());
+  // Where the manager posts its notifications.
+  NotificationCenter& notificationCenter() const { return center_; }
   ~UndoManager();
   UndoManager(const UndoManager&) = delete;
   UndoManager& operator=(const UndoManager&) = delete;

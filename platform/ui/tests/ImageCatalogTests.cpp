@@ -60,8 +60,9 @@ TEST_F(ImageCatalogTests, ASheetOfEveryImage) {
     for (bool symbol : {false, true})
       for (const auto& name : symbol ? symbols : named) {
         const QPoint at((i % columns) * cell + 8, (i / columns) * cell + 8);
-        painter.drawImage(at,
-                          ImageCatalog::shared().image(name, QSize(24, 24), QColor(30, 30, 30), 1, symbol));
+        const std::optional<QColor> tint =
+            ImageCatalog::isTemplate(name, symbol) ? std::optional<QColor>(QColor(30, 30, 30)) : std::nullopt;
+        painter.drawImage(at, ImageCatalog::shared().image(name, QSize(24, 24), tint, 1, symbol));
         ++i;
       }
   }
