@@ -7,6 +7,25 @@
 
 namespace tarnovel {
 
+std::string RichText::plainText() const {
+  std::string text;
+  for (const auto& run : runs) text += run.text;
+  return text;
+}
+
+std::optional<RichText> Formatter::richTextForObjectValue(const platform::PropertyValue& object,
+                                                          const TextAttributes& defaults) const {
+  auto text = stringForObjectValue(object);
+  if (!text) return std::nullopt;
+  RichText rich;
+  if (!text->empty()) rich.runs.push_back({std::move(*text), defaults});
+  return rich;
+}
+
+Formatter::PartialCheck Formatter::isPartialStringValid(std::string_view) const {
+  return {};
+}
+
 std::optional<double> formatterNumberAsDouble(const platform::PropertyValue& object) {
   if (const auto* number = object.getIf<double>()) return *number;
   if (const auto* number = object.getIf<std::int64_t>()) return static_cast<double>(*number);

@@ -9,11 +9,13 @@ function(tarnovel_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# tarnovel_add_tests(<module name> SOURCES ... DEPS ... [ENVIRONMENT ...])
+# tarnovel_add_tests(<module name> SOURCES ... DEPS ... [ENVIRONMENT ...] [PROPERTIES ...])
 # One GoogleTest executable per module; test names are prefixed with the module
-# name so that `ctest -R <module>` selects them.
+# name so that `ctest -R <module>` selects them. PROPERTIES are further CTest
+# properties of every test (for example RESOURCE_LOCK AbletonLink, so that
+# tests whose peers find each other on the network never run side by side).
 function(tarnovel_add_tests module)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT;PROPERTIES" ${ARGN})
   string(REPLACE "/" "_" exe "${module}")
   set(exe "${exe}Tests")
   add_executable(${exe} ${ARG_SOURCES})
@@ -25,15 +27,16 @@ function(tarnovel_add_tests module)
     TEST_PREFIX "${module}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" ${ARG_PROPERTIES})
 endfunction()
 
-# tarnovel_add_module(<target> [TEST_NAME <module name>] DEPS ... [PRIVATE_DEPS ...] [TEST_DEPS ...])
+# tarnovel_add_module(<target> [TEST_NAME <module name>] DEPS ... [PRIVATE_DEPS ...] [TEST_DEPS ...]
+#                     [TEST_ENVIRONMENT ...] [TEST_PROPERTIES ...])
 # A library made of every .cpp file of the calling folder, and its test
 # executable made of every .cpp file of its tests/ folder. Files are picked up
 # when they appear (CONFIGURE_DEPENDS), so adding a class needs no edit here.
 function(tarnovel_add_module target)
-  cmake_parse_arguments(ARG "" "TEST_NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_ENVIRONMENT;TEST_PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(sources)
     tarnovel_add_library(${target} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
@@ -48,7 +51,7 @@ function(tarnovel_add_module target)
       set(ARG_TEST_NAME ${target})
     endif()
     tarnovel_add_tests(${ARG_TEST_NAME} SOURCES ${test_sources} DEPS ${target} ${ARG_TEST_DEPS}
-                       ENVIRONMENT ${ARG_TEST_ENVIRONMENT})
+                       ENVIRONMENT ${ARG_TEST_ENVIRONMENT} PROPERTIES ${ARG_TEST_PROPERTIES})
   endif()
 endfunction()
 

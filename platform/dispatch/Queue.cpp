@@ -133,6 +133,24 @@ class SerialQueue final : public Queue {
     }
   }
 
+  // Destroys the queued work (never a waiting synchronous caller's place);
+  // returns whether there was any.
+  bool discardWork() {
+    std::deque<Item> discarded;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto it = items_.begin(); it != items_.end();) {
+        if (std::holds_alternative<Work>(*it)) {
+          discarded.push_back(std::move(*it));
+          it = items_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    return !discarded.empty();
+  }
+
   void async(Work work) override {
     bool submit = false;
     {
@@ -292,7 +310,27 @@ class MainQueue final : public Queue {
 namespace detail {
 
 std::shared_ptr<Queue> makeSerialQueue(Scheduler& scheduler, std::string label, QoS qos) {
-  return std::make_shared<SerialQueue>(scheduler, std::move(label), qos);
+  auto queue = std::make_shared<SerialQueue>(scheduler, std::move(label), qos);
+  SchedulerCore& core = scheduler.core();
+  std::lock_guard lock(core.serialQueuesMutex);
+  std::vector<std::weak_ptr<Queue>>& queues = core.serialQueues;
+  if (queues.size() == queues.capacity())
+    std::erase_if(queues, [](const std::weak_ptr<Queue>& entry) { return entry.expired(); });
+  queues.push_back(queue);
+  return queue;
+}
+
+bool discardSerialQueueWork(SchedulerCore& core) {
+  std::vector<std::shared_ptr<Queue>> live;
+  {
+    std::lock_guard lock(core.serialQueuesMutex);
+    for (const std::weak_ptr<Queue>& entry : core.serialQueues)
+      if (std::shared_ptr<Queue> queue = entry.lock()) live.push_back(std::move(queue));
+  }
+  bool discarded = false;
+  for (const std::shared_ptr<Queue>& queue : live)
+    discarded |= static_cast<SerialQueue&>(*queue).discardWork();
+  return discarded;
 }
 
 std::shared_ptr<Queue> makeConcurrentQueue(Scheduler& scheduler, std::string label, QoS qos) {

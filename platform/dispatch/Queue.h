@@ -59,7 +59,8 @@ class Queue : public std::enable_shared_from_this<Queue> {
   std::invoke_result_t<F&> sync(F&& f) {
     using R = std::invoke_result_t<F&>;
     if constexpr (std::is_void_v<R>) {
-      syncCall(&callVoid<F>, &f);
+      // F is a reference type when the callable came as an lvalue.
+      syncCall(&callVoid<std::remove_reference_t<F>>, &f);
     } else {
       std::optional<R> result;
       auto call = [&] { result.emplace(f()); };

@@ -44,6 +44,9 @@ Scheduler::Scheduler(std::unique_ptr<detail::SchedulerCore> core) : core_(std::m
 Scheduler::~Scheduler() {
   core_->shutdown();
   if (mainRunLoop_) detail::discardRunLoopWork(*mainRunLoop_);
+  // Destroying work may queue more (the core drops what reaches it now).
+  while (detail::discardSerialQueueWork(*core_)) {
+  }
   for (auto& queue : globalQueues_) queue.reset();
   mainQueue_.reset();
   mainRunLoop_.reset();

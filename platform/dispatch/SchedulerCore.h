@@ -8,9 +8,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace tarnovel::platform::detail {
 
@@ -89,6 +91,11 @@ class SchedulerCore {
 
   std::atomic<long> liveObjects{0};
 
+  // The serial queues made on this scheduler, so that its destruction can
+  // drop the work they still hold (see discardSerialQueueWork).
+  std::mutex serialQueuesMutex;
+  std::vector<std::weak_ptr<Queue>> serialQueues;
+
  private:
   Scheduler& owner_;
 };
@@ -142,6 +149,11 @@ std::shared_ptr<Queue> makeMainQueue(Scheduler& scheduler, RunLoop& mainRunLoop)
 // Destroys the performs, timers and main-queue work of a run loop whose
 // scheduler is going away.
 void discardRunLoopWork(RunLoop& runLoop);
+// Destroys the work still queued on the serial queues of a scheduler that is
+// going away; returns whether there was any. Work may hold its own queue (a
+// timer's cancel handler holds the timer, which holds its queue), so without
+// this neither would ever be released.
+bool discardSerialQueueWork(SchedulerCore& core);
 
 std::unique_ptr<SchedulerCore> makeRealSchedulerCore(Scheduler& owner, unsigned baseThreads);
 std::unique_ptr<SchedulerCore> makeVirtualSchedulerCore(Scheduler& owner, HostTime start, Date wallAtStart);

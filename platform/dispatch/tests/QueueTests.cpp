@@ -221,6 +221,27 @@ TEST(Queue, LifetimeOfQueuedWork) {
   EXPECT_EQ(token.use_count(), 1);
 }
 
+// Work that holds its own queue (directly, or through a cancelled timer whose
+// cancel handler still waits on the queue) is dropped with the scheduler
+// rather than keeping both alive and stopping the program.
+TEST(Scheduler, DestroyingASchedulerDropsQueuedWorkThatHoldsItsOwnQueue) {
+  auto token = std::make_shared<int>(0);
+  {
+    VirtualScheduler time;
+    auto queue = time.makeSerialQueue(queueLabel(".cycle"));
+    queue->async([queue, token] {});
+    auto timer = TimerSource::make(queue);
+    timer->setEventHandler([] {});
+    timer->setCancelHandler([token] {});
+    timer->resume();
+    timer->cancel();
+    timer.reset();
+    queue.reset();
+    EXPECT_EQ(token.use_count(), 3);
+  }
+  EXPECT_EQ(token.use_count(), 1);
+}
+
 TEST(SchedulerDeathTest, DestroyingASchedulerBeforeItsQueuesStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
