@@ -31,7 +31,7 @@ std::string_view typeName(BeamLayoutKind kind) {
 std::string localizedTypeNameForTypeName(std::string_view name) {
   // The stem before "BeamLayout" names the key ("BeamLayout-Grid").
   if (name.size() <= kTypeNameSuffix.size() || !name.ends_with(kTypeNameSuffix)) {
-    platform::assertionFailure(fmt::format("Unexpected type name: {}.", name));
+    platform::softAssert(false, fmt::format("Unexpected type name: {}.", name));
     return std::string(name);
   }
   std::string_view stem = name.substr(0, name.size() - kTypeNameSuffix.size());
@@ -67,7 +67,7 @@ std::optional<std::int64_t> roundedInteger(double value, std::int64_t min, std::
 
 BeamIndex numberOfBeamsAsUInt16(std::int64_t numberOfBeams) {
   if (numberOfBeams < 0 || numberOfBeams > kMaxNumberOfBeams) {
-    platform::assertionFailure(fmt::format("Number of beams {} does not fit a beam index.", numberOfBeams));
+    platform::softAssert(false, fmt::format("Number of beams {} does not fit a beam index.", numberOfBeams));
     return static_cast<BeamIndex>(std::clamp<std::int64_t>(numberOfBeams, 0, kMaxNumberOfBeams));
   }
   return static_cast<BeamIndex>(numberOfBeams);
@@ -75,7 +75,7 @@ BeamIndex numberOfBeamsAsUInt16(std::int64_t numberOfBeams) {
 
 bool checkBeamIndex(BeamIndex index, std::int64_t numberOfBeams) {
   if (std::int64_t(index) < numberOfBeams) return true;
-  platform::assertionFailure(fmt::format("Invalid beam index {} ({}).", index, numberOfBeams));
+  platform::softAssert(false, fmt::format("Invalid beam index {} ({}).", index, numberOfBeams));
   return false;
 }
 

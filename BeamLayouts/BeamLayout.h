@@ -6,7 +6,7 @@
 // value and the small helpers the kinds share.
 //
 // Beam indexes are zero-based 16-bit numbers. Out-of-range indexes and ring
-// or row numbers are refused through the assertion handler: the operation
+// or row numbers are refused with softAssert: the operation
 // changes nothing and answers an empty or neutral result, because a beam
 // index may come from a damaged profile and must never stop the program.
 
@@ -54,7 +54,7 @@ std::string_view typeName(BeamLayoutKind kind);
 // to "BeamLayout-", looked up in the strings table ("BeamLayout-Grid").
 std::string localizedTypeName(BeamLayoutKind kind);
 // The same for any type name; a name that is not "<stem>BeamLayout" is
-// reported to the assertion handler ("Unexpected type name: X.") and
+// reported with softAssert ("Unexpected type name: X.") and
 // answered as it is.
 std::string localizedTypeNameForTypeName(std::string_view typeName);
 
@@ -149,8 +149,8 @@ BeamIndex numberOfBeamsAsUInt16(const L& layout) {
   return numberOfBeamsAsUInt16(layout.numberOfBeams());
 }
 
-// Whether the index is a beam of a layout of that many beams; otherwise the
-// assertion handler is told.
+// Whether the index is a beam of a layout of that many beams; otherwise it
+// is reported with softAssert.
 bool checkBeamIndex(BeamIndex index, std::int64_t numberOfBeams);
 
 // The closed range between two beams of the layout, in either order; none

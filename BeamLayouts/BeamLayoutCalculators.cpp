@@ -183,7 +183,9 @@ RowsBeamLayoutCalculator::RowsBeamLayoutCalculator(const RowsBeamLayout& layout)
 
 Rect RowsBeamLayoutCalculator::rowRect(std::int64_t row) const {
   const auto& rows = beamLayout_.rows();
-  if (!platform::parameterAssert(row >= 0 && row < std::int64_t(rows.size()), "row < rows.count")) return {};
+  if (!platform::softAssert(row >= 0 && row < std::int64_t(rows.size()),
+                            "The row index is past the last row"))
+    return {};
   double y = 0;
   for (std::int64_t index = 0; index < row; ++index) y += double(rows[index].height);
   return {{0, y}, {boundingRect_.size.width, double(rows[row].height)}};
@@ -260,7 +262,7 @@ Point CoronaBeamLayoutCalculator::locationOfBeam(BeamIndex beam) const {
   if (beam == 0) return kOrigin;
   std::int64_t count = beamLayout_.numberOfCoronaBeams();
   if (beam > count) {
-    platform::assertionFailure("Invalid beam index.");
+    platform::softAssert(false, "Invalid beam index.");
     return kOrigin;
   }
   double angle = double(beam - 1) * 2 * std::numbers::pi / double(count);
@@ -284,10 +286,10 @@ std::optional<BeamIndex> CoronaBeamLayoutCalculator::beamIndexAtPoint(Point poin
 QPainterPath CoronaBeamLayoutCalculator::beamPath(BeamIndex beam, std::int64_t numberOfCoronaBeams,
                                                   ZQBeamShape beamShape, double gapWidth) {
   if (numberOfCoronaBeams < 1 || beam < 1 || beam > numberOfCoronaBeams) {
-    platform::assertionFailure("Invalid beam index.");
+    platform::softAssert(false, "Invalid beam index.");
     return {};
   }
-  if (!platform::parameterAssert(isFlat(beamShape), "beamShape == flat")) return {};
+  if (!platform::softAssert(isFlat(beamShape), "Only flat corona beams have an outline")) return {};
   if (numberOfCoronaBeams == 1)
     return detail::ringBand(kCoronaBandInner + gapWidth / 2, kCoronaBandOuter - gapWidth / 2);
   const double theta = 2 * std::numbers::pi / double(numberOfCoronaBeams);

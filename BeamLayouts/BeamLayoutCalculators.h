@@ -10,7 +10,7 @@
 // and hexagons work in units where a beam is 40 across (corona beams 8).
 //
 // A calculator is made once from a layout and never changes. Asking for a
-// beam the layout does not have is reported to the assertion handler and
+// beam the layout does not have is reported with softAssert and
 // answered with a neutral value (the origin, size 0, an empty path).
 
 #include "BeamLayouts/AnyBeamLayout.h"

@@ -179,8 +179,7 @@ AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targ
 
     case Kind::strip: {
       std::int64_t maxLength = StripBeamLayout::maxLength(fixtureType);
-      if (!platform::parameterAssert(maxLength > 0, "StripBeamLayout.maxLength(fixtureType) > 0"))
-        return layout;
+      if (!platform::softAssert(maxLength > 0, "The fixture type allows no strip")) return layout;
       return StripBeamLayout(std::min(maxLength, std::max<std::int64_t>(n, 2)), shape);
     }
 
@@ -221,7 +220,7 @@ AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targ
         for (std::int64_t row = 0; row < std::min(box.height, maxRows); ++row) rows.push_back({2, segments});
       } else if (std::holds_alternative<StripBeamLayout>(layout) ||
                  std::holds_alternative<UndefinedBeamLayout>(layout)) {
-        if (!platform::parameterAssert(maxRows > 0, "maxNumberOfRows(fixtureType) > 0")) return layout;
+        if (!platform::softAssert(maxRows > 0, "The fixture type allows no rows")) return layout;
         constexpr std::int64_t kSegmentsPerRow = 24;
         std::int64_t fullRows = std::max<std::int64_t>(n, 0) / kSegmentsPerRow;
         for (std::int64_t row = 0; row < std::min(fullRows, maxRows); ++row)
@@ -246,7 +245,7 @@ AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targ
     case Kind::none:
       break;
   }
-  platform::assertionFailure("Unknown beam layout type.");
+  platform::softAssert(false, "Unknown beam layout type.");
   return layout;
 }
 

@@ -37,7 +37,7 @@ bool supportsBeamShape(ZQBeamShape shape, BeamLayoutKind kind, ZQFixtureType fix
 
 // A layout of the target kind made from the layout. A target kind the type
 // has no limits for (a strip or rows for a type without strips or rows)
-// and the no-beam target are reported to the assertion handler, and the
+// and the no-beam target are reported with softAssert, and the
 // layout is answered unchanged.
 AnyBeamLayout convertBeamLayout(const AnyBeamLayout& layout, BeamLayoutKind targetKind,
                                 ZQFixtureType fixtureType);

@@ -122,8 +122,8 @@ BeamIndexSet BeamsConfiguration::beamIndexesOfRegion(std::size_t index) const {
   std::vector<BeamLayoutRegion> layoutRegions = regions(beamLayout);
   if (index < layoutRegions.size()) return layoutRegions[index].beamIndexes;
   std::size_t additional = index - layoutRegions.size();
-  if (!platform::parameterAssert(additional < additionalBeamsRegions.size(),
-                                 "index < beamLayoutRegions.count"))
+  if (!platform::softAssert(additional < additionalBeamsRegions.size(),
+                            "The region index is past the last region"))
     return {};
   std::int64_t start = numberOfMainBeams();
   for (std::size_t i = 0; i < additional; ++i)
@@ -133,17 +133,18 @@ BeamIndexSet BeamsConfiguration::beamIndexesOfRegion(std::size_t index) const {
 }
 
 std::optional<ClosedBeamIndexRange> BeamsConfiguration::beamRangeOfAdditionalRegion(std::size_t index) const {
-  if (!platform::parameterAssert(index < additionalBeamsRegions.size(),
-                                 "index < additionalBeamsRegions.count"))
+  if (!platform::softAssert(index < additionalBeamsRegions.size(),
+                            "The additional region index is past the last region"))
     return std::nullopt;
   std::int64_t count = regionBeams(additionalBeamsRegions[index]);
-  if (!platform::parameterAssert(count >= 1, "additionalBeamsRegions[index].numberOfBeams >= 1"))
+  if (!platform::softAssert(count >= 1, "An additional beams region needs at least one beam"))
     return std::nullopt;
   std::int64_t start = numberOfMainBeams();
   for (std::size_t i = 0; i < index; ++i)
     start = detail::saturatingAdd(start, regionBeams(additionalBeamsRegions[i]));
   std::int64_t last = detail::saturatingAdd(start, count - 1);
-  if (!platform::parameterAssert(last <= kMaxNumberOfBeams - 1, "last beam index <= 65534"))
+  if (!platform::softAssert(last <= kMaxNumberOfBeams - 1,
+                            "An additional beams region reaches past beam 65534"))
     return std::nullopt;
   return ClosedBeamIndexRange{static_cast<BeamIndex>(start), static_cast<BeamIndex>(last)};
 }

@@ -100,10 +100,11 @@ BeamIndexSet GridBeamLayout::beamIndexesBetween(BeamIndex anchor, BeamIndex curr
 
 std::vector<GridBeamLayout::Location> GridBeamLayout::fullGridLocations(std::int64_t columns,
                                                                         std::int64_t rows) {
-  if (!platform::parameterAssert(columns > 0 && rows > 0, "columns > 0 && rows > 0")) return {};
-  if (!platform::parameterAssert(
+  if (!platform::softAssert(columns > 0 && rows > 0, "A full grid needs at least one column and one row"))
+    return {};
+  if (!platform::softAssert(
           columns <= kMaxNumberOfBeams && rows <= kMaxNumberOfBeams && columns * rows <= kMaxNumberOfBeams,
-          "columns * rows <= 65535"))
+          "A full grid has at most 65535 beams"))
     return {};
   std::vector<Location> locations;
   locations.reserve(std::size_t(columns * rows));

@@ -13,7 +13,7 @@ namespace detail {
 namespace {
 
 bool isRing(std::int64_t ring) {
-  return platform::parameterAssert(ring >= 0 && ring < 4, "ring >= 0 && ring < 4");
+  return static_cast<bool>(platform::softAssert(ring >= 0 && ring < 4, "The ring index is outside 0 ... 3"));
 }
 
 }  // namespace

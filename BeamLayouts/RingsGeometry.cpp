@@ -86,7 +86,7 @@ Point locationFromList(const std::vector<Point>& locations, BeamIndex beam) {
 }
 
 void reportInvalidBeam(BeamIndex beam, std::int64_t total) {
-  platform::assertionFailure(fmt::format("Invalid beam index {} ({}).", beam, total));
+  platform::softAssert(false, fmt::format("Invalid beam index {} ({}).", beam, total));
 }
 
 Point scaled(Point p, double factor) {
@@ -133,7 +133,7 @@ std::optional<BeamIndex> DotRingsGeometry::beamIndexAtPoint(Point point) const {
 }
 
 QPainterPath DotRingsGeometry::beamPath(BeamIndex, double, bool) const {
-  platform::assertionFailure("Round ring beams have no outline path.");
+  platform::softAssert(false, "Round ring beams have no outline path.");
   return {};
 }
 
@@ -287,7 +287,7 @@ Point PerfectBeeEyeGeometry::locationOfBeam(BeamIndex beam) const {
     case 2:
       return detail::pointAtAngle((p * 30 - 15) * kDegree, kMiddleCircumradius + 20);
     default:
-      platform::assertionFailure("The bee eye has no ring beyond the second.");
+      platform::softAssert(false, "The bee eye has no ring beyond the second.");
       return kOrigin;
   }
 }
@@ -377,7 +377,7 @@ QPainterPath PerfectBeeEyeGeometry::beamPath(BeamIndex beam, double gapWidth, bo
       return mirrored;
     }
     default:
-      platform::assertionFailure("The bee eye has no ring beyond the second.");
+      platform::softAssert(false, "The bee eye has no ring beyond the second.");
       return {};
   }
 }

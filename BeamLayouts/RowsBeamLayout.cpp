@@ -53,15 +53,16 @@ std::optional<RowsBeamLayout::RowAndPosition> RowsBeamLayout::rowAndPositionOfBe
     if (remaining < segments) return RowAndPosition{std::int64_t(row), remaining};
     remaining -= segments;
   }
-  platform::assertionFailure(fmt::format("Invalid beam index {}!", beam));
+  platform::softAssert(false, fmt::format("Invalid beam index {}!", beam));
   return std::nullopt;
 }
 
 std::optional<BeamIndex> RowsBeamLayout::beamIndexAt(std::int64_t row, std::int64_t position) const {
-  if (!platform::parameterAssert(row >= 0 && row < std::int64_t(rows_.size()), "row < rows.count"))
+  if (!platform::softAssert(row >= 0 && row < std::int64_t(rows_.size()),
+                            "The row index is past the last row"))
     return std::nullopt;
-  if (!platform::parameterAssert(position >= 0 && position < rows_[row].numberOfSegments,
-                                 "position < rows[row].numberOfSegments"))
+  if (!platform::softAssert(position >= 0 && position < rows_[row].numberOfSegments,
+                            "The position is past the end of the row"))
     return std::nullopt;
   BeamIndexRange range = beamRangeOfRow(row);
   std::int64_t beam = std::int64_t(range.lowerBound) + position;
@@ -70,7 +71,9 @@ std::optional<BeamIndex> RowsBeamLayout::beamIndexAt(std::int64_t row, std::int6
 }
 
 BeamIndexRange RowsBeamLayout::beamRangeOfRow(std::int64_t row) const {
-  if (!platform::parameterAssert(row >= 0 && row < std::int64_t(rows_.size()), "row < rows.count")) return {};
+  if (!platform::softAssert(row >= 0 && row < std::int64_t(rows_.size()),
+                            "The row index is past the last row"))
+    return {};
   std::int64_t start = 0;
   for (std::int64_t index = 0; index < row; ++index)
     start = detail::saturatingAdd(start, std::max<std::int64_t>(rows_[index].numberOfSegments, 0));

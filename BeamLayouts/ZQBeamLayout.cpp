@@ -292,20 +292,20 @@ std::shared_ptr<ZQBeamLayout> ZQBeamLayout::singleBeamLayoutWithBeamShape(ZQBeam
 
 std::shared_ptr<ZQBeamLayout> ZQBeamLayout::stripBeamLayoutWithLength(std::int64_t length,
                                                                       ZQBeamShape beamShape) {
-  if (!platform::parameterAssert(length >= 1, "length >= 1")) length = 1;
+  if (!platform::softAssert(length >= 1, "A strip needs a length of at least 1")) length = 1;
   return std::make_shared<ZQBeamLayout>(StripBeamLayout(length, beamShape));
 }
 
 std::shared_ptr<ZQBeamLayout> ZQBeamLayout::gridBeamLayoutWithWidth(std::int64_t width, std::int64_t height,
                                                                     ZQBeamShape beamShape) {
-  if (!platform::parameterAssert(width >= 1, "width >= 1")) width = 1;
-  if (!platform::parameterAssert(height >= 1, "height >= 1")) height = 1;
+  if (!platform::softAssert(width >= 1, "A grid needs a width of at least 1")) width = 1;
+  if (!platform::softAssert(height >= 1, "A grid needs a height of at least 1")) height = 1;
   return std::make_shared<ZQBeamLayout>(
       GridBeamLayout(GridBeamLayout::fullGridLocations(width, height), beamShape));
 }
 
 std::shared_ptr<ZQBeamLayout> ZQBeamLayout::arrayBeamLayoutWithLength(std::int64_t length) {
-  if (!platform::parameterAssert(length >= 2, "length >= 2")) length = 2;
+  if (!platform::softAssert(length >= 2, "An array needs a length of at least 2")) length = 2;
   return std::make_shared<ZQBeamLayout>(ArrayBeamLayout(length));
 }
 

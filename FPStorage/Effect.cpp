@@ -514,7 +514,7 @@ void MutableEffect::storePixelOrder(std::shared_ptr<const PixelOrder> pixelOrder
 }
 
 void MutableEffect::setPixelOrder(std::shared_ptr<const PixelOrder> pixelOrder) {
-  if (!platform::parameterAssert(pixelOrder != nullptr, "pixelOrder != nullptr")) return;
+  if (!platform::softAssert(pixelOrder != nullptr, "No pixel order was given")) return;
   willChangeValueForKey(kPixelOrderKey);
   storePixelOrder(std::move(pixelOrder));
   didChangeValueForKey(kPixelOrderKey);

@@ -227,7 +227,7 @@ class Effect : public platform::ObservableObject, public platform::Archivable {
   EffectExtent extent_;
   std::shared_ptr<const EffectParameters> parameters_;
   std::shared_ptr<const PixelOrder> pixelOrder_;
-  ZQPixelOrderGranularity pixelOrderGranularity_ = ZQPixelOrderGranularityFixture;
+  ZQPixelOrderGranularity pixelOrderGranularity_ = ZQPixelOrderGranularity::fixture;
 
  private:
   friend void registerEffectArchivedClasses();

@@ -206,7 +206,7 @@ void PersistentFPStore::adopt(const platform::UUID& destination, const platform:
     setExtent(std::move(extent), editable);
 
     std::shared_ptr<const PixelOrder> order = editable->pixelOrder();
-    if (order->type() != ZQPixelOrderTypeCustomOrder || !order->orderedPixelRefs()) continue;
+    if (order->type() != ZQPixelOrderType::customOrder || !order->orderedPixelRefs()) continue;
     OrderedPixelRefs refs = *order->orderedPixelRefs();
     for (auto& [position, pixels] : refs) {
       PixelRefSet added;

@@ -38,18 +38,17 @@ std::optional<CorrectionColor::Kind> correctionKind(std::int64_t type) {
 // ---- Component and correction colours
 
 std::optional<ComponentColor> ComponentColor::initFromZQColor(const ZQColor& object) {
-  double a = 0, b = 0, c = 0;
   if (as<ZQRGBColor>(object)) {
-    object.getRed(&a, &b, &c);
-    return rgb(a, b, c);
+    const auto [red, green, blue] = object.rgbComponents();
+    return rgb(red, green, blue);
   }
   if (as<ZQHSBColor>(object)) {
-    object.getHue(&a, &b, &c);
-    return hsb(a, b, c);
+    const auto [hue, saturation, brightness] = object.hsbComponents();
+    return hsb(hue, saturation, brightness);
   }
   if (as<ZQCMYColor>(object)) {
-    object.getCyan(&a, &b, &c);
-    return cmy(a, b, c);
+    const auto [cyan, magenta, yellow] = object.cmyComponents();
+    return cmy(cyan, magenta, yellow);
   }
   return std::nullopt;
 }
@@ -67,12 +66,12 @@ std::shared_ptr<const ZQComponentColor> ComponentColor::makeZQColor() const {
   return ZQColor::colorWithCyan(c[0], c[1], c[2]);
 }
 
-std::optional<ComponentColor> ComponentColor::initFromNSColor(const QColor& color) {
+std::optional<ComponentColor> ComponentColor::initFromQColor(const QColor& color) {
   if (!color.isValid()) return std::nullopt;
   if (color.spec() == QColor::Cmyk) {
-    double c = 0, m = 0, y = 0;
-    ZQCMYKToCMY(color.cyanF(), color.magentaF(), color.yellowF(), color.blackF(), &c, &m, &y);
-    return cmy(c, m, y);
+    const auto [cyan, magenta, yellow] =
+        ZQCMYKToCMY({color.cyanF(), color.magentaF(), color.yellowF(), color.blackF()});
+    return cmy(cyan, magenta, yellow);
   }
   QColor rgbColor = color.toRgb();
   return rgb(rgbColor.redF(), rgbColor.greenF(), rgbColor.blueF());

@@ -18,7 +18,7 @@ const std::array<QColor, 2>& correctionIconColors(CorrectionColor::Kind kind) {
 
 // The gel's platform colour from the gel table; black when the table lacks it.
 QColor gelFillColor(const ZQIndexedColor* gel) {
-  QColor color = gel ? gel->NSColor() : QColor();
+  QColor color = gel ? gel->qColor() : QColor();
   return color.isValid() ? color : QColor(Qt::black);
 }
 
@@ -52,8 +52,7 @@ DisplayInfo correctionInfo(const CorrectionColor& color) {
 
 QColor gelLabelColor(const ZQIndexedColor* gel) {
   if (!gel) return QColor(Qt::white);
-  double red = 0, green = 0, blue = 0;
-  gel->getRed(&red, &green, &blue);
+  const auto [red, green, blue] = gel->rgbComponents();
   return 0.2126 * red + 0.7152 * green + 0.0722 * blue > 0.8 ? QColor(Qt::black) : QColor(Qt::white);
 }
 

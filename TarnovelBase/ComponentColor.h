@@ -176,7 +176,7 @@ class ComponentColor {
   static std::optional<ComponentColor> initFromZQColor(const ZQColor& object);
   // A CMYK platform colour gives CMY with black folded in, any other valid
   // colour RGB from its sRGB form; alpha is ignored. Nothing for an invalid colour.
-  static std::optional<ComponentColor> initFromNSColor(const QColor& color);
+  static std::optional<ComponentColor> initFromQColor(const QColor& color);
 
   // The colour for drawing, opaque: RGB as sRGB, HSB as a hue-saturation-
   // brightness colour, CMY converted to RGB; components clamped to 0...1

@@ -10,14 +10,14 @@
 
 namespace tarnovel {
 
-using platform::parameterAssert;
 using platform::Rect;
 using platform::Size;
+using platform::softAssert;
 
 std::optional<QImage> singleResolutionImage(Size size, bool flipped,
                                             const std::function<void(QPainter&, const Rect&)>& handler) {
-  bool valid = parameterAssert(size.width >= 1.0, "size.width >= 1.0");
-  valid = parameterAssert(size.height >= 1.0, "size.height >= 1.0") && valid;
+  bool valid = static_cast<bool>(softAssert(size.width >= 1.0, "An image needs a width of at least 1"));
+  valid = softAssert(size.height >= 1.0, "An image needs a height of at least 1") && valid;
   if (!valid) return std::nullopt;
   const double width = std::round(size.width);
   const double height = std::round(size.height);
@@ -35,8 +35,8 @@ std::optional<QImage> singleResolutionImage(Size size, bool flipped,
 }
 
 std::optional<QImage> bitmapWithMaximumPixels(const QImage& image, int maxWidth, int maxHeight) {
-  bool valid = parameterAssert(maxWidth > 0, "maxWidth > 0.0");
-  valid = parameterAssert(maxHeight > 0, "maxHeight > 0.0") && valid;
+  bool valid = static_cast<bool>(softAssert(maxWidth > 0, "The largest width must be above 0"));
+  valid = softAssert(maxHeight > 0, "The largest height must be above 0") && valid;
   if (!valid) return std::nullopt;
   if (image.width() <= maxWidth && image.height() <= maxHeight) return image;
   const double scale = std::min(double(maxWidth) / image.width(), double(maxHeight) / image.height());
@@ -57,8 +57,7 @@ std::optional<QImage> bitmapWithMaximumPixels(const QImage& image, int maxWidth,
 }
 
 std::optional<QImage> imageWithMaximumSize(const QImage& image, Size maxSize) {
-  if (!parameterAssert(maxSize.width > 0.0 && maxSize.height > 0.0,
-                       "maxSize.width > 0.0 && maxSize.height > 0.0"))
+  if (!softAssert(maxSize.width > 0.0 && maxSize.height > 0.0, "The largest size must be above 0 both ways"))
     return std::nullopt;
   if (image.isNull()) return image;
   auto whole = [](double side) { return side >= INT_MAX ? INT_MAX : static_cast<int>(side); };
@@ -73,7 +72,7 @@ QImage imageWithNormalizedSize(const QImage& image) {
 }
 
 std::optional<QImage> imageWithSizeFilledWithColor(Size size, const QColor& color) {
-  if (!parameterAssert(size.width > 0 && size.height > 0, "size.width > 0 && size.height > 0"))
+  if (!softAssert(size.width > 0 && size.height > 0, "An image needs a size above 0 both ways"))
     return std::nullopt;
   const double width = std::ceil(size.width);
   const double height = std::ceil(size.height);

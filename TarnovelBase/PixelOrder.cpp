@@ -56,7 +56,7 @@ PixelOrder::PixelOrder(ZQPixelOrderType type, std::int64_t blockSize, std::int64
                        double angle)
     : PixelOrder(AsStored{}, type, blockSize < 2 ? 1 : blockSize, repeatInterval, options,
                  std::move(orderedPixelRefs), angle) {
-  if (type == 0) platform::fatal("A pixel order needs a type; 0 is none.");
+  if (type == ZQPixelOrderType{0}) platform::fatal("A pixel order needs a type; 0 is none.");
 }
 
 PixelOrder::PixelOrder(AsStored, ZQPixelOrderType type, std::int64_t blockSize, std::int64_t repeatInterval,
@@ -78,7 +78,7 @@ std::shared_ptr<const PixelOrder> PixelOrder::make(ZQPixelOrderType type, std::i
 }
 
 std::shared_ptr<const PixelOrder> PixelOrder::makeDefault() {
-  return make(ZQPixelOrderTypeLeftToRight, 1, 0, 0, std::nullopt, 0);
+  return make(ZQPixelOrderType::leftToRight, 1, 0, ZQPixelOrderOptions::none, std::nullopt, 0);
 }
 
 OrderedPixelRefs PixelOrder::randomOrderedPixelRefs(const PixelRefSet& refs) {
@@ -102,10 +102,10 @@ std::string PixelOrder::description() const {
 void PixelOrder::encode(platform::Encoder& encoder) const {
   platform::KeyedEncodingContainer container = encoder.container();
   container.encode("type", type_);
-  if (type_ == ZQPixelOrderTypeCustomDirection) container.encode("angle", angle_);
+  if (type_ == ZQPixelOrderType::customDirection) container.encode("angle", angle_);
   if (blockSize_ >= 2) container.encode("blockSize", blockSize_);
   if (repeatInterval_ >= 1) container.encode("repeatInterval", repeatInterval_);
-  if (options_ != 0) container.encode("options", options_);
+  if (options_ != ZQPixelOrderOptions::none) container.encode("options", options_);
   if (orderedPixelRefs_) {
     platform::UnkeyedEncodingContainer steps = container.nestedUnkeyedContainer("orderedPixelRefs");
     for (const auto& [position, refs] : *orderedPixelRefs_) {
@@ -118,9 +118,10 @@ void PixelOrder::encode(platform::Encoder& encoder) const {
 PixelOrder PixelOrder::decode(platform::Decoder& decoder) {
   platform::KeyedDecodingContainer container = decoder.container();
   const auto type = container.decode<ZQPixelOrderType>("type");
-  if (type == 0)
+  if (type == ZQPixelOrderType{0})
     container.fail(platform::CodingErrorKind::dataCorrupted, "A pixel order type of 0 is no type.");
-  const auto options = container.decodeIfPresent<ZQPixelOrderOptions>("options").value_or(0);
+  const auto options =
+      container.decodeIfPresent<ZQPixelOrderOptions>("options").value_or(ZQPixelOrderOptions::none);
   const auto angle = container.decodeIfPresent<double>("angle").value_or(0);
   const auto blockSize = container.decodeIfPresent<std::int64_t>("blockSize").value_or(1);
   const auto repeatInterval = container.decodeIfPresent<std::int64_t>("repeatInterval").value_or(0);
@@ -204,7 +205,7 @@ std::optional<OrderedPixelRefs> legacyPixelRefsFrom(const platform::ArchiveValue
 }  // namespace
 
 std::shared_ptr<ZQPixelOrder> ZQPixelOrder::initWithPixelOrder(std::shared_ptr<const PixelOrder> pixelOrder) {
-  if (!platform::parameterAssert(pixelOrder != nullptr, "pixelOrder != nil")) return nullptr;
+  if (!platform::softAssert(pixelOrder != nullptr, "No pixel order was given")) return nullptr;
   return std::shared_ptr<ZQPixelOrder>(new ZQPixelOrder(std::move(pixelOrder)));
 }
 
@@ -288,6 +289,25 @@ std::shared_ptr<const tarnovel::PixelOrder> CodingTraits<std::shared_ptr<const t
     Decoder& decoder) {
   if (decoder.value().isNull()) return nullptr;
   return std::make_shared<const tarnovel::PixelOrder>(tarnovel::PixelOrder::decode(decoder));
+}
+
+void CodingTraits<ZQPixelOrderType>::encode(Encoder& encoder, ZQPixelOrderType type) {
+  RawValueCoding<ZQPixelOrderType>::encode(encoder, type);
+}
+ZQPixelOrderType CodingTraits<ZQPixelOrderType>::decode(Decoder& decoder) {
+  return RawValueCoding<ZQPixelOrderType>::decode(decoder);
+}
+void CodingTraits<ZQPixelOrderOptions>::encode(Encoder& encoder, ZQPixelOrderOptions options) {
+  RawValueCoding<ZQPixelOrderOptions>::encode(encoder, options);
+}
+ZQPixelOrderOptions CodingTraits<ZQPixelOrderOptions>::decode(Decoder& decoder) {
+  return RawValueCoding<ZQPixelOrderOptions>::decode(decoder);
+}
+void CodingTraits<ZQPixelOrderGranularity>::encode(Encoder& encoder, ZQPixelOrderGranularity granularity) {
+  RawValueCoding<ZQPixelOrderGranularity>::encode(encoder, granularity);
+}
+ZQPixelOrderGranularity CodingTraits<ZQPixelOrderGranularity>::decode(Decoder& decoder) {
+  return RawValueCoding<ZQPixelOrderGranularity>::decode(decoder);
 }
 
 }  // namespace tarnovel::platform

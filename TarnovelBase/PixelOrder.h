@@ -9,9 +9,9 @@
 // new object, and two orders with equal fields are still different orders
 // (compare the pointers):
 //
-//   auto order = PixelOrder::make(ZQPixelOrderTypeCustomDirection, 1, 0,
-//                                 ZQPixelOrderOptionConsiderSpacing, std::nullopt, 0.5);
-//   auto shuffled = PixelOrder::make(ZQPixelOrderTypeRandomFixed, 1, 0, 0,
+//   auto order = PixelOrder::make(ZQPixelOrderType::customDirection, 1, 0,
+//                                 ZQPixelOrderOptions::considerSpacing, std::nullopt, 0.5);
+//   auto shuffled = PixelOrder::make(ZQPixelOrderType::randomFixed, 1, 0, ZQPixelOrderOptions::none,
 //                                    PixelOrder::randomOrderedPixelRefs(refs), 0);
 //
 // ZQPixelOrder is its archived object form, which the keyed archives of stored
@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tarnovel::platform {
 class Encoder;
@@ -39,50 +40,62 @@ namespace tarnovel {
 
 // The kind of order: a category in the upper half (value & 0xFFFF0000,
 // category = value / 65536) and an index in the low byte; in the sorted
-// categories 0x400 means ascending and 0x800 descending. 0 is no type. The
-// effect runtime orders a value that is not listed here like left to right.
-using ZQPixelOrderType = std::uint64_t;
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeLeftToRight = 0x10000;      // direction angle 0
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeRightToLeft = 0x10001;      // pi
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeBottomToTop = 0x10002;      // 3 pi / 2
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeTopToBottom = 0x10003;      // pi / 2
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeDirection315 = 0x10004;     // 7 pi / 4
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeDirection135 = 0x10005;     // 3 pi / 4
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeDirection45 = 0x10006;      // pi / 4
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeDirection225 = 0x10007;     // 5 pi / 4
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeCustomDirection = 0x10008;  // -angle
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeByShortNameAscending = 0x20400;
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeByShortNameDescending = 0x20800;
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeByAddressAscending = 0x30400;
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeByAddressDescending = 0x30800;
-// A random order made once and kept in orderedPixelRefs.
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeRandomFixed = 0x80000;
-// A random order the effect runtime draws itself (orderedPixelRefs unused).
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeRandomVariable = 0x80001;
-// The order given by orderedPixelRefs.
-inline constexpr ZQPixelOrderType ZQPixelOrderTypeCustomOrder = 0x90000;
+// categories 0x400 means ascending and 0x800 descending. 0 is no type. A
+// stored value that is not listed here is kept as it is; the effect runtime
+// orders it like left to right.
+enum class ZQPixelOrderType : std::uint64_t {
+  leftToRight = 0x10000,      // direction angle 0
+  rightToLeft = 0x10001,      // pi
+  bottomToTop = 0x10002,      // 3 pi / 2
+  topToBottom = 0x10003,      // pi / 2
+  direction315 = 0x10004,     // 7 pi / 4
+  direction135 = 0x10005,     // 3 pi / 4
+  direction45 = 0x10006,      // pi / 4
+  direction225 = 0x10007,     // 5 pi / 4
+  customDirection = 0x10008,  // -angle
+  byShortNameAscending = 0x20400,
+  byShortNameDescending = 0x20800,
+  byAddressAscending = 0x30400,
+  byAddressDescending = 0x30800,
+  // A random order made once and kept in orderedPixelRefs.
+  randomFixed = 0x80000,
+  // A random order the effect runtime draws itself (orderedPixelRefs unused).
+  randomVariable = 0x80001,
+  // The order given by orderedPixelRefs.
+  customOrder = 0x90000,
+};
 
-// Origin and variants, bits of an unsigned integer. Neither 0x100 nor 0x200
-// means start to end.
-using ZQPixelOrderOptions = std::uint64_t;
-// With a centre origin the distance from the centre keeps its sign.
-inline constexpr ZQPixelOrderOptions ZQPixelOrderOptionSignedDistance = 0x1;
-// With a centre origin, centre and distances come from the step positions.
-inline constexpr ZQPixelOrderOptions ZQPixelOrderOptionDistanceByPosition = 0x2;
-// Direction orders use real distances along the direction, not ranks.
-inline constexpr ZQPixelOrderOptions ZQPixelOrderOptionConsiderSpacing = 0x10;
-// The order runs from the centre outwards.
-inline constexpr ZQPixelOrderOptions ZQPixelOrderOptionFromCenter = 0x100;
-// The order runs from both ends towards the centre.
-inline constexpr ZQPixelOrderOptions ZQPixelOrderOptionToCenter = 0x200;
+// Origin and variants, bits of an unsigned integer; combine them with |.
+// Neither fromCenter nor toCenter means start to end. Bits not listed here
+// are kept as they are.
+enum class ZQPixelOrderOptions : std::uint64_t {
+  none = 0,
+  // With a centre origin the distance from the centre keeps its sign.
+  signedDistance = 0x1,
+  // With a centre origin, centre and distances come from the step positions.
+  distanceByPosition = 0x2,
+  // Direction orders use real distances along the direction, not ranks.
+  considerSpacing = 0x10,
+  // The order runs from the centre outwards.
+  fromCenter = 0x100,
+  // The order runs from both ends towards the centre.
+  toCenter = 0x200,
+};
+constexpr ZQPixelOrderOptions operator|(ZQPixelOrderOptions a, ZQPixelOrderOptions b) {
+  return static_cast<ZQPixelOrderOptions>(std::to_underlying(a) | std::to_underlying(b));
+}
+constexpr bool contains(ZQPixelOrderOptions options, ZQPixelOrderOptions option) {
+  return (std::to_underlying(options) & std::to_underlying(option)) != 0;
+}
 
 // Whether an effect's pixels are whole fixtures or beam groups; effects keep
 // it as this unsigned integer code.
-using ZQPixelOrderGranularity = std::uint64_t;
-// One pixel per fixture; what a new effect starts with.
-inline constexpr ZQPixelOrderGranularity ZQPixelOrderGranularityFixture = 0;
-// One pixel per beam group.
-inline constexpr ZQPixelOrderGranularity ZQPixelOrderGranularitySegment = 1;
+enum class ZQPixelOrderGranularity : std::uint64_t {
+  // One pixel per fixture; what a new effect starts with.
+  fixture = 0,
+  // One pixel per beam group.
+  segment = 1,
+};
 
 using PixelRefSet = std::set<EffectPixelRef>;
 // Step positions (never NaN) to the pixels that share that step; steps
@@ -115,16 +128,23 @@ class PixelOrder {
   // The explicit order of random-fixed and custom orders.
   const std::optional<OrderedPixelRefs>& orderedPixelRefs() const { return orderedPixelRefs_; }
 
-  static constexpr std::uint64_t category(ZQPixelOrderType type) { return type & 0xFFFF0000u; }
-  static constexpr std::uint64_t index(ZQPixelOrderType type) { return type & 0xFFu; }
+  static constexpr std::uint64_t category(ZQPixelOrderType type) {
+    return std::to_underlying(type) & 0xFFFF0000u;
+  }
+  static constexpr std::uint64_t index(ZQPixelOrderType type) { return std::to_underlying(type) & 0xFFu; }
   // 0x10000 ... 0x1FFFF.
-  static constexpr bool isDirectional(ZQPixelOrderType type) { return type >= 0x10000 && type <= 0x1FFFF; }
+  static constexpr bool isDirectional(ZQPixelOrderType type) {
+    return std::to_underlying(type) >= 0x10000 && std::to_underlying(type) <= 0x1FFFF;
+  }
   // Neither random nor custom (below 0x80000 or above 0x9FFFF).
-  static constexpr bool allowsOrigin(ZQPixelOrderType type) { return type < 0x80000 || type > 0x9FFFF; }
+  static constexpr bool allowsOrigin(ZQPixelOrderType type) {
+    return std::to_underlying(type) < 0x80000 || std::to_underlying(type) > 0x9FFFF;
+  }
   // Categories 1, 2, 3 and 8.
   static constexpr bool allowsBeamGranularity(ZQPixelOrderType type) {
-    if (type < 0x10000 || type > 0x8FFFF) return false;
-    const std::uint64_t number = type >> 16;
+    const std::uint64_t value = std::to_underlying(type);
+    if (value < 0x10000 || value > 0x8FFFF) return false;
+    const std::uint64_t number = value >> 16;
     return number == 1 || number == 2 || number == 3 || number == 8;
   }
   bool isDirectional() const { return isDirectional(type_); }
@@ -176,7 +196,7 @@ class ZQPixelOrder : public platform::Archivable {
   static constexpr std::string_view archivedClassName = "ZQPixelOrder";
   static constexpr bool supportsSecureCoding = true;
 
-  // None (reported to the assertion handler) for a null order.
+  // None (reported with softAssert) for a null order.
   static std::shared_ptr<ZQPixelOrder> initWithPixelOrder(std::shared_ptr<const PixelOrder> pixelOrder);
 
   // Never null.
@@ -201,6 +221,24 @@ void registerPixelOrderArchivedClasses();
 }  // namespace tarnovel
 
 namespace tarnovel::platform {
+// The raw values, whatever they are: a value this version does not list is
+// kept, not refused.
+template <>
+struct CodingTraits<tarnovel::ZQPixelOrderType> {
+  static void encode(Encoder& encoder, tarnovel::ZQPixelOrderType type);
+  static tarnovel::ZQPixelOrderType decode(Decoder& decoder);
+};
+template <>
+struct CodingTraits<tarnovel::ZQPixelOrderOptions> {
+  static void encode(Encoder& encoder, tarnovel::ZQPixelOrderOptions options);
+  static tarnovel::ZQPixelOrderOptions decode(Decoder& decoder);
+};
+template <>
+struct CodingTraits<tarnovel::ZQPixelOrderGranularity> {
+  static void encode(Encoder& encoder, tarnovel::ZQPixelOrderGranularity granularity);
+  static tarnovel::ZQPixelOrderGranularity decode(Decoder& decoder);
+};
+
 // The keyed form of the order a pointer holds; null is written and read as nil.
 template <>
 struct CodingTraits<std::shared_ptr<const tarnovel::PixelOrder>> {

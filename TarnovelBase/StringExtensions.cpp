@@ -2,8 +2,10 @@
 
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/Scanner.h"
+#include "platform/strings/StringCompare.h"
 #include "platform/strings/Unicode.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -124,6 +126,30 @@ TrailingNumber findTrailingNumber(std::string_view text) {
     number = number > (kMax - digit) / 10 ? kMax : number * 10 + digit;
   }
   return {number, TextRange{0, digitsStart}};
+}
+
+std::string uniqueNameAmongNames(std::string_view name, const std::vector<std::string>& names) {
+  auto taken = [&](std::string_view candidate) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& existing) {
+      return platform::compareStrings(existing, candidate, platform::CompareOptions::caseInsensitive) == 0;
+    });
+  };
+  if (!taken(name)) return std::string(name);
+  const TrailingNumber trailing = findTrailingNumber(name);
+  std::string base;
+  std::uint64_t counter = 0;
+  if (trailing.number >= 1 && trailing.prefixRange) {
+    base = std::string(name.substr(0, trailing.prefixRange->length));
+    counter = static_cast<std::uint64_t>(trailing.number);
+  } else {
+    base = std::string(name) + " ";
+    counter = 2;
+  }
+  // At most one candidate per existing name is taken, so this ends.
+  for (;; ++counter) {
+    std::string candidate = base + std::to_string(counter);
+    if (!taken(candidate)) return candidate;
+  }
 }
 
 std::string stringWithLowercaseBeginning(std::string_view text) {

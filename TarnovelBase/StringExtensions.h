@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnovel {
 
@@ -66,6 +67,12 @@ struct TrailingNumber {
 };
 // "Par 12" -> 12 and (0, 4); "123" -> 123 and (0, 0); "Par" or "" -> 0 and none.
 TrailingNumber findTrailingNumber(std::string_view text);
+
+// A name no existing name equals (case ignored): the name itself when it is
+// free; otherwise, for a name ending in a number n of at least 1, the text
+// before the digits followed by n, n + 1, ... ("Light 2" taken with
+// "Light 3" gives "Light 4"); else the name, a space and 2, 3, ...
+std::string uniqueNameAmongNames(std::string_view name, const std::vector<std::string>& names);
 
 // The text with its first character lower- or upper-cased.
 std::string stringWithLowercaseBeginning(std::string_view text);

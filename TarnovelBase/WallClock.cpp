@@ -19,12 +19,12 @@ constexpr std::uint64_t kMaxTicks = std::numeric_limits<std::uint64_t>::max();
 // 2^64 as a double; every double at or above it is out of the 64-bit range.
 constexpr double kTwoToThe64 = 18446744073709551616.0;
 
-std::uint64_t packTimebase(MachTimebase timebase) {
+std::uint64_t packTimebase(HostTimebase timebase) {
   return (std::uint64_t{timebase.numer} << 32) | timebase.denom;
 }
 
-MachTimebase unpackTimebase(std::uint64_t packed) {
-  return MachTimebase{static_cast<std::uint32_t>(packed >> 32), static_cast<std::uint32_t>(packed)};
+HostTimebase unpackTimebase(std::uint64_t packed) {
+  return HostTimebase{static_cast<std::uint32_t>(packed >> 32), static_cast<std::uint32_t>(packed)};
 }
 
 double realNow() {
@@ -41,18 +41,18 @@ double monotonicSeconds() {
 // The process-wide values, made on first use. Tests may replace them; both
 // live in atomics so that a replacement is seen whole by every thread.
 struct ClockValues {
-  MachTimebase realTimebase;
+  HostTimebase realTimebase;
   double realBootReference;
   std::atomic<std::uint64_t> timebase;
   std::atomic<double> bootReference;
 
   ClockValues() {
-    // The machine clock's timebase is fixed at 1/1; what can fail is the
+    // The host clock's timebase is fixed at 1/1; what can fail is the
     // clock itself.
     timespec ts{};
     if (::clock_gettime(CLOCK_MONOTONIC, &ts) != 0)
-      platform::fatal("mach_timebase_info() returned " + std::to_string(errno) + ".");
-    realTimebase = MachTimebase{1, 1};
+      platform::fatal("clock_gettime(CLOCK_MONOTONIC) failed with errno " + std::to_string(errno) + ".");
+    realTimebase = HostTimebase{1, 1};
     realBootReference = realNow() - monotonicSeconds();
     timebase.store(packTimebase(realTimebase));
     bootReference.store(realBootReference);
@@ -80,13 +80,13 @@ std::uint64_t nanosecondsFromSeconds(double seconds, bool rounded) {
   return static_cast<std::uint64_t>(nanoseconds);
 }
 
-double secondsFromTicks(std::uint64_t ticks, MachTimebase timebase) {
+double secondsFromTicks(std::uint64_t ticks, HostTimebase timebase) {
   return static_cast<double>(scaleTicks(ticks, timebase.numer, timebase.denom)) / kNanosecondsPerSecond;
 }
 
 // A saturated nanosecond count stays saturated in ticks: the distant future
 // must not come back as a nearer time.
-std::uint64_t ticksFromSeconds(double seconds, bool rounded, MachTimebase timebase) {
+std::uint64_t ticksFromSeconds(double seconds, bool rounded, HostTimebase timebase) {
   std::uint64_t nanoseconds = nanosecondsFromSeconds(seconds, rounded);
   if (nanoseconds == kMaxTicks) return kMaxTicks;
   return scaleTicks(nanoseconds, timebase.denom, timebase.numer);
@@ -94,7 +94,7 @@ std::uint64_t ticksFromSeconds(double seconds, bool rounded, MachTimebase timeba
 
 }  // namespace
 
-MachTimebase WallClock::timebase() {
+HostTimebase WallClock::timebase() {
   return unpackTimebase(clockValues().timebase.load(std::memory_order_relaxed));
 }
 
@@ -123,11 +123,11 @@ double WallClock::now() {
 }
 
 std::uint64_t WallClock::machAbsoluteTime() {
-  MachTimebase base = timebase();
+  HostTimebase base = timebase();
   return scaleTicks(platform::monotonicNanos(), base.denom, base.numer);
 }
 
-void WallClock::setTimebaseForTesting(MachTimebase timebase) {
+void WallClock::setTimebaseForTesting(HostTimebase timebase) {
   if (timebase.numer == 0 || timebase.denom == 0)
     platform::fatal("A machine timebase needs a numerator and a denominator above 0");
   clockValues().timebase.store(packTimebase(timebase));

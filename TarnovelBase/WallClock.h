@@ -6,12 +6,13 @@
 
 namespace tarnovel {
 
-// Turns machine clock ticks into nanoseconds: ns = ticks × numer ÷ denom.
-// The machine clock here is CLOCK_MONOTONIC in nanoseconds, timebase 1/1.
-struct MachTimebase {
+// Turns host clock ticks into nanoseconds: ns = ticks × numer ÷ denom. The
+// host clock (the "machine clock" below) is CLOCK_MONOTONIC in nanoseconds,
+// so its timebase is 1/1; tests set others to prove the scaling.
+struct HostTimebase {
   std::uint32_t numer = 1;
   std::uint32_t denom = 1;
-  friend bool operator==(const MachTimebase&, const MachTimebase&) = default;
+  friend bool operator==(const HostTimebase&, const HostTimebase&) = default;
 };
 
 // Conversions between the machine clock and calendar time (seconds since the
@@ -26,7 +27,7 @@ class WallClock {
  public:
   WallClock() = delete;
 
-  static MachTimebase timebase();
+  static HostTimebase timebase();
   // The calendar time at which the machine clock read 0: "now" minus the
   // machine clock's reading, taken once.
   static double bootReference();
@@ -49,7 +50,7 @@ class WallClock {
 
   // For tests: use another timebase (numerator and denominator above 0) or
   // boot reference until reset. A program never calls these.
-  static void setTimebaseForTesting(MachTimebase timebase);
+  static void setTimebaseForTesting(HostTimebase timebase);
   static void setBootReferenceForTesting(double bootReference);
   static void resetForTesting();
 };

@@ -30,19 +30,9 @@ double clampComponent(double value) {
   return std::clamp(value, 0.0, 1.0);
 }
 
-void put(double* out, double value) {
-  if (out) *out = value;
-}
-
-void put3(const ZQVector3& values, double* a, double* b, double* c) {
-  put(a, values[0]);
-  put(b, values[1]);
-  put(c, values[2]);
-}
-
 void reportNotAComponentColor(std::string_view method) {
-  platform::assertionFailure(
-      fmt::format("{} must only sent to a concrete subclass of ZQComponentColor.", method));
+  platform::softAssert(false,
+                       fmt::format("{} must only sent to a concrete subclass of ZQComponentColor.", method));
 }
 
 // The same class, exactly (a gel is never equal to an RGB colour).
@@ -105,34 +95,31 @@ ZQVector3 bytesToComponents(const std::uint8_t* bytes) {
 ZQColor::~ZQColor() = default;
 
 double ZQColor::hue() const {
-  double value = 0;
-  getHue(&value, nullptr, nullptr);
-  return value;
+  return hsbComponents()[0];
 }
 
 double ZQColor::saturation() const {
-  double value = 0;
-  getHue(nullptr, &value, nullptr);
-  return value;
+  return hsbComponents()[1];
 }
 
 double ZQColor::brightness() const {
-  double value = 0;
-  getHue(nullptr, nullptr, &value);
-  return value;
+  return hsbComponents()[2];
 }
 
-void ZQColor::getRed(double*, double*, double*) const {
-  reportNotAComponentColor("ZQColor::getRed");
+ZQVector3 ZQColor::rgbComponents() const {
+  reportNotAComponentColor("ZQColor::rgbComponents");
+  return {};
 }
-void ZQColor::getHue(double*, double*, double*) const {
-  reportNotAComponentColor("ZQColor::getHue");
+ZQVector3 ZQColor::hsbComponents() const {
+  reportNotAComponentColor("ZQColor::hsbComponents");
+  return {};
 }
-void ZQColor::getCyan(double*, double*, double*) const {
-  reportNotAComponentColor("ZQColor::getCyan");
+ZQVector3 ZQColor::cmyComponents() const {
+  reportNotAComponentColor("ZQColor::cmyComponents");
+  return {};
 }
 
-QColor ZQColor::NSColor() const {
+QColor ZQColor::qColor() const {
   return QColor();
 }
 
@@ -177,14 +164,12 @@ std::shared_ptr<const ZQCMYColor> ZQColor::colorWithCyan(double cyan, double mag
   return std::make_shared<ZQCMYColor>(ZQVector3{cyan, magenta, yellow});
 }
 
-std::shared_ptr<const ZQComponentColor> ZQColor::colorWithNSColor(const QColor& color) {
+std::shared_ptr<const ZQComponentColor> ZQColor::colorWithQColor(const QColor& color) {
   if (!color.isValid()) return nullptr;
   if (color.spec() == QColor::Cmyk) {
     float c = 0, m = 0, y = 0, k = 0;
     color.getCmykF(&c, &m, &y, &k);
-    ZQVector3 cmy;
-    ZQCMYKToCMY(c, m, y, k, &cmy[0], &cmy[1], &cmy[2]);
-    return std::make_shared<ZQCMYColor>(cmy);
+    return std::make_shared<ZQCMYColor>(ZQCMYKToCMY({c, m, y, k}));
   }
   const QColor rgb = color.toRgb();
   if (!rgb.isValid()) return nullptr;
@@ -236,22 +221,11 @@ ZQComponentColor::ZQComponentColor(const ZQVector3& components)
     : components_{clampComponent(components[0]), clampComponent(components[1]),
                   clampComponent(components[2])} {}
 
-void ZQComponentColor::getComponents(double* components) const {
-  if (!platform::parameterAssert(components != nullptr, "components != NULL")) return;
-  std::copy(components_.begin(), components_.end(), components);
-}
-
 std::array<std::uint8_t, 3> ZQComponentColor::byteComponents() const {
   std::array<std::uint8_t, 3> bytes{};
   for (std::size_t i = 0; i < 3; ++i)
     bytes[i] = static_cast<std::uint8_t>(std::clamp(std::nearbyint(components_[i] * 255), 0.0, 255.0));
   return bytes;
-}
-
-void ZQComponentColor::getByteComponents(std::uint8_t* components) const {
-  if (!platform::parameterAssert(components != nullptr, "cmps != NULL")) return;
-  const auto bytes = byteComponents();
-  std::copy(bytes.begin(), bytes.end(), components);
 }
 
 std::string ZQComponentColor::hexString() const {
@@ -323,9 +297,8 @@ std::shared_ptr<const ZQColor> ZQComponentColor::screenBlendWithColor(
 }
 
 double ZQComponentColor::proximityToColor(const ZQColor& other) const {
-  double h1 = 0, s1 = 0, b1 = 0, h2 = 0, s2 = 0, b2 = 0;
-  getHue(&h1, &s1, &b1);
-  other.getHue(&h2, &s2, &b2);
+  const auto [h1, s1, b1] = hsbComponents();
+  const auto [h2, s2, b2] = other.hsbComponents();
   const double d = std::abs(h1 - h2);
   const double dh = std::min(d, 1 - d);
   return std::abs(b1 - b2) + (dh * 5 * s1 * s2 * b1 * b2 + std::abs(s1 - s2));
@@ -365,12 +338,12 @@ bool ZQComponentColor::initWithCoder(platform::KeyedUnarchiver& coder) {
 // ---- ZQRGBColor
 
 std::shared_ptr<const ZQRGBColor> ZQRGBColor::initWithComponents(const double* components) {
-  if (!platform::parameterAssert(components != nullptr, "components != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No components were given")) return nullptr;
   return std::make_shared<ZQRGBColor>(ZQVector3{components[0], components[1], components[2]});
 }
 
 std::shared_ptr<const ZQRGBColor> ZQRGBColor::initWithByteComponents(const std::uint8_t* components) {
-  if (!platform::parameterAssert(components != nullptr, "cmps != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No byte components were given")) return nullptr;
   return std::make_shared<ZQRGBColor>(bytesToComponents(components));
 }
 
@@ -380,19 +353,19 @@ std::shared_ptr<const ZQRGBColor> ZQRGBColor::initWithHexString(std::string_view
   return std::make_shared<ZQRGBColor>(*components);
 }
 
-void ZQRGBColor::getRed(double* red, double* green, double* blue) const {
-  put3(components_, red, green, blue);
+ZQVector3 ZQRGBColor::rgbComponents() const {
+  return components_;
 }
 
-void ZQRGBColor::getHue(double* hue, double* saturation, double* brightness) const {
-  ZQRGBToHSB(components_[0], components_[1], components_[2], hue, saturation, brightness);
+ZQVector3 ZQRGBColor::hsbComponents() const {
+  return ZQRGBToHSB(components_);
 }
 
-void ZQRGBColor::getCyan(double*, double*, double*) const {
+ZQVector3 ZQRGBColor::cmyComponents() const {
   platform::fatal(kCMYOnly);
 }
 
-QColor ZQRGBColor::NSColor() const {
+QColor ZQRGBColor::qColor() const {
   return QColor::fromRgbF(static_cast<float>(components_[0]), static_cast<float>(components_[1]),
                           static_cast<float>(components_[2]), 1.0f);
 }
@@ -468,12 +441,12 @@ std::shared_ptr<platform::Archivable> ZQIndexedColor::awakeAfterDecoding(
 // ---- ZQHSBColor
 
 std::shared_ptr<const ZQHSBColor> ZQHSBColor::initWithComponents(const double* components) {
-  if (!platform::parameterAssert(components != nullptr, "components != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No components were given")) return nullptr;
   return std::make_shared<ZQHSBColor>(ZQVector3{components[0], components[1], components[2]});
 }
 
 std::shared_ptr<const ZQHSBColor> ZQHSBColor::initWithByteComponents(const std::uint8_t* components) {
-  if (!platform::parameterAssert(components != nullptr, "cmps != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No byte components were given")) return nullptr;
   return std::make_shared<ZQHSBColor>(bytesToComponents(components));
 }
 
@@ -483,20 +456,20 @@ std::shared_ptr<const ZQHSBColor> ZQHSBColor::initWithHexString(std::string_view
   return std::make_shared<ZQHSBColor>(*components);
 }
 
-void ZQHSBColor::getRed(double* red, double* green, double* blue) const {
-  ZQHSBToRGB(components_[0], components_[1], components_[2], red, green, blue);
+ZQVector3 ZQHSBColor::rgbComponents() const {
+  return ZQHSBToRGB(components_);
 }
 
-void ZQHSBColor::getHue(double* hue, double* saturation, double* brightness) const {
-  put3(components_, hue, saturation, brightness);
+ZQVector3 ZQHSBColor::hsbComponents() const {
+  return components_;
 }
 
-void ZQHSBColor::getCyan(double*, double*, double*) const {
+ZQVector3 ZQHSBColor::cmyComponents() const {
   platform::fatal(kCMYOnly);
 }
 
-QColor ZQHSBColor::NSColor() const {
-  return RGBColor()->NSColor();
+QColor ZQHSBColor::qColor() const {
+  return RGBColor()->qColor();
 }
 
 bool ZQHSBColor::isBlack() const {
@@ -554,12 +527,12 @@ std::size_t ZQHSBColor::hash() const {
 // ---- ZQCMYColor
 
 std::shared_ptr<const ZQCMYColor> ZQCMYColor::initWithComponents(const double* components) {
-  if (!platform::parameterAssert(components != nullptr, "components != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No components were given")) return nullptr;
   return std::make_shared<ZQCMYColor>(ZQVector3{components[0], components[1], components[2]});
 }
 
 std::shared_ptr<const ZQCMYColor> ZQCMYColor::initWithByteComponents(const std::uint8_t* components) {
-  if (!platform::parameterAssert(components != nullptr, "cmps != nil")) return nullptr;
+  if (!platform::softAssert(components != nullptr, "No byte components were given")) return nullptr;
   return std::make_shared<ZQCMYColor>(bytesToComponents(components));
 }
 
@@ -569,22 +542,21 @@ std::shared_ptr<const ZQCMYColor> ZQCMYColor::initWithHexString(std::string_view
   return std::make_shared<ZQCMYColor>(*components);
 }
 
-void ZQCMYColor::getRed(double*, double*, double*) const {
+ZQVector3 ZQCMYColor::rgbComponents() const {
   platform::fatal(kRGBOrHSBOnly);
 }
-void ZQCMYColor::getHue(double*, double*, double*) const {
+ZQVector3 ZQCMYColor::hsbComponents() const {
   platform::fatal(kRGBOrHSBOnly);
 }
 
-void ZQCMYColor::getCyan(double* cyan, double* magenta, double* yellow) const {
-  put3(components_, cyan, magenta, yellow);
+ZQVector3 ZQCMYColor::cmyComponents() const {
+  return components_;
 }
 
-QColor ZQCMYColor::NSColor() const {
-  double c = 0, m = 0, y = 0, k = 0;
-  ZQCMYToCMYK(components_[0], components_[1], components_[2], &c, &m, &y, &k);
-  return QColor::fromCmykF(static_cast<float>(c), static_cast<float>(m), static_cast<float>(y),
-                           static_cast<float>(k), 1.0f);
+QColor ZQCMYColor::qColor() const {
+  const ZQCMYKComponents cmyk = ZQCMYToCMYK(components_);
+  return QColor::fromCmykF(static_cast<float>(cmyk.cyan), static_cast<float>(cmyk.magenta),
+                           static_cast<float>(cmyk.yellow), static_cast<float>(cmyk.black), 1.0f);
 }
 
 bool ZQCMYColor::isBlack() const {
@@ -752,8 +724,8 @@ std::shared_ptr<platform::Archivable> ZQSpecialColor::awakeAfterDecoding(
 ZQSplitColor::ZQSplitColor(std::shared_ptr<const ZQHomogeneousColor> color1,
                            std::shared_ptr<const ZQHomogeneousColor> color2)
     : color1_(std::move(color1)), color2_(std::move(color2)) {
-  platform::parameterAssert(color1_ != nullptr, "color1 != nil");
-  platform::parameterAssert(color2_ != nullptr, "color2 != nil");
+  platform::softAssert(color1_ != nullptr, "A split colour is missing its first half");
+  platform::softAssert(color2_ != nullptr, "A split colour is missing its second half");
 }
 
 double ZQSplitColor::ordinalForSorting() const {
@@ -798,7 +770,7 @@ namespace {
 // the object reads as none.
 platform::ArchivableFactory abstractClass(std::string_view name) {
   return [name](platform::KeyedUnarchiver&) -> std::shared_ptr<platform::Archivable> {
-    platform::assertionFailure(fmt::format("{}::initWithCoder must be implemented by subclasses!", name));
+    platform::softAssert(false, fmt::format("{}::initWithCoder must be implemented by subclasses!", name));
     return nullptr;
   };
 }

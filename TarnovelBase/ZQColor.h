@@ -39,6 +39,8 @@
 // colour, the cyan of an RGB colour) is a programming error that stops the
 // program with "ZQBadColorSpaceException: ..."; callers convert first with
 // RGBColor(), HSBColor() or CMYColor().
+//
+//   auto [red, green, blue] = gel->rgbComponents();
 
 #include "TarnovelBase/ZQColorConversions.h"
 #include "platform/archive/Archivable.h"
@@ -56,7 +58,7 @@
 #include <string_view>
 #include <vector>
 
-// The platform colour; callers of NSColor() and colorWithNSColor() include <QColor>.
+// The platform colour; callers of qColor() and colorWithQColor() include <QColor>.
 class QColor;
 
 namespace tarnovel {
@@ -94,22 +96,22 @@ class ZQColor : public platform::Archivable, public std::enable_shared_from_this
   virtual std::string_view className() const = 0;
 
   // ---- Models
-  // Each gives one output of getHue: 0 for a colour that is not a component
+  // Each gives one of hsbComponents: 0 for a colour that is not a component
   // colour (after reporting it); a CMY colour stops the program there.
   double hue() const;
   double saturation() const;
   double brightness() const;
-  // The components in that model; null outputs are skipped. On a colour that
-  // is not a component colour these report the misuse and leave the outputs
-  // untouched.
-  virtual void getRed(double* red, double* green, double* blue) const;
-  virtual void getHue(double* hue, double* saturation, double* brightness) const;
-  virtual void getCyan(double* cyan, double* magenta, double* yellow) const;
+  // The components in that model: red, green, blue; hue, saturation,
+  // brightness; cyan, magenta, yellow. On a colour that is not a component
+  // colour these report the misuse and give zeros.
+  virtual ZQVector3 rgbComponents() const;
+  virtual ZQVector3 hsbComponents() const;
+  virtual ZQVector3 cmyComponents() const;
 
   // The platform colour for display and for the desktop's colour type: an
   // sRGB colour, or a CMYK colour for a CMY colour. Invalid (none) for every
   // colour that is not a component colour.
-  virtual QColor NSColor() const;
+  virtual QColor qColor() const;
 
   virtual bool isBlack() const;
   virtual bool isWhite() const;
@@ -138,7 +140,7 @@ class ZQColor : public platform::Archivable, public std::enable_shared_from_this
   // A CMYK platform colour gives a CMY colour (black folded in), any other
   // valid colour an RGB colour from its sRGB form; alpha is dropped. None
   // for an invalid colour.
-  static std::shared_ptr<const ZQComponentColor> colorWithNSColor(const QColor& color);
+  static std::shared_ptr<const ZQComponentColor> colorWithQColor(const QColor& color);
   static std::shared_ptr<const ZQSplitColor> splitColorWithColor1(
       std::shared_ptr<const ZQHomogeneousColor> color1, std::shared_ptr<const ZQHomogeneousColor> color2);
   static std::shared_ptr<const ZQCorrectionColor> correctionColorWithType(std::int64_t type,
@@ -246,13 +248,9 @@ class ZQComponentColor : public ZQHomogeneousColor {
 
   // The components in this colour's own model.
   const ZQVector3& components() const { return components_; }
-  // Copies the components; a null array is reported and nothing is written.
-  void getComponents(double* components) const;
-  void getDoubleComponents(double* components) const { getComponents(components); }
   ZQVector3 vector3() const { return components_; }
   // Each component x 255 rounded to the nearest integer, halves to even.
   std::array<std::uint8_t, 3> byteComponents() const;
-  void getByteComponents(std::uint8_t* components) const;
   // The byte components as six lower-case hexadecimal digits ("ff8000").
   std::string hexString() const;
   std::string description() const override { return hexString(); }
@@ -322,10 +320,10 @@ class ZQRGBColor : public ZQComponentColor {
   }
 
   std::string_view className() const override { return "ZQRGBColor"; }
-  void getRed(double* red, double* green, double* blue) const override;
-  void getHue(double* hue, double* saturation, double* brightness) const override;
-  void getCyan(double* cyan, double* magenta, double* yellow) const override;
-  QColor NSColor() const override;
+  ZQVector3 rgbComponents() const override;
+  ZQVector3 hsbComponents() const override;
+  ZQVector3 cmyComponents() const override;
+  QColor qColor() const override;
   bool isBlack() const override;
   bool isWhite() const override;
   ZQColorModel colorModel() const override { return ZQColorModel::rgb; }
@@ -393,10 +391,10 @@ class ZQHSBColor : public ZQComponentColor {
   }
 
   std::string_view className() const override { return "ZQHSBColor"; }
-  void getRed(double* red, double* green, double* blue) const override;
-  void getHue(double* hue, double* saturation, double* brightness) const override;
-  void getCyan(double* cyan, double* magenta, double* yellow) const override;
-  QColor NSColor() const override;
+  ZQVector3 rgbComponents() const override;
+  ZQVector3 hsbComponents() const override;
+  ZQVector3 cmyComponents() const override;
+  QColor qColor() const override;
   bool isBlack() const override;
   bool isWhite() const override;
   ZQColorModel colorModel() const override { return ZQColorModel::hsb; }
@@ -430,11 +428,11 @@ class ZQCMYColor : public ZQComponentColor {
   }
 
   std::string_view className() const override { return "ZQCMYColor"; }
-  void getRed(double* red, double* green, double* blue) const override;
-  void getHue(double* hue, double* saturation, double* brightness) const override;
-  void getCyan(double* cyan, double* magenta, double* yellow) const override;
+  ZQVector3 rgbComponents() const override;
+  ZQVector3 hsbComponents() const override;
+  ZQVector3 cmyComponents() const override;
   // A CMYK colour: black is the smallest component (ZQCMYToCMYK).
-  QColor NSColor() const override;
+  QColor qColor() const override;
   bool isBlack() const override;
   bool isWhite() const override;
   ZQColorModel colorModel() const override { return ZQColorModel::cmy; }

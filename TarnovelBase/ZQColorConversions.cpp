@@ -12,55 +12,37 @@ double clampUnit(double value) {
   return std::clamp(value, 0.0, 1.0);
 }
 
-void put(double* out, double value) {
-  if (out) *out = value;
-}
-
 }  // namespace
 
-void ZQHSBToRGB(double hue, double saturation, double brightness, double* red, double* green, double* blue) {
-  const double s = clampUnit(saturation);
-  const double v = clampUnit(brightness);
-  if (s == 0) {
-    put(red, v);
-    put(green, v);
-    put(blue, v);
-    return;
-  }
-  const double h = clampUnit(hue);
+ZQVector3 ZQHSBToRGB(const ZQVector3& hsb) {
+  const double s = clampUnit(hsb[1]);
+  const double v = clampUnit(hsb[2]);
+  if (s == 0) return {v, v, v};
+  const double h = clampUnit(hsb[0]);
   const double h6 = h == 1 ? 0 : 6 * h;
   const int i = static_cast<int>(std::floor(h6));
   const double f = h6 - i;
   const double p = v * (1 - s);
   const double q = v * (1 - s * f);
   const double t = v * (1 - s * (1 - f));
-  double r, g, b;
   switch (i) {
     case 0:
-      r = v, g = t, b = p;
-      break;
+      return {v, t, p};
     case 1:
-      r = q, g = v, b = p;
-      break;
+      return {q, v, p};
     case 2:
-      r = p, g = v, b = t;
-      break;
+      return {p, v, t};
     case 3:
-      r = p, g = q, b = v;
-      break;
+      return {p, q, v};
     case 4:
-      r = t, g = p, b = v;
-      break;
+      return {t, p, v};
     default:
-      r = v, g = p, b = q;
-      break;
+      return {v, p, q};
   }
-  put(red, r);
-  put(green, g);
-  put(blue, b);
 }
 
-void ZQRGBToHSB(double red, double green, double blue, double* hue, double* saturation, double* brightness) {
+ZQVector3 ZQRGBToHSB(const ZQVector3& rgb) {
+  const auto [red, green, blue] = rgb;
   const double v = std::max({red, green, blue});
   double h = 0, s = 0;
   if (v != 0) {
@@ -78,67 +60,26 @@ void ZQRGBToHSB(double red, double green, double blue, double* hue, double* satu
       if (h < 0) h += 1;
     }
   }
-  put(hue, h);
-  put(saturation, s);
-  put(brightness, v);
-}
-
-void ZQRGBToCMY(double red, double green, double blue, double* cyan, double* magenta, double* yellow) {
-  put(cyan, 1 - red);
-  put(magenta, 1 - green);
-  put(yellow, 1 - blue);
-}
-
-void ZQCMYToRGB(double cyan, double magenta, double yellow, double* red, double* green, double* blue) {
-  put(red, 1 - cyan);
-  put(green, 1 - magenta);
-  put(blue, 1 - yellow);
-}
-
-void ZQCMYToCMYK(double cyan, double magenta, double yellow, double* outCyan, double* outMagenta,
-                 double* outYellow, double* black) {
-  const double k = std::min({cyan, magenta, yellow});
-  put(black, k);
-  if (k >= 1) {
-    put(outCyan, 0);
-    put(outMagenta, 0);
-    put(outYellow, 0);
-    return;
-  }
-  put(outCyan, (cyan - k) / (1 - k));
-  put(outMagenta, (magenta - k) / (1 - k));
-  put(outYellow, (yellow - k) / (1 - k));
-}
-
-void ZQCMYKToCMY(double cyan, double magenta, double yellow, double black, double* outCyan,
-                 double* outMagenta, double* outYellow) {
-  put(outCyan, cyan * (1 - black) + black);
-  put(outMagenta, magenta * (1 - black) + black);
-  put(outYellow, yellow * (1 - black) + black);
-}
-
-ZQVector3 ZQHSBToRGB(const ZQVector3& hsb) {
-  ZQVector3 rgb;
-  ZQHSBToRGB(hsb[0], hsb[1], hsb[2], &rgb[0], &rgb[1], &rgb[2]);
-  return rgb;
-}
-
-ZQVector3 ZQRGBToHSB(const ZQVector3& rgb) {
-  ZQVector3 hsb;
-  ZQRGBToHSB(rgb[0], rgb[1], rgb[2], &hsb[0], &hsb[1], &hsb[2]);
-  return hsb;
+  return {h, s, v};
 }
 
 ZQVector3 ZQRGBToCMY(const ZQVector3& rgb) {
-  ZQVector3 cmy;
-  ZQRGBToCMY(rgb[0], rgb[1], rgb[2], &cmy[0], &cmy[1], &cmy[2]);
-  return cmy;
+  return {1 - rgb[0], 1 - rgb[1], 1 - rgb[2]};
 }
 
 ZQVector3 ZQCMYToRGB(const ZQVector3& cmy) {
-  ZQVector3 rgb;
-  ZQCMYToRGB(cmy[0], cmy[1], cmy[2], &rgb[0], &rgb[1], &rgb[2]);
-  return rgb;
+  return {1 - cmy[0], 1 - cmy[1], 1 - cmy[2]};
+}
+
+ZQCMYKComponents ZQCMYToCMYK(const ZQVector3& cmy) {
+  const double k = std::min({cmy[0], cmy[1], cmy[2]});
+  if (k >= 1) return {0, 0, 0, k};
+  return {(cmy[0] - k) / (1 - k), (cmy[1] - k) / (1 - k), (cmy[2] - k) / (1 - k), k};
+}
+
+ZQVector3 ZQCMYKToCMY(const ZQCMYKComponents& cmyk) {
+  const double k = cmyk.black;
+  return {cmyk.cyan * (1 - k) + k, cmyk.magenta * (1 - k) + k, cmyk.yellow * (1 - k) + k};
 }
 
 }  // namespace tarnovel

@@ -222,13 +222,13 @@ std::string ZQColor::pasteboardType() {
 
 std::vector<std::string> ZQColor::writableTypesForPasteboard() const {
   std::vector<std::string> types{pasteboardType()};
-  if (NSColor().isValid()) types.emplace_back(kPlatformColorPasteboardType);
+  if (qColor().isValid()) types.emplace_back(kPlatformColorPasteboardType);
   return types;
 }
 
 std::optional<CodingValue> ZQColor::pasteboardPropertyListForType(std::string_view type) const {
   if (type == pasteboardType()) return colorPropertyList(*this);
-  if (type == kPlatformColorPasteboardType) return platformColorPropertyList(NSColor());
+  if (type == kPlatformColorPasteboardType) return platformColorPropertyList(qColor());
   return std::nullopt;
 }
 
@@ -246,7 +246,7 @@ std::shared_ptr<const ZQColor> ZQColor::initWithPasteboardPropertyList(const Cod
     if (const CodingDictionary* dictionary = propertyList.dictionaryValue())
       return colorFromDictionary(*dictionary, true);
   }
-  return colorWithNSColor(platformColorFromPropertyList(propertyList, type));
+  return colorWithQColor(platformColorFromPropertyList(propertyList, type));
 }
 
 std::optional<platform::Data> ZQColor::pasteboardDataForType(std::string_view type) const {

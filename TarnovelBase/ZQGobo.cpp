@@ -239,8 +239,8 @@ TARNOVEL_SHARED_GOBO(counterclockwiseGoboCycleGobo, "special.gobowheelrotccw")
 // ---- Identifiers
 
 ZQGoboPtr ZQGobo::numericGoboWithIdentifier(std::string_view identifier) {
-  if (!platform::parameterAssert(identifier.starts_with(kNumericPrefix),
-                                 "identifier begins with \"numeric.\""))
+  if (!platform::softAssert(identifier.starts_with(kNumericPrefix),
+                            "The identifier of a numeric gobo does not begin with \"numeric.\""))
     return nullptr;
   return initWithIdentifier(identifier, 0, nullptr);
 }

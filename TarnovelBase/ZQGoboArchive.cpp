@@ -203,7 +203,7 @@ std::string_view describe(GoboArchiveIndexFailure failure) {
 // Reading
 
 std::shared_ptr<ZQGoboArchive> ZQGoboArchive::initWithArchiveURL(fs::path archiveURL) {
-  if (!platform::parameterAssert(!archiveURL.empty(), "archiveURL != nil")) return nullptr;
+  if (!platform::softAssert(!archiveURL.empty(), "No archive location was given")) return nullptr;
   return std::make_shared<ZQGoboArchive>(PrivateTag{}, std::move(archiveURL));
 }
 
@@ -314,7 +314,7 @@ std::expected<ZQGoboArchive::Index, GoboArchiveIndexFailure> ZQGoboArchive::read
 
 std::vector<std::string> ZQGoboArchive::findImageFilenamesInDirectory(const fs::path& directory) {
   std::vector<std::string> names;
-  if (!platform::parameterAssert(!directory.empty(), "dirURL != nil")) return names;
+  if (!platform::softAssert(!directory.empty(), "No folder was given")) return names;
   std::error_code ec;
   for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();

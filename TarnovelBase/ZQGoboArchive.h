@@ -63,7 +63,7 @@ class ZQGoboArchive {
   using Index = std::map<std::string, GoboArchiveRange, std::less<>>;
 
   // A reader of the archive at archiveURL; opens nothing yet. An empty path
-  // is reported to the assertion handler and gives no reader.
+  // is reported with softAssert and gives no reader.
   static std::shared_ptr<ZQGoboArchive> initWithArchiveURL(std::filesystem::path archiveURL);
 
   struct PrivateTag {};

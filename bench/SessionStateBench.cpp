@@ -7,7 +7,7 @@
 
 #include "FPStorage/LiveFixtureState.h"
 #include "FPStorage/MixingSessionStore.h"
-#include "SessionTestFixtureSpec.h"
+#include "FPStorage/tests/support/SessionTestFixtureSpec.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,13 +24,13 @@ constexpr std::size_t kFixtures = 64;
 std::vector<std::shared_ptr<const FixtureSpec>> universe(std::int64_t segments) {
   std::vector<std::shared_ptr<const FixtureSpec>> specs;
   for (std::size_t index = 0; index < kFixtures; ++index) {
-    testing::SessionTestSpecOptions options;
+    test::SessionTestSpecOptions options;
     options.features = {StandardFeature::intensity,   StandardFeature::panTilt,    StandardFeature::shutter,
                         StandardFeature::colorWheel0, StandardFeature::goboWheel0, StandardFeature::focus,
                         StandardFeature::zoom,        StandardFeature::speed};
-    options.color = testing::TestColorOptions{};
+    options.color = test::FakeColorOptions{};
     options.numberOfSegments = segments;
-    specs.push_back(testing::SessionTestFixtureSpec::make(std::move(options)));
+    specs.push_back(test::makeSessionTestSpec(std::move(options)));
   }
   return specs;
 }

@@ -9,17 +9,22 @@ function(tarnovel_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# tarnovel_add_tests(<module name> SOURCES ... DEPS ... [ENVIRONMENT ...] [PROPERTIES ...])
+# tarnovel_add_tests(<module name> SOURCES ... DEPS ... [GMOCK] [ENVIRONMENT ...] [PROPERTIES ...])
 # One GoogleTest executable per module; test names are prefixed with the module
-# name so that `ctest -R <module>` selects them. PROPERTIES are further CTest
-# properties of every test (for example RESOURCE_LOCK AbletonLink, so that
-# tests whose peers find each other on the network never run side by side).
+# name so that `ctest -R <module>` selects them. GMOCK links GoogleMock too,
+# for the executables whose tests use its matchers or mocks. PROPERTIES are
+# further CTest properties of every test (for example RESOURCE_LOCK
+# AbletonLink, so that tests whose peers find each other on the network never
+# run side by side).
 function(tarnovel_add_tests module)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "GMOCK" "" "SOURCES;DEPS;ENVIRONMENT;PROPERTIES" ${ARGN})
   string(REPLACE "/" "_" exe "${module}")
   set(exe "${exe}Tests")
   add_executable(${exe} ${ARG_SOURCES})
-  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  if(ARG_GMOCK)
+    target_link_libraries(${exe} PRIVATE GTest::gmock)
+  endif()
   target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}")
   # Absolute paths stay out of the compile lines (platform::buildTree() has
   # them), so the compiler cache serves a clone in another folder.
@@ -30,13 +35,37 @@ function(tarnovel_add_tests module)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" ${ARG_PROPERTIES})
 endfunction()
 
+# tarnovel_add_test_support(<target> DEPS ...)
+# The test helpers of the calling folder's tests/support/: the fakes and
+# builders that the module's own tests and the tests of higher modules share,
+# in namespace tarnovel::test. A library <target>TestSupport (an interface
+# library when the folder holds headers only); other modules' tests and the
+# benchmarks link it by that name instead of compiling these sources again.
+function(tarnovel_add_test_support target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(support "${target}TestSupport")
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
+  if(sources)
+    add_library(${support} STATIC ${sources})
+    target_include_directories(${support} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${support} PUBLIC ${target} ${ARG_DEPS} GTest::gtest)
+  else()
+    add_library(${support} INTERFACE)
+    target_include_directories(${support} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${support} INTERFACE ${target} ${ARG_DEPS} GTest::gtest)
+  endif()
+endfunction()
+
 # tarnovel_add_module(<target> [TEST_NAME <module name>] DEPS ... [PRIVATE_DEPS ...] [TEST_DEPS ...]
-#                     [TEST_ENVIRONMENT ...] [TEST_PROPERTIES ...])
-# A library made of every .cpp file of the calling folder, and its test
-# executable made of every .cpp file of its tests/ folder. Files are picked up
-# when they appear (CONFIGURE_DEPENDS), so adding a class needs no edit here.
+#                     [TEST_SUPPORT_DEPS ...] [TEST_GMOCK] [TEST_ENVIRONMENT ...] [TEST_PROPERTIES ...])
+# A library made of every .cpp file of the calling folder, its test support
+# library <target>TestSupport when there is a tests/support/ folder (see
+# tarnovel_add_test_support), and its test executable made of every .cpp file
+# of its tests/ folder. Files are picked up when they appear
+# (CONFIGURE_DEPENDS), so adding a class needs no edit here.
 function(tarnovel_add_module target)
-  cmake_parse_arguments(ARG "" "TEST_NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_ENVIRONMENT;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_GMOCK" "TEST_NAME"
+                        "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_SUPPORT_DEPS;TEST_ENVIRONMENT;TEST_PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(sources)
     tarnovel_add_library(${target} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
@@ -45,13 +74,22 @@ function(tarnovel_add_module target)
     target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
+  set(support_target)
+  if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/tests/support")
+    tarnovel_add_test_support(${target} DEPS ${ARG_TEST_SUPPORT_DEPS})
+    set(support_target "${target}TestSupport")
+  endif()
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(test_sources)
     if(NOT ARG_TEST_NAME)
       set(ARG_TEST_NAME ${target})
     endif()
-    tarnovel_add_tests(${ARG_TEST_NAME} SOURCES ${test_sources} DEPS ${target} ${ARG_TEST_DEPS}
-                       ENVIRONMENT ${ARG_TEST_ENVIRONMENT} PROPERTIES ${ARG_TEST_PROPERTIES})
+    set(gmock)
+    if(ARG_TEST_GMOCK)
+      set(gmock GMOCK)
+    endif()
+    tarnovel_add_tests(${ARG_TEST_NAME} SOURCES ${test_sources} DEPS ${target} ${support_target} ${ARG_TEST_DEPS}
+                       ${gmock} ENVIRONMENT ${ARG_TEST_ENVIRONMENT} PROPERTIES ${ARG_TEST_PROPERTIES})
   endif()
 endfunction()
 

@@ -109,7 +109,7 @@ std::string ZQCapabilityClass::localizedUndoActionNameForKey(std::string_view ke
 
 ZQCapabilityPtr ZQCapabilityClass::capabilityWithChannel(std::uint64_t channel, bool isMutable) const {
   if (isAbstract()) {
-    platform::assertionFailure("ZQCapability is an abstract class! Please instantiate a concrete subclass.");
+    platform::softAssert(false, "ZQCapability is an abstract class! Please instantiate a concrete subclass.");
     return nullptr;
   }
   ZQCapabilityPtr capability = description_.make();
@@ -119,7 +119,7 @@ ZQCapabilityPtr ZQCapabilityClass::capabilityWithChannel(std::uint64_t channel, 
 
 ZQCapabilityPtr ZQCapabilityClass::capabilityWithCapability(const ZQCapabilityPtr& source,
                                                             bool isMutable) const {
-  if (!platform::parameterAssert(source != nullptr, "cap != nil")) return nullptr;
+  if (!platform::softAssert(source != nullptr, "No capability was given")) return nullptr;
   if (!isMutable && !source->isMutable() && source->isKindOfClass(*this)) return source;
   ZQCapabilityPtr copy = capabilityWithChannel(source->channel(), isMutable);
   if (!copy) return nullptr;
@@ -155,7 +155,7 @@ const ZQCapabilityClass& ZQCapability::baseCapabilityClass() {
 }
 
 ZQCapabilityPtr ZQCapability::initWithCapability(const ZQCapabilityPtr& source, bool isMutable) {
-  if (!platform::parameterAssert(source != nullptr, "cap != nil")) return nullptr;
+  if (!platform::softAssert(source != nullptr, "No capability was given")) return nullptr;
   return source->capabilityClass().capabilityWithCapability(source, isMutable);
 }
 
@@ -176,15 +176,15 @@ ZQCapabilityPtr ZQCapability::sharedSelf() const {
 
 bool ZQCapability::checkMutable(std::string_view method) const {
   if (!mutable_)
-    platform::assertionFailure(fmt::format("{} is only available on mutable capabilities.", method));
+    platform::softAssert(false, fmt::format("{} is only available on mutable capabilities.", method));
   return mutable_;
 }
 
 bool ZQCapability::checkMultipleSettings(std::string_view method) const {
   const bool allowed = capabilityClass().allowsMultipleSettings();
   if (!allowed)
-    platform::assertionFailure(
-        fmt::format("{} must only be called if allowsMultipleSettings is YES.", method));
+    platform::softAssert(
+        false, fmt::format("{} was called on a capability that does not allow several settings.", method));
   return allowed;
 }
 
@@ -210,13 +210,14 @@ ZQCapability::SettingPtr ZQCapability::settingAtIndex(std::size_t index) const {
     setting = settings_[index];
     return true;
   });
-  platform::parameterAssert(inRange, "index < [self numberOfSettings]");
+  platform::softAssert(inRange, "The setting index is past the last setting");
   return setting;
 }
 
 void ZQCapability::enumerateSettingsUsingBlock(
     const std::function<void(const SettingPtr&, std::size_t, bool& stop)>& block) const {
-  if (!platform::parameterAssert(static_cast<bool>(block), "block != nil")) return;
+  if (!platform::softAssert(static_cast<bool>(block), "No function was given to call for each setting"))
+    return;
   const Settings list = settings();
   bool stop = false;
   for (std::size_t i = 0; i < list.size() && !stop; ++i) block(list[i], i, stop);
@@ -407,7 +408,7 @@ void ZQCapability::setCustomName(std::optional<std::string> customName) {
 
 void ZQCapability::setCondition(std::shared_ptr<ZQCapabilityCondition> condition) {
   if (condition && condition->isMutable() != mutable_)
-    platform::assertionFailure("Condition's mutability does not match that of the containing capability.");
+    platform::softAssert(false, "Condition's mutability does not match that of the containing capability.");
   if (auto old = std::dynamic_pointer_cast<ZQMutableCapabilityCondition>(condition_); old && old != condition)
     old->setCapability({});
   changeProperty("condition", condition_, condition);
@@ -417,11 +418,11 @@ void ZQCapability::setCondition(std::shared_ptr<ZQCapabilityCondition> condition
 
 void ZQCapability::setSettings(Settings settings) {
   std::erase_if(settings, [](const SettingPtr& setting) {
-    return !platform::parameterAssert(setting != nullptr, "setting != nil");
+    return !platform::softAssert(setting != nullptr, "No setting was given");
   });
   for (const auto& setting : settings)
     if (setting->isMutable() != mutable_)
-      platform::assertionFailure("Setting's mutability does not match that of the containing capability.");
+      platform::softAssert(false, "Setting's mutability does not match that of the containing capability.");
 
   Settings old;
   settingsLock_.withLock([&] {
@@ -462,9 +463,10 @@ void ZQCapability::addSetting(SettingPtr setting) {
 void ZQCapability::insertSetting(SettingPtr setting, std::size_t index) {
   checkMutable("ZQCapability::insertSetting");
   checkMultipleSettings("ZQCapability::insertSetting");
-  if (!platform::parameterAssert(setting != nullptr, "newSetting != nil")) return;
+  if (!platform::softAssert(setting != nullptr, "No setting was given to insert")) return;
   Settings list = settings();
-  if (!platform::parameterAssert(index <= list.size(), "index <= [self numberOfSettings]")) return;
+  if (!platform::softAssert(index <= list.size(), "The setting index is past the end of the settings"))
+    return;
 
   if (auto* undo = undoManager())
     undo->registerUndo(sharedSelf(),
@@ -485,7 +487,7 @@ void ZQCapability::removeSettingAtIndex(std::size_t index) {
   checkMutable("ZQCapability::removeSettingAtIndex");
   checkMultipleSettings("ZQCapability::removeSettingAtIndex");
   Settings list = settings();
-  if (!platform::parameterAssert(index < list.size(), "index < [self numberOfSettings]")) return;
+  if (!platform::softAssert(index < list.size(), "The setting index is past the last setting")) return;
 
   SettingPtr removed = list[index];
   if (auto* undo = undoManager())
@@ -526,7 +528,7 @@ platform::UndoManager* ZQCapability::undoManager() const {
 }
 
 void ZQCapability::startObservingSetting(const SettingPtr& setting) {
-  if (!mutable_) platform::assertionFailure("Call this for mutable objects only.");
+  if (!mutable_) platform::softAssert(false, "Call this for mutable objects only.");
   if (!setting) return;
   // Before a range changes the derived values are announced as changing,
   // after it as changed.
@@ -543,7 +545,7 @@ void ZQCapability::startObservingSetting(const SettingPtr& setting) {
 }
 
 void ZQCapability::stopObservingSetting(const SettingPtr& setting) {
-  if (!mutable_) platform::assertionFailure("Call this for mutable objects only.");
+  if (!mutable_) platform::softAssert(false, "Call this for mutable objects only.");
   if (setting) settingObservations_.erase(setting.get());
 }
 
@@ -558,7 +560,7 @@ void ZQCapability::prepareCapability() {
 
 void ZQCapability::prepareSettingAtIndex(std::size_t index) {
   checkMutable("ZQCapability::prepareSettingAtIndex");
-  if (!platform::parameterAssert(index < numberOfSettings(), "index < self.numberOfSettings")) return;
+  if (!platform::softAssert(index < numberOfSettings(), "The setting index is past the last setting")) return;
   const DMXRange range = defaultRangeForSettingAtIndex(index);
   if (range.isValid())
     if (auto setting = settingAtIndex(index)) setting->setRange(range);
@@ -567,8 +569,9 @@ void ZQCapability::prepareSettingAtIndex(std::size_t index) {
 void ZQCapability::prepareSettingAtIndexAsCopyOfSettingAtIndex(std::size_t index, std::size_t origIndex) {
   checkMutable("ZQCapability::prepareSettingAtIndexAsCopyOfSettingAtIndex");
   const std::size_t count = numberOfSettings();
-  if (!platform::parameterAssert(index < count, "index < self.numberOfSettings")) return;
-  if (!platform::parameterAssert(origIndex < count, "origIndex < self.numberOfSettings")) return;
+  if (!platform::softAssert(index < count, "The setting index is past the last setting")) return;
+  if (!platform::softAssert(origIndex < count, "The index of the setting to copy is past the last setting"))
+    return;
   const DMXRange range = defaultRangeForSettingAtIndex(index);
   if (range.isValid())
     if (auto setting = settingAtIndex(index)) setting->setRange(range);

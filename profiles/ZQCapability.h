@@ -21,7 +21,7 @@
 //   std::sort(list.begin(), list.end(), ZQCapabilityCanonicalLess());
 //
 // Programming errors (an immutable capability edited, a setting of the wrong
-// mutability, a missing argument) are reported through the assertion handler
+// mutability, a missing argument) are reported with softAssert
 // and the operation goes on, as callers such as decoding migrations expect;
 // an index out of range is reported and the operation does nothing.
 //
@@ -133,7 +133,7 @@ class ZQCapabilityClass {
   // capability with the source's channel, beam indexes, custom name, a copy
   // of its condition and of every setting (of the new capability's
   // mutability), then the kind's own fields. A missing source is reported
-  // ("cap != nil") and gives none.
+  // ("No capability was given") and gives none.
   ZQCapabilityPtr capabilityWithCapability(const ZQCapabilityPtr& source, bool isMutable) const;
 
   // The kind of a class name, or none (the abstract base is not listed).

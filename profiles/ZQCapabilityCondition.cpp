@@ -36,7 +36,7 @@ std::shared_ptr<ZQCapabilityCondition> ZQCapabilityCondition::condition(std::uin
 
 std::shared_ptr<ZQCapabilityCondition> ZQCapabilityCondition::initWithCondition(
     const std::shared_ptr<ZQCapabilityCondition>& source) {
-  if (!platform::parameterAssert(source != nullptr, "cond != nil")) return nullptr;
+  if (!platform::softAssert(source != nullptr, "No capability condition was given")) return nullptr;
   if (!source->isMutable()) return source;
   return condition(source->modeChannel(), source->settingIndexes());
 }
@@ -130,7 +130,7 @@ std::shared_ptr<ZQMutableCapabilityCondition> ZQMutableCapabilityCondition::cond
 
 std::shared_ptr<ZQMutableCapabilityCondition> ZQMutableCapabilityCondition::initWithCondition(
     const std::shared_ptr<ZQCapabilityCondition>& source) {
-  if (!platform::parameterAssert(source != nullptr, "cond != nil")) return nullptr;
+  if (!platform::softAssert(source != nullptr, "No capability condition was given")) return nullptr;
   return condition(source->modeChannel(), source->settingIndexes());
 }
 

@@ -41,7 +41,7 @@ class ZQCapabilityCondition : public platform::ObservableObject,
                                                           platform::IndexSet settingIndexes = {});
   // The source itself when it is an immutable condition; otherwise a new
   // immutable condition with the same mode channel and setting indexes. A
-  // missing source is reported ("cond != nil") and gives none.
+  // missing source is reported ("No capability condition was given") and gives none.
   static std::shared_ptr<ZQCapabilityCondition> initWithCondition(
       const std::shared_ptr<ZQCapabilityCondition>& source);
 

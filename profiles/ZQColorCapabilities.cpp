@@ -151,7 +151,8 @@ const platform::ObservableClass& ZQColorComponentCapability::staticClass() {
 ZQCapability::SettingPtr ZQColorWheelCapability::findSettingWithColorBeforeIndex(const ColorPtr& color,
                                                                                  std::size_t index) const {
   const Settings list = settings();
-  if (!platform::parameterAssert(index < list.size(), "index < settings.count")) return nullptr;
+  if (!platform::softAssert(index < list.size(), "The setting index is past the last setting"))
+    return nullptr;
   for (std::size_t i = 0; i < index; ++i)
     if (ZQColorsEqual(colorParameter(*list[i]), color)) return list[i];
   return nullptr;
@@ -234,7 +235,7 @@ void ZQColorWheelCapability::prepareSettingAtIndex(std::size_t index) {
   if (!setting) return;
   auto color = initialColorForSettingAtIndex(index);
   if (!color) {
-    platform::assertionFailure("-initialColorForSettingAtIndex: should never return nil!");
+    platform::softAssert(false, "initialColorForSettingAtIndex gave no colour for a setting");
     return;
   }
   ZQApplyColorToSetting(color, *setting);

@@ -11,8 +11,8 @@ namespace tarnovel {
 
 std::shared_ptr<const ZQFixtureProfile> ZQFixtureProfile::applyingFlexWidth(std::uint64_t flexWidth,
                                                                             std::uint64_t flexHeight) const {
-  platform::parameterAssert(flexWidth >= 1, "flexWidth >= 1");
-  platform::parameterAssert(flexHeight >= 1, "flexHeight >= 1");
+  platform::softAssert(flexWidth >= 1, "A flexible width is at least 1");
+  platform::softAssert(flexHeight >= 1, "A flexible height is at least 1");
   const std::uint64_t width = std::max<std::uint64_t>(flexWidth, 1);
   const std::uint64_t height = std::max<std::uint64_t>(flexHeight, 1);
   const std::uint64_t pixels =

@@ -85,7 +85,7 @@ std::shared_ptr<ZQFixtureProfile> ZQFixtureProfile::profile() {
 
 std::shared_ptr<ZQFixtureProfile> ZQFixtureProfile::initWithFixtureProfile(
     const std::shared_ptr<const ZQFixtureProfile>& source) {
-  if (!platform::parameterAssert(source != nullptr, "profile != nil")) return nullptr;
+  if (!platform::softAssert(source != nullptr, "No fixture profile was given")) return nullptr;
   if (!source->isMutable()) return std::const_pointer_cast<ZQFixtureProfile>(source);
   auto copy = profile();
   copy->copyFieldsFrom(*source);
@@ -141,12 +141,14 @@ std::int64_t ZQFixtureProfile::numberOfBeams() const {
 
 void ZQFixtureProfile::setBeamsConfiguration(std::shared_ptr<const ZQBeamsConfiguration> configuration) {
   if (!isMutable())
-    platform::assertionFailure(platform::formatString("%s called on an immutable object.",
-                                                      {"-[ZQFixtureProfile setBeamsConfiguration:]"}));
-  if (!platform::parameterAssert(configuration != nullptr, "config != nil")) return;
-  if (!platform::parameterAssert(configuration->numberOfBeams() > 0, "config.numberOfBeams > 0")) return;
-  if (!platform::parameterAssert(configuration->numberOfBeams() <= kMaxNumberOfBeams,
-                                 "config.numberOfBeams <= 65535"))
+    platform::softAssert(false,
+                         "ZQFixtureProfile::setBeamsConfiguration was called on an immutable profile.");
+  if (!platform::softAssert(configuration != nullptr, "No beams configuration was given")) return;
+  if (!platform::softAssert(configuration->numberOfBeams() > 0,
+                            "A beams configuration needs at least one beam"))
+    return;
+  if (!platform::softAssert(configuration->numberOfBeams() <= kMaxNumberOfBeams,
+                            "A beams configuration has at most 65535 beams"))
     return;
   doSetBeamsConfiguration(std::move(configuration));
   fixCapabilityBeamIndexes();
@@ -156,8 +158,8 @@ void ZQFixtureProfile::doSetBeamsConfiguration(std::shared_ptr<const ZQBeamsConf
   if (!configuration) return;
   if (auto* undo = undoManager()) {
     if (!isMainThread())
-      platform::assertionFailure(platform::formatString("%s was called on a secondary thread!",
-                                                        {"-[ZQFixtureProfile doSetBeamsConfiguration:]"}));
+      platform::softAssert(false,
+                           "ZQFixtureProfile::doSetBeamsConfiguration was called on a secondary thread.");
     auto self = std::static_pointer_cast<ZQFixtureProfile>(shared_from_this());
     undo->registerUndo(self, [old = beamsConfiguration()](ZQFixtureProfile& profile) {
       profile.doSetBeamsConfiguration(old);
@@ -257,11 +259,12 @@ void ZQFixtureProfile::setPersonalities(Personalities personalities) {
   std::erase(personalities, nullptr);
   // A profile always has a personality; an empty list would leave callers
   // that ask for the first one without any.
-  if (!platform::parameterAssert(!personalities.empty(), "personalities.count > 0")) return;
+  if (!platform::softAssert(!personalities.empty(), "A fixture profile needs at least one personality"))
+    return;
   for (const auto& personality : personalities)
-    if (personality->isMutable() != isMutable()) platform::assertionFailure(kPersonalityMutabilityMismatch);
+    if (personality->isMutable() != isMutable()) platform::softAssert(false, kPersonalityMutabilityMismatch);
   if (isFlexible() && personalities.size() != 1)
-    platform::assertionFailure("Flexible fixture profiles cannot have multiple modes.");
+    platform::softAssert(false, "Flexible fixture profiles cannot have multiple modes.");
 
   if (auto* undo = undoManager()) {
     auto self = std::static_pointer_cast<ZQFixtureProfile>(shared_from_this());
@@ -301,8 +304,8 @@ void ZQFixtureProfile::setPersonalities(Personalities personalities) {
 std::shared_ptr<ZQPersonality> ZQFixtureProfile::personalityAtIndex(std::size_t index) const {
   const Personalities list = personalities();
   if (index >= list.size()) {
-    platform::assertionFailure(
-        platform::formatString("Invalid personality index %ld (%ld).", {index, list.size()}));
+    platform::softAssert(
+        false, platform::formatString("Invalid personality index %ld (%ld).", {index, list.size()}));
     return nullptr;
   }
   return list[index];
@@ -317,7 +320,7 @@ std::string ZQFixtureProfile::displayNameForPersonalityWithIndex(
 
 std::string ZQFixtureProfile::defaultNameForPersonality(
     const std::shared_ptr<const ZQPersonality>& personality) const {
-  platform::parameterAssert(personality != nullptr, "pers != nil");
+  platform::softAssert(personality != nullptr, "No personality was given");
   const Personalities list = personalities();
   auto found = std::ranges::find(list, personality.get(), [](const auto& entry) { return entry.get(); });
   return displayNameForPersonalityWithIndex(std::size_t(found - list.begin()), std::nullopt);
@@ -325,7 +328,7 @@ std::string ZQFixtureProfile::defaultNameForPersonality(
 
 std::string ZQFixtureProfile::displayNameForPersonality(
     const std::shared_ptr<const ZQPersonality>& personality) const {
-  if (!platform::parameterAssert(personality != nullptr, "pers != nil"))
+  if (!platform::softAssert(personality != nullptr, "No personality was given"))
     return displayNameForPersonalityWithIndex(numberOfPersonalities(), std::nullopt);
   const Personalities list = personalities();
   auto found = std::ranges::find(list, personality.get(), [](const auto& entry) { return entry.get(); });
@@ -377,7 +380,7 @@ ZQ_LOCKED_FIELD(embeddedGobos, setEmbeddedGobos, ZQFixtureProfile::EmbeddedGobos
 #undef ZQ_LOCKED_FIELD
 
 ZQGoboPtr ZQFixtureProfile::embeddedGoboWithIdentifier(std::string_view identifier) const {
-  platform::parameterAssert(!identifier.empty(), "goboID != nil");
+  platform::softAssert(!identifier.empty(), "No gobo identifier was given");
   return fieldsLock_.withLock([&]() -> ZQGoboPtr {
     auto found = embeddedGobos_.find(identifier);
     return found == embeddedGobos_.end() ? nullptr : found->second;
@@ -705,7 +708,7 @@ std::shared_ptr<ZQMutableFixtureProfile> ZQMutableFixtureProfile::profile() {
 
 std::shared_ptr<ZQMutableFixtureProfile> ZQMutableFixtureProfile::initWithFixtureProfile(
     const std::shared_ptr<const ZQFixtureProfile>& source) {
-  if (!platform::parameterAssert(source != nullptr, "profile != nil")) return nullptr;
+  if (!platform::softAssert(source != nullptr, "No fixture profile was given")) return nullptr;
   // Observation starts once the copy is complete: a copied type must not
   // fix the copied beams.
   auto copy = ZQFixtureProfileAccess::makeMutable();
@@ -747,18 +750,21 @@ void ZQMutableFixtureProfile::setTemporaryBeams(std::vector<std::shared_ptr<ZQBe
 
 void ZQMutableFixtureProfile::insertPersonality(std::shared_ptr<ZQPersonality> personality,
                                                 std::size_t index) {
-  if (!platform::parameterAssert(personality != nullptr, "personality != nil")) return;
+  if (!platform::softAssert(personality != nullptr, "No personality was given to insert")) return;
   Personalities list = personalities();
-  if (!platform::parameterAssert(index <= list.size(), "index <= self.numberOfPersonalities")) return;
+  if (!platform::softAssert(index <= list.size(),
+                            "The personality index is past the end of the personalities"))
+    return;
   list.insert(list.begin() + std::ptrdiff_t(index), std::move(personality));
   setPersonalities(std::move(list));
 }
 
 void ZQMutableFixtureProfile::removePersonalityAtIndex(std::size_t index) {
   Personalities list = personalities();
-  if (!platform::parameterAssert(index < list.size(), "index < self.numberOfPersonalities")) return;
+  if (!platform::softAssert(index < list.size(), "The personality index is past the last personality"))
+    return;
   if (list.size() < 2) {
-    platform::assertionFailure("Attempt to remove the last fixture personality!");
+    platform::softAssert(false, "Attempt to remove the last fixture personality!");
     return;
   }
   list.erase(list.begin() + std::ptrdiff_t(index));

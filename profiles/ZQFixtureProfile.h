@@ -92,7 +92,7 @@ class ZQFixtureProfile : public platform::ObservableObject,
   static std::shared_ptr<ZQFixtureProfile> profile();
   // The source itself when it is immutable; otherwise an immutable copy (see
   // ZQMutableFixtureProfile::initWithFixtureProfile for what is copied). A
-  // missing source is reported ("profile != nil") and gives none.
+  // missing source is reported ("No fixture profile was given") and gives none.
   static std::shared_ptr<ZQFixtureProfile> initWithFixtureProfile(
       const std::shared_ptr<const ZQFixtureProfile>& source);
 
@@ -308,7 +308,7 @@ class ZQMutableFixtureProfile final : public ZQFixtureProfile {
   // flag, type, names, beam data, pan and tilt data, comments, additional
   // information and merge modes, the source's beams configuration object
   // itself (shared), a mutable copy of each personality and the embedded
-  // gobos. A missing source is reported ("profile != nil") and gives none.
+  // gobos. A missing source is reported ("No fixture profile was given") and gives none.
   static std::shared_ptr<ZQMutableFixtureProfile> initWithFixtureProfile(
       const std::shared_ptr<const ZQFixtureProfile>& source);
   ~ZQMutableFixtureProfile() override;

@@ -84,7 +84,7 @@ ZQFixtureProfileFileAccessor::ZQFixtureProfileFileAccessor(fs::path fileURL)
 
 ZQFixtureProfileFileAccessor::ZQFixtureProfileFileAccessor(fs::path fileURL, platform::Scheduler& scheduler)
     : fileURL_(std::move(fileURL)), scheduler_(&scheduler) {
-  platform::parameterAssert(!fileURL_.empty(), "fileURL != nil");
+  platform::softAssert(!fileURL_.empty(), "No file location was given");
 }
 
 std::string ZQFixtureProfileFileAccessor::uniformTypeIdentifier() {
@@ -162,7 +162,7 @@ void ZQFixtureProfileFileAccessor::readFixtureProfileUsingCompletionHandler(Read
 
 std::expected<platform::Data, Error> ZQFixtureProfileFileAccessor::archivedDataWithFixtureProfile(
     const std::shared_ptr<const ZQFixtureProfile>& profile) {
-  if (!platform::parameterAssert(profile != nullptr, "fxProfile != nil"))
+  if (!platform::softAssert(profile != nullptr, "No fixture profile was given to write"))
     return std::unexpected(Error(platform::kZQErrorDomain, kWriteErrorCode));
   platform::KeyedArchiver archiver;
   archiver.setClassName<ZQMutableFixtureProfile>("ZQFixtureProfile");

@@ -64,7 +64,7 @@ class ZQFixtureProfileFileAccessor {
   using WriteHandler = std::function<void(std::optional<platform::Error>)>;
   using RemoveHandler = std::function<void(bool success, std::optional<platform::Error>)>;
 
-  // An accessor of one file; the path must be given ("fileURL != nil").
+  // An accessor of one file; the path must be given ("No file location was given").
   // Handlers run on the scheduler's main queue.
   explicit ZQFixtureProfileFileAccessor(std::filesystem::path fileURL);
   ZQFixtureProfileFileAccessor(std::filesystem::path fileURL, platform::Scheduler& scheduler);
@@ -91,7 +91,7 @@ class ZQFixtureProfileFileAccessor {
 
   // The archive is built on the calling thread (an error there reaches the
   // handler at once, with code 4001); the file is written atomically on the
-  // main queue. A missing profile is reported ("fxProfile != nil") and
+  // main queue. A missing profile is reported ("No fixture profile was given to write") and
   // answered with 4001.
   void writeFixtureProfile(const std::shared_ptr<const ZQFixtureProfile>& profile,
                            WriteHandler handler) const;

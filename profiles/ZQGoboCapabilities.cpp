@@ -64,7 +64,7 @@ std::shared_ptr<const ZQEmbeddedGoboSource> ZQGoboCapability::profileForGobos() 
 std::vector<ZQGoboPtr> ZQGoboCapability::findGobosWithMovement(ZQGoboMovement movement,
                                                                std::size_t index) const {
   const Settings list = settings();
-  if (!platform::parameterAssert(index < list.size(), "index < settings.count")) return {};
+  if (!platform::softAssert(index < list.size(), "The setting index is past the last setting")) return {};
   const auto profile = profileForGobos();
   std::vector<ZQGoboPtr> gobos;
   for (std::size_t i = 0; i < index; ++i) {
@@ -81,7 +81,8 @@ std::vector<ZQGoboPtr> ZQGoboCapability::findGobosWithMovement(ZQGoboMovement mo
 ZQCapability::SettingPtr ZQGoboCapability::findSettingWithGoboIdentifierBeforeIndex(
     std::string_view identifier, std::size_t index) const {
   const Settings list = settings();
-  if (!platform::parameterAssert(index < list.size(), "index < settings.count")) return nullptr;
+  if (!platform::softAssert(index < list.size(), "The setting index is past the last setting"))
+    return nullptr;
   for (std::size_t i = 0; i < index; ++i)
     if (list[i]->stringForParameter(kGoboIdentifier) == identifier) return list[i];
   return nullptr;
@@ -156,7 +157,7 @@ void ZQGoboCapability::prepareSettingAtIndex(std::size_t index) {
   if (!setting) return;
   auto gobo = initialGoboForSettingAtIndex(index);
   if (!gobo) {
-    platform::assertionFailure("-initialGoboForSettingAtIndex: should never return nil!");
+    platform::softAssert(false, "initialGoboForSettingAtIndex gave no gobo for a setting");
     return;
   }
   ZQApplyGoboToSetting(gobo, *setting);

@@ -26,8 +26,8 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
 
 // The number of pixels; sizes below 1 are reported and count as 1.
 std::uint64_t numberOfPixels(std::uint64_t flexWidth, std::uint64_t flexHeight) {
-  platform::parameterAssert(flexWidth >= 1, "flexWidth >= 1");
-  platform::parameterAssert(flexHeight >= 1, "flexHeight >= 1");
+  platform::softAssert(flexWidth >= 1, "A flexible width is at least 1");
+  platform::softAssert(flexHeight >= 1, "A flexible height is at least 1");
   return saturatingMultiply(std::max<std::uint64_t>(flexWidth, 1), std::max<std::uint64_t>(flexHeight, 1));
 }
 

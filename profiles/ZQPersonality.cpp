@@ -59,7 +59,7 @@ std::shared_ptr<ZQPersonality> ZQPersonality::personality() {
 
 std::shared_ptr<ZQPersonality> ZQPersonality::initWithPersonality(
     const std::shared_ptr<const ZQPersonality>& source) {
-  if (!platform::parameterAssert(source != nullptr, "pers != nil")) return nullptr;
+  if (!platform::softAssert(source != nullptr, "No personality was given")) return nullptr;
   // Immutable personalities are shared, never copied.
   if (!source->isMutable()) return std::const_pointer_cast<ZQPersonality>(source);
   auto copy = personality();
@@ -110,7 +110,7 @@ void ZQPersonality::storeCapabilities(Capabilities capabilities) {
   std::set<const ZQCapability*> seen;
   for (auto& capability : capabilities) {
     if (!capability || !seen.insert(capability.get()).second) continue;
-    if (capability->isMutable() != isMutable()) platform::assertionFailure(kMutabilityMismatch);
+    if (capability->isMutable() != isMutable()) platform::softAssert(false, kMutabilityMismatch);
     unique.push_back(std::move(capability));
   }
 
@@ -388,7 +388,7 @@ std::shared_ptr<ZQMutablePersonality> ZQMutablePersonality::personality() {
 
 std::shared_ptr<ZQMutablePersonality> ZQMutablePersonality::initWithPersonality(
     const std::shared_ptr<const ZQPersonality>& source) {
-  if (!platform::parameterAssert(source != nullptr, "pers != nil")) return nullptr;
+  if (!platform::softAssert(source != nullptr, "No personality was given")) return nullptr;
   auto copy = personality();
   copy->setFootprint(source->footprint());
   copy->setCustomName(source->customName());
@@ -446,8 +446,8 @@ void ZQMutablePersonality::setCapabilities(Capabilities capabilities) {
 }
 
 void ZQMutablePersonality::addCapability(const ZQCapabilityPtr& capability) {
-  if (!platform::parameterAssert(capability != nullptr, "cap != nil")) return;
-  if (!capability->isMutable()) platform::assertionFailure(kMutabilityMismatch);
+  if (!platform::softAssert(capability != nullptr, "No capability was given")) return;
+  if (!capability->isMutable()) platform::softAssert(false, kMutabilityMismatch);
   if (contains(storedCapabilities(), capability.get())) return;
 
   if (auto* undo = undoManager()) {
@@ -467,7 +467,7 @@ void ZQMutablePersonality::addCapability(const ZQCapabilityPtr& capability) {
 }
 
 void ZQMutablePersonality::removeCapability(const ZQCapabilityPtr& capability) {
-  if (!platform::parameterAssert(capability != nullptr, "cap != nil")) return;
+  if (!platform::softAssert(capability != nullptr, "No capability was given")) return;
   if (!contains(storedCapabilities(), capability.get())) return;
 
   auto* undo = undoManager();
@@ -500,7 +500,7 @@ void ZQMutablePersonality::beginCapabilityChanges() {
 void ZQMutablePersonality::endCapabilityChanges() {
   if (capabilityBatchChangeCounter_ <= 0) {
     // The counter stays at 0, so later balanced batches still notify.
-    platform::assertionFailure("Too many invocations of -endCapabilityChanges!");
+    platform::softAssert(false, "endCapabilityChanges was called more often than beginCapabilityChanges");
     capabilityBatchChangeCounter_ = 0;
     return;
   }

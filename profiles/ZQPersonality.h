@@ -23,7 +23,7 @@
 // feature identifiers, option indexes) stay the same from run to run.
 //
 // Programming errors (a capability of the wrong mutability, a missing
-// argument, unbalanced batches) are reported through the assertion handler
+// argument, unbalanced batches) are reported with softAssert
 // and the operation goes on.
 //
 // Archived form (secure keyed coding) under "ZQPersonality" for both classes:
@@ -72,7 +72,7 @@ class ZQPersonality : public platform::ObservableObject,
   static std::shared_ptr<ZQPersonality> personality();
   // The source itself when it is immutable; otherwise an immutable copy with
   // the source's footprint, custom name and an immutable copy of each
-  // capability. A missing source is reported ("pers != nil") and gives none.
+  // capability. A missing source is reported ("No personality was given") and gives none.
   static std::shared_ptr<ZQPersonality> initWithPersonality(
       const std::shared_ptr<const ZQPersonality>& source);
 

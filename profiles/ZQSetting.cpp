@@ -220,7 +220,7 @@ std::shared_ptr<ZQSetting> ZQSetting::settingWithRange(DMXRange range, ZQSetting
 }
 
 std::shared_ptr<ZQSetting> ZQSetting::initWithSetting(const std::shared_ptr<ZQSetting>& source) {
-  if (!platform::parameterAssert(source != nullptr, "setting != nil")) return nullptr;
+  if (!platform::softAssert(source != nullptr, "No setting was given")) return nullptr;
   if (!source->isMutable()) return source;
   return settingWithRange(source->range(), source->parameters());
 }
@@ -247,7 +247,7 @@ void ZQSetting::setParameters(ZQSettingParameters parameters) {
 }
 
 std::optional<ZQParameterValue> ZQSetting::objectForParameter(std::string_view name) const {
-  if (!platform::parameterAssert(!name.empty(), "param != nil")) return std::nullopt;
+  if (!platform::softAssert(!name.empty(), "No parameter name was given")) return std::nullopt;
   std::shared_ptr<const ZQSettingParameters> snapshot;
   parametersLock_.withLock([&] { snapshot = parameters_; });
   auto found = snapshot->find(name);
@@ -475,13 +475,13 @@ std::shared_ptr<ZQMutableSetting> ZQMutableSetting::settingWithRange(DMXRange ra
 
 std::shared_ptr<ZQMutableSetting> ZQMutableSetting::initWithSetting(
     const std::shared_ptr<ZQSetting>& source) {
-  if (!platform::parameterAssert(source != nullptr, "setting != nil")) return nullptr;
+  if (!platform::softAssert(source != nullptr, "No setting was given")) return nullptr;
   // Colours and gobos are immutable objects; sharing them is copying them.
   return settingWithRange(source->range(), source->parameters());
 }
 
 void ZQMutableSetting::setObjectForParameter(std::string_view name, std::optional<ZQParameterValue> value) {
-  if (!platform::parameterAssert(!name.empty(), "param != nil")) return;
+  if (!platform::softAssert(!name.empty(), "No parameter name was given")) return;
   if (value && value->isNullObject()) value.reset();
   auto current = parameters();
   auto found = current.find(name);

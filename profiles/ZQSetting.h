@@ -115,7 +115,7 @@ class ZQSetting : public platform::ObservableObject,
   static std::shared_ptr<ZQSetting> settingWithRange(DMXRange range, ZQSettingParameters parameters = {});
   // The source itself when it is an immutable setting; otherwise a new
   // immutable setting with the source's range and parameters. A missing
-  // source is reported ("setting != nil") and gives none.
+  // source is reported ("No setting was given") and gives none.
   static std::shared_ptr<ZQSetting> initWithSetting(const std::shared_ptr<ZQSetting>& source);
 
   // The class's mutability: false for ZQSetting, true for ZQMutableSetting.
@@ -130,7 +130,7 @@ class ZQSetting : public platform::ObservableObject,
   // (min + max) / 2, rounded down.
   std::uint8_t middleValue() const { return range().center(); }
 
-  // The value of a parameter, or none. An empty name is reported ("param != nil").
+  // The value of a parameter, or none. An empty name is reported ("No parameter name was given").
   std::optional<ZQParameterValue> objectForParameter(std::string_view name) const;
   std::optional<ZQParameterValue> operator[](std::string_view name) const { return objectForParameter(name); }
   // The parameter's number (ZQParameterValue conversions); 0 or false when the
@@ -199,7 +199,7 @@ class ZQMutableSetting final : public ZQSetting {
   // Sets (or, with none, removes) one parameter by storing a new dictionary
   // with setParameters, so that observers and undo see one change of
   // "parameters". A value equal to the current one changes nothing. An empty
-  // name is reported ("param != nil") and changes nothing.
+  // name is reported ("No parameter name was given") and changes nothing.
   void setObjectForParameter(std::string_view name, std::optional<ZQParameterValue> value);
   void setCharForParameter(std::int8_t value, std::string_view name) { setObjectForParameter(name, value); }
   void setIntegerForParameter(std::int64_t value, std::string_view name) {

@@ -91,7 +91,7 @@ ZQGoboPtr ZQGoboForSetting(const ZQSetting& setting, const ZQEmbeddedGoboSource*
 }
 
 void ZQApplyGoboToSetting(const ZQGoboPtr& gobo, ZQMutableSetting& setting) {
-  if (!platform::parameterAssert(gobo != nullptr, "gobo != nil")) return;
+  if (!platform::softAssert(gobo != nullptr, "No gobo was given")) return;
   if (gobo->isGoboCycle()) {
     setting.setIntegerForParameter(3, kMode);
     setting.setObjectForParameter(kSettingParameterGoboIdentifier, ZQParameterValue(gobo->identifier()));

@@ -45,7 +45,7 @@ ZQGoboPtr ZQGoboForSetting(const ZQSetting& setting, const ZQEmbeddedGoboSource*
 // A cycle gobo: mode 3 with its direction and identifier, "transformation" 0
 // when missing, no movement flags. Any other gobo: its identifier, the mode
 // kept when it is 0, 1, 2 or 5 (else 0); the open gobo neither rotates nor
-// is indexed. A missing gobo is reported ("gobo != nil") and changes nothing.
+// is indexed. A missing gobo is reported ("No gobo was given") and changes nothing.
 void ZQApplyGoboToSetting(const ZQGoboPtr& gobo, ZQMutableSetting& setting);
 
 enum class ZQGoboMovement : std::int64_t { none = 0, rotating = 1, shaking = 2, indexed = 3 };

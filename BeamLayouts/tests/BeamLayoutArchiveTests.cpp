@@ -2,7 +2,7 @@
 #include "BeamLayouts/BeamLayoutCalculators.h"
 #include "BeamLayouts/ZQBeamLayout.h"
 #include "BeamLayouts/ZQBeamsConfiguration.h"
-#include "BeamLayouts/tests/BeamLayoutTestSupport.h"
+#include "BeamLayouts/tests/support/BeamLayoutTestSupport.h"
 
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -15,7 +15,7 @@
 #include <map>
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::ArchiveValue;
 using platform::Data;
 using platform::KeyedArchiver;

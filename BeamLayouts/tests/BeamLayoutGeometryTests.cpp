@@ -1,5 +1,5 @@
 #include "BeamLayouts/BeamLayoutCalculators.h"
-#include "BeamLayouts/tests/BeamLayoutTestSupport.h"
+#include "BeamLayouts/tests/support/BeamLayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::Point;
 using platform::Rect;
 

@@ -1,6 +1,6 @@
 #include "BeamLayouts/BeamLayoutFactory.h"
 #include "BeamLayouts/BeamsConfiguration.h"
-#include "BeamLayouts/tests/BeamLayoutTestSupport.h"
+#include "BeamLayouts/tests/support/BeamLayoutTestSupport.h"
 
 #include "platform/coding/Coding.h"
 
@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using Region = BeamsConfiguration::AdditionalBeamsRegion;
 using Type = ZQFixtureType;
 

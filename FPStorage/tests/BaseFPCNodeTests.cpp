@@ -1,7 +1,7 @@
 #include "FPStorage/BaseFPCNode.h"
 
-#include "StorageTestNodes.h"
-#include "TestFixtureSpecs.h"
+#include "FPStorage/tests/support/StorageTestNodes.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "platform/log/Log.h"
 #include "platform/undo/UndoManager.h"
 
@@ -13,10 +13,10 @@
 namespace tarnovel {
 namespace {
 
-using testing::FeatureTestContainer;
-using testing::SessionTestContainer;
-using testing::TestFixtureSpec;
-using testing::TreeTestNode;
+using test::FakeFixtureSpec;
+using test::FeatureTestContainer;
+using test::SessionTestContainer;
+using test::TreeTestNode;
 
 constexpr SessionFeature session(StandardFeature feature) {
   return SessionFeature::standard(feature);
@@ -29,8 +29,8 @@ const SessionFeature kIntensity = session(StandardFeature::intensity);
 
 // The spec's custom features: "custom--strobe" at cfIndex 0, "custom--macro"
 // at cfIndex 1.
-TestFixtureSpec& spec() {
-  static TestFixtureSpec spec({StandardFeature::intensity, StandardFeature::color, StandardFeature::focus},
+FakeFixtureSpec& spec() {
+  static FakeFixtureSpec spec({StandardFeature::intensity, StandardFeature::color, StandardFeature::focus},
                               {{"custom--strobe", 0}, {"custom--macro", 1}},
                               BeamSegmentsMap(3, {BeamIndexSet{0}, BeamIndexSet{1}, BeamIndexSet{2}}));
   return spec;

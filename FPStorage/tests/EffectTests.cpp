@@ -6,7 +6,7 @@
 #include "TarnovelBase/WrappedCurve.h"
 #include "TarnovelBase/ZQColor.h"
 #include "TarnovelBase/ZQExtendedColor.h"
-#include "TarnovelBase/tests/ValueFormTesting.h"
+#include "TarnovelBase/tests/support/ValueFormTesting.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -23,6 +23,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tarnovel {
@@ -35,7 +36,7 @@ using platform::Data;
 using platform::IndexSet;
 using platform::UUID;
 using Beams = EffectExtent::BeamsExtent;
-using testing::json;
+using test::json;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -75,7 +76,7 @@ EffectParameters sampleParameters() {
 // every field that both archived forms keep (the keyed form drops the angle).
 std::shared_ptr<const PixelOrder> sampleOrder() {
   OrderedPixelRefs refs{{0.0, {EffectPixelRef(kA)}}, {1.0, {EffectPixelRef(kB, 2), EffectPixelRef(kB, 3)}}};
-  return PixelOrder::make(ZQPixelOrderTypeCustomOrder, 2, 3, ZQPixelOrderOptionFromCenter, refs, 0);
+  return PixelOrder::make(ZQPixelOrderType::customOrder, 2, 3, ZQPixelOrderOptions::fromCenter, refs, 0);
 }
 
 template <class T = MutableEffect>
@@ -85,7 +86,7 @@ std::shared_ptr<T> sampleEffect() {
   auto mutableEffect = std::static_pointer_cast<MutableEffect>(effect);
   mutableEffect->setExtent(sampleExtent());
   mutableEffect->setPixelOrder(sampleOrder());
-  mutableEffect->setPixelOrderGranularity(ZQPixelOrderGranularitySegment);
+  mutableEffect->setPixelOrderGranularity(ZQPixelOrderGranularity::segment);
   if constexpr (std::is_same_v<T, MutableEffect>)
     return mutableEffect;
   else
@@ -145,13 +146,13 @@ std::optional<ArchivedEntry> archivedEntryOfClass(const Data& archive, std::stri
 
 // Reads the object under "root" key by key, whatever its class is named.
 std::map<std::string, ArchiveValue> archivedFields(const Data& archive, const std::string& className) {
-  testing::ArchiveProbe::keys = {"effectClass", "feature",    "extentData",
-                                 "parameters",  "pixelOrder", "pixelOrderGranularity",
-                                 "fixtureUUIDs"};
+  test::ArchiveProbe::keys = {"effectClass", "feature",    "extentData",
+                              "parameters",  "pixelOrder", "pixelOrderGranularity",
+                              "fixtureUUIDs"};
   auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(archive);
   EXPECT_TRUE(unarchiver);
-  unarchiver->setClass<testing::ArchiveProbe>(className);
-  auto probe = unarchiver->decodeTopLevelObjectOfClass<testing::ArchiveProbe>("root");
+  unarchiver->setClass<test::ArchiveProbe>(className);
+  auto probe = unarchiver->decodeTopLevelObjectOfClass<test::ArchiveProbe>("root");
   EXPECT_TRUE(probe && *probe);
   return probe && *probe ? (*probe)->values : std::map<std::string, ArchiveValue>{};
 }
@@ -174,7 +175,7 @@ class EffectTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     registerFPStorageArchivedClasses();
-    testing::registerTestArchivedClasses();
+    test::registerTestArchivedClasses();
   }
   void TearDown() override {
     Effect::setParametersMigrationHook(nullptr);
@@ -202,13 +203,13 @@ TEST_F(EffectTest, NewEffectsStartEmptyWithTheDefaultPixelOrder) {
     EXPECT_TRUE(effect->extent().isEmpty());
     EXPECT_EQ(*effect->parameters(), (EffectParameters{{"duration", ArchiveValue(1.0)}}));
     const PixelOrder& order = *effect->pixelOrder();
-    EXPECT_EQ(order.type(), 0x10000u);
+    EXPECT_EQ(order.type(), ZQPixelOrderType::leftToRight);
     EXPECT_EQ(order.blockSize(), 1);
     EXPECT_EQ(order.repeatInterval(), 0);
-    EXPECT_EQ(order.options(), 0u);
+    EXPECT_EQ(order.options(), ZQPixelOrderOptions::none);
     EXPECT_FALSE(order.orderedPixelRefs());
     EXPECT_EQ(order.angle(), 0);
-    EXPECT_EQ(effect->pixelOrderGranularity(), 0u);
+    EXPECT_EQ(effect->pixelOrderGranularity(), ZQPixelOrderGranularity::fixture);
     EXPECT_FALSE(effect->changedParameter());
   }
   EXPECT_FALSE(Effect::make(EffectClass::curve, Feature::intensity, {})->isMutable());
@@ -251,7 +252,7 @@ TEST_F(EffectTest, CopyingAsAClass) {
       EXPECT_EQ(copy->feature(), Feature::intensity);
       EXPECT_EQ(*copy->parameters(), sampleParameters());
       EXPECT_EQ(copy->pixelOrder(), source->pixelOrder());  // the same order object
-      EXPECT_EQ(copy->pixelOrderGranularity(), ZQPixelOrderGranularitySegment);
+      EXPECT_EQ(copy->pixelOrderGranularity(), ZQPixelOrderGranularity::segment);
       EXPECT_EQ(copy->extent(), keepFixtures ? sampleExtent() : EffectExtent());
       EXPECT_FALSE(copy->changedParameter());
     }
@@ -332,7 +333,7 @@ TEST_F(EffectTest, KeyedArchiveGoldenForm) {
     SCOPED_TRACE(isMutable ? "ZQMutableEffect" : "ZQEffect");
     std::shared_ptr<const Effect> effect =
         isMutable ? std::shared_ptr<const Effect>(sampleEffect()) : sampleEffect<Effect>();
-    const Data archive = testing::archived(effect);
+    const Data archive = test::archived(effect);
     const std::string className = isMutable ? "ZQMutableEffect" : "ZQEffect";
 
     auto entry = archivedEntryOfClass(archive, className);
@@ -404,7 +405,7 @@ std::vector<std::pair<std::string, ArchiveValue>> withField(
 TEST_F(EffectTest, KeyedArchiveWrittenElsewhereReadsFieldByField) {
   for (const std::string className : {"ZQEffect", "ZQMutableEffect"}) {
     SCOPED_TRACE(className);
-    auto read = testing::unarchived<Effect>(testing::archiveOfFields(className, handMadeFields()));
+    auto read = test::unarchived<Effect>(test::archiveOfFields(className, handMadeFields()));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->isMutable(), className == "ZQMutableEffect");
     EXPECT_EQ(read->effectClass(), EffectClass::movement);
@@ -412,7 +413,7 @@ TEST_F(EffectTest, KeyedArchiveWrittenElsewhereReadsFieldByField) {
     EXPECT_EQ(read->extent(), sampleExtent());
     EXPECT_EQ(*read->parameters(), sampleParameters());
     expectSameOrder(*read->pixelOrder(), *sampleOrder());
-    EXPECT_EQ(read->pixelOrderGranularity(), 1u);
+    EXPECT_EQ(read->pixelOrderGranularity(), ZQPixelOrderGranularity::segment);
   }
 }
 
@@ -420,7 +421,7 @@ TEST_F(EffectTest, KeyedArchiveRoundTrips) {
   for (const bool isMutable : {false, true}) {
     std::shared_ptr<const Effect> effect =
         isMutable ? std::shared_ptr<const Effect>(sampleEffect()) : sampleEffect<Effect>();
-    auto read = testing::unarchived<Effect>(testing::archived(effect));
+    auto read = test::unarchived<Effect>(test::archived(effect));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->isMutable(), isMutable);
     EXPECT_NE(read, effect);
@@ -431,7 +432,7 @@ TEST_F(EffectTest, KeyedArchiveRoundTrips) {
       MutableEffect::make(EffectClass::pattern, Feature::color,
                           {{"color", ArchiveValue(std::make_shared<ZQExtendedColor>(ZQExtendedColor::Fields{
                                          .color = ZQColor::colorWithRed(0, 1, 0), .amber = 0.5}))}});
-  auto read = testing::unarchived<Effect>(testing::archived(effect));
+  auto read = test::unarchived<Effect>(test::archived(effect));
   ASSERT_TRUE(read);
   auto color = read->parameters()->at("color").objectAs<ZQExtendedColor>();
   ASSERT_TRUE(color);
@@ -444,21 +445,20 @@ TEST_F(EffectTest, KeyedArchiveOlderForms) {
   auto fields =
       withField(handMadeFields(), "fixtureUUIDs", ArchiveValue::set({ArchiveValue(kA), ArchiveValue(kC)}));
   fields = withField(fields, "extentData", ArchiveValue(plistOf(EffectExtent::allBeamsOfFixtures({kB}))));
-  auto read = testing::unarchived<Effect>(testing::archiveOfFields("ZQEffect", fields));
+  auto read = test::unarchived<Effect>(test::archiveOfFields("ZQEffect", fields));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->extent(), EffectExtent::allBeamsOfFixtures({kA, kC}));
 
   // ... also without extent data.
-  read =
-      testing::unarchived<Effect>(testing::archiveOfFields("ZQEffect", withField(fields, "extentData", {})));
+  read = test::unarchived<Effect>(test::archiveOfFields("ZQEffect", withField(fields, "extentData", {})));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->extent(), EffectExtent::allBeamsOfFixtures({kA, kC}));
 
   // No granularity: fixtures.
-  read = testing::unarchived<Effect>(
-      testing::archiveOfFields("ZQEffect", withField(handMadeFields(), "pixelOrderGranularity", {})));
+  read = test::unarchived<Effect>(
+      test::archiveOfFields("ZQEffect", withField(handMadeFields(), "pixelOrderGranularity", {})));
   ASSERT_TRUE(read);
-  EXPECT_EQ(read->pixelOrderGranularity(), 0u);
+  EXPECT_EQ(read->pixelOrderGranularity(), ZQPixelOrderGranularity::fixture);
 }
 
 TEST_F(EffectTest, MigrationHookRewritesParametersOfKeyedReadsOnly) {
@@ -470,7 +470,7 @@ TEST_F(EffectTest, MigrationHookRewritesParametersOfKeyedReadsOnly) {
         migrated["migrated"] = ArchiveValue(true);
         return migrated;
       });
-  auto read = testing::unarchived<Effect>(testing::archiveOfFields("ZQEffect", handMadeFields()));
+  auto read = test::unarchived<Effect>(test::archiveOfFields("ZQEffect", handMadeFields()));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->parameters()->at("migrated"), ArchiveValue(true));
   EXPECT_EQ(calls, (std::vector<std::pair<EffectClass, std::string>>{{EffectClass::movement, "PanTilt"}}));
@@ -481,8 +481,8 @@ TEST_F(EffectTest, MigrationHookRewritesParametersOfKeyedReadsOnly) {
   EXPECT_EQ(calls.size(), 1u);
 
   // A read that fails before it gets there does not call it.
-  EXPECT_FALSE(testing::unarchived<Effect>(
-      testing::archiveOfFields("ZQEffect", withField(handMadeFields(), "feature", ArchiveValue("Sparkle")))));
+  EXPECT_FALSE(test::unarchived<Effect>(
+      test::archiveOfFields("ZQEffect", withField(handMadeFields(), "feature", ArchiveValue("Sparkle")))));
   EXPECT_EQ(calls.size(), 1u);
 }
 
@@ -533,7 +533,7 @@ TEST_F(EffectTest, DamagedKeyedArchivesMakeNoEffect) {
     for (const std::string className : {"ZQEffect", "ZQMutableEffect"}) {
       platform::LogCapture log;
       const Data archive =
-          testing::archiveOfFields(className, withField(handMadeFields(), testCase.key, testCase.value));
+          test::archiveOfFields(className, withField(handMadeFields(), testCase.key, testCase.value));
       auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<Effect>(archive);
       if (testCase.outcome == Outcome::noEffect) {
         ASSERT_TRUE(read) << read.error().debugDescription();
@@ -569,7 +569,7 @@ void expectComplete(const std::shared_ptr<Effect>& effect) {
 
 TEST_F(EffectTest, DamagedBytesNeverCrash) {
   platform::LogCapture quiet;
-  expectDamageIsHandled(testing::archived(sampleEffect()), [](const Data& bytes) {
+  expectDamageIsHandled(test::archived(sampleEffect()), [](const Data& bytes) {
     auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<Effect>(bytes);
     if (read) expectComplete(*read);
   });
@@ -639,9 +639,9 @@ TEST_F(EffectTest, StructuredRecordWrittenElsewhereReadsFieldByField) {
   extent.setBeamsForFixture(Beams::specific(IndexSet{1}), kC);
   EXPECT_EQ(effect->extent(), extent);
   EXPECT_EQ(*effect->parameters(), sampleParameters());
-  EXPECT_EQ(effect->pixelOrder()->type(), ZQPixelOrderTypeCustomDirection);
+  EXPECT_EQ(effect->pixelOrder()->type(), ZQPixelOrderType::customDirection);
   EXPECT_EQ(effect->pixelOrder()->angle(), 0.5);
-  EXPECT_EQ(effect->pixelOrderGranularity(), 0u);
+  EXPECT_EQ(effect->pixelOrderGranularity(), ZQPixelOrderGranularity::fixture);
 }
 
 TEST_F(EffectTest, StructuredRoundTripsThroughPropertyLists) {
@@ -664,7 +664,8 @@ TEST_F(EffectTest, StructuredRoundTripsThroughPropertyLists) {
   }
   // The angle of a custom direction survives this form.
   auto angled = MutableEffect::make(EffectClass::pattern, Feature::intensity, {});
-  angled->setPixelOrder(PixelOrder::make(ZQPixelOrderTypeCustomDirection, 1, 0, 0, std::nullopt, 1.25));
+  angled->setPixelOrder(PixelOrder::make(ZQPixelOrderType::customDirection, 1, 0, ZQPixelOrderOptions::none,
+                                         std::nullopt, 1.25));
   auto back = platform::decodeFromPropertyList<std::shared_ptr<Effect>>(
       *platform::encodeToPropertyList(std::shared_ptr<Effect>(angled)));
   ASSERT_TRUE(back);
@@ -762,13 +763,13 @@ TEST_F(EffectTest, PropertyChangesAreUndoableWithTheirActionNames) {
   effect->setPixelOrder(sampleOrder());
   endTurn();
   EXPECT_EQ(undo.undoActionName(), "Change Pixel Order");
-  effect->setPixelOrderGranularity(1);
+  effect->setPixelOrderGranularity(ZQPixelOrderGranularity::segment);
   endTurn();
   EXPECT_EQ(undo.undoActionName(), "Change Pixel Granularity");
   EXPECT_EQ(undo.undoCount(), 3u);
 
   undo.undo();
-  EXPECT_EQ(effect->pixelOrderGranularity(), 0u);
+  EXPECT_EQ(effect->pixelOrderGranularity(), ZQPixelOrderGranularity::fixture);
   undo.undo();
   EXPECT_EQ(effect->pixelOrder(), before);
   undo.undo();
@@ -780,7 +781,7 @@ TEST_F(EffectTest, PropertyChangesAreUndoableWithTheirActionNames) {
   // The same values again, in new objects where they are objects: nothing to undo.
   const std::size_t count = undo.undoCount();
   effect->setParameters({{"duration", ArchiveValue(2)}});
-  effect->setPixelOrderGranularity(0);
+  effect->setPixelOrderGranularity(ZQPixelOrderGranularity::fixture);
   endTurn();
   EXPECT_EQ(undo.undoCount(), count);  // the granularity was 0 again after the undo
   auto withColor = MutableEffect::make(EffectClass::pattern, Feature::color,
@@ -805,7 +806,7 @@ TEST_F(EffectTest, ChangesAreAnnouncedWithOldAndNewValues) {
         }));
   effect->setChangedParameter("duration");
   effect->setParameters({{"duration", ArchiveValue(2.0)}});
-  effect->setPixelOrderGranularity(1);
+  effect->setPixelOrderGranularity(ZQPixelOrderGranularity::segment);
   effect->setExtent(EffectExtent::allBeamsOfFixtures({kA}));  // no undo manager: applied and announced only
   ASSERT_EQ(heard.size(), 3u);
   EXPECT_EQ(heard[1], "pixelOrderGranularity:0->1");
@@ -819,7 +820,7 @@ TEST_F(EffectTest, ChangesAreAnnouncedWithOldAndNewValues) {
 
   // By key, as bindings and undo write them.
   ASSERT_TRUE(effect->setValue("pixelOrderGranularity", 0));
-  EXPECT_EQ(effect->pixelOrderGranularity(), 0u);
+  EXPECT_EQ(effect->pixelOrderGranularity(), ZQPixelOrderGranularity::fixture);
   // An immutable effect has its keys read-only.
   EXPECT_FALSE(effect->immutableEffect(true)->setValue("pixelOrderGranularity", 1));
 }
@@ -880,14 +881,14 @@ TEST_F(EffectTest, MatchingFixturesRemovesOneFixtureAtATime) {
 }
 
 TEST_F(EffectTest, ReadEffectsAreObservedForUndo) {
-  auto keyed = testing::unarchived<MutableEffect>(testing::archived(sampleEffect()));
+  auto keyed = test::unarchived<MutableEffect>(test::archived(sampleEffect()));
   auto structured = platform::decodeFromPropertyList<std::shared_ptr<MutableEffect>>(
       *platform::encodeToPropertyList(std::shared_ptr<Effect>(sampleEffect())));
   ASSERT_TRUE(keyed);
   ASSERT_TRUE(structured);
   for (const auto& effect : {keyed, *structured}) {
     connect(*effect);
-    effect->setPixelOrderGranularity(0);
+    effect->setPixelOrderGranularity(ZQPixelOrderGranularity::fixture);
     endTurn();
   }
   EXPECT_EQ(undo.undoCount(), 2u);
@@ -910,7 +911,7 @@ TEST_F(EffectTest, ReadersSeeWholeValuesWhileTheEditorChangesThem) {
       const auto parameters = effect->parameters();
       if (parameters->size() == 2 && !(parameters->at("a") == parameters->at("b"))) ++torn;
       if (!effect->pixelOrder()) ++torn;
-      if (effect->pixelOrderGranularity() > 1) ++torn;
+      if (std::to_underlying(effect->pixelOrderGranularity()) > 1) ++torn;
     }
   });
   for (int i = 0; i < kEdits; ++i) {
@@ -920,7 +921,8 @@ TEST_F(EffectTest, ReadersSeeWholeValuesWhileTheEditorChangesThem) {
         i % 2 == 0 ? kA : kB);
     effect->setExtent(std::move(extent));
     effect->setParameters({{"a", ArchiveValue(i)}, {"b", ArchiveValue(i)}});
-    effect->setPixelOrder(PixelOrder::make(ZQPixelOrderTypeLeftToRight, i % 5, 0, 0, std::nullopt, 0));
+    effect->setPixelOrder(PixelOrder::make(ZQPixelOrderType::leftToRight, i % 5, 0, ZQPixelOrderOptions::none,
+                                           std::nullopt, 0));
     effect->setPixelOrderGranularity(static_cast<ZQPixelOrderGranularity>(i % 2));
   }
   done = true;

@@ -4,7 +4,7 @@
 // copies between segments.
 
 #include "FPStorage/FPAdoption.h"
-#include "PersistentTestSupport.h"
+#include "FPStorage/tests/support/PersistentTestSupport.h"
 #include "platform/core/IndexSet.h"
 #include "platform/log/Log.h"
 
@@ -24,9 +24,9 @@ const UUID kZ = *UUID::fromString("F47AC10B-58CC-4372-A567-0E02B2C3D479");
 
 // Every fixture has four beams, one segment each.
 std::shared_ptr<const FixtureSpec> fourSegmentSpec() {
-  static const auto spec = std::make_shared<testing::CheckingFixtureSpec>(
+  static const auto spec = std::make_shared<test::FakeFixtureSpec>(
       std::vector{StandardFeature::intensity, StandardFeature::focus, StandardFeature::zoom},
-      std::vector<std::pair<std::string, std::size_t>>{}, testing::makeSegmentsMap(4, {{0}, {1}, {2}, {3}}));
+      std::vector<std::pair<std::string, std::size_t>>{}, test::makeSegmentsMap(4, {{0}, {1}, {2}, {3}}));
   return spec;
 }
 const PersistentFPStore::Speculator kSpeculator = [](const UUID&) { return fourSegmentSpec(); };
@@ -181,7 +181,7 @@ TEST(FPAdoptionTests, AFixtureTakesOverAnothersDataEffectsAndPixels) {
   auto coversZ = MutableEffect::make(EffectClass::pattern, Feature::intensity, {});
   store->addEffect(coversZ, EffectExtent::allBeamsOfFixtures({kZ}));
   coversZ->setPixelOrder(
-      PixelOrder::make(ZQPixelOrderTypeCustomOrder, 1, 0, 0,
+      PixelOrder::make(ZQPixelOrderType::customOrder, 1, 0, ZQPixelOrderOptions::none,
                        OrderedPixelRefs{{0.0, {EffectPixelRef(kZ, 1)}}, {1.0, {EffectPixelRef(kB)}}}, 0));
   auto coversA = MutableEffect::make(EffectClass::pattern, Feature::zoom, {});
   store->addEffect(coversA, EffectExtent::allBeamsOfFixtures({kA}));

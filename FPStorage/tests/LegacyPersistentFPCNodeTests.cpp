@@ -1,8 +1,8 @@
 #include "FPStorage/LegacyPersistentFPCNode.h"
 
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/TarnovelError.h"
-#include "TarnovelBase/tests/ValueFormTesting.h"
-#include "TestFixtureSpecs.h"
+#include "TarnovelBase/tests/support/ValueFormTesting.h"
 #include "platform/coding/Coding.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace tarnovel {
 namespace {
 
 using platform::CodingValue;
-using testing::json;
+using test::json;
 using Node = LegacyPersistentFPCNode;
 
 const Feature kCustom = Feature::custom("custom--haze--0");
@@ -187,7 +187,7 @@ TEST(LegacyPersistentFPCNodeTest, CustomValuesAndLevelsWithoutKeys) {
                                                                     *platform::encodeToValue(custom));
   auto node = decodeTree(record, true);
   ASSERT_TRUE(node) << node.error().description();
-  testing::TestFixtureSpec spec{{StandardFeature::intensity}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}})};
+  test::FakeFixtureSpec spec{{StandardFeature::intensity}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}})};
   EXPECT_EQ((*node)->customPayload(kCustom.customIdentifier(), spec), CustomPayload{custom});
   // The first subnode defines nothing: neither does the fixture for intensity.
   EXPECT_EQ((*node)->definedFeatures(), std::set<Feature>{kCustom});

@@ -1,7 +1,7 @@
 #include "FPStorage/LiveFixtureState.h"
 
 #include "FPStorage/MixingSessionStore.h"
-#include "SessionTestFixtureSpec.h"
+#include "FPStorage/tests/support/SessionTestFixtureSpec.h"
 #include "TarnovelBase/ExtendedComponentColor.h"
 #include "platform/dispatch/Scheduler.h"
 
@@ -13,10 +13,11 @@
 namespace tarnovel {
 namespace {
 
-using testing::SessionTestFixtureSpec;
-using testing::SessionTestSpecOptions;
-using testing::TestColorGroup;
-using testing::TestColorOptions;
+using test::FakeColorGroup;
+using test::FakeColorOptions;
+using test::FakeFixtureSpec;
+using test::makeSessionTestSpec;
+using test::SessionTestSpecOptions;
 
 FPCNodeSelector segment(std::uint16_t index) {
   return FPCNodeSelector::segment(index);
@@ -33,7 +34,7 @@ constexpr FeatureMask kAll = ~FeatureMask{0};
 SessionTestSpecOptions standardOptions(std::int64_t segments) {
   SessionTestSpecOptions options;
   options.features = {StandardFeature::intensity, StandardFeature::colorWheel0, StandardFeature::focus};
-  options.color = TestColorOptions{};
+  options.color = FakeColorOptions{};
   options.customFeatures = {{"custom--strobe", 0}, {"custom--macro", 1}};
   options.numberOfSegments = segments;
   options.defaults = {
@@ -44,7 +45,7 @@ SessionTestSpecOptions standardOptions(std::int64_t segments) {
 
 std::shared_ptr<FixtureState> makeState(SessionTestSpecOptions options,
                                         OutputDesignation designation = OutputDesignation::output) {
-  return FixtureState::make(designation, SessionTestFixtureSpec::make(std::move(options)));
+  return FixtureState::make(designation, makeSessionTestSpec(std::move(options)));
 }
 
 bool colorChanged(const FixtureState& state) {
@@ -65,7 +66,7 @@ TEST(LiveFixtureStateTests, ANewStateHoldsDefaultsTheLampOnAndAFullUpdateMask) {
     EXPECT_EQ(state->node(segment(index)).intensityPayload().intensity, 0.25);
   EXPECT_EQ(state->node(kFixture).focusPayload().focus, 0.5);
   EXPECT_EQ(state->numberOfSegments(), 3);
-  EXPECT_EQ(state->description(), "[SessionTestFixtureSpec] [output]");
+  EXPECT_EQ(state->description(), "[FakeFixtureSpec] [output]");
   EXPECT_EQ(state->node(segment(2)).description(), "[FixtureStateNode: " + segment(2).description() + "]");
   EXPECT_DEATH(state->node(segment(3)), "Segment index 3 out of range");
 
@@ -196,7 +197,7 @@ TEST(LiveFixtureStateTests, UpdateOfAFeatureTheStateLacksFailsWithoutMarking) {
   const auto state = makeState(standardOptions(1));
   SessionTestSpecOptions wider = standardOptions(1);
   wider.customFeatures.push_back({"custom--extra", 2});
-  auto container = IntermediateFPContainer::makeForFixtureSpec(*SessionTestFixtureSpec::make(wider));
+  auto container = IntermediateFPContainer::makeForFixtureSpec(*makeSessionTestSpec(wider));
   container->setDefinedFeatures(bit(26));
   state->takeFeaturesNeedingUpdate();
   const auto result = state->updateFromContainer(bit(26), *container);
@@ -259,7 +260,7 @@ TEST(LiveFixtureStateTests, ASnapshotKeepsTheLookOfItsMoment) {
 
 struct ColorCase {
   const char* name;
-  std::optional<TestColorOptions> color;
+  std::optional<FakeColorOptions> color;
   std::vector<StandardFeature> features;
   ColorPayload colorPayload;
   std::optional<Color> wheel0;
@@ -276,12 +277,12 @@ ColorPayload colorPayload(ComponentColor color, double amber = 0) {
 }
 
 TEST(LiveFixtureStateTests, ResultingColor) {
-  TestColorOptions rgb;
-  TestColorOptions perSegment;
+  FakeColorOptions rgb;
+  FakeColorOptions perSegment;
   perSegment.perSegment = true;
-  TestColorOptions amberOnly;
-  amberOnly.groups = {TestColorGroup{.rgb = false, .amber = true}};
-  TestColorOptions noGroup;
+  FakeColorOptions amberOnly;
+  amberOnly.groups = {FakeColorGroup{.rgb = false, .amber = true}};
+  FakeColorOptions noGroup;
   noGroup.groupOfSegment = {std::nullopt};
   const std::vector<StandardFeature> wheel{StandardFeature::colorWheel0};
   const std::vector<StandardFeature> wheels{StandardFeature::colorWheel0, StandardFeature::colorWheel1};
@@ -365,8 +366,7 @@ TEST(LiveFixtureStateTests, ATemporaryLampStaysActiveTenSecondsAfterItsLastActiv
   platform::VirtualScheduler time;
   SessionTestSpecOptions options = standardOptions(1);
   options.temporaryLamp = true;
-  const auto state =
-      FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
+  const auto state = FixtureState::make(OutputDesignation::output, makeSessionTestSpec(options), time);
   state->takeFeaturesNeedingUpdate();
   int lampMarks = 0;
   const auto countLampMark = [&] {
@@ -394,8 +394,7 @@ TEST(LiveFixtureStateTests, ALampThatIsNotTemporaryIsNeverHeld) {
   for (std::optional<bool> lamp : {std::optional<bool>(false), std::optional<bool>()}) {
     SessionTestSpecOptions options = standardOptions(1);
     options.temporaryLamp = lamp;
-    const auto state =
-        FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
+    const auto state = FixtureState::make(OutputDesignation::output, makeSessionTestSpec(options), time);
     state->activateLamp();
     EXPECT_FALSE(state->lampIsActive());
     EXPECT_EQ(time.nextDeadline(), platform::kDistantFuture);
@@ -411,8 +410,7 @@ TEST(LiveFixtureStateTests, ACommandIsHeldForItsHoldTimePlusHalfASecond) {
     platform::VirtualScheduler time;
     SessionTestSpecOptions options = standardOptions(1);
     options.commandHoldTime = test.holdTime;
-    const auto state =
-        FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
+    const auto state = FixtureState::make(OutputDesignation::output, makeSessionTestSpec(options), time);
     state->takeFeaturesNeedingUpdate();
     state->activateCommand(CommandPayload{4});
     EXPECT_EQ(state->node(kFixture).commandPayload().commandIndex, 4);
@@ -432,8 +430,7 @@ TEST(LiveFixtureStateTests, CancelledTimersNeverFire) {
   options.temporaryLamp = true;
   std::weak_ptr<FixtureState> weak;
   {
-    const auto state =
-        FixtureState::make(OutputDesignation::output, SessionTestFixtureSpec::make(options), time);
+    const auto state = FixtureState::make(OutputDesignation::output, makeSessionTestSpec(options), time);
     weak = state;
     state->activateLamp();
     state->activateCommand(CommandPayload{1});
@@ -452,8 +449,8 @@ TEST(LiveFixtureStateTests, AStoreFindsStatesByIndexAndFixtureIDAndSetsHueFadeDu
   SessionTestSpecOptions dmx = standardOptions(1);
   SessionTestSpecOptions hue = standardOptions(1);
   hue.isHue = true;
-  const std::vector<std::shared_ptr<const FixtureSpec>> specs{SessionTestFixtureSpec::make(dmx),
-                                                              SessionTestFixtureSpec::make(hue)};
+  const std::vector<std::shared_ptr<const FixtureSpec>> specs{makeSessionTestSpec(dmx),
+                                                              makeSessionTestSpec(hue)};
   FixtureStatesStore store(specs, OutputDesignation::preview, 9);
   EXPECT_EQ(store.designation(), OutputDesignation::preview);
   EXPECT_EQ(store.sessionID(), 9u);
@@ -473,11 +470,11 @@ TEST(LiveFixtureStateTests, AStoreFindsStatesByIndexAndFixtureIDAndSetsHueFadeDu
 
 TEST(LiveFixtureStateTests, AStoreNeedsOneDistinctFixtureIDPerSpec) {
   SessionTestSpecOptions options = standardOptions(1);
-  const auto first = SessionTestFixtureSpec::make(options);
-  const std::vector<std::shared_ptr<const FixtureSpec>> twice{first, SessionTestFixtureSpec::make(options)};
+  const auto first = makeSessionTestSpec(options);
+  const std::vector<std::shared_ptr<const FixtureSpec>> twice{first, makeSessionTestSpec(options)};
   EXPECT_DEATH(FixtureStatesStore(twice, OutputDesignation::output, 1), "Two fixture states of one fixture");
   options.fixtureID.reset();
-  const std::vector<std::shared_ptr<const FixtureSpec>> none{SessionTestFixtureSpec::make(options)};
+  const std::vector<std::shared_ptr<const FixtureSpec>> none{makeSessionTestSpec(options)};
   EXPECT_DEATH(FixtureStatesStore(none, OutputDesignation::output, 1), "has no fixture ID");
 }
 

@@ -1,7 +1,7 @@
 #include "FPStorage/MixingSessionStore.h"
 
 #include "FPStorage/PersistentFPContainer.h"
-#include "SessionTestFixtureSpec.h"
+#include "FPStorage/tests/support/SessionTestFixtureSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,9 @@
 namespace tarnovel {
 namespace {
 
-using testing::SessionTestFixtureSpec;
-using testing::SessionTestSpecOptions;
+using test::FakeFixtureSpec;
+using test::makeSessionTestSpec;
+using test::SessionTestSpecOptions;
 
 constexpr SessionFeature session(StandardFeature feature) {
   return SessionFeature::standard(feature);
@@ -26,16 +27,16 @@ const FPCNodeSelector kFixture = FPCNodeSelector::fixture;
 // Intensity, colour per segment; colour wheel 0, focus, speed at the fixture
 // level; a temporary lamp and a command (which mixing never lays out); two
 // custom features.
-std::shared_ptr<const SessionTestFixtureSpec> makeSpec(std::int64_t segments) {
+std::shared_ptr<const FakeFixtureSpec> makeSpec(std::int64_t segments) {
   SessionTestSpecOptions options;
   options.features = {StandardFeature::intensity, StandardFeature::colorWheel0, StandardFeature::focus,
                       StandardFeature::speed};
-  options.color = testing::TestColorOptions{};
+  options.color = test::FakeColorOptions{};
   options.temporaryLamp = true;
   options.commandHoldTime = 1.0;
   options.customFeatures = {{"custom--strobe", 0}, {"custom--macro", 1}};
   options.numberOfSegments = segments;
-  return SessionTestFixtureSpec::make(std::move(options));
+  return makeSessionTestSpec(std::move(options));
 }
 
 template <class P>
@@ -130,7 +131,7 @@ TEST(MixingSessionStoreTests, SegmentFeaturesSpreadAndRedirectOtherFeaturesStayA
 TEST(MixingSessionStoreTests, CustomFeatureIndexesAndUnknownIdentifiers) {
   SessionTestSpecOptions options;
   options.customFeatures = {{"custom--last", 39}};
-  const auto spec = SessionTestFixtureSpec::make(std::move(options));
+  const auto spec = makeSessionTestSpec(std::move(options));
   auto container = IntermediateFPContainer::makeForFixtureSpec(*spec);
   IntermediateFPCNode fixture = container->node(kFixture);
 
@@ -212,7 +213,7 @@ TEST(MixingSessionStoreTests, TransferCopiesTheChangedDefinedFeaturesOnly) {
 TEST(MixingSessionStoreTests, TransferOfAFeatureTheTargetLacksFails) {
   SessionTestSpecOptions bare;
   bare.features = {StandardFeature::intensity};
-  auto target = IntermediateFPContainer::makeForFixtureSpec(*SessionTestFixtureSpec::make(bare));
+  auto target = IntermediateFPContainer::makeForFixtureSpec(*makeSessionTestSpec(bare));
   auto source = IntermediateFPContainer::makeForFixtureSpec(*makeSpec(1));
   source->node(kFixture).setIntensityPayload(IntensityPayload{0.3});
   source->setDefinedFeatures((FeatureMask{1} << 2) | (FeatureMask{1} << 15));

@@ -1,7 +1,7 @@
 #include "FPStorage/PconFixtureLayout.h"
 #include "FPStorage/PconNodeLayout.h"
 
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace tarnovel {
 namespace {
 
-using testing::TestFixtureSpec;
+using test::FakeFixtureSpec;
 
 SessionFeature session(StandardFeature feature) {
   return SessionFeature::standard(feature);
@@ -185,7 +185,7 @@ TEST(PconNodeLayoutTest, TextForms) {
 
 TEST(PconNodeLayoutTest, ConversionsDropUnknownFeaturesAndSortAgain) {
   // cfIndex order (zeta, alpha) differs from identifier order (alpha, zeta).
-  TestFixtureSpec spec({StandardFeature::intensity}, {{"custom--zeta", 0}, {"custom--alpha", 1}},
+  FakeFixtureSpec spec({StandardFeature::intensity}, {{"custom--zeta", 0}, {"custom--alpha", 1}},
                        BeamSegmentsMap());
   auto layout =
       PconNodeLayout<Feature>::init({Feature::custom("custom--zeta"), Feature::intensity,
@@ -289,7 +289,7 @@ TEST(PconFixtureLayoutTest, MissingLevelsAreEmptyAndErrorsPassThrough) {
 }
 
 TEST(PconFixtureLayoutTest, LaidOutFromTheFixtureSpec) {
-  TestFixtureSpec spec({StandardFeature::intensity, StandardFeature::color, StandardFeature::lamp},
+  FakeFixtureSpec spec({StandardFeature::intensity, StandardFeature::color, StandardFeature::lamp},
                        {{"custom--mode", 0}},
                        BeamSegmentsMap(3, {BeamIndexSet{0}, BeamIndexSet{1}, BeamIndexSet{2}}));
 
@@ -326,7 +326,7 @@ TEST(PconFixtureLayoutDeathTest, ProgrammingErrorsStopTheProgram) {
   EXPECT_DEATH(PconFixtureLayout<Feature>(PconNodeLayout<Feature>(), *segment, std::int64_t{1} << 60),
                "Overflow");
   // Two custom specs with one identifier give one session feature twice.
-  TestFixtureSpec twice({}, {{"custom--same", 0}, {"custom--same", 1}}, BeamSegmentsMap());
+  FakeFixtureSpec twice({}, {{"custom--same", 0}, {"custom--same", 1}}, BeamSegmentsMap());
   EXPECT_DEATH(PconFixtureLayout<SessionFeature>::makeLayout(twice, true),
                "Error while creating PconFixtureLayout: duplicateFeatures\\.");
 }

@@ -1,6 +1,6 @@
 #include "FPStorage/PconMultiLevelStorage.h"
 
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace tarnovel {
 namespace {
 
-using testing::TestFixtureSpec;
+using test::FakeFixtureSpec;
 
 constexpr SessionFeature session(StandardFeature feature) {
   return SessionFeature::standard(feature);
@@ -277,7 +277,7 @@ TEST(PconMultiLevelStorageTests, ChangingTheSegmentCountCopiesBlocksAndRepeatsTh
 }
 
 TEST(PconMultiLevelStorageTests, AFeatureBufferIsTakenOverUnderItsSessionLayout) {
-  TestFixtureSpec spec({StandardFeature::intensity, StandardFeature::focus},
+  FakeFixtureSpec spec({StandardFeature::intensity, StandardFeature::focus},
                        {{"custom--b", 0}, {"custom--a", 1}},
                        BeamSegmentsMap(2, {BeamIndexSet{0}, BeamIndexSet{1}}));
   const Feature customA = Feature::custom("custom--a");

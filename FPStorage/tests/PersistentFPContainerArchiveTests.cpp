@@ -3,7 +3,7 @@
 // migration of one-segment-per-beam containers to beam-group segments.
 
 #include "FPStorage/PersistentFPContainer.h"
-#include "PersistentTestSupport.h"
+#include "FPStorage/tests/support/PersistentTestSupport.h"
 #include "platform/coding/Coding.h"
 #include "platform/log/Log.h"
 
@@ -88,7 +88,7 @@ TEST(PersistentFPContainerArchiveTests, EachPropertyDifferingFromItsDefaultIsWri
   container->node(FPCNodeSelector::fixture).setPanTiltPayload(panTilt);  // every segment
   container->node(FPCNodeSelector::fixture).setFocusPayload(FocusPayload{0.75});
   container->node(FPCNodeSelector::fixture).setZoomPayload(ZoomPayload{0.5});  // not defined: not written
-  const testing::TestFixtureSpec spec({}, {{"customGobo", 0}}, testing::makeSegmentsMap(1, {{0}}));
+  const test::FakeFixtureSpec spec({}, {{"customGobo", 0}}, test::makeSegmentsMap(1, {{0}}));
   container->node(FPCNodeSelector::fixture).setCustomPayload(CustomPayload{{3, 0.5}}, "customGobo", spec);
 
   EXPECT_EQ(encoded(*container), json(R"({
@@ -212,7 +212,7 @@ double intensityAt(const PersistentFPContainer& container, std::uint16_t segment
 }
 
 TEST(PersistentFPContainerArchiveTests, MigrationTakesEachBeamGroupsFirstBeam) {
-  const BeamSegmentsMap twoGroups = testing::makeSegmentsMap(4, {{0, 1}, {2, 3}});
+  const BeamSegmentsMap twoGroups = test::makeSegmentsMap(4, {{0, 1}, {2, 3}});
   {
     auto container = perBeamContainer(4);
     platform::LogCapture log;
@@ -223,7 +223,7 @@ TEST(PersistentFPContainerArchiveTests, MigrationTakesEachBeamGroupsFirstBeam) {
     EXPECT_DOUBLE_EQ(intensityAt(*container, 1), 0.3);
     EXPECT_EQ(container->node(FPCNodeSelector::fixture).zoomPayload().zoomAngle, 0.5);
     // Still reports its changes.
-    auto owner = std::make_shared<testing::RecordingOwner>();
+    auto owner = std::make_shared<test::RecordingOwner>();
     container->setOwner(owner);
     container->node(FPCNodeSelector::segment(1)).setIntensityPayload(IntensityPayload{0.9});
     EXPECT_EQ(owner->reports.size(), 1u);

@@ -6,7 +6,7 @@
 
 #include "FPStorage/PersistentFPContainer.h"
 #include "FPStorage/PersistentFPStore.h"
-#include "PersistentTestSupport.h"
+#include "FPStorage/tests/support/PersistentTestSupport.h"
 #include "platform/undo/UndoManager.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ TEST(PersistentFPContainerConcurrencyTests, ReadersSeeWholePayloadsWhileTheMainT
   auto container = PersistentFPContainer::make(std::vector{Feature::color}, true);
   container->setDefined(true, Feature::color);
   container->node(FPCNodeSelector::segment(3));
-  auto owner = std::make_shared<testing::RecordingOwner>();
+  auto owner = std::make_shared<test::RecordingOwner>();
   platform::UndoManager undo;
   owner->undo = &undo;
   container->setOwner(owner);

@@ -4,7 +4,7 @@
 
 #include "FPStorage/PconFixtureLayout.h"
 #include "FPStorage/PersistentFPContainer.h"
-#include "PersistentTestSupport.h"
+#include "FPStorage/tests/support/PersistentTestSupport.h"
 #include "platform/core/IndexSet.h"
 #include "platform/log/Log.h"
 #include "platform/undo/UndoManager.h"
@@ -18,8 +18,8 @@
 namespace tarnovel {
 namespace {
 
-using testing::CheckingFixtureSpec;
-using testing::RecordingOwner;
+using test::FakeFixtureSpec;
+using test::RecordingOwner;
 using Reports = std::vector<std::vector<Feature>>;
 
 const Feature kCustom = Feature::custom("customGobo");
@@ -187,7 +187,7 @@ TEST(PersistentFPContainerTests, WithoutUndoChangesAreStillReported) {
     owned.owner->disables = disablesUndo;
     // Either the owner disables undo or the manager's registration is off.
     if (!disablesUndo) owned.undo.disableUndoRegistration();
-    const testing::TestFixtureSpec spec({}, {{"customGobo", 0}}, testing::makeSegmentsMap(1, {{0}}));
+    const test::FakeFixtureSpec spec({}, {{"customGobo", 0}}, test::makeSegmentsMap(1, {{0}}));
     owned.edit([&] {
       owned.container->node(FPCNodeSelector::segment(0)).setIntensityPayload(IntensityPayload{0.5});
       owned.container->node(FPCNodeSelector::fixture)
@@ -234,10 +234,10 @@ TEST(PersistentFPContainerTests, ChangesOnOtherThreadsAreReportedAtOnceDuringABa
 TEST(PersistentFPContainerTests, AFixtureLevelWriteOfASegmentFeatureGoesToEverySegmentEachChecked) {
   Owned owned({Feature::intensity});
   int checks = 0;
-  owned.owner->spec = std::make_shared<CheckingFixtureSpec>(
+  owned.owner->spec = std::make_shared<FakeFixtureSpec>(
       std::vector{StandardFeature::intensity}, std::vector<std::pair<std::string, std::size_t>>{},
-      testing::makeSegmentsMap(2, {{0}, {1}}),
-      std::map<Feature, testing::PayloadCheck>{
+      test::makeSegmentsMap(2, {{0}, {1}}),
+      std::map<Feature, test::PayloadCheck>{
           {Feature::intensity, [&](AnyFeaturePayload&) { return ++checks, true; }}});
   owned.container->node(FPCNodeSelector::segment(1));
   owned.container->node(FPCNodeSelector::fixture).setIntensityPayload(IntensityPayload{0.3});
@@ -251,10 +251,10 @@ TEST(PersistentFPContainerTests, AFixtureLevelWriteOfASegmentFeatureGoesToEveryS
 
 TEST(PersistentFPContainerTests, TheFixturesFeatureSpecConstrainsOrRejectsPayloads) {
   Owned owned({Feature::intensity, Feature::focus});
-  owned.owner->spec = std::make_shared<CheckingFixtureSpec>(
+  owned.owner->spec = std::make_shared<FakeFixtureSpec>(
       std::vector{StandardFeature::intensity, StandardFeature::focus},
-      std::vector<std::pair<std::string, std::size_t>>{}, testing::makeSegmentsMap(2, {{0}, {1}}),
-      std::map<Feature, testing::PayloadCheck>{
+      std::vector<std::pair<std::string, std::size_t>>{}, test::makeSegmentsMap(2, {{0}, {1}}),
+      std::map<Feature, test::PayloadCheck>{
           {Feature::intensity, [](AnyFeaturePayload&) { return false; }},
           {Feature::focus,
            [](AnyFeaturePayload& payload) {
@@ -380,9 +380,9 @@ class SnapshotSource final : public PersistentFPSnapshotSource {
 };
 
 TEST(PersistentFPContainerTests, ASnapshotOfAFixtureStateDefinesItsFeaturesButLampAndCommand) {
-  const testing::TestFixtureSpec spec(
+  const test::FakeFixtureSpec spec(
       {StandardFeature::lamp, StandardFeature::command, StandardFeature::intensity}, {{"customMode", 0}},
-      testing::makeSegmentsMap(2, {{0}, {1}}));
+      test::makeSegmentsMap(2, {{0}, {1}}));
   SnapshotSource state(spec);
   ASSERT_TRUE(state.storage().setPayload(IntensityPayload{0.6},
                                          SessionFeature::standard(StandardFeature::intensity),

@@ -6,7 +6,7 @@
 #include "FPStorage/ArchivedClasses.h"
 #include "FPStorage/PersistentFPStore.h"
 #include "FPStorage/TemporaryFPStore.h"
-#include "PersistentTestSupport.h"
+#include "FPStorage/tests/support/PersistentTestSupport.h"
 #include "platform/archive/DecodingContext.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/coding/Coding.h"

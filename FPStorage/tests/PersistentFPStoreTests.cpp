@@ -4,7 +4,7 @@
 
 #include "FPStorage/PconFixtureLayout.h"
 #include "FPStorage/PersistentFPStore.h"
-#include "PersistentTestSupport.h"
+#include "FPStorage/tests/support/PersistentTestSupport.h"
 #include "platform/core/IndexSet.h"
 #include "platform/log/Log.h"
 #include "platform/undo/UndoManager.h"
@@ -74,10 +74,10 @@ TEST(PersistentFPStoreTests, ContainerChangesReachTheNotifierAsPropertyChanges) 
 
 TEST(PersistentFPStoreTests, TheSpeculatorsSpecChecksPayloadsOfItsFixtureOnly) {
   Connected connected;
-  auto spec = std::make_shared<testing::CheckingFixtureSpec>(
+  auto spec = std::make_shared<test::FakeFixtureSpec>(
       std::vector{StandardFeature::focus}, std::vector<std::pair<std::string, std::size_t>>{},
-      testing::makeSegmentsMap(1, {{0}}),
-      std::map<Feature, testing::PayloadCheck>{{Feature::focus, [](AnyFeaturePayload&) { return false; }}});
+      test::makeSegmentsMap(1, {{0}}),
+      std::map<Feature, test::PayloadCheck>{{Feature::focus, [](AnyFeaturePayload&) { return false; }}});
   auto container = connected.store->container(kA);
   EXPECT_EQ(connected.store->fixtureSpecForContainer(*container), nullptr);  // no speculator
   connected.store->setSpeculator(
@@ -326,10 +326,10 @@ class StateSnapshot final : public PersistentFPSnapshotSource {
 
 TEST(PersistentFPStoreTests, FixtureStatesBecomeContainersByFixtureID) {
   auto specFor = [](const UUID& id) {
-    return std::make_shared<testing::CheckingFixtureSpec>(
+    return std::make_shared<test::FakeFixtureSpec>(
         std::vector{StandardFeature::intensity, StandardFeature::zoom},
-        std::vector<std::pair<std::string, std::size_t>>{}, testing::makeSegmentsMap(1, {{0}}),
-        std::map<Feature, testing::PayloadCheck>{}, id);
+        std::vector<std::pair<std::string, std::size_t>>{}, test::makeSegmentsMap(1, {{0}}),
+        std::map<Feature, test::PayloadCheck>{}, id);
   };
   StateSnapshot a(specFor(kA));
   StateSnapshot b(specFor(kB));

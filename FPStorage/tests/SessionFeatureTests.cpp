@@ -1,7 +1,7 @@
 #include "FPStorage/FixtureIDCodingKey.h"
 #include "FPStorage/SessionFeature.h"
 
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "platform/coding/Coding.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +14,17 @@
 namespace tarnovel {
 namespace {
 
-using testing::TestFixtureSpec;
+using test::FakeFixtureSpec;
 
 // Custom features listed out of identifier order, so that the cfIndex order
 // and the identifier order differ.
-TestFixtureSpec makeSpec() {
-  return TestFixtureSpec({StandardFeature::onOff, StandardFeature::intensity, StandardFeature::lamp},
+FakeFixtureSpec makeSpec() {
+  return FakeFixtureSpec({StandardFeature::onOff, StandardFeature::intensity, StandardFeature::lamp},
                          {{"custom--zeta", 0}, {"custom--alpha", 1}}, BeamSegmentsMap());
 }
 
 TEST(SessionFeatureTest, StandardFeaturesKeepTheirIndexWithoutTheSpec) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   EXPECT_EQ(SessionFeature::initFromFeature(Feature::onOff, spec)->rawValue(), 1);
   EXPECT_EQ(SessionFeature::initFromFeature(Feature::command, spec)->rawValue(), 21);  // not in the spec
   for (const Feature& feature : Feature::allStandardFeatures()) {
@@ -40,7 +40,7 @@ TEST(SessionFeatureTest, CustomFeaturesTakeTheirIndexFromTheSpec) {
   std::vector<std::pair<std::string, std::size_t>> customs;
   for (std::size_t index = 0; index < 40; ++index)
     customs.emplace_back("custom--" + std::to_string(index), index);
-  TestFixtureSpec spec({}, customs, BeamSegmentsMap());
+  FakeFixtureSpec spec({}, customs, BeamSegmentsMap());
 
   std::optional<SessionFeature> first = SessionFeature::initFromFeature(Feature::custom("custom--0"), spec);
   std::optional<SessionFeature> last = SessionFeature::initFromFeature(Feature::custom("custom--39"), spec);
@@ -56,7 +56,7 @@ TEST(SessionFeatureTest, CustomFeaturesTakeTheirIndexFromTheSpec) {
 }
 
 TEST(SessionFeatureTest, BytesThatNameNoFeatureConvertToNone) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   for (std::uint8_t raw : {0, 22, 23, 100, 127})
     EXPECT_FALSE(initFromSessionFeature(SessionFeature(raw), spec)) << int(raw);
   EXPECT_EQ(initFromSessionFeature(SessionFeature(1), spec), Feature::onOff);
@@ -65,7 +65,7 @@ TEST(SessionFeatureTest, BytesThatNameNoFeatureConvertToNone) {
 }
 
 TEST(SessionFeatureDeathTest, ProgrammingErrorsStopTheProgram) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   EXPECT_DEATH(initFromSessionFeature(SessionFeature(130), spec), "beyond the 2 custom features");
   EXPECT_DEATH(sessionFeaturePayloadType(SessionFeature(22)), "Invalid standardFeatureIndex.");
   EXPECT_DEATH(sessionFeaturePayloadType(SessionFeature(0)), "Invalid standardFeatureIndex.");
@@ -78,7 +78,7 @@ TEST(SessionFeatureDeathTest, ProgrammingErrorsStopTheProgram) {
 }
 
 TEST(SessionFeatureTest, OrderIsByteOrderSoStandardComesFirst) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   std::vector<SessionFeature> features{
       *SessionFeature::initFromFeature(Feature::intensity, spec),
       *SessionFeature::initFromFeature(Feature::custom("custom--zeta"), spec),

@@ -8,7 +8,7 @@
 #include "FPStorage/LiveFixtureState.h"
 #include "FPStorage/MixingSessionStore.h"
 #include "FPStorage/PersistentFPContainer.h"
-#include "SessionTestFixtureSpec.h"
+#include "FPStorage/tests/support/SessionTestFixtureSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,9 @@
 namespace tarnovel {
 namespace {
 
-using testing::SessionTestFixtureSpec;
-using testing::SessionTestSpecOptions;
+using test::FakeFixtureSpec;
+using test::makeSessionTestSpec;
+using test::SessionTestSpecOptions;
 
 constexpr int kFrames = 1500;
 constexpr int kReaders = 3;
@@ -50,14 +51,14 @@ double step(int frame) {
   return (frame % 100) / 100.0;
 }
 
-std::shared_ptr<const SessionTestFixtureSpec> makeSpec() {
+std::shared_ptr<const FakeFixtureSpec> makeSpec() {
   SessionTestSpecOptions options;
   options.features = {StandardFeature::intensity, StandardFeature::panTilt, StandardFeature::focus};
-  options.color = testing::TestColorOptions{};
+  options.color = test::FakeColorOptions{};
   options.color->groupOfSegment.assign(kSegments, 0);
   options.temporaryLamp = true;
   options.numberOfSegments = kSegments;
-  return SessionTestFixtureSpec::make(std::move(options));
+  return makeSessionTestSpec(std::move(options));
 }
 
 // Starts `readers` threads that loop until `done`, runs the writers each on

@@ -1,8 +1,8 @@
 #include "FPStorage/TemporaryFPStore.h"
 
 #include "FPStorage/ArchivedClasses.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/ZQGobo.h"
-#include "TestFixtureSpecs.h"
 #include "platform/archive/Archivable.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -35,7 +35,7 @@ std::shared_ptr<TemporaryFPCNode> fixtureNode(std::initializer_list<Feature> fea
 class TemporaryFPStoreTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { registerFPStorageArchivedClasses(); }
-  testing::TestFixtureSpec spec{{StandardFeature::intensity}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}})};
+  test::FakeFixtureSpec spec{{StandardFeature::intensity}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}})};
 };
 
 // ---- Nodes

@@ -3,7 +3,8 @@
 #include "FixtureSpecs/FastBeamIndexStorage.h"
 #include "FixtureSpecs/FixtureInterface.h"
 #include "FixtureSpecs/FixtureSpecError.h"
-#include "FrameworkTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXTestSupport.h"
+#include "FixtureSpecs/tests/support/FrameworkTestSupport.h"
 #include "profiles/ZQPersonality.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 namespace tarnovel {
 namespace {
 
-using testing::beamRange;
+using test::beamRange;
 
 std::string storageError(const platform::IndexSet& set) {
   try {
@@ -227,37 +228,11 @@ TEST(BeamGroupsMapDeathTest, ASegmentBeyondTheMapStopsTheProgram) {
 namespace tarnovel {
 namespace {
 
-class PatchedFixture final : public DMXFixtureInterface {
- public:
-  PatchedFixture(std::shared_ptr<const ZQPersonality> personality, std::int64_t beams)
-      : personality_(std::move(personality)), beams_(beams) {}
-  platform::UUID uuid() const override { return platform::UUID(); }
-  std::string shortName() const override { return "Bar"; }
-  std::int64_t numberOfBeams() const override { return beams_; }
-  std::int64_t beamType() const override { return 0; }
-  double beamSpread() const override { return 0; }
-  ClosedRange<double> panRangeInRadians() const override { return {}; }
-  ClosedRange<double> tiltRangeInRadians() const override { return {}; }
-  bool isDisabled() const override { return false; }
-  bool ignoresMasterIntensity() const override { return false; }
-  std::shared_ptr<const ZQFixtureProfile> profile() const override { return nullptr; }
-  std::shared_ptr<const ZQPersonality> personality() const override { return personality_; }
-  std::int64_t personalityIndex() const override { return 0; }
-  std::int64_t flexWidth() const override { return 1; }
-  std::int64_t flexHeight() const override { return 1; }
-  std::int64_t address() const override { return 0; }
-  std::int64_t footprint() const override { return 1; }
-  bool isOnInputUniverse() const override { return false; }
-
- private:
-  std::shared_ptr<const ZQPersonality> personality_;
-  std::int64_t beams_;
-};
-
 TEST(BeamSegmentsMap, FromAFixtureWithoutPerBeamFeatures) {
   auto focusOnly = ZQMutablePersonality::personality();
-  focusOnly->addCapability(testing::capability<ZQFocusCapability>(0));
-  for (const PatchedFixture& fixture : {PatchedFixture(nullptr, 6), PatchedFixture(focusOnly, 6)}) {
+  focusOnly->addCapability(test::capability<ZQFocusCapability>(0));
+  for (const test::FakeDMXFixture& fixture :
+       {test::FakeDMXFixture(nullptr, 6), test::FakeDMXFixture(focusOnly, 6)}) {
     BeamSegmentsMap map = BeamSegmentsMap::initFromFixture(fixture);
     EXPECT_EQ(map.numberOfBeams(), 6);
     EXPECT_EQ(map.allSegments(), std::vector<BeamIndexSet>{BeamIndexSet::initWithRange({0, 6})});

@@ -1,6 +1,6 @@
 #include "FixtureSpecs/Partitioning.h"
 #include "FixtureSpecs/PrecursorBeamGroup.h"
-#include "FrameworkTestSupport.h"
+#include "FixtureSpecs/tests/support/FrameworkTestSupport.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/StringFormat.h"
@@ -13,8 +13,8 @@
 namespace tarnovel {
 namespace {
 
-using testing::beamRange;
-using testing::dimmer;
+using test::beamRange;
+using test::dimmer;
 using CapabilityList = std::vector<std::shared_ptr<ZQCapability>>;
 
 std::string text(const char* key, std::initializer_list<platform::FormatArgument> arguments) {
@@ -38,7 +38,7 @@ TEST(BeamPartitioning, NoCapabilitiesGiveNothing) {
 }
 
 TEST(BeamPartitioning, OneChannelForAllBeamsIsAnOrdinaryGroup) {
-  PrecursorBeamGroups result = makePrecursorBeamGroups(testing::wrapAll({dimmer(0)}, 8), 8, true);
+  PrecursorBeamGroups result = makePrecursorBeamGroups(test::wrapAll({dimmer(0)}, 8), 8, true);
   ASSERT_EQ(result.groups.size(), 1u);
   EXPECT_FALSE(result.groups[0].isMaster);
   EXPECT_EQ(result.groups[0].beamIndexes, beamRange(0, 7));
@@ -47,7 +47,7 @@ TEST(BeamPartitioning, OneChannelForAllBeamsIsAnOrdinaryGroup) {
 
 TEST(BeamPartitioning, AnAllBeamsChannelBesidePerBeamChannelsIsTheMaster) {
   CapabilityList capabilities = masterAndPerBeam(8);
-  PrecursorBeamGroups result = makePrecursorBeamGroups(testing::wrapAll(capabilities, 8), 8, true);
+  PrecursorBeamGroups result = makePrecursorBeamGroups(test::wrapAll(capabilities, 8), 8, true);
   ASSERT_EQ(result.groups.size(), 9u);
   EXPECT_TRUE(result.groups[0].isMaster);
   EXPECT_EQ(result.groups[0].capabilities.front().capability, capabilities[0]);
@@ -63,20 +63,20 @@ TEST(BeamPartitioning, AnAllBeamsChannelBesidePerBeamChannelsIsTheMaster) {
 }
 
 TEST(BeamPartitioning, AMasterOverBeamsWithoutOwnChannelsIsAPartialOverride) {
-  PrecursorBeamGroups twoLeft = makePrecursorBeamGroups(testing::wrapAll(masterAndPerBeam(6), 8), 8, true);
+  PrecursorBeamGroups twoLeft = makePrecursorBeamGroups(test::wrapAll(masterAndPerBeam(6), 8), 8, true);
   ASSERT_EQ(twoLeft.errors.size(), 1u);
   EXPECT_EQ(twoLeft.errors[0]->description(), text("FED-ValidationError-PartialOverride-n", {"7–8"}));
   EXPECT_TRUE(twoLeft.groups[0].isMaster);
   EXPECT_EQ(twoLeft.groups[0].beamIndexes, beamRange(0, 7));
 
-  PrecursorBeamGroups oneLeft = makePrecursorBeamGroups(testing::wrapAll(masterAndPerBeam(7), 8), 8, true);
+  PrecursorBeamGroups oneLeft = makePrecursorBeamGroups(test::wrapAll(masterAndPerBeam(7), 8), 8, true);
   ASSERT_EQ(oneLeft.errors.size(), 1u);
   EXPECT_EQ(oneLeft.errors[0]->description(), text("FED-ValidationError-PartialOverride-1", {8}));
 }
 
 TEST(BeamPartitioning, WithoutMastersTheFirstGroupKeepsContestedBeams) {
   CapabilityList capabilities = masterAndPerBeam(8);
-  PrecursorBeamGroups result = makePrecursorBeamGroups(testing::wrapAll(capabilities, 8), 8, false);
+  PrecursorBeamGroups result = makePrecursorBeamGroups(test::wrapAll(capabilities, 8), 8, false);
   // Channel 0 comes first and takes every beam; each per-beam group loses its
   // only beam, is dropped and reports once.
   ASSERT_EQ(result.groups.size(), 1u);
@@ -92,7 +92,7 @@ TEST(BeamPartitioning, WithoutMastersTheFirstGroupKeepsContestedBeams) {
 TEST(BeamPartitioning, ACrossedGroupIsNoMaster) {
   CapabilityList capabilities{dimmer(0, beamRange(0, 3)), dimmer(1, platform::IndexSet{0, 1}),
                               dimmer(2, platform::IndexSet{2, 3, 4})};
-  PrecursorBeamGroups result = makePrecursorBeamGroups(testing::wrapAll(capabilities, 5), 5, true);
+  PrecursorBeamGroups result = makePrecursorBeamGroups(test::wrapAll(capabilities, 5), 5, true);
   for (const PrecursorBeamGroup& group : result.groups) EXPECT_FALSE(group.isMaster);
   // {0-3} keeps its beams; {0, 1} loses all and goes; {2, 3, 4} keeps 4.
   ASSERT_EQ(result.groups.size(), 2u);
@@ -103,7 +103,7 @@ TEST(BeamPartitioning, ACrossedGroupIsNoMaster) {
 
 TEST(BeamPartitioning, TwoGroupsOnTheSameBeamsAreNoMasters) {
   CapabilityList capabilities{dimmer(0), dimmer(1)};
-  PrecursorBeamGroups result = makePrecursorBeamGroups(testing::wrapAll(capabilities, 4), 4, true);
+  PrecursorBeamGroups result = makePrecursorBeamGroups(test::wrapAll(capabilities, 4), 4, true);
   ASSERT_EQ(result.groups.size(), 1u);
   EXPECT_FALSE(result.groups[0].isMaster);
   EXPECT_EQ(result.groups[0].capabilities.front().capability, capabilities[0]);
@@ -116,7 +116,7 @@ TEST(BeamPartitioning, MasterGroupsMayNest) {
   for (std::uint64_t beam = 0; beam < 4; ++beam)
     capabilities.push_back(dimmer(3 + beam, platform::IndexSet{beam}));
   std::vector<WrappedCapabilityGroup> groups =
-      WrappedCapabilityGroup::makeGroups(testing::wrapAll(capabilities, 4));
+      WrappedCapabilityGroup::makeGroups(test::wrapAll(capabilities, 4));
   EXPECT_EQ(masterGroupChannels(groups), (std::set<std::uint64_t>{0, 1, 2}));
 }
 

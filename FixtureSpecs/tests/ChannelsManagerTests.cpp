@@ -1,10 +1,9 @@
 #include "FixtureSpecs/DMXFeatureSpecChannelsManager.h"
 #include "FixtureSpecs/DMXFeatureSpecsCreationContext.h"
 #include "FixtureSpecs/ScalarValueTransformer.h"
-#include "FrameworkTestSpecs.h"
-#include "FrameworkTestSupport.h"
+#include "FixtureSpecs/tests/support/FrameworkTestSupport.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/ZQValidationError.h"
-#include "TestFixtureSpecs.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,7 @@
 namespace tarnovel {
 namespace {
 
-using testing::dimmer;
+using test::dimmer;
 
 TEST(ScalarValueTransformer, MapsValuesOntoCoarseAndFineBytes) {
   constexpr std::int8_t up = ScalarValueTransformer::kIncreasing;
@@ -84,7 +83,7 @@ TEST(ChannelsManager, OneOutputChannelPerChannelNumber) {
   ChannelBuilder builder;
   auto coarse = dimmer(4);
   auto alsoOnFour = dimmer(4);
-  auto fine = testing::capability<ZQIntensityFineCapability>(2);
+  auto fine = test::capability<ZQIntensityFineCapability>(2);
   EXPECT_EQ(DMXFeatureSpecChannelsManager::addChannel({}, context, builder), std::nullopt);
   EXPECT_EQ(DMXFeatureSpecChannelsManager::addChannel({coarse}, context, builder), 1);
   EXPECT_EQ(DMXFeatureSpecChannelsManager::addChannel({fine}, context, builder), 2);
@@ -114,7 +113,7 @@ TEST(ChannelsManager, ConditionsKeepOnlyExistingOperatingModes) {
                 ->description());
 
   // The mode channel itself is never conditional, with no error.
-  auto mode = testing::capability<ZQModeCapability>(0);
+  auto mode = test::capability<ZQModeCapability>(0);
   mode->setCondition(ZQMutableCapabilityCondition::condition(0, {7}));
   EXPECT_EQ(DMXFeatureSpecChannelsManager::outputCondition(mode, context), std::nullopt);
   EXPECT_EQ(helper.result.errors.size(), 1u);
@@ -188,7 +187,7 @@ TEST(ChannelsManagerDeathTest, AHandleOutsideTheChannelsStopsTheProgram) {
 class EnsureConditions : public ::testing::Test {
  protected:
   EnsureConditions()
-      : fixtureSpec({std::make_shared<testing::FakeCustomSpec>(
+      : fixtureSpec({std::make_shared<test::FakeCustomSpec>(
             "custom--mode", 0, true, std::vector<std::string>{"Dim", "Strobe", "Macro"})}),
         state(fixtureSpec),
         manager({{1, std::nullopt}, {2, Condition{{0, 1}}}, {3, Condition{{2}}}}) {}
@@ -199,8 +198,8 @@ class EnsureConditions : public ::testing::Test {
   }
   std::int64_t mode() { return state.node(FPCNodeSelector::fixture).payload(0).value.optionIndex; }
 
-  testing::DirectoryFixtureSpec fixtureSpec;
-  testing::InMemoryFixtureState state;
+  test::FakeFixtureSpec fixtureSpec;
+  test::InMemoryFixtureState state;
   DMXFeatureSpecChannelsManager manager;
 };
 
@@ -219,7 +218,7 @@ TEST_F(EnsureConditions, LeavesAMetConditionOrAnUndefinedModeAlone) {
   metOnly.ensureConditions(state, fixtureSpec);
   EXPECT_EQ(mode(), 1);
 
-  testing::InMemoryFixtureState undefined(fixtureSpec);
+  test::InMemoryFixtureState undefined(fixtureSpec);
   manager.ensureConditions(undefined, fixtureSpec);
   EXPECT_FALSE(undefined.featureIsDefined(Feature::custom("custom--mode"), fixtureSpec));
   EXPECT_EQ(undefined.node(FPCNodeSelector::fixture).payload(0).value.optionIndex, 0);

@@ -1,6 +1,6 @@
 #include "FixtureSpecs/DMXFixtureSpecOutputHelper.h"
 
-#include "DMXTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXTestSupport.h"
 #include "profiles/ZQCapabilityKinds.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@
 namespace tarnovel {
 namespace {
 
-using testing::customOption;
-using testing::DMXFrame;
-using testing::GoldenFrames;
-using testing::goldenTable;
-using testing::ModeBuilder;
-using testing::TestDMXFixture;
+using test::customOption;
+using test::DMXFrame;
+using test::FakeDMXFixture;
+using test::GoldenFrames;
+using test::goldenTable;
+using test::ModeBuilder;
 
 ZQSettingParameters commandNamed(std::string_view name) {
   return {{"name", std::string(name)}};
@@ -138,7 +138,7 @@ TEST(DMXChannelLayout, OnlyAFixtureThatFitsAnEnabledOutputUniverseWrites) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto fixture = std::make_shared<TestDMXFixture>(twelveChannels(), 0, c.address);
+    auto fixture = std::make_shared<FakeDMXFixture>(twelveChannels(), 0, c.address);
     fixture->disabled = c.disabled;
     fixture->onInputUniverse = c.onInputUniverse;
     GoldenFrames golden(fixture, std::pair<std::size_t, std::size_t>(c.address, 512 - c.address));

@@ -1,6 +1,6 @@
 #include "FixtureSpecs/DMXColorSpec.h"
 
-#include "FeatureSpecTestKit.h"
+#include "FixtureSpecs/tests/support/FeatureSpecTestKit.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "profiles/ZQColorCapabilities.h"
 
@@ -9,7 +9,7 @@
 namespace tarnovel {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 const Feature kColor{StandardFeature::color};
 using Bytes = std::map<std::uint64_t, int>;
@@ -294,7 +294,7 @@ TEST(DMXColorSpec, BeamGroupsNeedTheirLeadingComponentsComplete) {
 TEST(DMXColorSpec, HighlightDarkDefaultAndZeroPayloads) {
   TestState state(BeamSegmentsMap(1, {BeamIndexSet{0}}));
   FPCNode& node = state.state.node(FPCNodeSelector::fixture);
-  TestFixtureSpec withWheel({StandardFeature::colorWheel0}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}}));
+  FakeFixtureSpec withWheel({StandardFeature::colorWheel0}, {}, BeamSegmentsMap(1, {BeamIndexSet{0}}));
 
   TestMode rgbMode(
       components(0, {"Red", "Green", "Blue"}) +

@@ -1,7 +1,7 @@
 #include "FixtureSpecs/DMXColorWheelSpec.h"
 
-#include "FeatureSpecTestKit.h"
 #include "FixtureSpecs/FPCNode+More.h"
+#include "FixtureSpecs/tests/support/FeatureSpecTestKit.h"
 #include "TarnovelBase/ZQColor.h"
 #include "profiles/ZQColorCapabilities.h"
 
@@ -10,7 +10,7 @@
 namespace tarnovel {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 const Feature kWheel0 = Feature::colorWheel(0);
 

@@ -1,9 +1,9 @@
 #include "FixtureSpecs/DMXCommandSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
 #include <limits>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 std::shared_ptr<ZQCommandCapability> addCommands(SpecBench& bench, std::uint64_t channel,
@@ -58,7 +58,7 @@ TEST(DMXCommandSpec, SendsTheHeldCommandElseTheNeutralValue) {
   bench.fixtureNode().setCommandPayload({1});
   EXPECT_FALSE(spec->isTemporaryValueActive(*bench.state));
   EXPECT_EQ(bench.output(*spec), (Bytes{30}));
-  bench.state->commandIsActive_ = true;
+  bench.state->commandActive = true;
   EXPECT_TRUE(spec->isTemporaryValueActive(*bench.state));
   EXPECT_EQ(bench.output(*spec), (Bytes{14}));
   // An index the spec does not offer sends nothing: the channel keeps its byte.
@@ -68,7 +68,7 @@ TEST(DMXCommandSpec, SendsTheHeldCommandElseTheNeutralValue) {
   }
   bench.fixtureNode().setCommandPayload({0});
   EXPECT_EQ(bench.output(*spec), (Bytes{4}));
-  bench.state->commandIsActive_ = false;
+  bench.state->commandActive = false;
   EXPECT_EQ(bench.output(*spec), (Bytes{30}));
 }
 
@@ -76,10 +76,10 @@ TEST(DMXCommandSpec, WithoutNeutralValueNothingIsSentBetweenCommands) {
   SpecBench bench;
   addCommands(bench, 0, {{{0, 127}, {}}, {{128, 255}, {}}});
   auto spec = bench.make<DMXCommandSpec>(StandardFeature::command);
-  bench.state->commandIsActive_ = true;
+  bench.state->commandActive = true;
   bench.fixtureNode().setCommandPayload({1});
   EXPECT_EQ(bench.output(*spec), (Bytes{191}));
-  bench.state->commandIsActive_ = false;
+  bench.state->commandActive = false;
   EXPECT_EQ(bench.output(*spec), (Bytes{191}));
 }
 
@@ -122,4 +122,4 @@ TEST(DMXCommandSpec, NoCommandsNoSpec) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

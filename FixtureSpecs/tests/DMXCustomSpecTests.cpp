@@ -1,9 +1,9 @@
 #include "FixtureSpecs/DMXCustomSpec.h"
 
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
-#include "FrameworkTestSupport.h"
+#include "FixtureSpecs/tests/support/FrameworkTestSupport.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/ZQValidationError.h"
-#include "TestFixtureSpecs.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
 
@@ -17,12 +17,12 @@
 namespace tarnovel {
 namespace {
 
-using testing::InMemoryFixtureState;
-using testing::TestFixtureSpec;
+using test::FakeFixtureSpec;
+using test::InMemoryFixtureState;
 using CapabilityList = std::vector<std::shared_ptr<ZQCapability>>;
 
 std::shared_ptr<ZQCapability> custom(std::uint64_t channel, std::optional<std::string> name = std::nullopt) {
-  auto made = testing::capability<ZQCustomCapability>(channel);
+  auto made = test::capability<ZQCustomCapability>(channel);
   made->setCustomName(std::move(name));
   return made;
 }
@@ -84,7 +84,7 @@ TEST(DMXCustomSpec, IdentifiersNamesAndBits) {
   addSetting(fan, {128, 255}, "Fast", false);
   auto fan2 = custom(5, "Fan");
   addSetting(fan2, {0, 255}, "Speed, 0% > 100%", true);
-  auto modeChannel = testing::capability<ZQModeCapability>(5);
+  auto modeChannel = test::capability<ZQModeCapability>(5);
   addSetting(modeChannel, {0, 255}, "Standard", false);
   mode.add({fan, fan2, modeChannel});
 
@@ -122,7 +122,7 @@ TEST(DMXCustomSpec, RefusesWhatItCannotUse) {
   auto fine = custom(9, "A Fine");
   addSetting(fine, {0, 255}, "A Fine", true);
   auto bare = custom(7, "Bare");
-  auto dimmer = testing::dimmer(8);
+  auto dimmer = test::dimmer(8);
   mode.add({a, b, elsewhere, fine, bare, dimmer});
 
   struct Case {
@@ -182,7 +182,7 @@ TEST(DMXCustomSpec, OptionsDefaultsAndValidation) {
   addSetting(single, {0, 255}, "Reset", false);
   auto shared = custom(3, "Shared");
   addSetting(shared, {0, 127}, "Only", false);
-  auto lamp = testing::capability<ZQLampCapability>(3);
+  auto lamp = test::capability<ZQLampCapability>(3);
   auto stuck = custom(4, "Stuck");
   addSetting(stuck, {7, 7}, "Level", true, true, 0.25);
   mode.add({macro, single, shared, lamp, stuck});
@@ -233,7 +233,7 @@ TEST(DMXCustomSpec, ChannelValuesPerOption) {
   auto fanSpec = mode.make({fan}, {fanFine}, 0, 1);
   ASSERT_TRUE(fanSpec->channelHandles().fine);
 
-  TestFixtureSpec fixture({}, {{speedSpec->cfIdentifier(), 0}, {fanSpec->cfIdentifier(), 1}},
+  FakeFixtureSpec fixture({}, {{speedSpec->cfIdentifier(), 0}, {fanSpec->cfIdentifier(), 1}},
                           BeamSegmentsMap(PrecursorBeamGroupsByFeature{}, 1));
   InMemoryFixtureState state(fixture);
   SessionFPCNode& node = state.node(FPCNodeSelector::fixture);

@@ -2,7 +2,7 @@
 
 #include "FixtureSpecs/DMXColorSpec.h"
 
-#include "DMXTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXTestSupport.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "platform/log/Log.h"
 #include "profiles/ZQCapabilityKinds.h"
@@ -17,8 +17,8 @@ namespace tarnovel {
 namespace {
 
 using platform::IndexSet;
-using testing::customOption;
-using testing::ModeBuilder;
+using test::customOption;
+using test::ModeBuilder;
 
 // ---- Mode feature
 

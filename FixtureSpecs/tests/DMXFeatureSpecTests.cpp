@@ -1,7 +1,7 @@
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/FixtureSpecError.h"
-#include "FrameworkTestSupport.h"
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/FrameworkTestSupport.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
 
@@ -10,7 +10,7 @@
 namespace tarnovel {
 namespace {
 
-using testing::beamRange;
+using test::beamRange;
 
 // A fixture-wide spec: one focus channel, 0 ... 1 over its range.
 class DMXTestFocusSpec final : public DMXFeatureSpec, public FocusSpec {
@@ -100,7 +100,7 @@ DMXFeatureSpecsCreationContext contextForBeams(std::int64_t numberOfBeams,
 
 TEST(DMXFeatureSpec, AFixtureWideSpecHasOneGroupOverAllBeams) {
   Mode mode;
-  auto focus = testing::capability<ZQFocusCapability>(2);
+  auto focus = test::capability<ZQFocusCapability>(2);
   mode.add(focus);
   CapabilitySet used;
   DMXFeatureSpecsCreationContext context = contextForBeams(4);
@@ -122,8 +122,8 @@ TEST(DMXFeatureSpec, AFixtureWideSpecHasOneGroupOverAllBeams) {
   EXPECT_EQ(spec->description(),
             std::string(registered ? registered->className() : DMXFeatureSpec::className) + " Focus");
 
-  testing::TestFixtureSpec fixtureSpec({StandardFeature::focus}, {}, context.segments);
-  testing::InMemoryFixtureState state(fixtureSpec);
+  test::FakeFixtureSpec fixtureSpec({StandardFeature::focus}, {}, context.segments);
+  test::InMemoryFixtureState state(fixtureSpec);
   state.node(FPCNodeSelector::fixture).setFocusPayload(FocusPayload{0.5});
   spec->writeChannelValues(state);
   EXPECT_EQ(spec->channelsManager().outputValue(1), 127);
@@ -132,7 +132,7 @@ TEST(DMXFeatureSpec, AFixtureWideSpecHasOneGroupOverAllBeams) {
 
 TEST(DMXFeatureSpec, AModeWithoutTheFeatureGetsNoSpecAndNoError) {
   Mode mode;
-  mode.add(testing::dimmer(0));
+  mode.add(test::dimmer(0));
   DMXFixtureSpecValidationHelper helper;
   DMXFeatureSpecsCreationContext context = contextForBeams(1);
   context.validationHelper = &helper;
@@ -165,8 +165,8 @@ TEST(DMXFeatureSpec, ClassesWithoutTheDesignatedInitialiserRefuseToMake) {
 
 TEST(DMXFeatureSpec, SegmentGranularityFollowsThePrecursorGroups) {
   Mode mode;
-  mode.add(testing::dimmer(0, beamRange(0, 1)));
-  mode.add(testing::dimmer(1, beamRange(2, 3)));
+  mode.add(test::dimmer(0, beamRange(0, 1)));
+  mode.add(test::dimmer(1, beamRange(2, 3)));
   const DMXFeatureSpecType& type = dmxFeatureSpecClass<DMXTestDimmerSpec>();
   std::optional<PrecursorBeamGroups> groups = type.precursorBeamGroups(*mode.personality, 4);
   ASSERT_TRUE(groups);
@@ -179,7 +179,7 @@ TEST(DMXFeatureSpec, SegmentGranularityFollowsThePrecursorGroups) {
 
   // One group over every beam is no split.
   Mode whole;
-  whole.add(testing::dimmer(0));
+  whole.add(test::dimmer(0));
   groups = type.precursorBeamGroups(*whole.personality, 4);
   context = contextForBeams(4, {{Feature::intensity, groups->groups}});
   auto single = whole.make(type, Feature::intensity, context, used, groups->groups);

@@ -1,7 +1,7 @@
 #include "FixtureSpecs/DMXFixtureSpec.h"
 
-#include "DMXTestSupport.h"
 #include "FixtureSpecs/FixtureValidator.h"
+#include "FixtureSpecs/tests/support/DMXTestSupport.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "platform/log/Log.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
@@ -47,11 +47,11 @@ namespace tarnovel {
 namespace {
 
 using platform::IndexSet;
-using testing::customOption;
-using testing::GoldenFrames;
-using testing::goldenTable;
-using testing::ModeBuilder;
-using testing::TestDMXFixture;
+using test::customOption;
+using test::FakeDMXFixture;
+using test::GoldenFrames;
+using test::goldenTable;
+using test::ModeBuilder;
 
 std::shared_ptr<ZQFixtureProfile> builtIn(std::string_view fileName) {
   for (const auto& definition : builtInFixtureProfileDefinitions())
@@ -61,7 +61,7 @@ std::shared_ptr<ZQFixtureProfile> builtIn(std::string_view fileName) {
 }
 
 TEST(DMXFixtureSpec, TakesItsFixtureIdentityAndFlags) {
-  auto fixture = std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kRGBWPAR), 1, 10);
+  auto fixture = std::make_shared<FakeDMXFixture>(builtIn(BuiltInFixtureProfiles::kRGBWPAR), 1, 10);
   fixture->disabled = true;
   auto spec = DMXFixtureSpec::make(fixture, 7, 42);
   EXPECT_EQ(spec->fixtureID(), fixture->uuid());
@@ -78,21 +78,21 @@ TEST(DMXFixtureSpec, TakesItsFixtureIdentityAndFlags) {
   EXPECT_FALSE(spec->intensityAndShutterCompete());
   EXPECT_TRUE(builtIn(BuiltInFixtureProfiles::kMovingHead) &&
               DMXFixtureSpec::make(
-                  std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kMovingHead), 0, 0), 0, 1)
+                  std::make_shared<FakeDMXFixture>(builtIn(BuiltInFixtureProfiles::kMovingHead), 0, 0), 0, 1)
                   ->intensityAndShutterCompete());
 }
 
 TEST(DMXFixtureSpec, DimsThroughColourOnlyWithoutADimmer) {
   auto three = DMXFixtureSpec::make(
-      std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kRGBPAR), 0, 0), 0, 1);
+      std::make_shared<FakeDMXFixture>(builtIn(BuiltInFixtureProfiles::kRGBPAR), 0, 0), 0, 1);
   auto four = DMXFixtureSpec::make(
-      std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kRGBPAR), 1, 0), 0, 1);
+      std::make_shared<FakeDMXFixture>(builtIn(BuiltInFixtureProfiles::kRGBPAR), 1, 0), 0, 1);
   EXPECT_TRUE(three->simulatesIntensityViaColor());
   EXPECT_NE(three->intensity(), nullptr);
   EXPECT_FALSE(four->simulatesIntensityViaColor());
   // Neither a fog machine nor a laser has anything to dim with.
   EXPECT_FALSE(DMXFixtureSpec::make(
-                   std::make_shared<TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kFogMachine), 0, 0), 0, 1)
+                   std::make_shared<FakeDMXFixture>(builtIn(BuiltInFixtureProfiles::kFogMachine), 0, 0), 0, 1)
                    ->simulatesIntensityViaColor());
 }
 
@@ -106,7 +106,7 @@ TEST(DMXFixtureSpec, AFlexibleProfileTakesTheFixturesSize) {
   builder.addComponent(2, "Blue");
   auto profile = builder.finish();
 
-  auto fixture = std::make_shared<TestDMXFixture>(profile, 0, 0);
+  auto fixture = std::make_shared<FakeDMXFixture>(profile, 0, 0);
   fixture->setFlexSize(8, 2);
   auto spec = DMXFixtureSpec::make(fixture, 0, 1);
   EXPECT_EQ(spec->numberOfBeams(), 16);
@@ -149,14 +149,14 @@ TEST(DMXFixtureSpec, AModeTheProfileDoesNotHaveGivesNoSpec) {
       {"negative mode", builtIn(BuiltInFixtureProfiles::kRGBPAR), -1, "uses mode 0 of the profile"},
   };
   for (const auto& c : cases) {
-    auto fixture = std::make_shared<TestDMXFixture>(c.profile, c.mode, 0);
+    auto fixture = std::make_shared<FakeDMXFixture>(c.profile, c.mode, 0);
     fixture->setFlexSize(4, 1);
     platform::LogCapture log;
     EXPECT_EQ(DMXFixtureSpec::make(fixture, 0, 1), nullptr) << c.name;
     EXPECT_TRUE(log.contains(c.logged)) << c.name;
   }
   // Its first mode takes the fixture's size as usual.
-  auto first = std::make_shared<TestDMXFixture>(flexible, 0, 0);
+  auto first = std::make_shared<FakeDMXFixture>(flexible, 0, 0);
   first->setFlexSize(4, 1);
   auto spec = DMXFixtureSpec::make(first, 0, 1);
   ASSERT_NE(spec, nullptr);
@@ -170,7 +170,7 @@ TEST(DMXFixtureSpec, FortyCustomFeaturesAtMost) {
                       {{{0, 127}, customOption("Off")}, {{128, 255}, customOption("On")}});
   auto profile = builder.finishMutable();
   auto spec = DMXFixtureSpec::make(
-      std::make_shared<TestDMXFixture>(ZQFixtureProfile::initWithFixtureProfile(profile), 0, 0), 0, 1);
+      std::make_shared<FakeDMXFixture>(ZQFixtureProfile::initWithFixtureProfile(profile), 0, 0), 0, 1);
   ASSERT_EQ(spec->customFeatureSpecs().size(), 40u);
   EXPECT_EQ(spec->customFeatureSpecs().back()->cfIndex(), 39u);
   EXPECT_EQ(spec->maxFeatureIndex(), 63);
@@ -234,7 +234,7 @@ TEST(DMXFixtureSpec, WritingAFrameAllocatesNothing) {
     golden->writeHighlightPayloads();
     golden->state().commandActive = true;
   }
-  testing::DMXFrame frame{};
+  test::DMXFrame frame{};
   countingAllocations = true;
   allocationCount = 0;
   static int* volatile probe;  // the counter sees allocations
@@ -246,7 +246,7 @@ TEST(DMXFixtureSpec, WritingAFrameAllocatesNothing) {
   pixels.spec().writeFrame(frame, pixels.state());
   countingAllocations = false;
   EXPECT_EQ(allocationCount, 0u);
-  EXPECT_NE(frame, testing::DMXFrame{});
+  EXPECT_NE(frame, test::DMXFrame{});
 }
 
 }  // namespace

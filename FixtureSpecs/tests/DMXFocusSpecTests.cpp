@@ -1,7 +1,7 @@
 #include "FixtureSpecs/DMXFocusSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 TEST(DMXFocusSpec, RangeFromParametersIsOrderedAndClampedIntoUnit) {
@@ -86,4 +86,4 @@ TEST(DMXFocusSpec, ZeroAndConstrainedPayloads) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -1,7 +1,7 @@
 #include "FixtureSpecs/DMXFogSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 TEST(DMXFogSpec, OneCoarseChannelAndNoFog) {
@@ -22,4 +22,4 @@ TEST(DMXFogSpec, OneCoarseChannelAndNoFog) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

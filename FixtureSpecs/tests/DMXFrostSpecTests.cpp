@@ -1,8 +1,8 @@
 #include "FixtureSpecs/DMXFrostSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 #include "TarnovelBase/SharedEnumerations.h"
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 constexpr std::int8_t state(FrostState s) {
@@ -128,4 +128,4 @@ TEST(DMXFrostSpec, HighlightZeroAndConstrain) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

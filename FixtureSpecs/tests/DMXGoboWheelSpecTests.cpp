@@ -1,9 +1,9 @@
 #include "FixtureSpecs/DMXGoboWheelSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 #include "TarnovelBase/SharedEnumerations.h"
 #include "TarnovelBase/ZQGobo.h"
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 constexpr std::int8_t kStopped = rawValue(GoboRotationMode::stopped);
@@ -316,9 +316,9 @@ TEST(DMXGoboWheelSpec, DoubledCompanionsAreReported) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 // A companion on a channel the mode does not have is never driven; the rest
@@ -340,4 +340,4 @@ TEST(DMXGoboWheelSpec, CompanionBeyondTheFootprintIsLeftOut) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

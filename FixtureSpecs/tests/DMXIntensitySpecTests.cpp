@@ -1,7 +1,7 @@
 #include "FixtureSpecs/DMXIntensitySpec.h"
 
-#include "FeatureSpecTestKit.h"
 #include "FixtureSpecs/DMXColorSpec.h"
+#include "FixtureSpecs/tests/support/FeatureSpecTestKit.h"
 #include "profiles/ZQBasicCapabilities.h"
 #include "profiles/ZQColorCapabilities.h"
 
@@ -12,7 +12,7 @@
 namespace tarnovel {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 const Feature kIntensity{StandardFeature::intensity};
 const Feature kColor{StandardFeature::color};

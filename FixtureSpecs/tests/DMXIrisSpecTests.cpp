@@ -1,7 +1,7 @@
 #include "FixtureSpecs/DMXIrisSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 TEST(DMXIrisSpec, SizeRangeIsNotClampedAndTheIrisOpensFully) {
@@ -30,4 +30,4 @@ TEST(DMXIrisSpec, NoModeZeroSettingNoSpec) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -1,6 +1,6 @@
 #include "FixtureSpecs/DMXLampSpec.h"
 
-#include "FeatureSpecTestKit.h"
+#include "FixtureSpecs/tests/support/FeatureSpecTestKit.h"
 #include "profiles/ZQCapabilityKinds.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 namespace tarnovel {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 const Feature kLamp{StandardFeature::lamp};
 
@@ -18,33 +18,6 @@ SettingValues on(DMXRange range) {
 SettingValues off(DMXRange range) {
   return {range, {{"on", false}}};
 }
-
-// The in-memory state with a lamp flag that a test sets.
-class LampFlagState final : public FixtureStateInterface {
- public:
-  explicit LampFlagState(InMemoryFixtureState& state) : state_(state) {}
-  FixtureStateNodeInterface& node(FPCNodeSelector selector) override { return state_.node(selector); }
-  bool featureIsDefined(const Feature& feature, const FixtureSpec& spec) const override {
-    return state_.featureIsDefined(feature, spec);
-  }
-  void setDefined(bool defined, const Feature& feature, const FixtureSpec& spec) override {
-    state_.setDefined(defined, feature, spec);
-  }
-  bool isEmpty() const override { return state_.isEmpty(); }
-  void clear() override { state_.clear(); }
-  FeatureMask definedFeatures() const override { return state_.definedFeatures(); }
-  void setDefinedFeatures(FeatureMask features) override { state_.setDefinedFeatures(features); }
-  FeatureMask featuresNeedingUpdate() const override { return state_.featuresNeedingUpdate(); }
-  FeatureMask takeFeaturesNeedingUpdate() override { return state_.takeFeaturesNeedingUpdate(); }
-  double fixtureFadeDuration() const override { return 0; }
-  bool lampIsActive() const override { return lampActive; }
-  bool commandIsActive() const override { return false; }
-
-  bool lampActive = false;
-
- private:
-  InMemoryFixtureState& state_;
-};
 
 TEST(DMXLampSpec, IsTheClassOfItsFeature) {
   for (const Feature& feature : std::initializer_list<Feature>{kLamp})
@@ -89,10 +62,9 @@ TEST(DMXLampSpec, IsTemporaryOnlyOnASharedChannelAndActiveByTheStatesFlag) {
   auto spec = buildSpec<DMXLampSpec>(kLamp, shared);
   EXPECT_TRUE(spec->isTemporary());
   TestState test(BeamSegmentsMap(1, {BeamIndexSet{0}}));
-  LampFlagState state(test.state);
-  EXPECT_FALSE(spec->isTemporaryValueActive(state));
-  state.lampActive = true;
-  EXPECT_TRUE(spec->isTemporaryValueActive(state));
+  EXPECT_FALSE(spec->isTemporaryValueActive(test.state));
+  test.state.lampActive = true;
+  EXPECT_TRUE(spec->isTemporaryValueActive(test.state));
 }
 
 TEST(DMXLampSpec, DrivesOnlyTheFirstOfSeveralLampChannels) {

@@ -1,7 +1,7 @@
 #include "FixtureSpecs/DMXFeatureSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 // Every one of these features reaches its class through the class table, and
@@ -73,4 +73,4 @@ TEST(DMXMovementWheelsAndOpticsClasses, TableNamesTheClassAndItsTypeBuildsTheSpe
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -1,6 +1,6 @@
 #include "FixtureSpecs/DMXOnOffSpec.h"
 
-#include "FeatureSpecTestKit.h"
+#include "FixtureSpecs/tests/support/FeatureSpecTestKit.h"
 #include "profiles/ZQCapabilityKinds.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 namespace tarnovel {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 const Feature kOnOff{StandardFeature::onOff};
 

@@ -1,10 +1,10 @@
 #include "FixtureSpecs/DMXPanTiltSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 #include "TarnovelBase/SharedEnumerations.h"
 
 #include <numbers>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -46,7 +46,7 @@ TEST(DMXPanTiltSpec, AnglesSpreadOverTheWholeTravelInSixteenBits) {
   head.addPanTilt();
   const double half = 1.5 * kPi;  // 270°
   const double tiltHalf = 0.75 * kPi;
-  LimitsFixture limits({-half, half}, {-tiltHalf, tiltHalf});
+  auto limits = test::FakeDMXFixture::withLimits({-half, half}, {-tiltHalf, tiltHalf});
   auto spec = head.make(&limits);
   EXPECT_EQ(spec->physicalPanRange(), (ClosedRange<double>{-half, half}));
   EXPECT_EQ(spec->physicalTiltRange(), (ClosedRange<double>{-tiltHalf, tiltHalf}));
@@ -62,7 +62,7 @@ TEST(DMXPanTiltSpec, AnglesSpreadOverTheWholeTravelInSixteenBits) {
 TEST(DMXPanTiltSpec, LimitsClampTheOutputUnlessIgnored) {
   MovingHead head;
   head.addPanTilt();
-  LimitsFixture limits({-1.0, 1.5}, {0, 2.0});
+  auto limits = test::FakeDMXFixture::withLimits({-1.0, 1.5}, {0, 2.0});
   auto spec = head.make(&limits);
   EXPECT_EQ(head.output(*spec, {2.0, 0}), (Bytes{168, 189, 127, 255}));
   {
@@ -89,7 +89,7 @@ TEST(DMXPanTiltSpec, DefaultHighlightDarkAndZeroPayloads) {
   for (auto [upper, tilt] : {std::pair{1.2, 1.2}, std::pair{2.0, kPi / 2}}) {
     MovingHead head;
     head.addPanTilt();
-    LimitsFixture limits({-1, 1}, {-1, upper});
+    auto limits = test::FakeDMXFixture::withLimits({-1, 1}, {-1, upper});
     auto spec = head.make(&limits);
     auto& node = head.bench.fixtureNode();
     node.setPanTiltPayload({0.3, 0.4, kCW, kCW, 1, 1});
@@ -120,7 +120,7 @@ TEST(DMXPanTiltSpec, BeamGroupWithoutTiltIsEmpty) {
   head.bench.add<ZQPanCapability>(0, platform::IndexSet{0});
   head.bench.add<ZQPanCapability>(1, platform::IndexSet{1});
   head.bench.add<ZQTiltCapability>(2, platform::IndexSet{0});
-  LimitsFixture limits({-5, 5}, {-5, 5});
+  auto limits = test::FakeDMXFixture::withLimits({-5, 5}, {-5, 5});
   auto spec = head.make(&limits);
   ASSERT_EQ(spec->beamGroups().size(), 2u);
   EXPECT_TRUE(spec->supportsSegmentGranularity());
@@ -140,7 +140,7 @@ TEST(DMXPanTiltSpec, SegmentsOfSeparateHeads) {
     head.bench.add<ZQPanCapability>(beam * 2, platform::IndexSet{beam});
     head.bench.add<ZQTiltCapability>(beam * 2 + 1, platform::IndexSet{beam});
   }
-  LimitsFixture limits({-5, 5}, {-5, 5});
+  auto limits = test::FakeDMXFixture::withLimits({-5, 5}, {-5, 5});
   auto spec = head.make(&limits);
   head.bench.segmentNode(0).setPanTiltPayload({-1.5 * kPi, -0.75 * kPi});
   head.bench.segmentNode(1).setPanTiltPayload({1.5 * kPi, 0.75 * kPi});
@@ -162,7 +162,7 @@ TEST(DMXPanTiltSpec, EndlessRotation) {
                  {{{0, 9}, {{"mode", 0}}},
                   {{10, 127}, {{"mode", 1}, {"minSpeed", 2.0}, {"maxSpeed", 0.5}}},
                   {{128, 255}, {{"mode", 2}, {"minSpeed", 1.0}, {"maxSpeed", 3.0}, {"transformation", 1}}}});
-  LimitsFixture limits({-5, 5}, {-5, 5});
+  auto limits = test::FakeDMXFixture::withLimits({-5, 5}, {-5, 5});
   auto spec = head.make(&limits);
   EXPECT_TRUE(spec->supportsInfinitePan() && spec->supportsInfinitePanCW() && spec->supportsInfinitePanCCW());
   EXPECT_FALSE(spec->supportsInfiniteTilt());
@@ -212,7 +212,7 @@ TEST(DMXPanTiltSpec, RotationOnTheAngleChannelWinsAndMissingDirectionsStop) {
   head.bench.add<ZQTiltCapability>(1);
   // Rotation on the pan channel itself, counter-clockwise only.
   addInfinitePan(head.bench, 0, {{{0, 9}, {{"mode", 0}}}, {{200, 255}, {{"mode", 2}}}});
-  LimitsFixture limits({-5, 5}, {-5, 5});
+  auto limits = test::FakeDMXFixture::withLimits({-5, 5}, {-5, 5});
   auto spec = head.make(&limits);
   EXPECT_EQ(SpecBench::channels(*spec), (std::vector<std::uint64_t>{0, 1}));
   EXPECT_EQ(head.output(*spec, {1.0, 0, kCCW, kStopped, 0.5, 0}), (Bytes{227, 127}));
@@ -223,7 +223,7 @@ TEST(DMXPanTiltSpec, ConstrainRefusesMissingDirectionsAndClampsSpeeds) {
   MovingHead head;
   head.addPanTilt();
   addInfinitePan(head.bench, 4, {{{10, 127}, {{"mode", 1}, {"minSpeed", 0.2}, {"maxSpeed", 1.5}}}});
-  LimitsFixture limits({-5, 5}, {-5, 5});
+  auto limits = test::FakeDMXFixture::withLimits({-5, 5}, {-5, 5});
   auto spec = head.make(&limits);
   EXPECT_EQ(spec->infinitePanSpeedRange(), (ClosedRange<double>{0, 1.5}));
   const PanTiltPayload ccw{0.1, 0.2, kCCW, kStopped, 1, 0};
@@ -280,4 +280,4 @@ TEST(DMXPanTiltSpec, ValidationOfRangesAndFixtureType) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

@@ -1,10 +1,10 @@
 #include "FixtureSpecs/DMXPrismWheelSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 #include "TarnovelBase/SharedEnumerations.h"
 
 #include <limits>
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 constexpr std::int8_t kStopped = rawValue(PrismRotationMode::stopped);
@@ -198,4 +198,4 @@ TEST(DMXPrismWheelSpec, DoubledCompanionsAreReported) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

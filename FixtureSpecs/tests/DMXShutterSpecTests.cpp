@@ -1,6 +1,6 @@
 #include "FixtureSpecs/DMXShutterSpec.h"
 
-#include "FeatureSpecTestKit.h"
+#include "FixtureSpecs/tests/support/FeatureSpecTestKit.h"
 #include "TarnovelBase/BaseFunctions.h"
 #include "profiles/ZQBasicCapabilities.h"
 
@@ -9,7 +9,7 @@
 namespace tarnovel {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 const Feature kShutter{StandardFeature::shutter};
 

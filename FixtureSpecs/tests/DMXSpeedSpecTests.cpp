@@ -1,8 +1,8 @@
 #include "FixtureSpecs/DMXSpeedSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 #include "TarnovelBase/SharedEnumerations.h"
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 constexpr std::int8_t mode(SpeedMode m) {
@@ -118,4 +118,4 @@ TEST(DMXSpeedSpec, ConstrainClampsTheVectorSpeedAndRefusesMissingModes) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

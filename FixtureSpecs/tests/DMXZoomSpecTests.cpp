@@ -1,7 +1,7 @@
 #include "FixtureSpecs/DMXZoomSpec.h"
-#include "FixtureSpecs/tests/DMXSpecTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
-namespace tarnovel::testing {
+namespace tarnovel::test {
 namespace {
 
 TEST(DMXZoomSpec, AnglesAsTheProfileGivesThem) {
@@ -43,4 +43,4 @@ TEST(DMXZoomSpec, PayloadsAndOutput) {
 }
 
 }  // namespace
-}  // namespace tarnovel::testing
+}  // namespace tarnovel::test

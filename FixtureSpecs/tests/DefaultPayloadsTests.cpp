@@ -1,7 +1,6 @@
 #include "FixtureSpecs/DefaultPayloads.h"
-#include "FrameworkTestSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/ZQColor.h"
-#include "TestFixtureSpecs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +11,20 @@
 namespace tarnovel {
 namespace {
 
-using testing::DirectoryFixtureSpec;
-using testing::FakeColorSpec;
-using testing::FakeShutterSpec;
-using testing::FakeSpec;
+using test::FakeColorSpec;
+using test::FakeFixtureSpec;
+using test::FakeShutterSpec;
+using test::FakeSpec;
 using SpecList = std::vector<std::shared_ptr<const FakeSpec>>;
 using Abilities = std::set<std::string>;
 
 TEST(DefaultPayloads, ColourDependsOnMixingAndTheColourWheel) {
   auto rgb = std::make_shared<FakeColorSpec>(Abilities{"rgb", "colorTemperatureOff"});
   auto cmy = std::make_shared<FakeColorSpec>(Abilities{"cmy"}, ClosedRange<double>{3200, 5600});
-  auto wheel = std::make_shared<testing::FakeColorWheelSpec>(
+  auto wheel = std::make_shared<test::FakeColorWheelSpec>(
       0, std::vector<std::shared_ptr<const ZQColor>>{ZQColor::colorNamed("white")}, 0);
-  DirectoryFixtureSpec withWheel(SpecList{rgb, wheel});
-  DirectoryFixtureSpec withoutWheel(SpecList{rgb});
+  FakeFixtureSpec withWheel(SpecList{rgb, wheel});
+  FakeFixtureSpec withoutWheel(SpecList{rgb});
 
   ColorPayload rgbWithWheel = defaultPayload(*rgb, withWheel);
   EXPECT_EQ(rgbWithWheel.color, ComponentColor::white());
@@ -33,12 +32,12 @@ TEST(DefaultPayloads, ColourDependsOnMixingAndTheColourWheel) {
   EXPECT_EQ(rgbWithWheel.xfadeToColor, 1.0);
   EXPECT_EQ(defaultPayload(*rgb, withoutWheel).color, ComponentColor::defaultBlue());
 
-  ColorPayload cmyPayload = defaultPayload(*cmy, DirectoryFixtureSpec(SpecList{cmy}));
+  ColorPayload cmyPayload = defaultPayload(*cmy, FakeFixtureSpec(SpecList{cmy}));
   EXPECT_EQ(cmyPayload.color, ComponentColor::rgb(0.556, 0.914, 0.821));
   EXPECT_EQ(cmyPayload.colorTemperature, 3200);  // no "off": the low end
 
   auto whiteAndAmber = std::make_shared<FakeColorSpec>(Abilities{"warmWhite", "amber"});
-  ColorPayload emitters = defaultPayload(*whiteAndAmber, DirectoryFixtureSpec(SpecList{whiteAndAmber}));
+  ColorPayload emitters = defaultPayload(*whiteAndAmber, FakeFixtureSpec(SpecList{whiteAndAmber}));
   EXPECT_EQ(emitters.color, ComponentColor::black());
   EXPECT_EQ(emitters.warmWhite, 1.0);
   EXPECT_EQ(emitters.amber, 1.0);
@@ -46,7 +45,7 @@ TEST(DefaultPayloads, ColourDependsOnMixingAndTheColourWheel) {
   EXPECT_EQ(emitters.ultraviolet, 0.0);
 
   auto nothing = std::make_shared<FakeColorSpec>(Abilities{});
-  EXPECT_EQ(defaultPayload(*nothing, DirectoryFixtureSpec(SpecList{nothing})).color, ComponentColor::white());
+  EXPECT_EQ(defaultPayload(*nothing, FakeFixtureSpec(SpecList{nothing})).color, ComponentColor::white());
 }
 
 TEST(DefaultPayloads, ShutterStartsInItsFirstSupportedState) {
@@ -76,27 +75,27 @@ TEST(DefaultPayloads, SpeedPrefersTrackingThenVector) {
   };
   for (const Row& row : {Row{{2, 1}, {2, 0}}, Row{{1}, {1, 1.0}}, Row{{0, 4}, {0, 0}}, Row{{3, 4}, {4, 0}},
                          Row{{15, 11}, {11, 0}}, Row{{}, {0, 0}}}) {
-    EXPECT_EQ(defaultPayload(testing::FakeSpeedSpec(row.modes)), row.payload);
+    EXPECT_EQ(defaultPayload(test::FakeSpeedSpec(row.modes)), row.payload);
   }
 }
 
 TEST(DefaultPayloads, WheelsStartNeutral) {
-  testing::FakeGoboWheelSpec plainGobos(0, std::nullopt, std::nullopt);
+  test::FakeGoboWheelSpec plainGobos(0, std::nullopt, std::nullopt);
   GoboWheelPayload gobo = defaultPayload(plainGobos);
   EXPECT_EQ(gobo.gobo, Gobo::open);
   EXPECT_EQ(gobo.goboRotationSpeed, 1.0);
   EXPECT_EQ(gobo.goboShakeSpeed, 1.0);
-  testing::FakeGoboWheelSpec rotating(0, ClosedRange<double>{-2, 2}, ClosedRange<double>{0.25, 1});
+  test::FakeGoboWheelSpec rotating(0, ClosedRange<double>{-2, 2}, ClosedRange<double>{0.25, 1});
   EXPECT_EQ(defaultPayload(rotating).goboRotationSpeed, -2);
   EXPECT_EQ(defaultPayload(rotating).goboShakeSpeed, 0.25);
 
-  EXPECT_EQ(defaultPayload(testing::FakePrismWheelSpec(1, {0.3, 2})), (PrismWheelPayload{0, 0, 0.3, 0}));
+  EXPECT_EQ(defaultPayload(test::FakePrismWheelSpec(1, {0.3, 2})), (PrismWheelPayload{0, 0, 0.3, 0}));
 
-  testing::FakeColorWheelSpec wheel(1, {ZQColor::colorNamed("red"), ZQColor::colorNamed("white")}, 1);
+  test::FakeColorWheelSpec wheel(1, {ZQColor::colorNamed("red"), ZQColor::colorNamed("white")}, 1);
   EXPECT_TRUE(defaultPayload(wheel).color.isWhite());
-  DirectoryFixtureSpec fixture(SpecList{std::make_shared<testing::FakeColorWheelSpec>(
+  FakeFixtureSpec fixture(SpecList{std::make_shared<test::FakeColorWheelSpec>(
       1, std::vector<std::shared_ptr<const ZQColor>>{ZQColor::colorNamed("white")}, 0)});
-  testing::InMemoryFixtureState state(fixture);
+  test::InMemoryFixtureState state(fixture);
   state.node(FPCNodeSelector::fixture)
       .setColorWheel1Payload(ColorWheelPayload{Color(ComponentColor::black()), 3});
   writeDefaultPayload(state.node(FPCNodeSelector::fixture), *fixture.colorWheel1());
@@ -105,32 +104,32 @@ TEST(DefaultPayloads, WheelsStartNeutral) {
 }
 
 TEST(DefaultPayloadsDeathTest, ANeutralSlotOutsideTheColoursStopsTheProgram) {
-  testing::FakeColorWheelSpec wheel(0, {ZQColor::colorNamed("red")}, 3);
+  test::FakeColorWheelSpec wheel(0, {ZQColor::colorNamed("red")}, 3);
   EXPECT_DEATH(defaultPayload(wheel), "Neutral slot 3");
 }
 
 TEST(DefaultPayloads, VisitsTheNodesAFeatureLivesOn) {
   BeamSegmentsMap segments(3, {BeamIndexSet{0}, BeamIndexSet{1}, BeamIndexSet{2}});
-  DirectoryFixtureSpec fixture(SpecList{}, segments);
-  testing::InMemoryFixtureState state(fixture);
+  FakeFixtureSpec fixture(SpecList{}, segments);
+  test::InMemoryFixtureState state(fixture);
   auto visitedBy = [&](const FeatureSpec& spec) {
     std::vector<FPCNodeSelector> visited;
-    visitFeatureNodes(state, platform::IndexSet{0, 2}, spec, [&](testing::InMemoryNode& node) {
+    visitFeatureNodes(state, platform::IndexSet{0, 2}, spec, [&](test::InMemoryNode& node) {
       visited.push_back(&node == &state.node(FPCNodeSelector::fixture)      ? FPCNodeSelector::fixture
                         : &node == &state.node(FPCNodeSelector::segment(0)) ? FPCNodeSelector::segment(0)
                                                                             : FPCNodeSelector::segment(2));
     });
     return visited;
   };
-  EXPECT_EQ(visitedBy(testing::FakeGoboWheelSpec(0, std::nullopt, std::nullopt)),
+  EXPECT_EQ(visitedBy(test::FakeGoboWheelSpec(0, std::nullopt, std::nullopt)),
             std::vector<FPCNodeSelector>{FPCNodeSelector::fixture});
-  EXPECT_EQ(visitedBy(testing::FakeIntensitySpec()),
+  EXPECT_EQ(visitedBy(test::FakeIntensitySpec()),
             (std::vector<FPCNodeSelector>{FPCNodeSelector::segment(0), FPCNodeSelector::segment(2)}));
 }
 
 TEST(DefaultPayloads, WidensSegmentsToWholeBeamGroups) {
   BeamSegmentsMap segments(4, {BeamIndexSet{0}, BeamIndexSet{1}, BeamIndexSet{2}, BeamIndexSet{3}});
-  testing::FakeIntensitySpec spec;
+  test::FakeIntensitySpec spec;
   spec.setBeamGroups(BeamGroupsMap(
       std::vector<BeamGroup>{BeamGroup(0, {0, 1}, segments), BeamGroup(1, {2}, segments)}, 4, segments));
   EXPECT_EQ(beamGroupSegmentIndexes({1}, spec), (platform::IndexSet{0, 1}));
@@ -138,25 +137,8 @@ TEST(DefaultPayloads, WidensSegmentsToWholeBeamGroups) {
   EXPECT_EQ(beamGroupSegmentIndexes({}, spec), platform::IndexSet());
 }
 
-class LimitedPanTilt final : public FakeSpec, public PanTiltSpec {
- public:
-  LimitedPanTilt() : FakeSpec(Feature::panTilt) {}
-  ClosedRange<double> physicalPanRange() const override { return {-3, 3}; }
-  ClosedRange<double> allowedPanRange() const override { return {-1, 2}; }
-  ClosedRange<double> physicalTiltRange() const override { return {-2, 2}; }
-  ClosedRange<double> allowedTiltRange() const override { return {0, 1.5}; }
-  bool supportsInfinitePan() const override { return false; }
-  bool supportsInfinitePanCW() const override { return false; }
-  bool supportsInfinitePanCCW() const override { return false; }
-  ClosedRange<double> infinitePanSpeedRange() const override { return {}; }
-  bool supportsInfiniteTilt() const override { return false; }
-  bool supportsInfiniteTiltCW() const override { return false; }
-  bool supportsInfiniteTiltCCW() const override { return false; }
-  ClosedRange<double> infiniteTiltSpeedRange() const override { return {}; }
-};
-
 TEST(DefaultPayloads, PanTiltClampsIntoTheAllowedRanges) {
-  LimitedPanTilt spec;
+  test::FakePanTiltSpec spec({-1, 2}, {0, 1.5}, ClosedRange<double>{-3, 3}, ClosedRange<double>{-2, 2});
   EXPECT_EQ(clampedPosition(spec, 5, -1), (FixturePosition{2, 0}));
   EXPECT_EQ(clampedPosition(spec, -7, 9), (FixturePosition{-1, 1.5}));
   EXPECT_EQ(clampedPosition(spec, 0.5, 0.25), (FixturePosition{0.5, 0.25}));

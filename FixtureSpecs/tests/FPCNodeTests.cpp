@@ -1,6 +1,6 @@
 #include "FixtureSpecs/FPCNode+More.h"
 #include "FixtureSpecs/FPCNode.h"
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 namespace tarnovel {
 namespace {
 
-using testing::InMemoryFixtureState;
-using testing::InMemoryNode;
-using testing::TestFixtureSpec;
+using test::FakeFixtureSpec;
+using test::InMemoryFixtureState;
+using test::InMemoryNode;
 
 // Three segments, two custom features (the second one with custom index 39).
-TestFixtureSpec makeSpec() {
-  return TestFixtureSpec({StandardFeature::intensity, StandardFeature::colorWheel1, StandardFeature::focus},
+FakeFixtureSpec makeSpec() {
+  return FakeFixtureSpec({StandardFeature::intensity, StandardFeature::colorWheel1, StandardFeature::focus},
                          {{"custom--a", 0}, {"custom--b", 39}},
                          BeamSegmentsMap(3, {BeamIndexSet{0}, BeamIndexSet{1}, BeamIndexSet{2}}));
 }
@@ -76,7 +76,7 @@ TEST(FPCNode, EachTypedAccessorReachesItsOwnFeature) {
   };
   ASSERT_EQ(rows.size(), allCases<StandardFeature>().size());
 
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   for (const Row& row : rows) {
     SCOPED_TRACE(stringValue(row.feature));
     InMemoryFixtureState state(spec);
@@ -88,7 +88,7 @@ TEST(FPCNode, EachTypedAccessorReachesItsOwnFeature) {
 }
 
 TEST(FPCNode, FeaturesWithoutAPayloadReadAsTheirDefaults) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   InMemoryFixtureState state(spec);
   InMemoryNode& node = state.node(FPCNodeSelector::segment(2));
 
@@ -102,7 +102,7 @@ TEST(FPCNode, FeaturesWithoutAPayloadReadAsTheirDefaults) {
 }
 
 TEST(FPCNode, ModifyWritesTheChangedPayloadBackEvenWhenTheChangeThrows) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   InMemoryFixtureState state(spec);
   InMemoryNode& node = state.node(FPCNodeSelector::segment(1));
   node.setIntensityPayload({.intensity = 0.2});
@@ -122,7 +122,7 @@ TEST(FPCNode, ModifyWritesTheChangedPayloadBackEvenWhenTheChangeThrows) {
 }
 
 TEST(FPCNode, CustomPayloadsByCustomIndexAndByIdentifier) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   InMemoryFixtureState state(spec);
   InMemoryNode& node = state.node(FPCNodeSelector::fixture);
 
@@ -142,13 +142,13 @@ TEST(FPCNode, CustomPayloadsByCustomIndexAndByIdentifier) {
 }
 
 TEST(FPCNodeDeathTest, CustomIndexAbove39Traps) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   InMemoryFixtureState state(spec);
   EXPECT_DEATH(state.node(FPCNodeSelector::fixture).payload(40), "Custom feature index 40");
 }
 
 TEST(FPCNode, ContainerDefinesFeaturesThroughTheFixtureSpec) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   InMemoryFixtureState state(spec);
   EXPECT_TRUE(state.isEmpty());
 
@@ -168,7 +168,7 @@ TEST(FPCNode, ContainerDefinesFeaturesThroughTheFixtureSpec) {
 // ---- FPCNode+More
 
 TEST(FPCNodeMore, NumberedWheelAccessorsReachTheWheelOfTheirNumber) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   InMemoryFixtureState state(spec);
   InMemoryNode& node = state.node(FPCNodeSelector::fixture);
   FPCNode& anyNode = node;
@@ -203,7 +203,7 @@ TEST(FPCNodeMore, NumberedWheelAccessorsReachTheWheelOfTheirNumber) {
 }
 
 TEST(FPCNodeMoreDeathTest, WheelNumbersOutsideTheirRangeStopTheProgram) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   InMemoryFixtureState state(spec);
   InMemoryNode& node = state.node(FPCNodeSelector::fixture);
 

@@ -1,6 +1,5 @@
 #include "FixtureSpecs/FeatureSpecsDirectory.h"
-#include "FrameworkTestSpecs.h"
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +9,9 @@
 namespace tarnovel {
 namespace {
 
-using testing::DirectoryFixtureSpec;
-using testing::FakeCustomSpec;
-using testing::FakeSpec;
+using test::FakeCustomSpec;
+using test::FakeFixtureSpec;
+using test::FakeSpec;
 using SpecList = std::vector<std::shared_ptr<const FakeSpec>>;
 
 std::shared_ptr<const FakeSpec> custom(std::size_t cfIndex, bool isMode = false) {
@@ -26,10 +25,10 @@ std::vector<Feature> featuresOf(const std::vector<std::shared_ptr<const FakeSpec
 }
 
 TEST(FeatureSpecsDirectory, KeepsAtMostFortyCustomSpecsAfterTheStandardOnes) {
-  SpecList specs{std::make_shared<testing::FakeIntensitySpec>()};
+  SpecList specs{std::make_shared<test::FakeIntensitySpec>()};
   for (std::size_t i = 0; i < 45; ++i) {
     specs.push_back(custom(i));
-    if (i == 20) specs.push_back(std::make_shared<testing::FakeFocusSpec>());
+    if (i == 20) specs.push_back(std::make_shared<test::FakeFocusSpec>());
   }
   FeatureSpecsDirectory<FakeSpec> directory(specs);
   ASSERT_EQ(directory.allFeatureSpecs().size(), 42u);
@@ -45,8 +44,8 @@ TEST(FeatureSpecsDirectory, KeepsAtMostFortyCustomSpecsAfterTheStandardOnes) {
 }
 
 TEST(FeatureSpecsDirectory, KeepsTheGivenOrderUpToFortyCustomSpecs) {
-  SpecList specs{custom(0), std::make_shared<testing::FakeIntensitySpec>(), custom(1, true), custom(2, true),
-                 std::make_shared<testing::FakeFocusSpec>()};
+  SpecList specs{custom(0), std::make_shared<test::FakeIntensitySpec>(), custom(1, true), custom(2, true),
+                 std::make_shared<test::FakeFocusSpec>()};
   FeatureSpecsDirectory<FakeSpec> directory(specs);
   EXPECT_EQ(featuresOf(directory.allFeatureSpecs()), featuresOf(specs));
   EXPECT_EQ(directory.supportedFeatures(), featuresOf(specs));
@@ -95,8 +94,8 @@ TEST(FeatureSpecsDirectory, AnEmptyDirectoryAnswersNone) {
 }
 
 TEST(FeatureSpecsDirectoryDeathTest, DuplicatesAndBadPositionsStopTheProgram) {
-  EXPECT_DEATH(FeatureSpecsDirectory<FakeSpec>(SpecList{std::make_shared<testing::FakeFocusSpec>(),
-                                                        std::make_shared<testing::FakeFocusSpec>()}),
+  EXPECT_DEATH(FeatureSpecsDirectory<FakeSpec>(SpecList{std::make_shared<test::FakeFocusSpec>(),
+                                                        std::make_shared<test::FakeFocusSpec>()}),
                "Duplicate feature spec");
   EXPECT_DEATH(FeatureSpecsDirectory<FakeSpec>(SpecList{custom(0), custom(0)}),
                "Duplicate custom feature spec");
@@ -105,10 +104,10 @@ TEST(FeatureSpecsDirectoryDeathTest, DuplicatesAndBadPositionsStopTheProgram) {
 }
 
 TEST(FixtureSpecLookups, WheelSpecsAndFeaturesOfALevel) {
-  DirectoryFixtureSpec spec(
-      SpecList{custom(0), std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"}),
-               std::make_shared<testing::FakeFocusSpec>(), std::make_shared<testing::FakeIntensitySpec>(),
-               std::make_shared<testing::FakeGoboWheelSpec>(1, std::nullopt, std::nullopt)});
+  FakeFixtureSpec spec(
+      SpecList{custom(0), std::make_shared<test::FakeColorSpec>(std::set<std::string>{"rgb"}),
+               std::make_shared<test::FakeFocusSpec>(), std::make_shared<test::FakeIntensitySpec>(),
+               std::make_shared<test::FakeGoboWheelSpec>(1, std::nullopt, std::nullopt)});
   EXPECT_EQ(spec.featuresAtLevel(FPLevel::segment),
             (std::vector<Feature>{Feature::intensity, Feature::color}));
   EXPECT_EQ(spec.featuresAtLevel(FPLevel::fixture),
@@ -119,29 +118,29 @@ TEST(FixtureSpecLookups, WheelSpecsAndFeaturesOfALevel) {
 }
 
 TEST(FixtureSpecLookupsDeathTest, UnexpectedWheelNumbersStopTheProgram) {
-  DirectoryFixtureSpec spec(SpecList{});
+  FakeFixtureSpec spec(SpecList{});
   EXPECT_DEATH(spec.colorWheelSpec(3), "Unexpected wheel index 3!");
   EXPECT_DEATH(spec.goboWheelSpec(-1), "Unexpected wheel index -1!");
   EXPECT_DEATH(spec.prismWheelSpec(2), "Unexpected wheel index 2!");
 }
 
 TEST(FixtureSpecFill, DefaultPayloadsDefineOnlyWhatTheFixtureHas) {
-  DirectoryFixtureSpec spec(SpecList{std::make_shared<testing::FakeIntensitySpec>()});
-  testing::InMemoryFixtureState state(spec);
+  FakeFixtureSpec spec(SpecList{std::make_shared<test::FakeIntensitySpec>()});
+  test::InMemoryFixtureState state(spec);
   spec.fillDefaultPayloads(state);
   EXPECT_EQ(state.definedFeatures(), FeatureMask{1} << 2);
   EXPECT_EQ(state.node(FPCNodeSelector::fixture).intensityPayload().intensity, 1.0);
 }
 
 TEST(FixtureSpecFill, DefaultPayloadsOfAFullFixture) {
-  auto shutter = std::make_shared<testing::FakeShutterSpec>(std::set<std::string>{"closed", "steadyStrobe"});
-  DirectoryFixtureSpec spec(
-      SpecList{std::make_shared<testing::FakeOnOffSpec>(),
-               std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"}),
-               std::make_shared<testing::FakeGoboWheelSpec>(2, ClosedRange<double>{0.5, 3}, std::nullopt),
-               shutter, std::make_shared<testing::FakeIrisSpec>(ClosedRange<double>{0.1, 0.9}),
-               std::make_shared<testing::FakeFocusSpec>()});
-  testing::InMemoryFixtureState state(spec);
+  auto shutter = std::make_shared<test::FakeShutterSpec>(std::set<std::string>{"closed", "steadyStrobe"});
+  FakeFixtureSpec spec(
+      SpecList{std::make_shared<test::FakeOnOffSpec>(),
+               std::make_shared<test::FakeColorSpec>(std::set<std::string>{"rgb"}),
+               std::make_shared<test::FakeGoboWheelSpec>(2, ClosedRange<double>{0.5, 3}, std::nullopt),
+               shutter, std::make_shared<test::FakeIrisSpec>(ClosedRange<double>{0.1, 0.9}),
+               std::make_shared<test::FakeFocusSpec>()});
+  test::InMemoryFixtureState state(spec);
   spec.fillDefaultPayloads(state);
   FeatureMask expected = 0;
   for (Feature feature :
@@ -157,20 +156,18 @@ TEST(FixtureSpecFill, DefaultPayloadsOfAFullFixture) {
 }
 
 TEST(FixtureSpecFill, DarkPayloadsTouchColourOnlyWithoutDimmerOrShutter) {
-  DirectoryFixtureSpec rgbOnly(
-      SpecList{std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"})});
-  testing::InMemoryFixtureState rgbState(rgbOnly);
+  FakeFixtureSpec rgbOnly(SpecList{std::make_shared<test::FakeColorSpec>(std::set<std::string>{"rgb"})});
+  test::InMemoryFixtureState rgbState(rgbOnly);
   rgbOnly.fillDarkPayloads(rgbState);
   EXPECT_EQ(rgbState.definedFeatures(), FeatureMask{1} << 3);
   EXPECT_EQ(rgbState.node(FPCNodeSelector::fixture).colorPayload().color, ComponentColor::black());
   EXPECT_EQ(rgbState.node(FPCNodeSelector::fixture).colorPayload().xfadeToColor, 1.0);
 
-  DirectoryFixtureSpec dimmed(
-      SpecList{std::make_shared<testing::FakeIntensitySpec>(),
-               std::make_shared<testing::FakeColorSpec>(std::set<std::string>{"rgb"}),
-               std::make_shared<testing::FakeOnOffSpec>(),
-               std::make_shared<testing::FakeIrisSpec>(ClosedRange<double>{0.1, 0.9})});
-  testing::InMemoryFixtureState dimmedState(dimmed);
+  FakeFixtureSpec dimmed(SpecList{std::make_shared<test::FakeIntensitySpec>(),
+                                  std::make_shared<test::FakeColorSpec>(std::set<std::string>{"rgb"}),
+                                  std::make_shared<test::FakeOnOffSpec>(),
+                                  std::make_shared<test::FakeIrisSpec>(ClosedRange<double>{0.1, 0.9})});
+  test::InMemoryFixtureState dimmedState(dimmed);
   dimmedState.node(FPCNodeSelector::fixture).setIntensityPayload(IntensityPayload{0.7});
   dimmed.fillDarkPayloads(dimmedState);
   EXPECT_EQ(dimmedState.definedFeatures(),

@@ -1,5 +1,5 @@
 #include "FixtureSpecs/FixtureSpec.h"
-#include "TestFixtureSpecs.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 namespace tarnovel {
 namespace {
 
-using testing::TestFixtureSpec;
+using test::FakeFixtureSpec;
 
-TestFixtureSpec makeSpec() {
-  return TestFixtureSpec(
+FakeFixtureSpec makeSpec() {
+  return FakeFixtureSpec(
       {StandardFeature::command, StandardFeature::onOff, StandardFeature::focus,
        StandardFeature::colorWheel1},
       {{"custom--a", 0}, {"custom--b", 1}},
@@ -31,7 +31,7 @@ std::vector<std::pair<std::string, int>> supportedFeaturesUntil(const FixtureSpe
 }
 
 TEST(FixtureSpec, EnumeratesSupportedFeaturesByBitThenCustomFeaturesInListOrder) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   using Visits = std::vector<std::pair<std::string, int>>;
 
   EXPECT_EQ(supportedFeaturesUntil(spec, 0), (Visits{{"OnOff", 1},
@@ -46,7 +46,7 @@ TEST(FixtureSpec, EnumeratesSupportedFeaturesByBitThenCustomFeaturesInListOrder)
 }
 
 TEST(FixtureSpec, EnumeratesFeatureSpecsInFeatureOrderThenCustomSpecs) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   std::vector<std::string> visited;
   spec.enumerateFeatureSpecs(
       [&](const FeatureSpec& featureSpec, bool&) { visited.push_back(featureSpec.feature().stringValue()); });
@@ -62,17 +62,17 @@ TEST(FixtureSpec, EnumeratesFeatureSpecsInFeatureOrderThenCustomSpecs) {
 }
 
 TEST(FixtureSpecDeathTest, ACustomIndexBeyondTheLastFeatureBitStopsTheEnumeration) {
-  TestFixtureSpec spec({StandardFeature::onOff}, {{"custom--a", 0}, {"custom--far", 232}}, BeamSegmentsMap());
+  FakeFixtureSpec spec({StandardFeature::onOff}, {{"custom--a", 0}, {"custom--far", 232}}, BeamSegmentsMap());
   EXPECT_DEATH(spec.enumerateSupportedFeatures([](const Feature&, std::uint8_t, bool&) {}), "232");
 }
 
 TEST(FixtureSpecDeathTest, AColourWheelNumberBeyondTwoStopsTheProgram) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   EXPECT_DEATH(spec.colorWheelSpec(3), "Unexpected wheel index 3!");
 }
 
 TEST(FixtureSpec, SegmentCountsAndColourWheelsByNumber) {
-  TestFixtureSpec spec = makeSpec();
+  FakeFixtureSpec spec = makeSpec();
   EXPECT_EQ(spec.numberOfBeams(), 8);
   EXPECT_EQ(spec.numberOfSegments(), 3u);
 

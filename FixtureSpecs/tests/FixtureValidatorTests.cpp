@@ -1,6 +1,6 @@
 #include "FixtureSpecs/FixtureValidator.h"
 
-#include "DMXTestSupport.h"
+#include "FixtureSpecs/tests/support/DMXTestSupport.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
 #include "profiles/ZQCapabilityKinds.h"
@@ -17,8 +17,8 @@ namespace tarnovel {
 namespace {
 
 using platform::IndexSet;
-using testing::customOption;
-using testing::ModeBuilder;
+using test::customOption;
+using test::ModeBuilder;
 
 std::vector<std::string> messages(const FixtureValidator& validator) {
   std::vector<std::string> texts;

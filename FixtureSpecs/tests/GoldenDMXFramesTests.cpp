@@ -2,8 +2,8 @@
 // channel puts into the universe, one row per payload change. A row shows
 // the payload change and then the shown channels of the frame in hex.
 
-#include "DMXTestSupport.h"
 #include "FixtureSpecs/FPCNode+More.h"
+#include "FixtureSpecs/tests/support/DMXTestSupport.h"
 #include "TarnovelBase/Color.h"
 #include "TarnovelBase/ComponentColor.h"
 #include "TarnovelBase/Gobo.h"
@@ -21,8 +21,8 @@
 namespace tarnovel {
 namespace {
 
-using testing::GoldenFrames;
-using testing::goldenTable;
+using test::GoldenFrames;
+using test::goldenTable;
 
 constexpr double kDegree = std::numbers::pi / 180;
 
@@ -95,7 +95,7 @@ TEST(GoldenDMXFrames, CoarseAndFineOverPartOfTheRange) {
     const char* bytes;
   } cases[] = {{{10, 200}, 0.5, "69 00"}, {{0, 100}, 0.333, "21 4C"}, {{0, 255}, 0.5, "7F FF"}};
   for (const Case& c : cases) {
-    testing::ModeBuilder builder;
+    test::ModeBuilder builder;
     builder.addSingle<ZQIntensityCapability>(0, c.range);
     builder.addSingle<ZQIntensityFineCapability>(1);
     GoldenFrames golden(builder.finish(), 0, 0);
@@ -336,7 +336,7 @@ TEST(GoldenDMXFrames, PixelBarWholeFixture) {
 
 TEST(GoldenDMXFrames, FlexibleStripOfFourPixels) {
   auto fixture =
-      std::make_shared<testing::TestDMXFixture>(builtIn(BuiltInFixtureProfiles::kFlexibleStrip), 0, 0);
+      std::make_shared<test::FakeDMXFixture>(builtIn(BuiltInFixtureProfiles::kFlexibleStrip), 0, 0);
   fixture->setFlexSize(4, 1);
   GoldenFrames golden(fixture);
   ASSERT_EQ(golden.spec().numberOfBeams(), 4);
@@ -402,7 +402,7 @@ TEST(GoldenDMXFrames, LaserCustomFeatures) {
 // ---- Rotation and shake of a gobo wheel on one channel, indexing on the next
 
 TEST(GoldenDMXFrames, SharedGoboRotationAndShakeChannel) {
-  testing::ModeBuilder builder;
+  test::ModeBuilder builder;
   auto wheel = builder.add<ZQGoboCapability>(0);
   for (auto [range, identifier] : {std::pair<DMXRange, const char*>{{0, 9}, "open"}, {{10, 19}, "Star"}}) {
     auto setting = wheel->addSettingWithRange(range);
@@ -468,7 +468,7 @@ TEST(GoldenDMXFrames, SharedGoboRotationAndShakeChannel) {
 // ---- A lamp control on the dimmer channel
 
 TEST(GoldenDMXFrames, LampOnTheDimmerChannel) {
-  testing::ModeBuilder builder;
+  test::ModeBuilder builder;
   builder.addSingle<ZQIntensityCapability>(0, {0, 199});
   auto lamp = builder.add<ZQLampCapability>(0);
   lamp->addSettingWithRange({200, 219}, {{"on", false}});

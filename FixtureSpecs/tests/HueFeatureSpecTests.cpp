@@ -6,7 +6,7 @@
 #include "FixtureSpecs/HueFixtureSpec.h"
 #include "FixtureSpecs/HueIntensitySpec.h"
 #include "FixtureSpecs/HueOnOffSpec.h"
-#include "HueTestSupport.h"
+#include "FixtureSpecs/tests/support/HueTestSupport.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 
@@ -21,8 +21,8 @@ namespace {
 
 using platform::CodingDictionary;
 using platform::CodingValue;
-using testing::FadingFixtureState;
-using testing::TestHueFixture;
+using test::InMemoryFixtureState;
+using test::TestHueFixture;
 
 // The kinds of spec a light gets, in list order.
 std::string specKinds(const std::vector<std::shared_ptr<const HueFeatureSpec>>& specs) {
@@ -120,7 +120,7 @@ TEST(HueColorSpec, KelvinRangeFromMiredBounds) {
 TEST(HueColorSpec, GamutIsDecodedOrFull) {
   HueGamut gamutC = standardGamut(HueGamutType::gamutC);
   EXPECT_EQ(HueColorSpec(Feature::color,
-                         {{"supportsColor", true}, {"encodedColorGamut", testing::encodedGamut(gamutC)}})
+                         {{"supportsColor", true}, {"encodedColorGamut", test::encodedGamut(gamutC)}})
                 .colorGamut(),
             gamutC);
   for (CodingValue damaged : {CodingValue(platform::Data{1, 2, 3}), CodingValue("gamut C")}) {
@@ -136,7 +136,7 @@ TEST(HueColorSpec, PayloadWritersAndConstraint) {
       {{"supportsColor", true}, {"supportsColorTemperature", true}, {"maxColorTemperature", 500.0}});
   HueColorSpec white(Feature::color, {{"supportsColorTemperature", true}, {"maxColorTemperature", 400.0}});
   HueFixtureSpec fixtureSpec(std::make_shared<TestHueFixture>(CodingDictionary{}), 0, 1);
-  FadingFixtureState state(fixtureSpec);
+  InMemoryFixtureState state(fixtureSpec);
   SessionFPCNode& node = state.fixtureNode();
 
   colour.writeHighlightPayload(node, fixtureSpec);
@@ -187,7 +187,7 @@ TEST(HueColorSpec, MiredFromKelvin) {
 
 TEST(HueIntensityAndOnOff, PayloadWriters) {
   HueFixtureSpec fixtureSpec(std::make_shared<TestHueFixture>(CodingDictionary{}), 0, 1);
-  FadingFixtureState state(fixtureSpec);
+  InMemoryFixtureState state(fixtureSpec);
   SessionFPCNode& node = state.fixtureNode();
   HueIntensitySpec intensity(Feature::intensity, {{"supportsDimming", true}});
   HueOnOffSpec onOff(Feature::onOff, {});
@@ -256,7 +256,7 @@ TEST(HueCustomSpec, HighlightDarkAndZeroPayloads) {
   HueFixtureSpec fixtureSpec(fixture, 0, 1);
   ASSERT_EQ(fixtureSpec.customFeatureSpecs().size(), 1u);
   const auto& effects = dynamic_cast<const HueCustomSpec&>(*fixtureSpec.customFeatureSpecs()[0]);
-  FadingFixtureState state(fixtureSpec);
+  InMemoryFixtureState state(fixtureSpec);
   SessionFPCNode& node = state.fixtureNode();
 
   effects.writeHighlightPayload(node, fixtureSpec);

@@ -1,7 +1,7 @@
 #include "FixtureSpecs/HueFixtureSpec.h"
 
 #include "FixtureSpecs/HueColorSpec.h"
-#include "HueTestSupport.h"
+#include "FixtureSpecs/tests/support/HueTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@ namespace {
 
 using platform::CodingDictionary;
 using platform::CodingValue;
-using testing::FadingFixtureState;
-using testing::lightStateText;
-using testing::TestHueFixture;
-using testing::TestHueModel;
+using test::InMemoryFixtureState;
+using test::lightStateText;
+using test::TestHueFixture;
+using test::TestHueModel;
 
 // One payload change (applied to the fixture-level node) and the state
 // fields of the request that follows it.
@@ -39,7 +39,7 @@ ColorPayload colorPayload(ComponentColor color, double kelvin = 0) {
 void runGoldenTable(const CodingDictionary& capabilities, const std::vector<Row>& rows) {
   auto fixture = std::make_shared<TestHueFixture>(capabilities);
   HueFixtureSpec spec(fixture, 0, 1);
-  FadingFixtureState state(spec);
+  InMemoryFixtureState state(spec);
   state.fadeDuration = 0.4;
   TestHueModel model;
   for (const Row& row : rows) {
@@ -61,7 +61,7 @@ CodingDictionary colourLight() {
           {"supportsColorTemperature", true},
           {"minColorTemperature", 153},
           {"maxColorTemperature", 500},
-          {"encodedColorGamut", testing::encodedGamut(standardGamut(HueGamutType::gamutC))}};
+          {"encodedColorGamut", test::encodedGamut(standardGamut(HueGamutType::gamutC))}};
 }
 
 TEST(HueLightStateGolden, ColourLight) {
@@ -160,7 +160,7 @@ TEST(HueLightStateGolden, LightWithEffects) {
 struct Light {
   std::shared_ptr<TestHueFixture> fixture = std::make_shared<TestHueFixture>(colourLight());
   HueFixtureSpec spec{fixture, 3, 9};
-  FadingFixtureState state{spec};
+  InMemoryFixtureState state{spec};
   TestHueModel model;
 
   std::optional<HueRequest> request() { return spec.lightRequest(state, model); }
@@ -184,7 +184,7 @@ TEST(HueFixtureSpec, ChangesWhileUnreachableAreSentOnceTheLightIsBack) {
   light.state.fixtureNode().setIntensityPayload({0.6});
   EXPECT_EQ(light.request(), std::nullopt);
   light.fixture->device_ =
-      std::make_shared<testing::TestHueDevice>();  // reachability unknown counts as reachable
+      std::make_shared<test::TestHueDevice>();  // reachability unknown counts as reachable
   EXPECT_EQ(lightStateText(light.request()), "on=1 bri=0.6000 dur=0");
 }
 
@@ -210,7 +210,7 @@ TEST(HueFixtureSpec, ADisabledLightIsOnlySwitchedOff) {
   Light light;
   light.fixture->disabled = true;
   HueFixtureSpec spec(light.fixture, 0, 1);
-  FadingFixtureState state(spec);
+  InMemoryFixtureState state(spec);
   state.fadeDuration = 1.2345;
   state.fixtureNode().setIntensityPayload({0.8});
   EXPECT_EQ(lightStateText(spec.lightRequest(state, light.model)), "on=0 dur=1234");

@@ -1,5 +1,5 @@
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
-#include "FrameworkTestSupport.h"
+#include "FixtureSpecs/tests/support/FrameworkTestSupport.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "platform/strings/LocalizedStrings.h"
 
@@ -11,7 +11,7 @@
 namespace tarnovel {
 namespace {
 
-using testing::dimmer;
+using test::dimmer;
 
 TEST(ValidationHelper, CollectsFormattedErrorsInOrder) {
   DMXFixtureSpecValidationHelper helper;

@@ -1,5 +1,5 @@
 #include "FixtureSpecs/WrappedCapability.h"
-#include "FrameworkTestSupport.h"
+#include "FixtureSpecs/tests/support/FrameworkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 namespace tarnovel {
 namespace {
 
-using testing::beamRange;
-using testing::dimmer;
+using test::beamRange;
+using test::dimmer;
 
 TEST(WrappedCapability, EffectiveBeamsAreNamedBeamsBelowTheCount) {
   struct Row {
@@ -45,7 +45,7 @@ TEST(WrappedCapabilityGroup, GroupsByChannelInCanonicalOrder) {
   onThreeHigh->setting()->setRange({100, 255});
   // Given high first: canonical order puts the lower DMX range first, and
   // the group's beams are those of its first capability.
-  auto groups = WrappedCapabilityGroup::makeGroups(testing::wrapAll({onThreeHigh, onOne, onThreeLow}, 4));
+  auto groups = WrappedCapabilityGroup::makeGroups(test::wrapAll({onThreeHigh, onOne, onThreeLow}, 4));
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].channel, 1u);
   EXPECT_EQ(groups[0].effectiveBeamIndexes, beamRange(0, 3));

@@ -5,7 +5,7 @@
 #include "HueOutput/HueBonjourDiscovery.h"
 #include "HueOutput/HueBridge.h"
 #include "HueOutput/HueBridgeFinder.h"
-#include "HueOutput/tests/HueTestSupport.h"
+#include "HueOutput/tests/support/HueTestSupport.h"
 #include "platform/dispatch/Queue.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "HueOutput/HueLight.h"
 #include "HueOutput/HueLog.h"
 #include "HueOutput/HueRoom.h"
-#include "HueOutput/tests/HueTestSupport.h"
+#include "HueOutput/tests/support/HueTestSupport.h"
 #include "platform/coding/Serialization.h"
 #include "platform/dispatch/Queue.h"
 

@@ -4,7 +4,7 @@
 #include "HueOutput/HueBridgeTrust.h"
 #include "HueOutput/HueConnection.h"
 #include "HueOutput/HueLog.h"
-#include "HueOutput/tests/HueTestSupport.h"
+#include "HueOutput/tests/support/HueTestSupport.h"
 #include "platform/coding/Serialization.h"
 #include "platform/dispatch/Queue.h"
 

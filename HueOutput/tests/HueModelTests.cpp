@@ -11,7 +11,7 @@
 #include "HueOutput/HueLog.h"
 #include "HueOutput/HueModelReading.h"
 #include "HueOutput/HueRoom.h"
-#include "HueOutput/tests/HueTestSupport.h"
+#include "HueOutput/tests/support/HueTestSupport.h"
 #include "platform/coding/Serialization.h"
 
 #include <gtest/gtest.h>

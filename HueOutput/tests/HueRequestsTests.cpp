@@ -4,7 +4,7 @@
 
 #include "HueOutput/HueBridge.h"
 #include "HueOutput/HueRequestsOptimizer.h"
-#include "HueOutput/tests/HueTestSupport.h"
+#include "HueOutput/tests/support/HueTestSupport.h"
 #include "platform/coding/Serialization.h"
 
 #include <gtest/gtest.h>

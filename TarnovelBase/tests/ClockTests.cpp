@@ -114,7 +114,7 @@ namespace {
 class WallClockTest : public ::testing::Test {
  protected:
   static constexpr double kBoot = 700'000'000.0;
-  void install(MachTimebase timebase) {
+  void install(HostTimebase timebase) {
     WallClock::setTimebaseForTesting(timebase);
     WallClock::setBootReferenceForTesting(kBoot);
   }
@@ -158,7 +158,7 @@ TEST_F(WallClockTest, ConversionsWithTimebase125To3) {
 }
 
 TEST_F(WallClockTest, UnrepresentableValuesSaturate) {
-  for (MachTimebase timebase : {MachTimebase{1, 1}, MachTimebase{125, 3}, MachTimebase{3, 125}}) {
+  for (HostTimebase timebase : {HostTimebase{1, 1}, HostTimebase{125, 3}, HostTimebase{3, 125}}) {
     SCOPED_TRACE(testing::Message() << timebase.numer << "/" << timebase.denom);
     install(timebase);
     for (double seconds : {kNaN, -kInf, -1.0, -1e300}) {
@@ -179,7 +179,7 @@ TEST_F(WallClockTest, UnrepresentableValuesSaturate) {
 }
 
 TEST(WallClockRealTest, BootReferenceAndDateConversionsMatchTheRealClocks) {
-  EXPECT_EQ(WallClock::timebase(), (MachTimebase{1, 1}));
+  EXPECT_EQ(WallClock::timebase(), (HostTimebase{1, 1}));
   // The machine clock read through the boot reference is the calendar time.
   EXPECT_NEAR(WallClock::timeIntervalFromMachTime(WallClock::machAbsoluteTime()), WallClock::now(), 0.5);
   platform::Date now{WallClock::now()};

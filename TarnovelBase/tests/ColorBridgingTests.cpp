@@ -144,16 +144,16 @@ TEST(ColorBridging, ComponentObjectsClampAndKeepTheModel) {
 }
 
 TEST(ColorBridging, PlatformColours) {
-  EXPECT_EQ(ComponentColor::initFromNSColor(QColor::fromRgbF(1, 0.5f, 0, 0.2f)),
+  EXPECT_EQ(ComponentColor::initFromQColor(QColor::fromRgbF(1, 0.5f, 0, 0.2f)),
             ComponentColor::rgb(1, 0.5, 0));
-  std::optional<ComponentColor> folded = ComponentColor::initFromNSColor(QColor::fromCmykF(0.5f, 0, 1, 0.5f));
+  std::optional<ComponentColor> folded = ComponentColor::initFromQColor(QColor::fromCmykF(0.5f, 0, 1, 0.5f));
   ASSERT_TRUE(folded);
   // QColor keeps 16 bits per channel.
   EXPECT_EQ(folded->model(), ColorModel::cmy);
   EXPECT_NEAR((*folded)[0], 0.75, 1e-4);
   EXPECT_NEAR((*folded)[1], 0.5, 1e-4);
   EXPECT_NEAR((*folded)[2], 1, 1e-4);
-  EXPECT_FALSE(ComponentColor::initFromNSColor(QColor()));
+  EXPECT_FALSE(ComponentColor::initFromQColor(QColor()));
   QColor generic = makeGenericRGBColor(0.25, 0.5, 1);
   EXPECT_EQ(generic.spec(), QColor::Rgb);
   EXPECT_EQ(generic.alphaF(), 1);
@@ -206,13 +206,13 @@ TEST(ColorDisplayInfo, GelSwatches) {
   auto pale = kPaleGel.makeZQIndexedColor();
   ASSERT_TRUE(pale);
   Color::DisplayInfo info = Color(kPaleGel).displayInfo();
-  EXPECT_EQ(info.fill, Color::DisplayInfo::Fill::oneColor(pale->NSColor()));
+  EXPECT_EQ(info.fill, Color::DisplayInfo::Fill::oneColor(pale->qColor()));
   EXPECT_EQ(info.label, "7");
   EXPECT_EQ(info.labelSize, Color::DisplayInfo::LabelSize::large);
   EXPECT_EQ(info.labelColor, QColor(Qt::black));
 
   info = Color(kDarkGel).displayInfo();
-  EXPECT_EQ(info.fill.first(), kDarkGel.makeZQIndexedColor()->NSColor());
+  EXPECT_EQ(info.fill.first(), kDarkGel.makeZQIndexedColor()->qColor());
   EXPECT_EQ(info.label, "181");
   EXPECT_EQ(info.labelColor, QColor(Qt::white));
 
@@ -229,7 +229,7 @@ TEST(ColorDisplayInfo, GelSwatches) {
 
   // Gel halves of a split show the gel's colour, black when it is unknown.
   info = Color(SplitColor{kPaleGel, kUnknownGel}).displayInfo();
-  EXPECT_EQ(info.fill, Color::DisplayInfo::Fill::twoColors(pale->NSColor(), QColor(Qt::black)));
+  EXPECT_EQ(info.fill, Color::DisplayInfo::Fill::twoColors(pale->qColor(), QColor(Qt::black)));
   EXPECT_EQ(info.label, "");
 }
 

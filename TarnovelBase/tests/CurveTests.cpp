@@ -1,7 +1,7 @@
 #include "TarnovelBase/Curve.h"
 #include "TarnovelBase/FixturePosition.h"
 #include "TarnovelBase/WrappedCurve.h"
-#include "ValueFormTesting.h"
+#include "TarnovelBase/tests/support/ValueFormTesting.h"
 
 #include "platform/archive/CodableValues.h"
 #include "platform/archive/DecodingContext.h"
@@ -18,7 +18,7 @@ namespace {
 
 using platform::CodingErrorKind;
 using platform::Data;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using Point = Curve::Point;
 using Segment = Curve::SegmentType;
 

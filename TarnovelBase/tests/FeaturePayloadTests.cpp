@@ -1,6 +1,6 @@
 #include "TarnovelBase/FeaturePayload.h"
 #include "TarnovelBase/TarnovelError.h"
-#include "TarnovelBase/tests/ValueFormTesting.h"
+#include "TarnovelBase/tests/support/ValueFormTesting.h"
 #include "platform/coding/Coding.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace tarnovel {
 namespace {
 
 using platform::CodingErrorKind;
-using testing::expectForm;
+using test::expectForm;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();

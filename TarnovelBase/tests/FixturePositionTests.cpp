@@ -1,7 +1,7 @@
 #include "TarnovelBase/CustomValue.h"
 #include "TarnovelBase/FixturePosition.h"
 #include "TarnovelBase/TarnovelError.h"
-#include "ValueFormTesting.h"
+#include "TarnovelBase/tests/support/ValueFormTesting.h"
 
 #include "platform/log/Log.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 using platform::ArchiveValue;
 using platform::CodingErrorKind;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 

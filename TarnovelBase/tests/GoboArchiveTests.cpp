@@ -224,9 +224,9 @@ TEST_F(GoboArchiveTest, FailedWriteLeavesTheEarlierArchiveAlone) {
 TEST_F(GoboArchiveTest, EmptyLocationsAreReportedAndMakeNothing) {
   platform::LogCapture capture;
   EXPECT_EQ(ZQGoboArchive::initWithArchiveURL(fs::path()), nullptr);
-  EXPECT_TRUE(capture.contains("Invalid parameter not satisfying: archiveURL != nil"));
+  EXPECT_TRUE(capture.contains("No archive location was given"));
   EXPECT_TRUE(ZQGoboArchive::findImageFilenamesInDirectory(fs::path()).empty());
-  EXPECT_TRUE(capture.contains("Invalid parameter not satisfying: dirURL != nil"));
+  EXPECT_TRUE(capture.contains("No folder was given"));
 }
 
 // Damaged and hostile archives

@@ -35,13 +35,13 @@ TEST(ImageHelpers, SingleResolutionImageOrigin) {
 TEST(ImageHelpers, ParameterChecksMakeNothing) {
   platform::LogCapture log;
   EXPECT_FALSE(singleResolutionImage({0.5, 10}, true, nullptr));
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: size.width >= 1.0"));
+  EXPECT_TRUE(log.contains("An image needs a width of at least 1"));
   EXPECT_FALSE(bitmapWithMaximumPixels(emptyImage(), 0, 10));
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: maxWidth > 0.0"));
+  EXPECT_TRUE(log.contains("The largest width must be above 0"));
   EXPECT_FALSE(imageWithMaximumSize(emptyImage(), {10, 0}));
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: maxSize.width > 0.0 && maxSize.height > 0.0"));
+  EXPECT_TRUE(log.contains("The largest size must be above 0 both ways"));
   EXPECT_FALSE(imageWithSizeFilledWithColor({0, 3}, Qt::red));
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: size.width > 0 && size.height > 0"));
+  EXPECT_TRUE(log.contains("An image needs a size above 0 both ways"));
 }
 
 TEST(ImageHelpers, ScalingDownToAMaximum) {

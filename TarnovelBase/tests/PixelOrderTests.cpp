@@ -1,7 +1,7 @@
 #include "TarnovelBase/EffectClass.h"
 #include "TarnovelBase/EffectPixelRef.h"
 #include "TarnovelBase/PixelOrder.h"
-#include "ValueFormTesting.h"
+#include "TarnovelBase/tests/support/ValueFormTesting.h"
 
 #include "platform/log/Log.h"
 
@@ -18,7 +18,7 @@ using platform::ArchiveValue;
 using platform::CodingErrorKind;
 using platform::Data;
 using platform::UUID;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 
 const UUID kFixture = *UUID::fromString("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
 const UUID kOther = *UUID::fromString("0F8FAD5B-D9CB-469F-A165-70867728950E");
@@ -153,16 +153,19 @@ struct SameFields {
 
 TEST(PixelOrder, InitialiserKeepsTheValuesButBlockSizesBelowOne) {
   for (auto [given, stored] : {std::pair{0, 1}, {-3, 1}, {1, 1}, {2, 2}, {7, 7}})
-    EXPECT_EQ(PixelOrder(ZQPixelOrderTypeLeftToRight, given, 0, 0, std::nullopt, 0).blockSize(), stored)
+    EXPECT_EQ(PixelOrder(ZQPixelOrderType::leftToRight, given, 0, ZQPixelOrderOptions::none, std::nullopt, 0)
+                  .blockSize(),
+              stored)
         << given;
   const OrderedPixelRefs refs{{0.5, {EffectPixelRef(kFixture)}}};
-  const PixelOrder order(ZQPixelOrderTypeCustomOrder, 3, -2, 0x303, refs, 1.5);
-  EXPECT_EQ(order.type(), ZQPixelOrderTypeCustomOrder);
+  const PixelOrder order(ZQPixelOrderType::customOrder, 3, -2, ZQPixelOrderOptions{0x303}, refs, 1.5);
+  EXPECT_EQ(order.type(), ZQPixelOrderType::customOrder);
   EXPECT_EQ(order.repeatInterval(), -2);
-  EXPECT_EQ(order.options(), 0x303u);
+  EXPECT_EQ(order.options(), ZQPixelOrderOptions{0x303});
   EXPECT_EQ(order.orderedPixelRefs(), refs);
   EXPECT_EQ(order.angle(), 1.5);
-  EXPECT_DEATH(PixelOrder(0, 1, 0, 0, std::nullopt, 0), "needs a type");
+  EXPECT_DEATH(PixelOrder(ZQPixelOrderType{0}, 1, 0, ZQPixelOrderOptions::none, std::nullopt, 0),
+               "needs a type");
 
   auto first = PixelOrder::makeDefault();
   auto second = PixelOrder::makeDefault();
@@ -171,12 +174,15 @@ TEST(PixelOrder, InitialiserKeepsTheValuesButBlockSizesBelowOne) {
 }
 
 TEST(PixelOrder, DescriptionsAndTypeTests) {
-  EXPECT_EQ(PixelOrder(ZQPixelOrderTypeCustomDirection, 1, 0, 0, std::nullopt, 0).description(),
+  EXPECT_EQ(PixelOrder(ZQPixelOrderType::customDirection, 1, 0, ZQPixelOrderOptions::none, std::nullopt, 0)
+                .description(),
             "[PixelOrder category=10000, index=8, blockSize=1, repeatInterval=0, orderedPixelRefs=nil]");
-  EXPECT_EQ(PixelOrder(ZQPixelOrderTypeByAddressDescending, 4, 2, 0, std::nullopt, 0).description(),
-            "[PixelOrder category=30000, index=0, blockSize=4, repeatInterval=2, orderedPixelRefs=nil]");
+  EXPECT_EQ(
+      PixelOrder(ZQPixelOrderType::byAddressDescending, 4, 2, ZQPixelOrderOptions::none, std::nullopt, 0)
+          .description(),
+      "[PixelOrder category=30000, index=0, blockSize=4, repeatInterval=2, orderedPixelRefs=nil]");
   const OrderedPixelRefs refs{{0, {EffectPixelRef(kFixture), EffectPixelRef(kFixture, 1)}}, {1, {}}};
-  EXPECT_EQ(PixelOrder(ZQPixelOrderTypeCustomOrder, 1, 0, 0, refs, 0).description(),
+  EXPECT_EQ(PixelOrder(ZQPixelOrderType::customOrder, 1, 0, ZQPixelOrderOptions::none, refs, 0).description(),
             "[PixelOrder category=90000, index=0, blockSize=1, repeatInterval=0, orderedPixelRefs={0.0: {" +
                 kFixtureText + ", [" + kFixtureText + ".1]}, 1.0: {}}]");
 
@@ -184,18 +190,22 @@ TEST(PixelOrder, DescriptionsAndTypeTests) {
     ZQPixelOrderType type;
     bool directional, origin, beams;
   };
-  for (const Case& test :
-       {Case{ZQPixelOrderTypeLeftToRight, true, true, true},
-        Case{ZQPixelOrderTypeCustomDirection, true, true, true}, Case{0x1FFFF, true, true, true},
-        Case{ZQPixelOrderTypeByShortNameAscending, false, true, true},
-        Case{ZQPixelOrderTypeByAddressDescending, false, true, true}, Case{0x40000, false, true, false},
-        Case{ZQPixelOrderTypeRandomFixed, false, false, true},
-        Case{ZQPixelOrderTypeRandomVariable, false, false, true},
-        Case{ZQPixelOrderTypeCustomOrder, false, false, false}, Case{0xA0000, false, true, false},
-        Case{0xFFFF, false, true, false}}) {
-    EXPECT_EQ(PixelOrder::isDirectional(test.type), test.directional) << std::hex << test.type;
-    EXPECT_EQ(PixelOrder::allowsOrigin(test.type), test.origin) << std::hex << test.type;
-    EXPECT_EQ(PixelOrder::allowsBeamGranularity(test.type), test.beams) << std::hex << test.type;
+  for (const Case& test : {Case{ZQPixelOrderType::leftToRight, true, true, true},
+                           Case{ZQPixelOrderType::customDirection, true, true, true},
+                           Case{ZQPixelOrderType{0x1FFFF}, true, true, true},
+                           Case{ZQPixelOrderType::byShortNameAscending, false, true, true},
+                           Case{ZQPixelOrderType::byAddressDescending, false, true, true},
+                           Case{ZQPixelOrderType{0x40000}, false, true, false},
+                           Case{ZQPixelOrderType::randomFixed, false, false, true},
+                           Case{ZQPixelOrderType::randomVariable, false, false, true},
+                           Case{ZQPixelOrderType::customOrder, false, false, false},
+                           Case{ZQPixelOrderType{0xA0000}, false, true, false},
+                           Case{ZQPixelOrderType{0xFFFF}, false, true, false}}) {
+    EXPECT_EQ(PixelOrder::isDirectional(test.type), test.directional)
+        << std::hex << std::to_underlying(test.type);
+    EXPECT_EQ(PixelOrder::allowsOrigin(test.type), test.origin) << std::hex << std::to_underlying(test.type);
+    EXPECT_EQ(PixelOrder::allowsBeamGranularity(test.type), test.beams)
+        << std::hex << std::to_underlying(test.type);
   }
 }
 
@@ -225,18 +235,19 @@ TEST(PixelOrder, RandomFixedOrdersPutEachRefAloneAtItsOwnStep) {
 TEST(PixelOrderForm, KeysAreWrittenOnlyUnderTheirConditions) {
   expectForm(*PixelOrder::makeDefault(), R"({"type": 65536})", SameFields{});
   const OrderedPixelRefs refs{{0, {EffectPixelRef(kFixture), EffectPixelRef(kFixture, 1)}}, {2.5, {}}};
-  expectForm(PixelOrder(ZQPixelOrderTypeCustomDirection, 3, 2, 0x110, refs, 0.5),
+  expectForm(PixelOrder(ZQPixelOrderType::customDirection, 3, 2, ZQPixelOrderOptions{0x110}, refs, 0.5),
              R"({"type": 65544, "angle": 0.5, "blockSize": 3, "repeatInterval": 2, "options": 272,
                  "orderedPixelRefs": [0.0, [{"fixtureID": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"},
                                             {"fixtureID": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F",
                                              "beamGroupIndex": 1}],
                                       2.5, []]})",
              SameFields{});
-  expectForm(PixelOrder(ZQPixelOrderTypeCustomDirection, 1, 0, 0, std::nullopt, 0),
+  expectForm(PixelOrder(ZQPixelOrderType::customDirection, 1, 0, ZQPixelOrderOptions::none, std::nullopt, 0),
              R"({"type": 65544, "angle": 0.0})", SameFields{});
 
   // The angle belongs to custom directions only.
-  const PixelOrder leftToRight(ZQPixelOrderTypeLeftToRight, 1, 0, 0, std::nullopt, 0.5);
+  const PixelOrder leftToRight(ZQPixelOrderType::leftToRight, 1, 0, ZQPixelOrderOptions::none, std::nullopt,
+                               0.5);
   EXPECT_EQ(*platform::encodeToValue(leftToRight), json(R"({"type": 65536})"));
   EXPECT_EQ(platform::decodeFromValue<PixelOrder>(*platform::encodeToValue(leftToRight))->angle(), 0);
 
@@ -246,14 +257,14 @@ TEST(PixelOrderForm, KeysAreWrittenOnlyUnderTheirConditions) {
   EXPECT_EQ(*platform::decodeFromJSON<Pointer>("null"), nullptr);
   auto pointer = platform::decodeFromJSON<Pointer>(R"({"type": 131072})");
   ASSERT_TRUE(pointer && *pointer);
-  EXPECT_EQ((*pointer)->type(), 0x20000u);
+  EXPECT_EQ((*pointer)->type(), ZQPixelOrderType{0x20000});
 }
 
 TEST(PixelOrderForm, StoredValuesAreReadAsTheyAreAndDamageIsRefused) {
   platform::LogCapture log;
   auto custom = platform::decodeFromJSON<PixelOrder>(R"({"type": 589824, "blockSize": 0})");
   ASSERT_TRUE(custom) << custom.error().description();
-  EXPECT_EQ(custom->type(), ZQPixelOrderTypeCustomOrder);
+  EXPECT_EQ(custom->type(), ZQPixelOrderType::customOrder);
   EXPECT_EQ(custom->blockSize(), 0);
   EXPECT_EQ(custom->orderedPixelRefs(), std::nullopt);
   EXPECT_TRUE(log.contains("*** WARNING: Read a pixel order with block size 0"));
@@ -290,15 +301,16 @@ TEST(PixelOrderForm, StoredValuesAreReadAsTheyAreAndDamageIsRefused) {
 
 TEST_F(ArchivedPixelOrders, RoundTripsWithoutTheAngle) {
   const OrderedPixelRefs refs{{0.5, {EffectPixelRef(kFixture), EffectPixelRef(kOther, 3)}}, {2, {}}};
-  const auto order = PixelOrder::make(ZQPixelOrderTypeCustomDirection, 4, 3, 0x111, refs, 1.25);
+  const auto order =
+      PixelOrder::make(ZQPixelOrderType::customDirection, 4, 3, ZQPixelOrderOptions{0x111}, refs, 1.25);
   const Data data = archived(ZQPixelOrder::initWithPixelOrder(order));
   auto back = unarchived<ZQPixelOrder>(data);
   ASSERT_TRUE(back);
   const PixelOrder& read = *back->pixelOrder();
-  EXPECT_EQ(read.type(), ZQPixelOrderTypeCustomDirection);
+  EXPECT_EQ(read.type(), ZQPixelOrderType::customDirection);
   EXPECT_EQ(read.blockSize(), 4);
   EXPECT_EQ(read.repeatInterval(), 3);
-  EXPECT_EQ(read.options(), 0x111u);
+  EXPECT_EQ(read.options(), ZQPixelOrderOptions{0x111});
   EXPECT_EQ(read.orderedPixelRefs(), refs);
   EXPECT_EQ(read.angle(), 0);
 
@@ -334,7 +346,7 @@ TEST_F(ArchivedPixelOrders, RoundTripsWithoutTheAngle) {
 TEST_F(ArchivedPixelOrders, OlderListsAndOtherWritersKeys) {
   const EffectPixelRef first(kFixture);
   const EffectPixelRef second(kOther, 1);
-  auto legacy = orderOf({{"type", std::int64_t{ZQPixelOrderTypeCustomOrder}},
+  auto legacy = orderOf({{"type", static_cast<std::int64_t>(ZQPixelOrderType::customOrder)},
                          {"blockSize", 0},
                          {"pixelRefs", ArchiveValue::Array{refObject(first), refObject(second)}}});
   ASSERT_TRUE(legacy);
@@ -344,14 +356,14 @@ TEST_F(ArchivedPixelOrders, OlderListsAndOtherWritersKeys) {
   // Integer positions from other writers are positions all the same.
   ArchiveValue::Dictionary byInteger{{std::int64_t{3}, ArchiveValue::set({refObject(first)})},
                                      {3.0, ArchiveValue::set({refObject(second)})}};
-  auto integers =
-      orderOf({{"type", std::int64_t{ZQPixelOrderTypeCustomOrder}}, {"orderedPixelRefs", byInteger}});
+  auto integers = orderOf(
+      {{"type", static_cast<std::int64_t>(ZQPixelOrderType::customOrder)}, {"orderedPixelRefs", byInteger}});
   ASSERT_TRUE(integers);
   EXPECT_EQ(integers->pixelOrder()->orderedPixelRefs(), (OrderedPixelRefs{{3, {first, second}}}));
 }
 
 TEST_F(ArchivedPixelOrders, DamagedArchivesMakeNoOrder) {
-  const ArchiveValue type(std::int64_t{ZQPixelOrderTypeRandomFixed});
+  const ArchiveValue type(static_cast<std::int64_t>(ZQPixelOrderType::randomFixed));
   const ArchiveValue goodSet = ArchiveValue::set({refObject(EffectPixelRef(kFixture))});
   const std::vector<std::pair<std::string, std::vector<std::pair<std::string, ArchiveValue>>>> damaged{
       {"no type", {{"blockSize", 1}}},

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 using namespace tarnovel;
 using platform::CharacterSet;
 
@@ -115,4 +118,19 @@ TEST(StringExtensions, ReplaceOccurrences) {
   text = "%N and %N";
   EXPECT_EQ(replaceOccurrencesWithFormat(text, "%N", "#%d", {7}), 2u);
   EXPECT_EQ(text, "#7 and #7");
+}
+
+TEST(StringExtensions, UniqueNamesCountOnFromATrailingNumber) {
+  const std::vector<std::tuple<std::string, std::vector<std::string>, std::string>> cases{
+      {"Light", {}, "Light"},
+      {"Light", {"light"}, "Light 2"},  // case is ignored
+      {"Light", {"Light", "Light 2"}, "Light 3"},
+      {"Light 2", {"Light 2", "Light 3"}, "Light 4"},
+      {"Light3", {"Light3"}, "Light4"},
+      {"Light 0", {"Light 0"}, "Light 0 2"},
+      {"Cue 007", {"Cue 007"}, "Cue 7"},
+      {"12", {"12"}, "13"},
+  };
+  for (const auto& [name, names, expected] : cases)
+    EXPECT_EQ(uniqueNameAmongNames(name, names), expected) << name;
 }

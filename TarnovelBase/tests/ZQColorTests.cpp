@@ -52,9 +52,6 @@ TEST(ZQColorConversions, HSBToRGBTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "hsb " << c.hsb[0] << " " << c.hsb[1] << " " << c.hsb[2]);
     expectNear3(ZQHSBToRGB(c.hsb), c.rgb);
-    double r = -1, g = -1, b = -1;
-    ZQHSBToRGB(c.hsb[0], c.hsb[1], c.hsb[2], &r, &g, &b);
-    expectNear3({r, g, b}, c.rgb);
   }
 }
 
@@ -74,30 +71,18 @@ TEST(ZQColorConversions, RGBToHSBTable) {
     SCOPED_TRACE(testing::Message() << "rgb " << c.rgb[0] << " " << c.rgb[1] << " " << c.rgb[2]);
     expectNear3(ZQRGBToHSB(c.rgb), c.hsb);
   }
-  // Any output may be skipped.
-  double hue = -1;
-  ZQRGBToHSB(0, 0, 1, &hue, nullptr, nullptr);
-  EXPECT_NEAR(hue, 2.0 / 3, 1e-12);
-  double brightness = -1;
-  ZQRGBToHSB(0.2, 0.4, 0.1, nullptr, nullptr, &brightness);
-  EXPECT_EQ(brightness, 0.4);
 }
 
 TEST(ZQColorConversions, CMYAndCMYK) {
   expectNear3(ZQRGBToCMY(ZQVector3{0.2, 0.5, 1}), {0.8, 0.5, 0});
   expectNear3(ZQCMYToRGB(ZQVector3{0.8, 0.5, 0}), {0.2, 0.5, 1});
 
-  double c, m, y, k;
-  ZQCMYToCMYK(0.2, 0.5, 0.7, &c, &m, &y, &k);
-  expectNear3({c, m, y}, {0, 0.375, 0.625});
-  EXPECT_DOUBLE_EQ(k, 0.2);
-  ZQCMYToCMYK(1, 1, 1, &c, &m, &y, &k);  // all black: nothing left to scale
-  expectNear3({c, m, y}, {0, 0, 0});
-  EXPECT_EQ(k, 1);
+  ZQCMYKComponents cmyk = ZQCMYToCMYK({0.2, 0.5, 0.7});
+  expectNear3({cmyk.cyan, cmyk.magenta, cmyk.yellow}, {0, 0.375, 0.625});
+  EXPECT_DOUBLE_EQ(cmyk.black, 0.2);
+  EXPECT_EQ(ZQCMYToCMYK({1, 1, 1}), (ZQCMYKComponents{0, 0, 0, 1}));  // all black: nothing left to scale
 
-  double back[3];
-  ZQCMYKToCMY(0, 0.375, 0.625, 0.2, &back[0], &back[1], &back[2]);
-  expectNear3({back[0], back[1], back[2]}, {0.2, 0.5, 0.7});
+  expectNear3(ZQCMYKToCMY({0, 0.375, 0.625, 0.2}), {0.2, 0.5, 0.7});
 }
 
 // ---- Component colours
@@ -115,19 +100,14 @@ TEST(ZQComponentColor, FactoriesClampComponents) {
 TEST(ZQComponentColor, MissingArraysAreReportedAndMakeNothing) {
   platform::LogCapture capture;
   EXPECT_EQ(ZQRGBColor::initWithComponents(nullptr), nullptr);
-  EXPECT_TRUE(capture.contains("Invalid parameter not satisfying: components != nil"));
+  EXPECT_TRUE(capture.contains("No components were given"));
   EXPECT_EQ(ZQCMYColor::initWithByteComponents(nullptr), nullptr);
-  EXPECT_TRUE(capture.contains("Invalid parameter not satisfying: cmps != nil"));
-  ZQColor::colorWithRed(1, 1, 1)->getComponents(nullptr);
-  EXPECT_TRUE(capture.contains("Invalid parameter not satisfying: components != NULL"));
+  EXPECT_TRUE(capture.contains("No byte components were given"));
 }
 
 TEST(ZQComponentColor, ByteComponentsRoundHalvesToEven) {
   auto color = ZQColor::colorWithRed(1, 0.5, 0.3);  // 127.5 -> 128, 76.5 -> 76
   EXPECT_EQ(color->byteComponents(), (std::array<std::uint8_t, 3>{255, 128, 76}));
-  std::uint8_t bytes[3] = {};
-  color->getByteComponents(bytes);
-  EXPECT_EQ(bytes[1], 128);
   const std::uint8_t input[3] = {255, 0, 51};
   EXPECT_EQ(ZQRGBColor::initWithByteComponents(input)->components(), (ZQVector3{1, 0, 0.2}));
 }
@@ -170,39 +150,31 @@ TEST(ZQComponentColor, ModelsAndConversions) {
   expectNear3(cmy->RGBColor()->components(), {0.8, 0.5, 0.3});
   expectNear3(cmy->HSBColor()->components(), ZQRGBToHSB(ZQVector3{0.8, 0.5, 0.3}));
 
-  double r = -1, g = -1, b = -1;
-  cyanHSB->getRed(&r, &g, nullptr);
-  EXPECT_EQ(r, 0);
-  EXPECT_EQ(g, 1);
-  EXPECT_EQ(b, -1);
+  expectNear3(cyanHSB->rgbComponents(), {0, 1, 1});
   EXPECT_NEAR(red->hue(), 0, 1e-12);
   EXPECT_EQ(cyanHSB->saturation(), 1);
-  double c = -1;
-  cmy->getCyan(&c, nullptr, nullptr);
-  EXPECT_EQ(c, 0.2);
+  EXPECT_EQ(cmy->cmyComponents(), (ZQVector3{0.2, 0.5, 0.7}));
 }
 
 TEST(ZQComponentColorDeathTest, WrongModelsStopTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  double value;
   auto cmy = ZQColor::colorWithCyan(0.2, 0.5, 0.7);
-  EXPECT_DEATH(cmy->getRed(&value, &value, &value),
+  EXPECT_DEATH((void)cmy->rgbComponents(),
                "ZQBadColorSpaceException: This method must only be invoked on RGB or HSB colors!");
   EXPECT_DEATH((void)cmy->hue(), "ZQBadColorSpaceException");
-  EXPECT_DEATH(ZQColor::colorWithRed(1, 0, 0)->getCyan(&value, &value, &value),
+  EXPECT_DEATH((void)ZQColor::colorWithRed(1, 0, 0)->cmyComponents(),
                "ZQBadColorSpaceException: This method must only be invoked on CMY colors!");
-  EXPECT_DEATH(ZQColor::colorWithHue(1, 0, 0)->getCyan(&value, &value, &value),
-               "only be invoked on CMY colors");
+  EXPECT_DEATH((void)ZQColor::colorWithHue(1, 0, 0)->cmyComponents(), "only be invoked on CMY colors");
 }
 
 TEST(ZQColor, ModelQuestionsToOtherColorsAreReportedAndGiveZero) {
   platform::LogCapture capture;
   auto cto = ZQColor::correctionColorWithType(ZQCorrectionColor::kCTO, 3200);
   EXPECT_EQ(cto->hue(), 0);
-  EXPECT_TRUE(capture.contains("ZQColor::getHue must only sent to a concrete subclass of ZQComponentColor."));
-  double r = 0.25;
-  cto->getRed(&r, nullptr, nullptr);
-  EXPECT_EQ(r, 0.25);  // untouched
+  EXPECT_TRUE(
+      capture.contains("ZQColor::hsbComponents must only sent to a concrete subclass of ZQComponentColor."));
+  EXPECT_EQ(cto->rgbComponents(), (ZQVector3{0, 0, 0}));
+  EXPECT_TRUE(capture.contains("ZQColor::rgbComponents must only"));
 }
 
 TEST(ZQColor, BlackWhiteAndRainbow) {
@@ -268,7 +240,7 @@ TEST(ZQColor, SharedInstancesPerName) {
 TEST(ZQSplitColor, MissingHalvesAreReportedAndStayAbsent) {
   platform::LogCapture capture;
   auto split = ZQColor::splitColorWithColor1(nullptr, ZQColor::colorWithRed(1, 0, 0));
-  EXPECT_TRUE(capture.contains("Invalid parameter not satisfying: color1 != nil"));
+  EXPECT_TRUE(capture.contains("A split colour is missing its first half"));
   EXPECT_EQ(split->color1(), nullptr);
   EXPECT_EQ(split->description(), "((null) / ff0000)");
   EXPECT_DOUBLE_EQ(split->ordinalForSorting(), 102);
@@ -481,7 +453,7 @@ TEST(ZQComponentColor, ProximityAndClosestColor) {
 // ---- Platform colours
 
 TEST(ZQColor, PlatformColors) {
-  QColor cmyk = ZQColor::colorWithCyan(0.2, 0.5, 0.7)->NSColor();
+  QColor cmyk = ZQColor::colorWithCyan(0.2, 0.5, 0.7)->qColor();
   ASSERT_EQ(cmyk.spec(), QColor::Cmyk);
   constexpr double k16 = 1.0 / 65535;
   EXPECT_NEAR(cmyk.blackF(), 0.2, k16);
@@ -490,18 +462,18 @@ TEST(ZQColor, PlatformColors) {
   EXPECT_NEAR(cmyk.yellowF(), 0.625, k16);
   EXPECT_EQ(cmyk.alphaF(), 1);
 
-  QColor rgb = ZQColor::colorWithHue(0, 1, 1)->NSColor();
+  QColor rgb = ZQColor::colorWithHue(0, 1, 1)->qColor();
   ASSERT_EQ(rgb.spec(), QColor::Rgb);
   EXPECT_EQ(rgb, QColor::fromRgbF(1, 0, 0));
-  EXPECT_FALSE(ZQColor::correctionColorWithType(0, 3200)->NSColor().isValid());
-  EXPECT_FALSE(ZQColor::specialColorWithName("Random")->NSColor().isValid());
+  EXPECT_FALSE(ZQColor::correctionColorWithType(0, 3200)->qColor().isValid());
+  EXPECT_FALSE(ZQColor::specialColorWithName("Random")->qColor().isValid());
 
-  auto back = std::dynamic_pointer_cast<const ZQCMYColor>(ZQColor::colorWithNSColor(cmyk));
+  auto back = std::dynamic_pointer_cast<const ZQCMYColor>(ZQColor::colorWithQColor(cmyk));
   ASSERT_NE(back, nullptr);
   expectNear3(back->components(), {0.2, 0.5, 0.7}, 2 * k16);
   auto fromHSV = std::dynamic_pointer_cast<const ZQRGBColor>(
-      ZQColor::colorWithNSColor(QColor::fromHsvF(1.0f / 3, 1, 1, 0.5f)));
+      ZQColor::colorWithQColor(QColor::fromHsvF(1.0f / 3, 1, 1, 0.5f)));
   ASSERT_NE(fromHSV, nullptr);
   expectNear3(fromHSV->components(), {0, 1, 0}, k16);
-  EXPECT_EQ(ZQColor::colorWithNSColor(QColor()), nullptr);
+  EXPECT_EQ(ZQColor::colorWithQColor(QColor()), nullptr);
 }

@@ -179,7 +179,7 @@ TEST_F(ZQGoboTest, CategoriesNumbersAndMadeIdentifiers) {
   EXPECT_EQ(numeric->wheelIndex(), 0);
   platform::LogCapture capture;
   EXPECT_FALSE(ZQGobo::numericGoboWithIdentifier("builtin.5"));
-  EXPECT_TRUE(capture.contains("Invalid parameter not satisfying"));
+  EXPECT_TRUE(capture.contains("does not begin with \"numeric.\""));
 }
 
 TEST_F(ZQGoboTest, OnlyUserIdentifiersWithAUUIDNameAFileInTheUserFolder) {

@@ -83,7 +83,7 @@ double ZQAbletonLinkController::tempo() const {
 
 void ZQAbletonLinkController::updateTempo() {
   if (!beatClock_->scheduler().isMainThread())
-    platform::assertionFailure("-[ZQAbletonLinkController updateTempo] was called on a secondary thread!");
+    platform::softAssert(false, "ZQAbletonLinkController::updateTempo was called on a secondary thread.");
   if (!isOnline()) return;
   const auto session = link_->link.captureAppSessionState();
   const double sessionTempo = session.tempo();

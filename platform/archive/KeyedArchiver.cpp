@@ -339,7 +339,7 @@ namespace {
 template <class Body>
 void guarded(KeyedArchiver::Impl& impl, Body&& body) {
   if (impl.finished) {
-    assertionFailure("KeyedArchiver used after finishEncoding");
+    softAssert(false, "KeyedArchiver used after finishEncoding");
     return;
   }
   if (impl.error) {

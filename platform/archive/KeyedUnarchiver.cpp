@@ -659,7 +659,7 @@ namespace {
 template <class R, class Body>
 R guardedRead(KeyedUnarchiver::Impl& impl, R missing, Body&& body) {
   if (impl.finished) {
-    assertionFailure("KeyedUnarchiver used after finishDecoding");
+    softAssert(false, "KeyedUnarchiver used after finishDecoding");
     return missing;
   }
   if (impl.error) {

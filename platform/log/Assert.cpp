@@ -32,18 +32,6 @@ void fatal(std::string_view message, std::source_location location) {
   std::abort();
 }
 
-void assertionFailure(std::string_view description, std::source_location location) {
-  Logger::main().error("*** Assertion failure in {}, {}:{}", location.function_name(),
-                       fileIdentifier(location.file_name()), location.line());
-  if (!description.empty()) Logger::main().error("{}", description);
-}
-
-bool parameterAssert(bool condition, std::string_view conditionText, std::source_location location) {
-  if (!condition)
-    assertionFailure(fmt::format("Invalid parameter not satisfying: {}", conditionText), location);
-  return condition;
-}
-
 namespace detail {
 
 void softAssertFailed(std::string_view file, unsigned line, const std::string& message) {

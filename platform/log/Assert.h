@@ -8,20 +8,14 @@
 
 namespace tarnovel::platform {
 
-// A programming error: logs the message and stops the program.
+// The two ways to report a programming error (docs/errors.md says when to
+// use which). Messages say in plain words what was wrong and name the values
+// involved.
+
+// The program cannot go on sanely (a broken invariant, an index that would
+// read or write past a table): logs the message and stops the program.
 [[noreturn]] void fatal(std::string_view message,
                         std::source_location location = std::source_location::current());
-
-// The application's assertion handler: logs "*** Assertion failure in <function>,
-// <file>:<line>" and the description, and lets execution go on.
-void assertionFailure(std::string_view description,
-                      std::source_location location = std::source_location::current());
-
-// Reports a failed parameter check ("Invalid parameter not satisfying: <condition>")
-// to the assertion handler. Returns the condition so the caller can make nothing:
-//   if (!parameterAssert(index < count, "index < count")) return;
-bool parameterAssert(bool condition, std::string_view conditionText,
-                     std::source_location location = std::source_location::current());
 
 namespace detail {
 void softAssertFailed(std::string_view file, unsigned line, const std::string& message);
@@ -35,14 +29,19 @@ void appendItem(std::string& out, const T& item) {
 }
 }  // namespace detail
 
-// Reports a broken expectation that the program survives: when the condition
-// is false, writes "*** <file>:<line>: Assertion failed: " and the items
-// joined by single spaces, literally, and continues.
-//   softAssert(index < count, "index", index, "out of range");
+// The program can step round it (a caller's misuse that is answered with
+// nothing, a state that does no harm): when the condition is false, writes
+// "*** <file>:<line>: Assertion failed: " and the items joined by single
+// spaces, literally, and goes on. It converts to the condition, so that the
+// caller can make nothing:
+//
+//   if (!softAssert(index < count, "Setting index", index, "is past the last of", count)) return;
+//   softAssert(false, "endUndoGrouping was called without a matching beginUndoGrouping");
 template <typename... Items>
 struct softAssert {
   softAssert(bool condition, const Items&... items,
-             std::source_location location = std::source_location::current()) {
+             std::source_location location = std::source_location::current())
+      : holds(condition) {
     if (condition) [[likely]]
       return;
     std::string message;
@@ -50,6 +49,9 @@ struct softAssert {
     ((message += first ? "" : " ", detail::appendItem(message, items), first = false), ...);
     detail::softAssertFailed(location.file_name(), location.line(), message);
   }
+  explicit operator bool() const noexcept { return holds; }
+
+  bool holds;
 };
 template <typename... Items>
 softAssert(bool, const Items&...) -> softAssert<Items...>;

@@ -37,7 +37,8 @@ locale_t cLocale() {
 Scanner::Scanner(std::string text) : text_(std::move(text)) {}
 
 void Scanner::setScanLocation(std::size_t location) {
-  if (!parameterAssert(location <= text_.size(), "location <= string length")) location = text_.size();
+  if (!softAssert(location <= text_.size(), "The scan location is past the end of the text"))
+    location = text_.size();
   location_ = location;
 }
 

@@ -30,7 +30,7 @@ class Scanner {
   const std::string& string() const { return text_; }
 
   std::size_t scanLocation() const { return location_; }
-  // A location beyond the end is reported through the assertion handler and
+  // A location beyond the end is reported with softAssert and
   // moved to the end.
   void setScanLocation(std::size_t location);
 

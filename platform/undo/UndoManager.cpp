@@ -27,7 +27,7 @@ void UndoManager::registerUndo(const void* target, Action action) {
   }
   if (openGroups_.empty()) {
     if (!groupsByEvent_) {
-      assertionFailure("An undo action was registered while no undo group was open; it is dropped");
+      softAssert(false, "An undo action was registered while no undo group was open; it is dropped");
       return;
     }
     beginUndoGrouping();
@@ -65,7 +65,7 @@ void UndoManager::beginUndoGrouping() {
 
 void UndoManager::endUndoGrouping() {
   if (openGroups_.empty()) {
-    assertionFailure("endUndoGrouping was called without a matching beginUndoGrouping");
+    softAssert(false, "endUndoGrouping was called without a matching beginUndoGrouping");
     return;
   }
   post(kUndoManagerWillCloseUndoGroupNotification);
@@ -104,7 +104,7 @@ bool UndoManager::canRedo() {
 
 bool UndoManager::closeEventGroupForUndoOrRedo(const char* operation) {
   if (state_ != State::normal) {
-    assertionFailure(fmt::format("{} was called while an undo or redo was running", operation));
+    softAssert(false, fmt::format("{} was called while an undo or redo was running", operation));
     return false;
   }
   if (openGroups_.empty()) return true;
@@ -112,7 +112,7 @@ bool UndoManager::closeEventGroupForUndoOrRedo(const char* operation) {
     endUndoGrouping();
     return true;
   }
-  assertionFailure(fmt::format("{} was called with an open undo group", operation));
+  softAssert(false, fmt::format("{} was called with an open undo group", operation));
   return false;
 }
 
@@ -184,7 +184,7 @@ void UndoManager::disableUndoRegistration() {
 
 void UndoManager::enableUndoRegistration() {
   if (disableCount_ == 0) {
-    assertionFailure("enableUndoRegistration was called more often than disableUndoRegistration");
+    softAssert(false, "enableUndoRegistration was called more often than disableUndoRegistration");
     return;
   }
   --disableCount_;

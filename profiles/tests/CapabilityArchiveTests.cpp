@@ -1,4 +1,4 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "BeamLayouts/ZQBeamLayout.h"
 #include "TarnovelBase/ZQColor.h"
@@ -7,7 +7,7 @@
 #include <cmath>
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::ArchiveValue;
 using platform::IndexSet;
 using platform::KeyedArchiveError;

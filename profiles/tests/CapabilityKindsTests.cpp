@@ -1,11 +1,11 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "TarnovelBase/ZQColor.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::ArchiveValue;
 using platform::IndexSet;
 
@@ -136,7 +136,7 @@ TEST_F(CapabilityKindsTest, ColourWheelSlotsProposeTheirColours) {
   EXPECT_EQ(split->findSettingWithColorBeforeIndex(blue, 1), nullptr);
   platform::LogCapture log;
   EXPECT_EQ(split->findSettingWithColorBeforeIndex(blue, 3), nullptr);
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: index < settings.count"));
+  EXPECT_TRUE(log.contains("The setting index is past the last setting"));
 }
 
 TEST_F(CapabilityKindsTest, CopiedSlotsCountOn) {

@@ -1,11 +1,11 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "TarnovelBase/CollectionHelpers.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::IndexRange;
 using platform::IndexSet;
 
@@ -114,8 +114,8 @@ TEST_F(CapabilityTest, MisuseIsReportedAndIndexesOutOfRangeChangeNothing) {
 
   auto single = ZQFocusCapability::capabilityWithChannel(0, true);
   single->addSetting(ZQMutableSetting::setting());
-  EXPECT_TRUE(
-      log.contains("ZQCapability::insertSetting must only be called if allowsMultipleSettings is YES."));
+  EXPECT_TRUE(log.contains(
+      "ZQCapability::insertSetting was called on a capability that does not allow several settings."));
 
   single->setSettings({ZQSetting::setting()});
   EXPECT_TRUE(log.contains("Setting's mutability does not match that of the containing capability."));
@@ -126,16 +126,16 @@ TEST_F(CapabilityTest, MisuseIsReportedAndIndexesOutOfRangeChangeNothing) {
   wheel->addSettingWithRange({0, 9});
   log.clear();
   EXPECT_EQ(wheel->settingAtIndex(1), nullptr);
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: index < [self numberOfSettings]"));
+  EXPECT_TRUE(log.contains("The setting index is past the last setting"));
   wheel->removeSettingAtIndex(4);
   wheel->insertSetting(ZQMutableSetting::setting(), 2);
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: index <= [self numberOfSettings]"));
+  EXPECT_TRUE(log.contains("The setting index is past the end of the settings"));
   wheel->insertSetting(nullptr, 0);
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: newSetting != nil"));
+  EXPECT_TRUE(log.contains("No setting was given to insert"));
   wheel->prepareSettingAtIndex(1);
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: index < self.numberOfSettings"));
+  EXPECT_TRUE(log.contains("The setting index is past the last setting"));
   wheel->prepareSettingAtIndexAsCopyOfSettingAtIndex(0, 3);
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: origIndex < self.numberOfSettings"));
+  EXPECT_TRUE(log.contains("The index of the setting to copy is past the last setting"));
   EXPECT_EQ(wheel->numberOfSettings(), 1u);
   EXPECT_EQ(wheel->setting()->range(), (DMXRange{0, 9}));
 }

@@ -1,4 +1,4 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "platform/archive/DecodingContext.h"
 #include "platform/log/Log.h"
@@ -6,7 +6,7 @@
 #include <cmath>
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::ArchiveValue;
 using platform::IndexSet;
 using platform::KeyedArchiveError;
@@ -236,8 +236,8 @@ TEST_F(FixtureProfileTest, CapabilityBeamIndexesFollowTheBeams) {
   profile->setBeamsConfiguration(std::make_shared<ZQBeamsConfiguration>(BeamsConfiguration(NoBeamLayout())));
   profile->setBeamsConfiguration(nullptr);
   EXPECT_EQ(profile->beamsConfiguration(), before);
-  EXPECT_TRUE(log.contains("config.numberOfBeams > 0"));
-  EXPECT_TRUE(log.contains("config != nil"));
+  EXPECT_TRUE(log.contains("A beams configuration needs at least one beam"));
+  EXPECT_TRUE(log.contains("No beams configuration was given"));
 }
 
 TEST_F(FixtureProfileTest, ChangingTheTypeFixesBeamsAndBeamType) {
@@ -262,10 +262,10 @@ TEST_F(FixtureProfileTest, PersonalityListsKeepTheirInvariants) {
 
   profile->insertPersonality(ZQMutablePersonality::personality(), 1);
   profile->insertPersonality(ZQMutablePersonality::personality(), 5);
-  EXPECT_TRUE(log.contains("index <= self.numberOfPersonalities"));
+  EXPECT_TRUE(log.contains("The personality index is past the end of the personalities"));
   EXPECT_EQ(profile->numberOfPersonalities(), 2u);
   profile->removePersonalityAtIndex(2);
-  EXPECT_TRUE(log.contains("index < self.numberOfPersonalities"));
+  EXPECT_TRUE(log.contains("The personality index is past the last personality"));
   EXPECT_EQ(profile->numberOfPersonalities(), 2u);
 
   EXPECT_EQ(profile->personalityAtIndex(2), nullptr);

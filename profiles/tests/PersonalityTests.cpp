@@ -1,10 +1,10 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "platform/archive/DecodingContext.h"
 #include "platform/log/Log.h"
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::ArchiveValue;
 using platform::IndexSet;
 using platform::KeyedArchiveError;
@@ -241,7 +241,7 @@ TEST_F(PersonalityTest, BatchesSendOneNotificationAndSurviveTooManyEnds) {
 
   platform::LogCapture log;
   mode->endCapabilityChanges();
-  EXPECT_TRUE(log.contains("Too many invocations of -endCapabilityChanges!"));
+  EXPECT_TRUE(log.contains("endCapabilityChanges was called more often than beginCapabilityChanges"));
   mode->beginCapabilityChanges();
   add<ZQFogCapability>(3);
   mode->endCapabilityChanges();
@@ -259,7 +259,7 @@ TEST_F(PersonalityTest, CapabilitiesOfTheWrongMutabilityAreReported) {
   EXPECT_TRUE(log.contains("Capability's mutability does not match that of the containing personality."));
   log.clear();
   mode->addCapability(nullptr);
-  EXPECT_TRUE(log.contains("cap != nil"));
+  EXPECT_TRUE(log.contains("No capability was given"));
 }
 
 TEST_F(PersonalityTest, CopiesAreDeepExceptImmutableIntoImmutable) {
@@ -436,5 +436,5 @@ TEST_F(PersonalityTest, FlexibleFootprintsStopAtOneUniverse) {
 
   platform::LogCapture log;
   EXPECT_EQ(pixel->footprintForFlexWidth(0, 1), 4u);
-  EXPECT_TRUE(log.contains("flexWidth >= 1"));
+  EXPECT_TRUE(log.contains("A flexible width is at least 1"));
 }

@@ -1,4 +1,4 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "TarnovelBase/ApplicationFolders.h"
 #include "TarnovelBase/ZQColor.h"
@@ -21,7 +21,7 @@
 #include <filesystem>
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::ArchiveValue;
 using platform::IndexSet;
 using Accessor = ZQFixtureProfileFileAccessor;
@@ -504,7 +504,7 @@ TEST_F(ProfileFileTest, HandlersRunOnTheMainQueue) {
                                [&](std::optional<platform::Error> error) { refused = std::move(error); });
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->code, 4001);
-  EXPECT_TRUE(log.contains("fxProfile != nil"));
+  EXPECT_TRUE(log.contains("No fixture profile was given to write"));
 }
 
 // ---------------------------------------------------------------------------

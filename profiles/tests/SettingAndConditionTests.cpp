@@ -1,11 +1,11 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "TarnovelBase/ZQColor.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 using platform::IndexSet;
 
 namespace {
@@ -108,7 +108,7 @@ TEST_F(SettingTest, CopiesShareImmutableSettingsAndCopyEverythingElse) {
 
   platform::LogCapture log;
   EXPECT_EQ(ZQSetting::initWithSetting(nullptr), nullptr);
-  EXPECT_TRUE(log.contains("Invalid parameter not satisfying: setting != nil"));
+  EXPECT_TRUE(log.contains("No setting was given"));
 }
 
 TEST_F(SettingTest, ArchivedUnderTheImmutableNameWithLegacyGoboIdentifiers) {

@@ -1,10 +1,10 @@
-#include "ProfilesTestSupport.h"
+#include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "TarnovelBase/ZQColor.h"
 #include "profiles/ZQSettingColorsAndGobos.h"
 
 using namespace tarnovel;
-using namespace tarnovel::testing;
+using namespace tarnovel::test;
 
 namespace {
 class SettingColorsAndGobosTest : public ProfilesTest {};

@@ -2,7 +2,7 @@
 // worked out by hand and, for a timebase other than 1/1, against an
 // independent 128-bit calculation.
 
-#include "app/playback/tests/BeatClockTestSupport.h"
+#include "app/playback/tests/support/BeatClockTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // clock and refused tempos. Expected grids are worked out from the grid
 // arithmetic by hand, in host units (timebase 1/1: nanoseconds).
 
-#include "app/playback/tests/BeatClockTestSupport.h"
+#include "app/playback/tests/support/BeatClockTestSupport.h"
 
 #include "platform/log/Log.h"
 

@@ -1,7 +1,7 @@
 // The tick timer and the observances, on virtual time: each test states an
 // invariant of the ticks and proves it at exact instants.
 
-#include "app/playback/tests/BeatClockTestSupport.h"
+#include "app/playback/tests/support/BeatClockTestSupport.h"
 
 #include "platform/dispatch/Queue.h"
 

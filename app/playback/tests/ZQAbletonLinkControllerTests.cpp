@@ -8,7 +8,7 @@
 #include "app/playback/ZQAbletonLinkController.h"
 
 #include "app/playback/LinkHostClock.h"
-#include "app/playback/tests/BeatClockTestSupport.h"
+#include "app/playback/tests/support/BeatClockTestSupport.h"
 #include "platform/core/HostClock.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/Queue.h"

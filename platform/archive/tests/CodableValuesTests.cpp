@@ -1,4 +1,4 @@
-#include "TestClasses.h"
+#include "platform/archive/tests/support/TestClasses.h"
 
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/CodableValues.h"
@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace archive_tests {
+namespace tarnovel::test {
 namespace {
 
 struct Step {
@@ -110,4 +110,4 @@ TEST(CodableValues, IntegersBeyondTheArchiveRangeAreNotWritten) {
 }
 
 }  // namespace
-}  // namespace archive_tests
+}  // namespace tarnovel::test

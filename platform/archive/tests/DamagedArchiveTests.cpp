@@ -1,4 +1,4 @@
-#include "TestClasses.h"
+#include "platform/archive/tests/support/TestClasses.h"
 
 #include "platform/archive/ArchiveError.h"
 #include "platform/plist/PropertyList.h"
@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-namespace archive_tests {
+namespace tarnovel::test {
 namespace {
 
 using plist::Node;
@@ -324,4 +324,4 @@ TEST(DamagedArchive, RandomlyDamagedArchivesNeverCrash) {
 }
 
 }  // namespace
-}  // namespace archive_tests
+}  // namespace tarnovel::test

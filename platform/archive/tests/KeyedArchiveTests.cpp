@@ -1,4 +1,4 @@
-#include "TestClasses.h"
+#include "platform/archive/tests/support/TestClasses.h"
 
 #include "platform/archive/ArchiveError.h"
 #include "platform/plist/PropertyList.h"
@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-namespace archive_tests {
+namespace tarnovel::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -701,4 +701,4 @@ TEST_F(KeyedArchive, IndependentArchiversRunOnSeveralThreadsWhileClassesAreRegis
 }
 
 }  // namespace
-}  // namespace archive_tests
+}  // namespace tarnovel::test

@@ -1,6 +1,5 @@
 #include "platform/coding/Coding.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -48,12 +48,11 @@ TEST(SoftAssert, FailureWritesOneLiteralLineAndContinues) {
   EXPECT_TRUE(records[1].message.ends_with(": Assertion failed: 100% %@ %s")) << records[1].message;
 }
 
-TEST(Assertions, ParameterAssertLogsAndReportsTheCondition) {
+TEST(SoftAssert, GivesTheConditionSoThatTheCallerCanMakeNothing) {
   LogCapture capture;
-  EXPECT_TRUE(parameterAssert(true, "a"));
-  EXPECT_FALSE(parameterAssert(false, "index < count"));
-  EXPECT_TRUE(capture.contains("*** Assertion failure in "));
-  EXPECT_TRUE(capture.contains("Invalid parameter not satisfying: index < count"));
+  EXPECT_TRUE(softAssert(true, "never"));
+  EXPECT_FALSE(softAssert(false, "Index", 3, "is past the last of", 2));
+  EXPECT_TRUE(capture.contains("Assertion failed: Index 3 is past the last of 2"));
 }
 
 TEST(AssertionsDeathTest, FatalLogsAndStops) {

@@ -4,7 +4,7 @@
 
 #include "platform/plist/PropertyList.h"
 
-#include "PropertyListSamples.h"
+#include "platform/plist/tests/support/PropertyListSamples.h"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -18,7 +18,7 @@
 
 #include <unistd.h>
 
-using namespace plist_tests;
+using namespace tarnovel::test;
 using tarnovel::platform::Data;
 using tarnovel::platform::Date;
 

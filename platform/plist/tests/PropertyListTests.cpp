@@ -1,6 +1,6 @@
 #include "platform/plist/PropertyList.h"
 
-#include "PropertyListSamples.h"
+#include "platform/plist/tests/support/PropertyListSamples.h"
 #include "tests/support/AllocationMeter.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <limits>
 
 using namespace tarnovel::platform;
-using namespace plist_tests;
+using namespace tarnovel::test;
 using plist::Node;
 
 namespace {
