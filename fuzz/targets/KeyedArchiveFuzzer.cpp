@@ -6,6 +6,7 @@
 #include "FPStorage/ArchivedClasses.h"
 #include "TarnovelBase/ArchivedClasses.h"
 #include "TarnovelBase/WrappedCurve.h"
+#include "app/document/ArchivedClasses.h"
 #include "fuzz/driver/FuzzTarget.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   registerBeamLayoutsArchivedClasses();
   registerProfilesArchivedClasses();
   registerFPStorageArchivedClasses();
+  registerDocumentArchivedClasses();
   return 0;
 }
 

@@ -1,7 +1,8 @@
 // Writes the seed inputs of the fuzz targets: small valid files made by our
 // own writers (built-in profiles, a gobo archive of two images, archives of
-// colours, curves, effects and stores, property lists and JSON of every value
-// kind, strings tables). Seeds go to <corpus folder>/<target>/seed-<what>;
+// colours, curves, effects and stores, of fixtures, universes and cuelist and
+// preset trees, cuelist nodes as the pasteboard holds them, property lists
+// and JSON of every value kind, strings tables). Seeds go to <corpus folder>/<target>/seed-<what>;
 // the corpus folders are kept in the repository, so this runs only when a
 // format changes:
 //
@@ -16,6 +17,13 @@
 #include "TarnovelBase/ZQExtendedColor.h"
 #include "TarnovelBase/ZQGobo.h"
 #include "TarnovelBase/ZQGoboArchive.h"
+#include "app/document/ArchivedClasses.h"
+#include "app/document/DMXFixture.h"
+#include "app/document/HueFixture.h"
+#include "app/document/PatchingDescriptors.h"
+#include "app/document/Universe.h"
+#include "app/document/ZQCuelistNode.h"
+#include "app/document/ZQPresetListNode.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/coding/Coding.h"
 #include "platform/coding/Serialization.h"
@@ -167,6 +175,84 @@ std::shared_ptr<PersistentFPStore> sampleStore() {
   return store;
 }
 
+// A universe of two fixtures of built-in profiles (a flexible one sized 4 by 1).
+std::shared_ptr<DMXUniverse> sampleDMXUniverse() {
+  auto universe =
+      DMXUniverse::initWithUUID(*platform::UUID::fromString("5B0E36A1-2A9C-4E5B-9C64-2C8F0D6A1E01"));
+  universe->setIndex(1);
+  universe->label = "Stage left";
+  std::vector<std::shared_ptr<DMXFixture>> fixtures;
+  for (const auto& [file, address, width] : {std::tuple{BuiltInFixtureProfiles::kMovingHead, 0, 1},
+                                             std::tuple{BuiltInFixtureProfiles::kPixelBar, 40, 4}}) {
+    DMXFixturePatchingDescriptor descriptor;
+    descriptor.fixtureProfile = builtIn(file);
+    descriptor.shortName = descriptor.fixtureProfile->name();
+    descriptor.address = static_cast<std::uint64_t>(address);
+    descriptor.flexWidth = descriptor.fixtureProfile->isFlexible() ? width : 1;
+    auto fixture = DMXFixture::initWithPatchingDescriptor(descriptor);
+    fixture->setDMXUniverse(universe);
+    fixture->setUniverseUUID(universe->uuid());
+    fixtures.push_back(fixture);
+  }
+  universe->setDMXFixtures(fixtures);
+  return universe;
+}
+
+// A bridge with one room of one light.
+std::shared_ptr<HueUniverse> sampleHueUniverse() {
+  HueUniversePatchingDescriptor descriptor;
+  descriptor.bridgeID = "ECB5FAFFFE0A1B2C";
+  descriptor.modelID = "BSB002";
+  descriptor.bridgeName = "Stage bridge";
+  descriptor.lastKnownHostName = "192.0.2.10";
+  descriptor.lastKnownPort = 443;
+  descriptor.userName = "app-key";
+  descriptor.clientKey = "0123456789ABCDEF";
+  auto universe = HueUniverse::initCopying(descriptor);
+  HueRoomPatchingDescriptor room;
+  room.roomID = "r1";
+  room.roomName = "Foyer";
+  auto group = HueFixtureGroup::initCopying(room);
+  HueFixturePatchingDescriptor light;
+  light.shortName = "Foyer lamp";
+  light.deviceID = "d1";
+  light.deviceName = "Foyer lamp";
+  light.productName = "Hue color lamp";
+  light.modelID = "LCT015";
+  light.archetype = "sultan_bulb";
+  light.capabilities = platform::CodingDictionary{{"color", platform::CodingValue(true)}};
+  auto fixture = HueFixture::initCopying(light);
+  fixture->setFixtureGroup(group);
+  group->setHueFixtures({fixture});
+  universe->setFixtureGroups({group});
+  return universe;
+}
+
+std::shared_ptr<ZQRootCueGroup> sampleCueTree() {
+  auto root = ZQTreeNode::make<ZQRootCueGroup>();
+  auto act = ZQTreeNode::make<ZQCueGroup>();
+  act->setName("Act 1");
+  root->insertChildNode(act, 0);
+  auto scene = ZQTreeNode::make<ZQCueGroup>();
+  scene->setName("Scene 2");
+  act->insertChildNode(scene, 0);
+  act->insertChildNode(ZQTreeNode::make<ZQCueNode>(), 1);
+  root->insertChildNode(ZQTreeNode::make<ZQCueGroup>(), 1);
+  return root;
+}
+
+std::shared_ptr<ZQRootPresetGroup> samplePresetTree() {
+  auto root = ZQTreeNode::make<ZQRootPresetGroup>();
+  root->setName("Root Preset Group");
+  auto washes = ZQTreeNode::make<ZQPresetGroup>();
+  washes->setName("Washes");
+  root->insertChildNode(washes, 0);
+  auto inner = ZQTreeNode::make<ZQPresetGroup>();
+  inner->setName("Warm");
+  washes->insertChildNode(inner, 0);
+  return root;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,6 +264,7 @@ int main(int argc, char** argv) {
   registerProfilesArchivedClasses();
   registerFPStorageArchivedClasses();
   registerCurveArchivedClasses();
+  registerDocumentArchivedClasses();
 
   // Property lists and the serialised forms' back ends.
   write("plist", "every-kind.bplist", check(plist::writeBinary(everyKind(true)), "plist"));
@@ -295,6 +382,27 @@ int main(int argc, char** argv) {
         check(platform::encodeToPropertyList(std::shared_ptr<Effect>(effect)), "effect"));
   write("effect", "effect.archive", check(platform::KeyedArchiver::archivedData(effect), "effect"));
   write("keyed_archive", "effect", check(platform::KeyedArchiver::archivedData(effect), "effect"));
+
+  // The project's fixtures, universes and trees.
+  write("keyed_archive", "dmx-universe",
+        check(platform::KeyedArchiver::archivedData(sampleDMXUniverse()), "dmx"));
+  write("keyed_archive", "hue-universe",
+        check(platform::KeyedArchiver::archivedData(sampleHueUniverse()), "hue"));
+  auto cues = sampleCueTree();
+  write("keyed_archive", "cue-tree", check(platform::KeyedArchiver::archivedData(cues), "cues"));
+  write("keyed_archive", "preset-tree",
+        check(platform::KeyedArchiver::archivedData(samplePresetTree()), "presets"));
+  // Cuelist nodes as the pasteboard holds them.
+  for (const auto& [what, node] :
+       {std::pair<std::string, std::shared_ptr<ZQCuelistNode>>{"cue-group", cues},
+        {"cue-node", std::static_pointer_cast<ZQCuelistNode>(cues->childNodes()[0]->childNodes()[1])}}) {
+    auto list = node->pasteboardPropertyListForType(ZQCuelistNode::nodePasteboardType());
+    if (!list) {
+      std::fprintf(stderr, "No pasteboard form of the %s.\n", what.c_str());
+      return 1;
+    }
+    write("cuelist_pasteboard", what, check(platform::writeBinaryPropertyList(*list), what));
+  }
 
   return failures == 0 ? 0 : 1;
 }
