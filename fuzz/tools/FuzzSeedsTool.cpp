@@ -280,11 +280,12 @@ int main(int argc, char** argv) {
             "%3$.1f%%\";\n"
             "\"Escapes\" = \"\\\"q\\\" \\\\ \\n \\t \\U00e9 \\UD83C\\UDF9B\";\nUnquoted = value_1.2;\n"
             "\"Key only\";\n\"Widths\" = \"%5s|%-4d|%#x|%+.3e|%c\";\n");
+  // A program of scans (step 16 scans an integer: NUL ends the program), a
+  // NUL, then the text; sv literals, since the NUL is part of them.
+  using namespace std::string_view_literals;
   writeText("scanner", "numbers",
-            std::string_view(
-                "\x00\x01\x02\x03\x05\x0e\x06\x07\x02\x0c\x04\x00 -12 +7 3.25e-2 0x1F ffff  abc\n12", 54));
-  writeText("scanner", "separators",
-            std::string_view("\x09\x0b\x02\x0a\x08\x0f\x00 1,5;2,75 key=value\nnext", 40));
+            "\x10\x01\x02\x03\x05\x0e\x06\x07\x02\x0c\x04\x00 -12 +7 3.25e-2 0x1F ffff  abc\n12"sv);
+  writeText("scanner", "separators", "\x09\x0b\x02\x0a\x08\x0f\x00 1,5;2,75 key=value\nnext"sv);
 
   // User defaults files.
   plist::Dict settings{{"BypassFixtureProfileVersionCheck", true},
