@@ -5,6 +5,7 @@
 #include "FixtureSpecs/DMXFeatureSpecCreation.h"
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
 #include "platform/log/Assert.h"
+#include "platform/log/Log.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
 
@@ -40,6 +41,17 @@ std::shared_ptr<const DMXFeatureSpec> makeDMXCustomSpec(const ZQFixtureProfile& 
                              indexWithinChannel, cfIndex, context, used);
 }
 
+// A flexible profile takes the fixture's size; the validator (no fixture)
+// checks it as stored.
+std::shared_ptr<const ZQFixtureProfile> sizedForFixture(std::shared_ptr<const ZQFixtureProfile> profile,
+                                                        const DMXFixtureInterface* fixture) {
+  if (!profile) platform::fatal("A DMX fixture spec needs a fixture profile.");
+  if (profile->isFlexible() && fixture)
+    return profile->applyingFlexWidth(static_cast<std::uint64_t>(fixture->flexWidth()),
+                                      static_cast<std::uint64_t>(fixture->flexHeight()));
+  return profile;
+}
+
 template <class Interface>
 const Interface* typed(const DMXFeatureSpec* spec) {
   if (!spec) return nullptr;
@@ -53,28 +65,45 @@ const Interface* typed(const DMXFeatureSpec* spec) {
 std::shared_ptr<const DMXFixtureSpec> DMXFixtureSpec::make(std::shared_ptr<const DMXFixtureInterface> fixture,
                                                            std::int64_t index, std::uint64_t sessionID) {
   if (!fixture) platform::fatal("A DMX fixture spec needs a fixture.");
-  std::shared_ptr<const ZQFixtureProfile> profile = fixture->profile();
-  if (!profile) platform::fatal("The fixture " + fixture->shortName() + " has no fixture profile.");
-  std::int64_t personalityIndex = fixture->personalityIndex();
+  std::shared_ptr<const ZQFixtureProfile> stored = fixture->profile();
+  if (!stored) platform::fatal("The fixture " + fixture->shortName() + " has no fixture profile.");
+  std::shared_ptr<const ZQFixtureProfile> profile = sizedForFixture(std::move(stored), fixture.get());
+  const std::int64_t personalityIndex = fixture->personalityIndex();
+  const std::size_t modes = profile->numberOfPersonalities();
+  if (personalityIndex < 0 || static_cast<std::size_t>(personalityIndex) >= modes) {
+    platform::Logger::main().error(
+        "*** ERROR: The fixture {} uses mode {} of the profile \"{}\", which has {} mode(s); it gets no "
+        "output.",
+        fixture->shortName(), personalityIndex + 1, profile->name(), modes);
+    return nullptr;
+  }
+  if (profile->numberOfBeams() <= 0) {
+    platform::Logger::main().error(
+        "*** ERROR: The fixture {} uses the profile \"{}\", which has no beams; it gets no output.",
+        fixture->shortName(), profile->name());
+    return nullptr;
+  }
   std::string description = fixture->shortName();
-  return std::make_shared<const DMXFixtureSpec>(std::move(fixture), std::move(profile), personalityIndex,
-                                                index, sessionID, std::move(description), nullptr);
+  return std::make_shared<const DMXFixtureSpec>(std::move(fixture), SizedProfile(std::move(profile)),
+                                                personalityIndex, index, sessionID, std::move(description),
+                                                nullptr);
 }
 
 DMXFixtureSpec::DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixture,
                                std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
                                std::int64_t index, std::uint64_t sessionID, std::string description,
                                DMXFixtureSpecValidationHelper* validationHelper)
+    : DMXFixtureSpec(fixture, SizedProfile(sizedForFixture(std::move(profile), fixture.get())),
+                     personalityIndex, index, sessionID, std::move(description), validationHelper) {}
+
+DMXFixtureSpec::DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixture, SizedProfile sized,
+                               std::int64_t personalityIndex, std::int64_t index, std::uint64_t sessionID,
+                               std::string description, DMXFixtureSpecValidationHelper* validationHelper)
     : fixture_(std::move(fixture)),
       index_(index),
       sessionID_(sessionID),
       description_(std::move(description)) {
-  if (!profile) platform::fatal("A DMX fixture spec needs a fixture profile.");
-  // A flexible profile takes the fixture's size; the validator checks it as stored.
-  if (profile->isFlexible() && fixture_)
-    profile = profile->applyingFlexWidth(static_cast<std::uint64_t>(fixture_->flexWidth()),
-                                         static_cast<std::uint64_t>(fixture_->flexHeight()));
-
+  const std::shared_ptr<const ZQFixtureProfile> profile = std::move(sized.profile);
   if (personalityIndex < 0 || static_cast<std::size_t>(personalityIndex) >= profile->numberOfPersonalities())
     platform::fatal("Invalid personality index " + std::to_string(personalityIndex) + ".");
   const std::int64_t numberOfBeams = profile->numberOfBeams();

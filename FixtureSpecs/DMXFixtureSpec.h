@@ -37,7 +37,11 @@ class ZQPersonality;
 class DMXFixtureSpec final : public DirectoryFixtureSpec<DMXFeatureSpec> {
  public:
   // The output session's builder: the fixture's profile (a fixture without
-  // one stops the program), mode and short name as the description.
+  // one stops the program), mode and short name as the description. The
+  // mode comes from files (a project's fixture, a damaged profile whose
+  // flexible size leaves fewer modes): a fixture whose mode the profile
+  // does not have, or whose profile has no beams, gets no spec (null) and
+  // the error is logged; it drives no channel.
   static std::shared_ptr<const DMXFixtureSpec> make(std::shared_ptr<const DMXFixtureInterface> fixture,
                                                     std::int64_t index, std::uint64_t sessionID);
 
@@ -49,6 +53,16 @@ class DMXFixtureSpec final : public DirectoryFixtureSpec<DMXFeatureSpec> {
                  std::shared_ptr<const ZQFixtureProfile> profile, std::int64_t personalityIndex,
                  std::int64_t index, std::uint64_t sessionID, std::string description,
                  DMXFixtureSpecValidationHelper* validationHelper);
+
+  // make's way in, with the flexible size already applied to the profile.
+  class SizedProfile {
+    explicit SizedProfile(std::shared_ptr<const ZQFixtureProfile> profile) : profile(std::move(profile)) {}
+    std::shared_ptr<const ZQFixtureProfile> profile;
+    friend class DMXFixtureSpec;
+  };
+  DMXFixtureSpec(std::shared_ptr<const DMXFixtureInterface> fixture, SizedProfile profile,
+                 std::int64_t personalityIndex, std::int64_t index, std::uint64_t sessionID,
+                 std::string description, DMXFixtureSpecValidationHelper* validationHelper);
 
   // ---- FixtureSpec
 

@@ -105,3 +105,19 @@ function(tarnovel_add_benchmark name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0)
 endfunction()
+
+# tarnovel_add_fuzz_target(<name> SOURCE <file> DEPS ...)
+# A fuzz target of one reader of outside input: <file> defines
+# LLVMFuzzerTestOneInput (see fuzz/driver/FuzzTarget.h) and is linked with our
+# driver as the executable fuzz_<name>. CTest replays its corpus,
+# fuzz/corpus/<name>, through it in every build as the test "fuzz.<name>";
+# scripts/fuzz fuzzes it in the fuzz preset.
+function(tarnovel_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${ARG_SOURCE})
+  target_link_libraries(fuzz_${name} PRIVATE tarnovel_fuzz_driver ${ARG_DEPS})
+  target_include_directories(fuzz_${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  add_test(NAME fuzz.${name} COMMAND fuzz_${name} "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}")
+  set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  add_dependencies(fuzz_targets fuzz_${name})
+endfunction()

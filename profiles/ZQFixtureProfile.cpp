@@ -663,6 +663,11 @@ bool ZQFixtureProfile::initWithCoder(platform::KeyedUnarchiver& coder) {
   if (!personalities || personalities->empty())
     coder.failWithError(
         makeArchiveError(KeyedArchiveError::corruptArchive, "A fixture profile has no personalities."));
+  // A flexible profile is sized from its one mode: its other modes would
+  // vanish when a fixture is patched, leaving fixtures on them without output.
+  if (isFlexible() && personalities->size() != 1)
+    coder.failWithError(makeArchiveError(KeyedArchiveError::corruptArchive,
+                                         "Flexible fixture profiles cannot have multiple modes."));
   setPersonalities(std::move(*personalities));
 
   // Older migrations could leave capabilities on beams the profile no longer has.

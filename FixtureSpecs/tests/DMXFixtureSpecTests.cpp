@@ -3,6 +3,7 @@
 #include "FixtureSpecs/FixtureValidator.h"
 #include "FixtureSpecs/tests/support/DMXTestSupport.h"
 #include "TarnovelBase/ZQValidationError.h"
+#include "platform/log/Log.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
 #include "profiles/ZQCapabilityKinds.h"
 #include "profiles/tools/BuiltInFixtureProfileDefinitions.h"
@@ -120,6 +121,46 @@ TEST(DMXFixtureSpec, AFlexibleProfileTakesTheFixturesSize) {
   EXPECT_EQ(stored.outputHelper(), nullptr);
   EXPECT_FALSE(stored.hasValidDMXRange());
   EXPECT_TRUE(helper.result.errors.empty());
+}
+
+// The mode comes from files: one the (sized) profile does not have leaves
+// the fixture without a spec and logs why; the program goes on.
+TEST(DMXFixtureSpec, AModeTheProfileDoesNotHaveGivesNoSpec) {
+  ModeBuilder builder;
+  builder.profile().setType(ZQFixtureType::LEDMatrix);
+  builder.setNumberOfBeams(1);
+  builder.addComponent(0, "Red");
+  builder.profile().insertPersonality(ZQMutablePersonality::personality(), 1);
+  // A damaged profile: flexible with two modes. Sizing keeps the first only.
+  builder.profile().setFlexible(true);
+  auto flexible = builder.finish();
+  ASSERT_EQ(flexible->numberOfPersonalities(), 2u);
+
+  struct Case {
+    const char* name;
+    std::shared_ptr<const ZQFixtureProfile> profile;
+    std::int64_t mode;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"second mode of a sized flexible profile", flexible, 1, "uses mode 2 of the profile"},
+      {"mode beyond the profile's", builtIn(BuiltInFixtureProfiles::kRGBPAR), 7,
+       "uses mode 8 of the profile"},
+      {"negative mode", builtIn(BuiltInFixtureProfiles::kRGBPAR), -1, "uses mode 0 of the profile"},
+  };
+  for (const auto& c : cases) {
+    auto fixture = std::make_shared<FakeDMXFixture>(c.profile, c.mode, 0);
+    fixture->setFlexSize(4, 1);
+    platform::LogCapture log;
+    EXPECT_EQ(DMXFixtureSpec::make(fixture, 0, 1), nullptr) << c.name;
+    EXPECT_TRUE(log.contains(c.logged)) << c.name;
+  }
+  // Its first mode takes the fixture's size as usual.
+  auto first = std::make_shared<FakeDMXFixture>(flexible, 0, 0);
+  first->setFlexSize(4, 1);
+  auto spec = DMXFixtureSpec::make(first, 0, 1);
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->numberOfBeams(), 4);
 }
 
 TEST(DMXFixtureSpec, FortyCustomFeaturesAtMost) {

@@ -156,16 +156,6 @@ std::optional<std::vector<UUID>> ArchiveValue::uuidArray() const {
   return typedElements<UUID>(elements(), [](const ArchiveValue& item) { return item.uuidValue(); });
 }
 
-std::uint64_t ArchiveValue::nodeCount() const {
-  std::uint64_t count = 1;
-  if (const Array* items = elements()) {
-    for (const auto& item : *items) count += item.nodeCount();
-  } else if (const Dictionary* entries = dictionaryValue()) {
-    for (const auto& [key, item] : *entries) count += 1 + item.nodeCount();
-  }
-  return count;
-}
-
 namespace {
 
 std::string describeKey(const ArchiveValue::Key& key) {

@@ -165,10 +165,6 @@ class ArchiveValue {
     return objects;
   }
 
-  // Number of values in this tree (collections count their elements, an
-  // object counts one).
-  std::uint64_t nodeCount() const;
-
   // A short text of the value for logs and test failures.
   std::string debugDescription() const;
 

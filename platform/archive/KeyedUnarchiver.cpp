@@ -30,7 +30,9 @@ struct Refused {
   std::string reason;
 };
 
-// Besides the file's own size, this many values may be read; see charge().
+// What a read may hand out, in units of charge(): this many for each byte
+// of the file, and this many more for any file.
+constexpr std::uint64_t kBudgetPerFileByte = 8;
 constexpr std::uint64_t kBaseBudget = std::uint64_t{1} << 20;
 
 Error corrupt(std::string description) {
@@ -92,6 +94,29 @@ std::string_view kindName(const ArchiveValue& value) {
   return "a value";
 }
 
+// What handing out a value costs: one unit for each value, and one for each
+// byte of its texts and data (copies of them are what a reader keeps), or
+// range of its index sets. An object costs one: what it holds was charged
+// while it was read, and readers share it.
+std::uint64_t decodedCost(const ArchiveValue& value) {
+  std::uint64_t cost = 1;
+  if (const auto* text = value.stringValue()) {
+    cost += text->size();
+  } else if (const auto* data = value.dataValue()) {
+    cost += data->size();
+  } else if (const auto* indexSet = value.indexSetValue()) {
+    cost += indexSet->ranges().size();
+  } else if (const auto* items = value.elements()) {
+    for (const auto& item : *items) cost += decodedCost(item);
+  } else if (const auto* entries = value.dictionaryValue()) {
+    for (const auto& [key, item] : *entries) {
+      const auto* text = std::get_if<std::string>(&key);
+      cost += 1 + (text ? text->size() : 0) + decodedCost(item);
+    }
+  }
+  return cost;
+}
+
 std::string className(const Archivable& object) {
   const ClassInfo* info = ClassRegistry::shared().classForType(typeid(object));
   return info ? info->name : std::string(typeid(object).name());
@@ -130,11 +155,12 @@ struct KeyedUnarchiver::Impl {
     throw ArchiveFailure{std::move(failure)};
   }
 
-  // Every value handed out costs at least one unit, a cached collection as
-  // many units as it holds values. An archive written without shared
-  // collections never needs more units than it has bytes; damaged archives
-  // that share collections over and over stop here instead of growing
-  // without bound.
+  // Every value handed out is charged its decodedCost, every time it is
+  // handed out: a text that a thousand references share costs a thousand
+  // copies. Sound archives share short texts (names, identifiers) and need
+  // a few units for each byte of the file; damaged archives that share a
+  // large text or a collection over and over stop here, with memory in
+  // proportion to the file, instead of growing without bound.
   void charge(std::uint64_t units) {
     if (units > budget) fail(corrupt("The archive holds more values than its size allows."));
     budget -= units;
@@ -242,6 +268,7 @@ struct KeyedUnarchiver::Impl {
   // A value stored directly under a key.
   ArchiveValue valueAt(KeyedUnarchiver& owner, const plist::Node& node, const AllowedClasses& allowed) {
     if (auto* uid = node.get<plist::Uid>()) return reference(owner, uid->value, allowed);
+    if (!node.get<plist::Array>() && !node.get<plist::Dict>()) chargeInline(node);
     ArchiveValue value = plainValue(node);
     if (value.isNull())
       throw Refused{KeyedArchiveError::wrongType,
@@ -259,6 +286,16 @@ struct KeyedUnarchiver::Impl {
     if (auto* data = node.get<Data>()) return ArchiveValue(*data);
     if (auto* date = node.get<Date>()) return ArchiveValue(*date);
     return ArchiveValue();
+  }
+
+  // A text or data stored in place is charged before it is copied.
+  void chargeInline(const plist::Node& node) {
+    if (const auto* text = node.get<std::string>())
+      charge(1 + text->size());
+    else if (const auto* data = node.get<Data>())
+      charge(1 + data->size());
+    else
+      charge(1);
   }
 
   const plist::Node& objectNode(std::uint64_t uid) {
@@ -303,18 +340,20 @@ struct KeyedUnarchiver::Impl {
   }
 
   ArchiveValue decodeSlot(KeyedUnarchiver& owner, std::uint64_t uid, const AllowedClasses& allowed) {
-    charge(1);
     const plist::Node& node = (*objects)[uid];
     Slot& slot = slots[uid];
     if (!node.get<plist::Dict>()) {
+      chargeInline(node);
       ArchiveValue value = plainValue(node);
       if (value.isNull())
         fail(corrupt(fmt::format("Object {} of the archive is not an archived value.", uid)));
       slot.value = value;
+      slot.cost = decodedCost(value);
       slot.state = State::done;
       checkAllowed(value, allowed);
       return value;
     }
+    charge(1);
     const std::string_view name = classNameOf(node, uid);
     if (auto builtin = archive::builtinClassNamed(name))
       return decodeBuiltin(owner, uid, *builtin, node, allowed);
@@ -362,7 +401,7 @@ struct KeyedUnarchiver::Impl {
     SlotGuard guard(slot);
     ArchiveValue value = buildBuiltin(owner, uid, builtin, node, allowed);
     slot.value = value;
-    slot.cost = value.nodeCount();
+    slot.cost = decodedCost(value);
     slot.state = State::done;
     guard.armed = false;
     return value;
@@ -471,12 +510,16 @@ struct KeyedUnarchiver::Impl {
         }
         return ArchiveValue(std::move(entries));
       }
-      case Builtin::string:
-        return ArchiveValue(textEntry(node, "NS.string", uid));
+      case Builtin::string: {
+        const std::string& text = textEntry(node, "NS.string", uid);
+        charge(text.size());
+        return ArchiveValue(text);
+      }
       case Builtin::data: {
         const plist::Node* entry = node.findSorted("NS.data");
         const Data* bytes = entry ? entry->get<Data>() : nullptr;
         if (!bytes) fail(corrupt(fmt::format("Data object {} of the archive has no bytes.", uid)));
+        charge(bytes->size());
         return ArchiveValue(*bytes);
       }
       case Builtin::uuid: {
@@ -669,7 +712,7 @@ std::expected<KeyedUnarchiver, Error> KeyedUnarchiver::forReadingFrom(std::span<
   impl->objects = &objectList;
   impl->slots.resize(objectList.size());
   impl->frames.push_back(Impl::Frame{top});
-  impl->budget = kBaseBudget + data.size();
+  impl->budget = kBaseBudget + kBudgetPerFileByte * data.size();
   return KeyedUnarchiver(std::move(impl));
 }
 

@@ -158,10 +158,12 @@ std::optional<Date> CodingValue::dateValue() const {
 
 bool operator==(const CodingValue& a, const CodingValue& b) {
   if (a.storage_.index() != b.storage_.index()) return false;
-  if (const double* x = std::get_if<double>(&a.storage_)) {
-    double y = std::get<double>(b.storage_);
-    return *x == y || (std::isnan(*x) && std::isnan(y));
-  }
+  auto sameReal = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+  if (const double* x = std::get_if<double>(&a.storage_)) return sameReal(*x, std::get<double>(b.storage_));
+  // Dates are reals too: a NaN date read from a file equals itself.
+  if (const Date* x = std::get_if<Date>(&a.storage_))
+    return sameReal(x->timeIntervalSinceReferenceDate,
+                    std::get<Date>(b.storage_).timeIntervalSinceReferenceDate);
   return a.storage_ == b.storage_;
 }
 

@@ -16,6 +16,10 @@ namespace {
 
 constexpr std::string_view kMagic = "bplist00";
 constexpr std::size_t kTrailerSize = 32;
+// The text and data bytes a read may copy out of a file: this many for each
+// of its bytes, and a little more for files too small to share much.
+constexpr std::uint64_t kBytesPerFileByte = 32;
+constexpr std::uint64_t kBytesForAnyFile = 64 * 1024;
 
 [[noreturn]] void failWriting(std::string description) {
   throw Failure{PropertyListError::invalidValue, std::move(description)};
@@ -307,10 +311,12 @@ class BinaryReader {
 
     // Every node of the result comes from a reference in the file (or is the
     // top object), so a sound file yields at most about as many nodes as it
-    // has bytes. Shared containers could multiply that without end; the
-    // budgets stop such a file long before memory runs out.
+    // has bytes, and texts and data that references share (a dictionary key
+    // in every record) at most a few times its bytes. Shared containers could
+    // multiply that without end; the budgets, both in proportion to the
+    // file, stop such a file long before memory runs out.
     nodeBudget_ = 4 * static_cast<std::uint64_t>(data_.size()) + 64;
-    byteBudget_ = 32 * static_cast<std::uint64_t>(data_.size()) + (std::uint64_t{128} << 20);
+    byteBudget_ = kBytesPerFileByte * static_cast<std::uint64_t>(data_.size()) + kBytesForAnyFile;
     onPath_.assign(objectCount_, false);
     return parse(top, 1);
   }

@@ -13,7 +13,16 @@ namespace tarnovel::platform {
 
 namespace {
 
-constexpr int kMaxWidth = 4096;
+// Widths and precisions beyond this are refused: no text the program shows
+// needs more, and each such conversion would turn a few bytes of a strings
+// table into hundreds.
+constexpr int kMaxWidth = 256;
+// The result stops at this many bytes beyond four times what went in (the
+// format and the texts of the arguments), so that a format that repeats an
+// argument or a padded conversion cannot ask for gigabytes.
+constexpr std::size_t kOutputAllowance = 64 * 1024;
+constexpr std::size_t kOutputPerInputByte = 4;
+constexpr std::size_t kInputBytesPerNumber = 32;
 
 struct Directive {
   bool left = false, plus = false, space = false, alternate = false, zero = false;
@@ -176,7 +185,7 @@ void formatText(std::string& out, const Directive& directive, std::string_view t
 class Formatter {
  public:
   Formatter(std::string_view format, std::span<const FormatArgument> arguments)
-      : format_(format), arguments_(arguments) {}
+      : format_(format), arguments_(arguments), outputLimit_(outputLimit(format, arguments)) {}
 
   std::string run() {
     std::size_t i = 0;
@@ -186,14 +195,43 @@ class Formatter {
       out_.append(format_.substr(i, percent - i));
       i = percent;
       if (i < format_.size()) i = conversion(i);
+      if (out_.size() > outputLimit_) {
+        cutOutput();
+        break;
+      }
     }
-    if (!problem_.empty())
-      Logger::main().error("*** ERROR: Bad format \"{}\" with {} argument(s): {}", format_, arguments_.size(),
-                           problem_);
+    if (!problem_.empty()) {
+      // A format from a damaged table may be megabytes long; its start names it.
+      constexpr std::size_t kLoggedFormatBytes = 200;
+      std::string_view shown = format_.substr(0, kLoggedFormatBytes);
+      while (!shown.empty() && shown.size() < format_.size() &&
+             (static_cast<unsigned char>(format_[shown.size()]) & 0xC0) == 0x80)
+        shown.remove_suffix(1);
+      Logger::main().error("*** ERROR: Bad format \"{}{}\" with {} argument(s): {}", shown,
+                           shown.size() < format_.size() ? "..." : "", arguments_.size(), problem_);
+    }
     return std::move(out_);
   }
 
  private:
+  static std::size_t outputLimit(std::string_view format, std::span<const FormatArgument> arguments) {
+    std::size_t input = format.size();
+    for (const auto& argument : arguments) {
+      const auto* text = std::get_if<std::string>(&argument.value());
+      input += text ? text->size() : kInputBytesPerNumber;
+    }
+    return kOutputAllowance + kOutputPerInputByte * input;
+  }
+
+  // Ends the result at the limit, on a character boundary.
+  void cutOutput() {
+    std::size_t end = outputLimit_;
+    while (end > 0 && (static_cast<unsigned char>(out_[end]) & 0xC0) == 0x80) --end;
+    out_.resize(end);
+    out_.shrink_to_fit();
+    problem_ = "a result longer than " + std::to_string(outputLimit_) + " bytes, cut there";
+  }
+
   // Formats the conversion at `start` (a "%"); returns where the text goes on.
   std::size_t conversion(std::size_t start) {
     std::size_t i = start + 1;
@@ -201,7 +239,7 @@ class Formatter {
       if (i > format_.size()) i = format_.size();
       std::string_view raw = format_.substr(start, i - start);
       out_ += raw;
-      if (problem_.empty()) problem_ = std::string(why) + " in \"" + std::string(raw) + "\"";
+      if (problem_.empty()) problem_ = std::string(why) + " in \"" + std::string(raw.substr(0, 64)) + "\"";
       return i;
     };
     if (i >= format_.size()) return fail("a lone percent sign at the end");
@@ -231,10 +269,10 @@ class Formatter {
       auto value = integerArgument(readPosition(format_, i));
       if (!value) return fail(lastError_);
       if (*value < 0) directive.left = true;
-      if (*value > kMaxWidth || *value < -kMaxWidth) return fail("a width above 4096");
+      if (*value > kMaxWidth || *value < -kMaxWidth) return fail("a width above 256");
       directive.width = static_cast<int>(*value < 0 ? -*value : *value);
     } else if (auto width = readNumber(format_, i)) {
-      if (*width > kMaxWidth) return fail("a width above 4096");
+      if (*width > kMaxWidth) return fail("a width above 256");
       directive.width = *width;
     }
     if (i < format_.size() && format_[i] == '.') {
@@ -243,11 +281,11 @@ class Formatter {
         ++i;
         auto value = integerArgument(readPosition(format_, i));
         if (!value) return fail(lastError_);
-        if (*value > kMaxWidth) return fail("a precision above 4096");
+        if (*value > kMaxWidth) return fail("a precision above 256");
         if (*value >= 0) directive.precision = static_cast<int>(*value);
       } else {
         directive.precision = readNumber(format_, i).value_or(0);
-        if (*directive.precision > kMaxWidth) return fail("a precision above 4096");
+        if (*directive.precision > kMaxWidth) return fail("a precision above 256");
       }
     }
     directive.lengthBits = readLength(i);
@@ -404,6 +442,7 @@ class Formatter {
 
   std::string_view format_;
   std::span<const FormatArgument> arguments_;
+  std::size_t outputLimit_;
   std::string out_;
   std::size_t next_ = 0;
   std::string problem_;

@@ -55,9 +55,12 @@ class FormatArgument {
 // program: a conversion without its argument (too few arguments, a
 // position beyond them), with an argument of the wrong kind (a text for
 // %d, a number for %s, a floating-point number for %d or %c), an unknown or
-// unsafe conversion (%n) or a width or precision above 4096 is copied to
+// unsafe conversion (%n) or a width or precision above 256 is copied to
 // the result as written, and one "*** ERROR: " line is logged for the call.
-// Surplus arguments are ignored.
+// Surplus arguments are ignored. The result is at most 64 KiB longer than
+// four times the format and the argument texts together: a format that
+// repeats a long argument over and over is cut there (on a character
+// boundary), and logged the same way.
 std::string formatString(std::string_view format, std::span<const FormatArgument> arguments);
 std::string formatString(std::string_view format, std::initializer_list<FormatArgument> arguments = {});
 

@@ -7,10 +7,14 @@
 #include "platform/dispatch/Scheduler.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
+#include "platform/plist/PropertyList.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
 #include "profiles/ZQFixtureProfileFileAccessor.h"
 #include "profiles/tools/BuiltInFixtureProfileDefinitions.h"
+#include "tests/support/AllocationMeter.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
@@ -221,6 +225,8 @@ TEST_F(ProfileFileTest, DamagedFilesGiveTheirErrorsAndNothingElse) {
   auto notFinite = rawProfile(std::int64_t(ZQFixtureType::LEDStrip), nullptr, {focusMode()});
   notFinite->set("beams", ArchiveValue::arrayOf(std::vector{sharedBeam, ZQBeam::beamWithPosition({NAN, 1})}));
   auto singleBeam = layoutObject(ZQBeamLayout::singleBeamLayoutWithBeamShape(ZQBeamShape::round));
+  auto flexibleTwoModes = rawProfile(1, singleBeam, {focusMode(), focusMode()});
+  flexibleTwoModes->set("flexible", true);
 
   struct Case {
     std::string name;
@@ -256,6 +262,7 @@ TEST_F(ProfileFileTest, DamagedFilesGiveTheirErrorsAndNothingElse) {
       {"channel beyond the footprint", profileFile(rawProfile(1, singleBeam, {focusMode(3, 3)})), zq, 4000},
       {"footprint beyond a universe", profileFile(rawProfile(1, singleBeam, {focusMode(0, 600)})), zq, 4000},
       {"no personalities", profileFile(rawProfile(1, singleBeam, {})), zq, 4000},
+      {"flexible with two modes", profileFile(flexibleTwoModes), zq, 4000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,6 +283,69 @@ TEST_F(ProfileFileTest, DamagedFilesGiveTheirErrorsAndNothingElse) {
   auto missing = Accessor(folder / "missing.tarnovelfxt").readFixtureProfileUncoordinated();
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().domain, platform::kFileErrorDomain);
+}
+
+// A profile whose additional information shares one large text under
+// thousands of keys: each key hands out a copy, so a 350 KB file would
+// decode into a gigabyte. It is refused with the read error, in memory
+// that stays in proportion to the file.
+TEST_F(ProfileFileTest, ATextSharedByThousandsOfKeysIsRefusedInBoundedMemory) {
+  auto profile = ZQMutableFixtureProfile::profile();
+  const std::string large(256 * 1024, 'x');
+  profile->setAdditionalInfo(ZQFixtureProfile::AdditionalInfo{{"note", large}});
+  auto data = Accessor::archivedDataWithFixtureProfile(profile);
+  ASSERT_TRUE(data.has_value());
+
+  // Every further key of the dictionary refers to the same text object.
+  auto tree = platform::plist::read(*data, {.uids = true});
+  ASSERT_TRUE(tree.has_value());
+  auto& objects =
+      *std::find_if(tree->get<platform::plist::Dict>()->begin(), tree->get<platform::plist::Dict>()->end(),
+                    [](const auto& entry) { return entry.first == "$objects"; })
+           ->second.get<platform::plist::Array>();
+  objects.reserve(objects.size() + 4000);  // the entries found below stay where they are
+  const auto largeObject =
+      std::find_if(objects.begin(), objects.end(), [&](const platform::plist::Node& node) {
+        const auto* text = node.get<std::string>();
+        return text && *text == large;
+      });
+  ASSERT_NE(largeObject, objects.end());
+  const platform::plist::Uid largeUid{static_cast<std::uint64_t>(largeObject - objects.begin())};
+  platform::plist::Dict* info = nullptr;
+  for (auto& object : objects) {
+    auto* entries = object.get<platform::plist::Dict>();
+    const auto* values = object.find("NS.objects");
+    const auto* references = values ? values->get<platform::plist::Array>() : nullptr;
+    if (entries && references && references->size() == 1 &&
+        references->front() == platform::plist::Node(largeUid))
+      info = entries;
+  }
+  ASSERT_NE(info, nullptr);
+  auto entry = [&](std::string_view key) -> platform::plist::Array& {
+    return *std::find_if(info->begin(), info->end(), [&](const auto& e) {
+              return e.first == key;
+            })->second.get<platform::plist::Array>();
+  };
+  for (int i = 0; i < 4000; ++i) {
+    objects.emplace_back("k" + std::to_string(i));
+    entry("NS.keys").emplace_back(platform::plist::Uid{objects.size() - 1});
+    entry("NS.objects").emplace_back(largeUid);
+  }
+  auto hostile = platform::plist::writeBinary(*tree);
+  ASSERT_TRUE(hostile.has_value());
+  ASSERT_LT(hostile->size(), 360u * 1024);
+
+  tarnovel::test::PeakAllocation peak;
+  auto read = Accessor(write("shared.tarnovelfxt", *hostile)).readFixtureProfileUncoordinated();
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error().domain, platform::kZQErrorDomain);
+  EXPECT_EQ(read.error().code, Accessor::kReadErrorCode);
+  ASSERT_TRUE(read.error().underlying);
+  EXPECT_EQ(read.error().underlying->domain, platform::kKeyedArchiveErrorDomain);
+  EXPECT_EQ(read.error().underlying->code, std::int64_t(platform::KeyedArchiveError::corruptArchive));
+  if (tarnovel::test::allocationsAreMetered()) {
+    EXPECT_LT(peak.bytes(), 32u << 20);
+  }
 }
 
 TEST_F(ProfileFileTest, TooNewFilesOfferTheDownloadsPage) {

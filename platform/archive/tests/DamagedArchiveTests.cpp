@@ -2,6 +2,7 @@
 
 #include "platform/archive/ArchiveError.h"
 #include "platform/plist/PropertyList.h"
+#include "tests/support/AllocationMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,47 @@ TEST(DamagedArchive, EveryDamagedInputIsAnError) {
       EXPECT_EQ(result.error().code, static_cast<std::int64_t>(*damaged.expected))
           << damaged.name << ": " << result.error().debugDescription();
     }
+  }
+}
+
+// One large text (or data) and an array of references to it: every
+// reference hands out a copy, so a 270 KB file would decode into a gigabyte.
+// The read stops once the copies reach a few times the file's size.
+TEST(DamagedArchive, SharedTextsAndDataAreChargedByTheirSize) {
+  struct Case {
+    const char* name;
+    Node shared;
+  };
+  const Case cases[] = {
+      {"text", text(std::string(256 * 1024, 'x'))},
+      {"data", Node{Data(256 * 1024, 0xA5)}},
+  };
+  for (const auto& c : cases) {
+    auto archiveWithReferences = [&](std::size_t count) {
+      plist::Array references(count, uid(3));
+      return bytesOf(keyedArchive(dict({{"root", uid(2)}}),
+                                  {text("$null"), classNamed("NSArray"),
+                                   dict({{"$class", uid(1)}, {"NS.objects", Node{references}}}), c.shared}));
+    };
+    const Data hostile = archiveWithReferences(4000);
+    ASSERT_LT(hostile.size(), 300u * 1024) << c.name;
+    tarnovel::test::PeakAllocation peak;
+    auto result = readEverything(hostile);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error().code, static_cast<std::int64_t>(KeyedArchiveError::corruptArchive)) << c.name;
+    EXPECT_NE(result.error().localizedDescription.find("more values than its size allows"), std::string::npos)
+        << result.error().debugDescription();
+    if (tarnovel::test::allocationsAreMetered()) {
+      EXPECT_LT(peak.bytes(), 16u << 20) << c.name;
+    }
+
+    // A few references to it are read.
+    auto modest = KeyedUnarchiver::forReadingFrom(archiveWithReferences(4));
+    ASSERT_TRUE(modest);
+    auto value = modest->read(
+        [](KeyedUnarchiver& coder) { return coder.decodeValue("root", AllowedClasses::anyClass()); });
+    ASSERT_TRUE(value) << value.error().debugDescription();
+    EXPECT_EQ(value->arrayValue()->size(), 4u) << c.name;
   }
 }
 

@@ -452,6 +452,9 @@ TEST(Coding, NaNAndInfinitiesSurvivePropertyListsButNotJSON) {
   EXPECT_TRUE(std::signbit((*back)[3]));
   EXPECT_EQ((*back)[4], 5e-324);
   EXPECT_EQ(decodeFromPropertyList<float>(*encodeToPropertyList(-INFINITY)), -INFINITY);
+  // Trees holding them compare equal after the trip, a NaN date too.
+  const CodingValue tree(CodingValue::Array{CodingValue(NAN), CodingValue(Date{NAN})});
+  EXPECT_EQ(readPropertyList(*writeBinaryPropertyList(tree)), tree);
 
   for (double bad : {double(NAN), double(INFINITY), -double(INFINITY)}) {
     std::map<std::string, std::vector<double>> record = {{"levels", {1, bad}}};

@@ -1,6 +1,7 @@
 #include "platform/plist/PropertyList.h"
 
 #include "platform/plist/tests/support/PropertyListSamples.h"
+#include "tests/support/AllocationMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,37 @@ TEST(PropertyList, DamagedInputIsRefusedWithoutHarm) {
   EXPECT_EQ(modestSharing->get<plist::Array>()->size(), 2u);
   EXPECT_TRUE(plist::read(deepBinary(256), {.maxDepth = 256}));
   EXPECT_TRUE(plist::read(deepBinary(plist::kDefaultMaxDepth)));
+}
+
+// A small file whose shared arrays all end in one large text: each path to
+// the text is a copy of it, so the file asks for 2^30 copies. The read stops
+// once the copies reach a few times the file's size, not at a fixed floor.
+TEST(PropertyList, SharedTextsAreCopiedOnlyInProportionToTheFile) {
+  constexpr int kLevels = 30;
+  std::vector<Data> objects;
+  for (int i = 0; i < kLevels; ++i)
+    objects.push_back({0xA2, static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(i + 1)});
+  Data text{0x5F, 0x11};
+  appendBigEndian(text, 60 * 1024, 2);
+  text.insert(text.end(), 60 * 1024, 'x');
+  objects.push_back(std::move(text));
+  const Data file = craftBinary(objects);
+  ASSERT_LT(file.size(), 62u * 1024);
+
+  tarnovel::test::PeakAllocation peak;
+  auto result = plist::read(file);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, static_cast<std::int64_t>(plist::PropertyListError::corrupt));
+  EXPECT_NE(result.error().localizedDescription.find("multiply"), std::string::npos);
+  if (tarnovel::test::allocationsAreMetered()) {
+    EXPECT_LT(peak.bytes(), 8u << 20);
+  }
+
+  // The same text shared by a few references is read.
+  objects.erase(objects.begin() + 3, objects.end() - 1);
+  objects[2] = {0xA2, 3, 3};
+  auto modest = plist::read(craftBinary(objects));
+  ASSERT_TRUE(modest) << modest.error().debugDescription();
 }
 
 // Every outcome is a value or an error: never a crash, a hang or an

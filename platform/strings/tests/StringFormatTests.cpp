@@ -1,6 +1,8 @@
 #include "platform/strings/StringFormat.h"
 
+#include "platform/core/UTF8.h"
 #include "platform/log/Log.h"
+#include "tests/support/AllocationMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +64,9 @@ TEST(FormatString, Conversions) {
     EXPECT_TRUE(capture.records().empty()) << c.format;
   }
   // The largest precision allowed, on every path that sizes a buffer by it.
-  EXPECT_EQ(formatString("%#.4096g", {1.0}), "1." + std::string(4095, '0'));
-  EXPECT_EQ(formatString("%.4096f", {1e308}).size(), 309u + 1 + 4096);
-  EXPECT_EQ(formatString("%4096d", {1}).size(), 4096u);
+  EXPECT_EQ(formatString("%#.256g", {1.0}), "1." + std::string(255, '0'));
+  EXPECT_EQ(formatString("%.256f", {1e308}).size(), 309u + 1 + 256);
+  EXPECT_EQ(formatString("%256d", {1}).size(), 256u);
 }
 
 TEST(FormatString, BadFormatsCopyTheConversionAndLogOnce) {
@@ -83,6 +85,8 @@ TEST(FormatString, BadFormatsCopyTheConversionAndLogOnce) {
       {"%.*f", {"x", 1.0}, "%.*f"},
       {"%n %k %", {1, 2}, "%n %k %"},
       {"%99999d|%.99999f", {1, 2.0}, "%99999d|%.99999f"},
+      {"%257@|%.257f", {"a", 2.0}, "%257@|%.257f"},
+      {"%1$4096@", {"a"}, "%1$4096@"},
       {"%ll", {1}, "%ll"},
   };
   for (const auto& c : cases) {
@@ -93,4 +97,39 @@ TEST(FormatString, BadFormatsCopyTheConversionAndLogOnce) {
     EXPECT_TRUE(records[0].message.starts_with("*** ERROR: Bad format")) << records[0].message;
     EXPECT_EQ(records[0].level, LogLevel::error);
   }
+}
+
+// A strings-table text can repeat a padded conversion, or one long argument,
+// many times over: the result stays within a few times what went in.
+TEST(FormatString, ResultsStayInProportionToTheFormatAndArguments) {
+  std::string padded;
+  for (int i = 0; i < 100000; ++i) padded += "%1$256@";  // 700 KB asking for 25.6 MB
+  std::string longArgument(1 << 20, 'a');
+  longArgument += "\u00e9";  // a cut must not split the last character
+  std::string repeated;
+  for (int i = 0; i < 1000; ++i) repeated += "%1$@";  // 4 KB asking for 1 GB
+  struct Case {
+    const char* name;
+    std::string format;
+    std::string argument;
+  };
+  const Case cases[] = {
+      {"padded conversions", padded, "x"},
+      {"one long argument repeated", repeated, longArgument},
+  };
+  for (const auto& c : cases) {
+    LogCapture capture;
+    tarnovel::test::PeakAllocation peak;
+    const std::string result = formatString(c.format, {c.argument});
+    const std::size_t limit = 64 * 1024 + 4 * (c.format.size() + c.argument.size());
+    EXPECT_LE(result.size(), limit) << c.name;
+    EXPECT_GT(result.size(), limit - 4) << c.name;
+    EXPECT_TRUE(isValidUTF8(result)) << c.name;
+    if (tarnovel::test::allocationsAreMetered()) {
+      EXPECT_LT(peak.bytes(), 4 * limit) << c.name;
+    }
+    EXPECT_TRUE(capture.contains("a result longer than")) << c.name;
+  }
+  // Within the limit, an argument may be used more than once.
+  EXPECT_EQ(formatString("%1$@, %1$@ and %1$@", {longArgument}).size(), 3 * longArgument.size() + 7);
 }
