@@ -177,6 +177,9 @@ TEST_F(ListAndCellScreenshotTests, DarkOutlineInItsStates) {
   QTest::mouseClick(rowView(2), Qt::RightButton, Qt::NoModifier, QPoint(40, 10));
   processEvents();
   EXPECT_EQ(outline->contextMenuRow(), 2);
+  // The ring shows over the selection plate (its left side, mid-row).
+  const QPoint ringPoint = rowView(2)->mapTo(window, QPoint(11, rowView(2)->height() / 2));
+  EXPECT_EQ(window->grab().toImage().pixelColor(ringPoint), QColor(Qt::white));
   shoot(window, "DarkOutline-context-menu");
   menu->cancelTracking();
   processEvents();
