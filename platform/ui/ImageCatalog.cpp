@@ -173,6 +173,7 @@ const std::vector<std::string>& ImageCatalog::symbolNames() {
       "chevron.backward.2",
       "chevron.down",
       "chevron.forward.2",
+      "chevron.left",
       "chevron.left.2",
       "chevron.right",
       "chevron.right.2",
