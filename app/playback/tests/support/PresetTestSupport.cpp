@@ -111,7 +111,7 @@ std::shared_ptr<Preset> PresetContentTest::presetWith(
 
 std::optional<std::string> PresetContentTest::nameOf(const std::vector<std::pair<std::string, Write>>& writes,
                                                      const std::vector<std::shared_ptr<Effect>>& effects) {
-  return defaultPresetName(*presetWith(writes, effects));
+  return presetWith(writes, effects)->defaultName();
 }
 
 std::shared_ptr<Fixture> TestProject::fixture(std::string_view shortName) const {
