@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 #include <random>
 
@@ -158,8 +159,14 @@ TEST_F(SamplePresetsTest, TheMovingHeadsPositionsAndMovements) {
   EXPECT_EQ(*movement[0]->parameters()->at("movementPathIdentifier").stringValue(), "builtin.010");
   EXPECT_EQ(movement[0]->parameters()->at("duration").doubleValue(), 10.0);
   EXPECT_EQ(movement[0]->extent().fixtureCount(), 2u);
-  // Each preset is one undo step of the whole creation.
-  EXPECT_FALSE(delegate->inserted.empty());
+  // The list hears of the group first and then of each preset, in order.
+  auto heard = std::find(delegate->inserted.begin(), delegate->inserted.end(), positions->name());
+  ASSERT_NE(heard, delegate->inserted.end());
+  std::vector<std::string> presetNames;
+  for (const auto& node : positions->childNodes()) presetNames.push_back(node->name());
+  EXPECT_EQ(std::vector<std::string>(
+                heard + 1, heard + 1 + std::min<std::ptrdiff_t>(5, delegate->inserted.end() - heard - 1)),
+            presetNames);
 }
 
 TEST_F(SamplePresetsTest, ADimmerGetsIntensityPresetsOnly) {
