@@ -148,7 +148,8 @@ const QCursor& whiteResizeDiagonallyDownCursor() {
 const QCursor& whiteResizeCursorWithAngle(double degrees) {
   static std::optional<double> lastAngle;
   static QCursor last;
-  if (!lastAngle || *lastAngle != degrees) {
+  // A degree either way is the same cursor.
+  if (!lastAngle || std::abs(*lastAngle - degrees) > 1) {
     last = makeCursor(ZQCursorShape::resizeArrow, 26, degrees, 0.7);
     lastAngle = degrees;
   }

@@ -4,7 +4,8 @@
 // with a black outline over a soft shadow (resize arrows at any angle, bold
 // resize arrows, a plus sign, a four-way arrow, elevator arrows) and a thin
 // blue crosshair. Each is made on first use and kept; the angle-dependent
-// one keeps the last angle asked for.
+// one keeps the last cursor and makes a new one only for an angle more than a
+// degree away from it.
 //
 //   view->setCursor(ZQCursors::whiteResizeCursorWithAngle(handleAngle));
 //

@@ -61,10 +61,10 @@ TEST_F(CursorsTests, ShapesAreWhiteOutlinedAndTurnWithTheirAngle) {
         darkest = std::min(darkest, horizontal.pixelColor(x, y).value());
   EXPECT_LT(darkest, 140);
 
-  const QCursor& first = ZQCursors::whiteResizeCursorWithAngle(30);
-  const qint64 key = first.pixmap().cacheKey();
-  EXPECT_EQ(ZQCursors::whiteResizeCursorWithAngle(30).pixmap().cacheKey(), key);  // the same angle: kept
-  EXPECT_NE(ZQCursors::whiteResizeCursorWithAngle(60).pixmap().cacheKey(), key);
+  // 30, then 30.5 (within a degree: the same), then 32: two cursors.
+  const qint64 first = ZQCursors::whiteResizeCursorWithAngle(30).pixmap().cacheKey();
+  EXPECT_EQ(ZQCursors::whiteResizeCursorWithAngle(30.5).pixmap().cacheKey(), first);
+  EXPECT_NE(ZQCursors::whiteResizeCursorWithAngle(32).pixmap().cacheKey(), first);
 }
 
 TEST_F(CursorsTests, EveryCursor) {
