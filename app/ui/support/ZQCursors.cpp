@@ -1,5 +1,7 @@
 #include "app/ui/support/ZQCursors.h"
 
+#include "platform/log/Assert.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PaintHelpers.h"
 
 #include <QtGui/QPainter>
@@ -32,6 +34,23 @@ QCursor makeCursor(ZQCursorShape shape, double side, double degrees, double shad
   const QImage image = ZQDrawnCursorImage(shape, QSizeF(side, side), degrees, shadowAlpha);
   const int hot = static_cast<int>(side / 2);
   return QCursor(QPixmap::fromImage(image), hot, hot);
+}
+
+QImage catalogueImage(const char* name, bool required) {
+  const platform::ui::Image image = platform::ui::Image::named(name);
+  if (!image) {
+    if (required) platform::fatal(std::string("The cursor picture \"") + name + "\" is missing");
+    return {};
+  }
+  return image.render(image.size());
+}
+
+// A catalogue picture with its hot spot at its centre (or the given point).
+QCursor imageCursor(const char* name, std::optional<QPoint> hotSpot = std::nullopt, bool required = false) {
+  const QImage image = catalogueImage(name, required);
+  if (image.isNull()) return QCursor(Qt::ArrowCursor);
+  const QPoint hot = hotSpot.value_or(QPoint(image.width() / 2, image.height() / 2));
+  return QCursor(QPixmap::fromImage(image), hot.x(), hot.y());
 }
 
 }  // namespace
@@ -193,6 +212,78 @@ const QCursor& coloredCrosshairCursor() {
     // The hot spot (7.5, 7.5) falls on the pixel the two lines share.
     return QCursor(QPixmap::fromImage(image), 7, 7);
   }();
+  return cursor;
+}
+
+const QCursor& resizeHorizontallyCursor() {
+  static const QCursor cursor = imageCursor("Cursor-ResizeH");
+  return cursor;
+}
+
+const QCursor& resizeVerticallyCursor() {
+  static const QCursor cursor = imageCursor("Cursor-ResizeV");
+  return cursor;
+}
+
+const QCursor& resizeDiagonallyUpCursor() {
+  static const QCursor cursor = imageCursor("Cursor-ResizeDiagUp");
+  return cursor;
+}
+
+const QCursor& resizeDiagonallyDownCursor() {
+  static const QCursor cursor = imageCursor("Cursor-ResizeDiagDown");
+  return cursor;
+}
+
+const QCursor& moveCursor() {
+  static const QCursor cursor = imageCursor("Cursor-Move");
+  return cursor;
+}
+
+const QCursor& whiteRotationCursorWithAngle(double degrees) {
+  static std::optional<double> lastAngle;
+  static QCursor last;
+  if (lastAngle && std::abs(*lastAngle - degrees) <= 1) return last;
+  const QImage picture = catalogueImage("Cursors/WhiteRotation", false);
+  if (picture.isNull()) return last = QCursor(Qt::ArrowCursor);
+  // Room for the turned picture and its shadow: 6 more each way.
+  const QSize size = picture.size() + QSize(6, 6);
+  QImage turned(size, QImage::Format_ARGB32_Premultiplied);
+  turned.fill(Qt::transparent);
+  {
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(size.width() / 2.0, size.height() / 2.0);
+    painter.rotate(-degrees);  // anticlockwise on screen
+    painter.drawImage(QPointF(-picture.width() / 2.0, -picture.height() / 2.0), picture);
+  }
+  QImage result(size, QImage::Format_ARGB32_Premultiplied);
+  result.fill(Qt::transparent);
+  {
+    QPainter painter(&result);
+    painter.setOpacity(0.5);
+    painter.drawImage(QPointF(0, 1),
+                      platform::ui::tintedImage(platform::ui::blurredAlpha(turned, 3), Qt::black));
+    painter.setOpacity(1);
+    painter.drawImage(QPointF(0, 0), turned);
+  }
+  last = QCursor(QPixmap::fromImage(result), size.width() / 2, size.height() / 2);
+  lastAngle = degrees;
+  return last;
+}
+
+const QCursor& whiteControlPointCursor() {
+  static const QCursor cursor = imageCursor("Cursors/WhiteControlPoint", QPoint(3, 3));
+  return cursor;
+}
+
+const QCursor& getInfoCursor() {
+  static const QCursor cursor = imageCursor("Cursors/GetInfo", QPoint(13, 11), true);
+  return cursor;
+}
+
+const QCursor& showPropertiesCursor() {
+  static const QCursor cursor = imageCursor("Cursors/ShowProperties", QPoint(13, 11), true);
   return cursor;
 }
 

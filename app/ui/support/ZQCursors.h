@@ -40,6 +40,17 @@ const QCursor& whiteCrosshairCursor();
 const QCursor& whiteMoveCursor();
 const QCursor& whiteElevatorArrowsCursor();
 const QCursor& coloredCrosshairCursor();
+// Pictures of the catalogue.
+const QCursor& resizeHorizontallyCursor();
+const QCursor& resizeVerticallyCursor();
+const QCursor& resizeDiagonallyUpCursor();
+const QCursor& resizeDiagonallyDownCursor();
+const QCursor& moveCursor();
+const QCursor& whiteRotationCursorWithAngle(double degrees);
+const QCursor& whiteControlPointCursor();
+// A missing picture stops the program: these two are part of the application.
+const QCursor& getInfoCursor();
+const QCursor& showPropertiesCursor();
 }  // namespace ZQCursors
 
 }  // namespace tarnovel

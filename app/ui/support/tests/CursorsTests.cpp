@@ -31,6 +31,12 @@ TEST_F(CursorsTests, HotSpotsSitAtTheShapesCentres) {
       {"move", ZQCursors::whiteMoveCursor(), {26, 26}, {13, 13}},
       {"elevator", ZQCursors::whiteElevatorArrowsCursor(), {24, 24}, {12, 12}},
       {"coloured crosshair", ZQCursors::coloredCrosshairCursor(), {15, 15}, {7, 7}},
+      {"resize H picture", ZQCursors::resizeHorizontallyCursor(), {24, 24}, {12, 12}},
+      {"move picture", ZQCursors::moveCursor(), {24, 24}, {12, 12}},
+      {"control point", ZQCursors::whiteControlPointCursor(), {20, 20}, {3, 3}},
+      {"get info", ZQCursors::getInfoCursor(), {26, 26}, {13, 11}},
+      {"show properties", ZQCursors::showPropertiesCursor(), {26, 26}, {13, 11}},
+      {"rotation", ZQCursors::whiteRotationCursorWithAngle(0), {26, 26}, {13, 13}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.cursor.pixmap().size(), c.size) << c.name;
@@ -80,6 +86,15 @@ TEST_F(CursorsTests, EveryCursor) {
       {"move", [] -> const QCursor& { return ZQCursors::whiteMoveCursor(); }},
       {"elevator", [] -> const QCursor& { return ZQCursors::whiteElevatorArrowsCursor(); }},
       {"blue cross", [] -> const QCursor& { return ZQCursors::coloredCrosshairCursor(); }},
+      {"pic H", [] -> const QCursor& { return ZQCursors::resizeHorizontallyCursor(); }},
+      {"pic V", [] -> const QCursor& { return ZQCursors::resizeVerticallyCursor(); }},
+      {"pic up", [] -> const QCursor& { return ZQCursors::resizeDiagonallyUpCursor(); }},
+      {"pic down", [] -> const QCursor& { return ZQCursors::resizeDiagonallyDownCursor(); }},
+      {"pic move", [] -> const QCursor& { return ZQCursors::moveCursor(); }},
+      {"rotate 30°", [] -> const QCursor& { return ZQCursors::whiteRotationCursorWithAngle(30); }},
+      {"ctrl point", [] -> const QCursor& { return ZQCursors::whiteControlPointCursor(); }},
+      {"get info", [] -> const QCursor& { return ZQCursors::getInfoCursor(); }},
+      {"properties", [] -> const QCursor& { return ZQCursors::showPropertiesCursor(); }},
   };
   QImage sheet(static_cast<int>(cursors.size()) * 60, 70, QImage::Format_ARGB32_Premultiplied);
   sheet.fill(QColor(90, 90, 90));
