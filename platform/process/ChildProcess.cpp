@@ -148,7 +148,9 @@ std::expected<std::shared_ptr<ChildProcess>, Error> ChildProcess::launch(ChildPr
 ChildProcess::ChildProcess(std::shared_ptr<State> state) : state_(std::move(state)) {}
 ChildProcess::~ChildProcess() = default;
 
-pid_t ChildProcess::processIdentifier() const { return state_->pid; }
+pid_t ChildProcess::processIdentifier() const {
+  return state_->pid;
+}
 
 bool ChildProcess::isRunning() const {
   std::lock_guard lock(state_->mutex);
@@ -197,6 +199,8 @@ std::vector<ProcessInfo> listProcesses() {
   return processes;
 }
 
-bool sendSignalToProcess(pid_t pid, int signal) { return pid > 0 && ::kill(pid, signal) == 0; }
+bool sendSignalToProcess(pid_t pid, int signal) {
+  return pid > 0 && ::kill(pid, signal) == 0;
+}
 
 }  // namespace tarnovel::platform

@@ -97,8 +97,8 @@ class ChildProcess {
 // One process of the system as /proc shows it.
 struct ProcessInfo {
   pid_t pid = 0;
-  std::filesystem::path executable;        // empty when it cannot be read
-  std::vector<std::string> commandLine;    // empty when it cannot be read
+  std::filesystem::path executable;      // empty when it cannot be read
+  std::vector<std::string> commandLine;  // empty when it cannot be read
 };
 
 // Every process whose executable path can be read.

@@ -42,7 +42,8 @@ std::shared_ptr<ChildProcess> launchShell(const std::string& script, Collected* 
   options.executable = "/bin/sh";
   options.arguments = {"-c", script};
   options.runAs = runAs;
-  if (stderrText) options.onStandardError = [stderrText](std::string_view bytes) { stderrText->append(bytes); };
+  if (stderrText)
+    options.onStandardError = [stderrText](std::string_view bytes) { stderrText->append(bytes); };
   auto child = ChildProcess::launch(std::move(options));
   EXPECT_TRUE(child.has_value()) << (child ? "" : child.error().debugDescription());
   return child ? *child : nullptr;
@@ -96,7 +97,8 @@ TEST(ChildProcess, TheChildStartsWithDefaultSignalDispositions) {
   ASSERT_TRUE(child);
   ASSERT_TRUE(child->sendSignal(SIGINT));
   ASSERT_TRUE(child->waitUntilExit(10)) << "the child ignored SIGINT";
-  EXPECT_EQ(child->terminationStatus(), (ChildProcessStatus{ChildProcessStatus::Reason::uncaughtSignal, SIGINT}));
+  EXPECT_EQ(child->terminationStatus(),
+            (ChildProcessStatus{ChildProcessStatus::Reason::uncaughtSignal, SIGINT}));
 }
 
 TEST(ChildProcess, StandardErrorReachesTheHandlerAndStandardOutputDoesNot) {

@@ -1,0 +1,299 @@
+// The OLA controller against a real olad of the test's own: start on the
+// first free port, frames read back through a second OLA client, DMX input
+// from a second client, and the restart policy after olad is killed.
+
+#include "app/dmx/WKDMXBuffer.h"
+#include "app/dmx/ZQDMXFrameSender.h"
+#include "app/dmx/ZQOLAAlerts.h"
+#include "app/dmx/ZQOLAClientRunner.h"
+#include "app/dmx/ZQOLAController.h"
+#include "app/dmx/ZQOLAObserver.h"
+#include "app/dmx/ZQOLAPatcher.h"
+#include "app/dmx/tests/OLATestSupport.h"
+#include "platform/dispatch/TimerSource.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+using namespace tarnovel;
+using namespace tarnovel::test;
+
+namespace {
+
+constexpr std::int64_t kOutputUniverse = 1;
+constexpr std::int64_t kInputUniverse = 7;
+
+// The document's side, as the DMX output coordinator will do it: one output
+// universe on the dummy device, one input universe observed.
+class TestCoordinator final : public ZQDMXOutputCoordination {
+ public:
+  explicit TestCoordinator(ZQOLAController& controller) : controller_(controller) {}
+
+  void patchUniverses(std::move_only_function<void()> completion) override {
+    descriptors_ = {DMXUniversePatchingDescriptor{.universeIndex = kOutputUniverse,
+                                                  .plugInID = 1,
+                                                  .direction = 1,
+                                                  .lastKnownDeviceName = "Dummy Device"}};
+    controller_.OLAPatcher()->patchUniverses(descriptors_,
+                                             [this, completion = std::move(completion)]() mutable {
+                                               ++patchRuns;
+                                               completion();
+                                             });
+  }
+  void unpatchUniverses(std::move_only_function<void()> completion) override {
+    controller_.OLAPatcher()->unpatchEverything(std::move(completion));
+  }
+  void updateErrorsAfterPatching(bool showErrors) override { errorUpdates.push_back(showErrors); }
+  void startObservingUniverses(std::move_only_function<void()> completion) override {
+    controller_.OLAObserver()->startObservingUniverses({kInputUniverse},
+                                                       [this, completion = std::move(completion)]() mutable {
+                                                         ++observingRuns;
+                                                         if (completion) completion();
+                                                       });
+  }
+  void updateObservingUniverses(std::move_only_function<void()> completion) override {
+    controller_.OLAObserver()->stopObservingUniverses({kInputUniverse}, std::move(completion));
+  }
+
+  int patchRuns = 0;
+  int observingRuns = 0;
+  std::vector<bool> errorUpdates;
+
+ private:
+  ZQOLAController& controller_;
+  std::vector<DMXUniversePatchingDescriptor> descriptors_;
+};
+
+struct RecordedEvents final : DMXInputEventHandler {
+  std::vector<std::tuple<std::int64_t, std::uint64_t, std::uint8_t, std::uint64_t>> events;
+  void handleDMXEvent(std::int64_t universe, std::uint64_t channel, std::uint8_t value,
+                      std::uint64_t changeIndex) override {
+    events.emplace_back(universe, channel, value, changeIndex);
+  }
+};
+
+// A second OLA client, as another program would be.
+class SecondClient {
+ public:
+  SecondClient(ZQOLALog& log, std::uint16_t port)
+      : runner_(ZQOLAClientRunner::make(platform::Scheduler::real(), log)) {
+    runner_->runOnPort(port);
+    runMainUntil([&] { return runner_->state() == 1; }, 10);
+  }
+  ~SecondClient() {
+    if (runner_->terminate()) runMainUntil([&] { return runner_->state() == 0; }, 10);
+  }
+  bool isRunning() const { return runner_->state() == 1; }
+
+  // The frame olad holds for the universe, read on the main thread.
+  std::optional<std::vector<std::uint8_t>> fetch(std::int64_t universe) {
+    auto result = std::make_shared<std::optional<std::vector<std::uint8_t>>>();
+    auto done = std::make_shared<bool>(false);
+    runner_->doOnClientThread([client = runner_->client(), universe, result, done] {
+      client->fetchDMXFromUniverse(
+          static_cast<std::uint32_t>(universe),
+          [result, done](const WKResult& answer, const WKDMXMetadata&, WKDMXBuffer& buffer) {
+            std::vector<std::uint8_t> bytes;
+            if (answer.success && buffer.rawData())
+              bytes.assign(buffer.rawData(), buffer.rawData() + buffer.length());
+            platform::Scheduler::real().mainQueue()->async([result, done, bytes] {
+              *result = bytes;
+              *done = true;
+            });
+          });
+    });
+    runMainUntil([&] { return *done; }, 5);
+    return *result;
+  }
+
+  void send(const std::vector<std::uint8_t>& frame, std::int64_t universe) {
+    runner_->doOnClientThread([client = runner_->client(), frame, universe] {
+      WKDMXBuffer buffer(frame.data(), static_cast<std::uint32_t>(frame.size()));
+      client->sendDMX(buffer, static_cast<std::uint32_t>(universe));
+    });
+  }
+
+ private:
+  std::shared_ptr<ZQOLAClientRunner> runner_;
+};
+
+std::vector<std::uint8_t> frameWith(std::uint8_t seed) {
+  std::vector<std::uint8_t> frame(512);
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(seed + i * 7);
+  return frame;
+}
+
+class ZQOLAControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    controller = ZQOLAController::make(platform::Scheduler::real(), log, defaults,
+                                       testServerEnvironment(folder.path()));
+    useOnlyTheDummyPlugIn(*controller->OLAConfigurator());
+    controller->OLARunner().selfDrivenServerPorts = {freePort(), freePort(), freePort()};
+    coordinator = std::make_shared<TestCoordinator>(*controller);
+    controller->setOutputCoordinator(coordinator);
+    controller->setAlertPresenter(alerts);
+    controller->OLAObserver()->setEventHandler(events);
+  }
+
+  void TearDown() override {
+    stopFrames();
+    if (controller->state() == 1) {
+      controller->terminate();
+      EXPECT_TRUE(runMainUntil([&] { return controller->state() == 0; }, 15));
+    }
+  }
+
+  bool startAndPatch() {
+    controller->startUp(nullptr, ZQOLAController::kSkipUSBDriverCheck);
+    return runMainUntil([&] { return controller->state() == 1 && coordinator->observingRuns > 0; }, 15);
+  }
+
+  // Frames at the universe rate (40 Hz) from a queue other than the main one,
+  // as the DMX pulse sends them.
+  void startFrames(std::uint8_t seed) {
+    stopFrames();
+    frame = frameWith(seed);
+    timer = platform::TimerSource::make(platform::Scheduler::real().globalQueue());
+    timer->scheduleRepeating(platform::Scheduler::real().now(), 25'000'000);
+    timer->setEventHandler([this, bytes = frame] {
+      controller->sendDMXFrame(bytes.data(), static_cast<std::uint32_t>(bytes.size()), kOutputUniverse);
+    });
+    timer->activate();
+  }
+  void stopFrames() {
+    if (timer) timer->cancel();
+    timer.reset();
+  }
+
+  TestFolder folder;
+  ZQOLALog log{folder.path() / "Tarnovel OLA.log"};
+  platform::Defaults defaults{folder.path() / "settings.plist"};
+  std::shared_ptr<ZQOLAController> controller;
+  std::shared_ptr<TestCoordinator> coordinator;
+  std::shared_ptr<ZQOLAHeadlessAlertPolicy> alerts = std::make_shared<ZQOLAHeadlessAlertPolicy>();
+  std::shared_ptr<RecordedEvents> events = std::make_shared<RecordedEvents>();
+  std::shared_ptr<platform::TimerSource> timer;
+  std::vector<std::uint8_t> frame;
+};
+
+}  // namespace
+
+TEST_F(ZQOLAControllerTest, FramesReachTheDummyUniverseAndReadBackThroughASecondClient) {
+  ASSERT_TRUE(startAndPatch()) << "OLA did not start; see " << log.path();
+  EXPECT_EQ(controller->runMode(), 0);
+  EXPECT_EQ(controller->serverRunner()->port(), controller->OLARunner().selfDrivenServerPorts.front());
+  EXPECT_EQ(controller->OLAPatcher()->patchingInfoForUniverse(kOutputUniverse),
+            (ZQUniversePatchingInfo{1, {}}));
+  EXPECT_EQ(coordinator->errorUpdates, std::vector<bool>{true})
+      << "the first start shows its patching errors";
+
+  startFrames(3);
+  SecondClient reader(log, controller->serverRunner()->port());
+  ASSERT_TRUE(reader.isRunning());
+  std::optional<std::vector<std::uint8_t>> seen;
+  EXPECT_TRUE(runMainUntil([&] { return (seen = reader.fetch(kOutputUniverse)) == frame; }, 5));
+  EXPECT_EQ(seen, frame);
+  EXPECT_GT(controller->frameSender().framesSent(), 0u);
+
+  // The controller's own fetch reads the same frame.
+  std::optional<std::vector<std::uint8_t>> fetched;
+  bool answered = false;
+  controller->fetchDMXInputDataForUniverseIndex(kOutputUniverse, [&](auto bytes) {
+    platform::Scheduler::real().mainQueue()->async([&, bytes] {
+      fetched = bytes;
+      answered = true;
+    });
+  });
+  ASSERT_TRUE(runMainUntil([&] { return answered; }, 5));
+  EXPECT_EQ(fetched, frame);
+}
+
+TEST_F(ZQOLAControllerTest, DMXInputFromASecondClientGivesOneEventPerChangedChannel) {
+  ASSERT_TRUE(startAndPatch());
+  SecondClient sender(log, controller->serverRunner()->port());
+  std::vector<std::uint8_t> input(512, 0);
+  input[0] = 255;
+  input[9] = 255;
+  sender.send(input, kInputUniverse);
+  ASSERT_TRUE(runMainUntil([&] { return events->events.size() >= 2; }, 5));
+  using Event = std::tuple<std::int64_t, std::uint64_t, std::uint8_t, std::uint64_t>;
+  EXPECT_EQ(events->events, (std::vector<Event>{{kInputUniverse, 0, 255, 0}, {kInputUniverse, 9, 255, 1}}));
+
+  input[9] = 10;
+  sender.send(input, kInputUniverse);
+  ASSERT_TRUE(runMainUntil([&] { return events->events.size() >= 3; }, 5));
+  EXPECT_EQ(events->events.back(), (Event{kInputUniverse, 9, 10, 0}));
+}
+
+TEST_F(ZQOLAControllerTest, StartsOnTheNextPortWhenAnotherProgramHoldsTheFirst) {
+  TakenPort taken;
+  const std::uint16_t next = freePort();
+  controller->OLARunner().selfDrivenServerPorts = {taken.port(), next};
+  ASSERT_TRUE(startAndPatch()) << "OLA did not start; see " << log.path();
+  EXPECT_EQ(controller->serverRunner()->port(), next);
+  EXPECT_TRUE(alerts->shown().empty());
+}
+
+TEST_F(ZQOLAControllerTest, EveryPortTakenFailsWithCode20AndTheLaunchAlert) {
+  TakenPort first;
+  TakenPort second;
+  controller->OLARunner().selfDrivenServerPorts = {first.port(), second.port()};
+  bool completed = false;
+  controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
+  ASSERT_TRUE(runMainUntil([&] { return completed; }, 15));
+  EXPECT_EQ(controller->state(), 0);
+  ASSERT_EQ(alerts->shown().size(), 1u);
+  EXPECT_EQ(alerts->shown().front().messageKey, "OLAServerFailedToLaunchAlert-Message");
+}
+
+TEST_F(ZQOLAControllerTest, AKilledServerIsRestartedOnceWithinAMinute) {
+  ASSERT_TRUE(startAndPatch());
+  startFrames(11);
+  {
+    SecondClient reader(log, controller->serverRunner()->port());
+    ASSERT_TRUE(runMainUntil([&] { return reader.fetch(kOutputUniverse) == frame; }, 5));
+  }
+
+  // First death: restarted, and frames flow again within two seconds.
+  const pid_t first = controller->serverRunner()->processIdentifier();
+  ASSERT_GT(first, 0);
+  const platform::HostTime killedAt = platform::Scheduler::real().now();
+  ASSERT_EQ(::kill(first, SIGKILL), 0);
+  startFrames(42);
+  ASSERT_TRUE(runMainUntil(
+      [&] {
+        return controller->state() == 1 && controller->serverRunner()->processIdentifier() != first &&
+               coordinator->patchRuns >= 2;
+      },
+      10));
+  std::optional<std::vector<std::uint8_t>> seen;
+  {
+    SecondClient reader(log, controller->serverRunner()->port());
+    runMainUntil([&] { return (seen = reader.fetch(kOutputUniverse)) == frame; }, 5);
+  }
+  const double seconds = double(platform::Scheduler::real().now() - killedAt) / 1e9;
+  EXPECT_EQ(seen, frame);
+  EXPECT_LT(seconds, 2.0) << "frames took that long to flow again";
+  EXPECT_GT(controller->lastOLARestartTimestamp(), 0.0);
+  EXPECT_EQ(coordinator->errorUpdates, (std::vector<bool>{true, false}))
+      << "only the first start shows errors";
+  EXPECT_TRUE(alerts->shown().empty());
+
+  // Second death within 60 seconds of that restart: not restarted, the user is told.
+  ASSERT_EQ(::kill(controller->serverRunner()->processIdentifier(), SIGKILL), 0);
+  ASSERT_TRUE(runMainUntil([&] { return !alerts->shown().empty(); }, 10));
+  EXPECT_EQ(alerts->shown().front().messageKey, "SelfDrivenOLAServerDiedAlert-Message");
+  EXPECT_EQ(controller->state(), 0);
+  EXPECT_EQ(controller->OLARunner().state(), 0);
+  EXPECT_EQ(controller->serverRunner()->processIdentifier(), 0);
+  EXPECT_FALSE(controller->frameSender().isAttached()) << "frames must drop while no client loop exists";
+}
