@@ -87,6 +87,7 @@ class ZQOLAController final : public ZQOLARunnerOwner, public std::enable_shared
   // Frames and client-thread work (any thread).
   void sendDMXFrame(const std::uint8_t* bytes, std::uint32_t length, std::int64_t universe);
   bool doOnClientThread(platform::Work block);
+  // The timeout calls are made on the client thread (inside doOnClientThread).
   std::uintptr_t registerRepeatingTimeoutOnClientThread(double interval, std::function<bool()> block);
   void unregisterTimeoutOnClientThread(std::uintptr_t handle);
   // The last frame OLA holds for the universe, on the client thread; none at
