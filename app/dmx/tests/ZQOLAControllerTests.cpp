@@ -2,6 +2,7 @@
 // first free port, frames read back through a second OLA client, DMX input
 // from a second client, and the restart policy after olad is killed.
 
+#include "app/dmx/DMXOutputCoordinator.h"
 #include "app/dmx/WKDMXBuffer.h"
 #include "app/dmx/ZQDMXFrameSender.h"
 #include "app/dmx/ZQOLAAlerts.h"
@@ -31,45 +32,29 @@ namespace {
 constexpr std::int64_t kOutputUniverse = 1;
 constexpr std::int64_t kInputUniverse = 7;
 
-// The document's side, as the DMX output coordinator will do it: one output
-// universe on the dummy device, one input universe observed.
-class TestCoordinator final : public ZQDMXOutputCoordination {
+// The current document as the document model will give it: one output
+// universe on the dummy device, one input universe.
+class TestDocument final : public DMXOutputDocumentSource {
  public:
-  explicit TestCoordinator(ZQOLAController& controller) : controller_(controller) {}
+  std::optional<std::vector<DMXUniverseSummary>> currentDMXUniverses() const override {
+    return std::vector<DMXUniverseSummary>{{kOutputUniverse, 1, 1, "Dummy Device"},
+                                           {kInputUniverse, 0, 0, {}}};
+  }
+  std::vector<DMXUniversePatchingDescriptor> currentPatchingDescriptors() const override {
+    return {DMXUniversePatchingDescriptor{.universeIndex = kOutputUniverse,
+                                          .plugInID = 1,
+                                          .direction = 1,
+                                          .lastKnownDeviceName = "Dummy Device"},
+            DMXUniversePatchingDescriptor{.universeIndex = kInputUniverse, .plugInID = 0, .direction = 0}};
+  }
+};
 
-  void patchUniverses(std::move_only_function<void()> completion) override {
-    descriptors_ = {DMXUniversePatchingDescriptor{.universeIndex = kOutputUniverse,
-                                                  .plugInID = 1,
-                                                  .direction = 1,
-                                                  .lastKnownDeviceName = "Dummy Device"}};
-    controller_.OLAPatcher()->patchUniverses(descriptors_,
-                                             [this, completion = std::move(completion)]() mutable {
-                                               ++patchRuns;
-                                               completion();
-                                             });
-  }
-  void unpatchUniverses(std::move_only_function<void()> completion) override {
-    controller_.OLAPatcher()->unpatchEverything(std::move(completion));
-  }
-  void updateErrorsAfterPatching(bool showErrors) override { errorUpdates.push_back(showErrors); }
-  void startObservingUniverses(std::move_only_function<void()> completion) override {
-    controller_.OLAObserver()->startObservingUniverses({kInputUniverse},
-                                                       [this, completion = std::move(completion)]() mutable {
-                                                         ++observingRuns;
-                                                         if (completion) completion();
-                                                       });
-  }
-  void updateObservingUniverses(std::move_only_function<void()> completion) override {
-    controller_.OLAObserver()->stopObservingUniverses({kInputUniverse}, std::move(completion));
-  }
-
-  int patchRuns = 0;
-  int observingRuns = 0;
-  std::vector<bool> errorUpdates;
-
- private:
-  ZQOLAController& controller_;
-  std::vector<DMXUniversePatchingDescriptor> descriptors_;
+// The main window's errors list.
+struct RecordedErrors final : PatchingErrorsPresenter {
+  std::vector<std::size_t> published;  // item counts
+  int shown = 0;
+  void setDMXErrorItems(std::vector<PatchingErrorItem> items) override { published.push_back(items.size()); }
+  void showPatchingErrorsIfApplicable() override { ++shown; }
 };
 
 struct RecordedEvents final : DMXInputEventHandler {
@@ -138,7 +123,9 @@ class ZQOLAControllerTest : public ::testing::Test {
                                        testServerEnvironment(folder.path()));
     useOnlyTheDummyPlugIn(*controller->OLAConfigurator());
     controller->OLARunner().selfDrivenServerPorts = {freePort(), freePort(), freePort()};
-    coordinator = std::make_shared<TestCoordinator>(*controller);
+    coordinator = std::make_shared<DMXOutputCoordinator>(controller);
+    coordinator->setDocumentSource(document);
+    coordinator->setErrorsPresenter(errors);
     controller->setOutputCoordinator(coordinator);
     controller->setAlertPresenter(alerts);
     controller->OLAObserver()->setEventHandler(events);
@@ -154,7 +141,13 @@ class ZQOLAControllerTest : public ::testing::Test {
 
   bool startAndPatch() {
     controller->startUp(nullptr, ZQOLAController::kSkipUSBDriverCheck);
-    return runMainUntil([&] { return controller->state() == 1 && coordinator->observingRuns > 0; }, 15);
+    return runMainUntil(
+        [&] { return controller->state() == 1 && !errors->published.empty() && isObserving(); }, 15);
+  }
+
+  bool isObserving() const {
+    return coordinator->currentObservedUniverses() == std::vector<std::int64_t>{kInputUniverse} &&
+           !controller->OLAObserver()->isBusy();
   }
 
   // Frames at the universe rate (40 Hz) from a queue other than the main one,
@@ -178,7 +171,9 @@ class ZQOLAControllerTest : public ::testing::Test {
   ZQOLALog log{folder.path() / "Tarnovel OLA.log"};
   platform::Defaults defaults{folder.path() / "settings.plist"};
   std::shared_ptr<ZQOLAController> controller;
-  std::shared_ptr<TestCoordinator> coordinator;
+  std::shared_ptr<TestDocument> document = std::make_shared<TestDocument>();
+  std::shared_ptr<RecordedErrors> errors = std::make_shared<RecordedErrors>();
+  std::shared_ptr<DMXOutputCoordinator> coordinator;
   std::shared_ptr<ZQOLAHeadlessAlertPolicy> alerts = std::make_shared<ZQOLAHeadlessAlertPolicy>();
   std::shared_ptr<RecordedEvents> events = std::make_shared<RecordedEvents>();
   std::shared_ptr<platform::TimerSource> timer;
@@ -193,8 +188,11 @@ TEST_F(ZQOLAControllerTest, FramesReachTheDummyUniverseAndReadBackThroughASecond
   EXPECT_EQ(controller->serverRunner()->port(), controller->OLARunner().selfDrivenServerPorts.front());
   EXPECT_EQ(controller->OLAPatcher()->patchingInfoForUniverse(kOutputUniverse),
             (ZQUniversePatchingInfo{1, {}}));
-  EXPECT_EQ(coordinator->errorUpdates, std::vector<bool>{true})
-      << "the first start shows its patching errors";
+  EXPECT_EQ(errors->published, std::vector<std::size_t>{0});
+  EXPECT_EQ(errors->shown, 1) << "the first start shows its patching errors";
+  ASSERT_TRUE(coordinator->currentPatchingDescriptors());
+  EXPECT_EQ(coordinator->currentPatchingDescriptors()->front().portID, 0)
+      << "the dummy device's first output port";
 
   startFrames(3);
   SecondClient reader(log, controller->serverRunner()->port());
@@ -272,7 +270,7 @@ TEST_F(ZQOLAControllerTest, AKilledServerIsRestartedOnceWithinAMinute) {
   ASSERT_TRUE(runMainUntil(
       [&] {
         return controller->state() == 1 && controller->serverRunner()->processIdentifier() != first &&
-               coordinator->patchRuns >= 2;
+               errors->published.size() >= 2;
       },
       10));
   std::optional<std::vector<std::uint8_t>> seen;
@@ -284,8 +282,7 @@ TEST_F(ZQOLAControllerTest, AKilledServerIsRestartedOnceWithinAMinute) {
   EXPECT_EQ(seen, frame);
   EXPECT_LT(seconds, 2.0) << "frames took that long to flow again";
   EXPECT_GT(controller->lastOLARestartTimestamp(), 0.0);
-  EXPECT_EQ(coordinator->errorUpdates, (std::vector<bool>{true, false}))
-      << "only the first start shows errors";
+  EXPECT_EQ(errors->shown, 1) << "only the first start shows its errors";
   EXPECT_TRUE(alerts->shown().empty());
 
   // Second death within 60 seconds of that restart: not restarted, the user is told.
