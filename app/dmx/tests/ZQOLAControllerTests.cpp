@@ -294,3 +294,62 @@ TEST_F(ZQOLAControllerTest, AKilledServerIsRestartedOnceWithinAMinute) {
   EXPECT_EQ(controller->serverRunner()->processIdentifier(), 0);
   EXPECT_FALSE(controller->frameSender().isAttached()) << "frames must drop while no client loop exists";
 }
+
+// The patcher against olad's dummy device (one output port): a port patched
+// elsewhere moves to its universe, a second universe on the device gets no
+// port, and unpatching everything frees the port.
+TEST_F(ZQOLAControllerTest, ThePatcherMovesAPortAndReportsAUniverseWithoutOne) {
+  controller->setOutputCoordinator({});
+  controller->startUp(nullptr, ZQOLAController::kSkipUSBDriverCheck);
+  ASSERT_TRUE(runMainUntil([&] { return controller->state() == 1; }, 15));
+  auto patcher = controller->OLAPatcher();
+  auto fetch = [&] {
+    bool done = false;
+    patcher->fetchAvailableDevices([&] { done = true; });
+    return runMainUntil([&] { return done; }, 5);
+  };
+  ASSERT_TRUE(fetch());
+  auto dummy = patcher->firstDeviceWithPlugInID(1);
+  ASSERT_TRUE(dummy);
+  ASSERT_EQ(dummy->outputPorts.size(), 1u);
+
+  // Another program patched the port to universe 5.
+  bool patched = false;
+  controller->doOnClientThread(
+      [client = controller->clientRunner()->client(), alias = dummy->alias, &patched] {
+        client->patchDevice(alias, 0, 1, 5, [&patched](const WKResult&) {
+          platform::Scheduler::real().mainQueue()->async([&patched] { patched = true; });
+        });
+      });
+  ASSERT_TRUE(runMainUntil([&] { return patched; }, 5));
+  ASSERT_TRUE(fetch());
+  ASSERT_EQ(patcher->firstDeviceWithPlugInID(1)->outputPorts[0].universe, 5u);
+
+  std::vector<DMXUniversePatchingDescriptor> descriptors{
+      {.universeIndex = 3, .plugInID = 1, .deviceAlias = dummy->alias, .direction = 1},
+      {.universeIndex = 4, .plugInID = 1, .deviceAlias = dummy->alias, .direction = 1},
+      {.universeIndex = 6, .plugInID = 0, .direction = 1}};
+  bool done = false;
+  patcher->patchUniverses(descriptors, [&] { done = true; });
+  EXPECT_TRUE(patcher->isPatching());
+  bool refused = false;
+  patcher->patchUniverses(descriptors, [&] { refused = true; });
+  EXPECT_TRUE(refused) << "a second run completes at once";
+  ASSERT_TRUE(runMainUntil([&] { return done; }, 10));
+  EXPECT_FALSE(patcher->isPatching());
+  EXPECT_EQ(descriptors[0].portID, 0);
+  EXPECT_EQ(descriptors[1].portID, -1);
+  EXPECT_EQ(patcher->patchingInfoForUniverse(3), (ZQUniversePatchingInfo{1, {}}));
+  EXPECT_EQ(patcher->patchingInfoForUniverse(4), (ZQUniversePatchingInfo{2, "No port available."}));
+  EXPECT_FALSE(patcher->patchingInfoForUniverse(6)) << "no device chosen, no outcome";
+  ASSERT_TRUE(fetch());
+  const WKPort port = patcher->firstDeviceWithPlugInID(1)->outputPorts[0];
+  EXPECT_TRUE(port.isActive);
+  EXPECT_EQ(port.universe, 3u);
+
+  done = false;
+  patcher->unpatchEverything([&] { done = true; });
+  ASSERT_TRUE(runMainUntil([&] { return done; }, 10));
+  ASSERT_TRUE(fetch());
+  EXPECT_FALSE(patcher->firstDeviceWithPlugInID(1)->outputPorts[0].isActive);
+}
