@@ -71,7 +71,10 @@ ZQOLAServerRunner::ZQOLAServerRunner(platform::Scheduler& scheduler, ZQOLALog& l
   std::filesystem::remove(environment_.configDirectory / "ola-port.conf", ignored);
 }
 
-ZQOLAServerRunner::~ZQOLAServerRunner() = default;
+ZQOLAServerRunner::~ZQOLAServerRunner() {
+  // An olad nobody will stop any more would hold its port into the next run.
+  if (task_) task_->sendSignal(SIGINT);
+}
 
 std::filesystem::path ZQOLAServerRunner::serverLaunchPath() const {
   if (environment_.installationPrefix.empty()) return {};

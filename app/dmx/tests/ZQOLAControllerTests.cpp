@@ -12,6 +12,7 @@
 #include "app/dmx/ZQOLAPatcher.h"
 #include "app/dmx/tests/OLATestSupport.h"
 #include "platform/dispatch/TimerSource.h"
+#include "platform/notify/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -352,4 +353,41 @@ TEST_F(ZQOLAControllerTest, ThePatcherMovesAPortAndReportsAUniverseWithoutOne) {
   ASSERT_TRUE(runMainUntil([&] { return done; }, 10));
   ASSERT_TRUE(fetch());
   EXPECT_FALSE(patcher->firstDeviceWithPlugInID(1)->outputPorts[0].isActive);
+}
+
+TEST_F(ZQOLAControllerTest, WithoutAClientFramesAndFetchesAreDroppedAndTerminateStillCompletes) {
+  const std::vector<std::uint8_t> bytes(512, 9);
+  controller->sendDMXFrame(bytes.data(), 512, kOutputUniverse);
+  EXPECT_EQ(controller->frameSender().framesSent(), 0u);
+  EXPECT_FALSE(controller->doOnClientThread([] {}));
+
+  std::optional<std::optional<std::vector<std::uint8_t>>> fetched;
+  controller->fetchDMXInputDataForUniverseIndex(kOutputUniverse, [&](auto data) { fetched = data; });
+  ASSERT_TRUE(fetched) << "answered at once";
+  EXPECT_FALSE(*fetched);
+
+  // A misuse that is reported and stepped round: the completion still comes.
+  bool terminated = false;
+  controller->terminate([&] { terminated = true; });
+  ASSERT_TRUE(runMainUntil([&] { return terminated; }, 5));
+  EXPECT_EQ(controller->state(), 0);
+}
+
+TEST_F(ZQOLAControllerTest, SettingsPostTheirNotificationsEvenWithoutAChange) {
+  int external = 0;
+  int options = 0;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  auto a = center.addObserver(kZQOLAControllerExternalServerSettingDidChangeNotification, controller.get(),
+                              [&](const platform::Notification&) { ++external; });
+  auto b = center.addObserver(kZQOLAControllerEnabledOutputOptionsDidChangeNotification, controller.get(),
+                              [&](const platform::Notification&) { ++options; });
+  EXPECT_EQ(controller->externalServerPort(), 9010);
+  controller->setExternalServerPort(9020);
+  EXPECT_EQ(controller->externalServerPort(), 9020);
+  controller->setUseExternalServer(false);
+  controller->setEnablesOpenDMX(false);
+  controller->setEnablesEuroliteProMK2(true);
+  EXPECT_EQ(external, 1) << "the port posts nothing; the switch posts even unchanged";
+  EXPECT_EQ(options, 2);
+  EXPECT_TRUE(defaults.boolForKey("EuroliteProMK2Enabled"));
 }
