@@ -138,7 +138,9 @@ TEST(ChildProcess, TheProcessListShowsAChildWithItsCommandLine) {
   while (std::chrono::steady_clock::now() < deadline) {
     processes = listProcesses();
     auto found = std::ranges::find(processes, pid, &ProcessInfo::pid);
-    if (found != processes.end() && found->executable.filename() == "sleep") break;
+    // The kernel shows the new program's name before its arguments.
+    if (found != processes.end() && found->executable.filename() == "sleep" && !found->commandLine.empty())
+      break;
     std::this_thread::yield();
   }
   auto found = std::ranges::find(processes, pid, &ProcessInfo::pid);
