@@ -153,20 +153,35 @@ ZQOLAConfValues ZQOLAConfigurator::configValuesForPlugInID(std::int64_t plugInID
   return values;
 }
 
-void ZQOLAConfigurator::writeConfigFileForPlugInID(std::int64_t plugInID) const {
+namespace {
+
+std::optional<ZQOLAConfWriteOperation> makeOperation(const ZQOLAConfigurator& configurator,
+                                                     std::int64_t plugInID) {
   std::string name;
-  if (auto found = plugInTable().find(plugInID); found != plugInTable().end()) name = found->second;
-  if (auto found = disabledOnlyPlugInTable().find(plugInID); found != disabledOnlyPlugInTable().end())
+  if (auto found = ZQOLAConfigurator::plugInTable().find(plugInID);
+      found != ZQOLAConfigurator::plugInTable().end())
     name = found->second;
-  if (name.empty()) return;
-  ZQOLAConfValues values = plugInTable().contains(plugInID) ? configValuesForPlugInID(plugInID)
-                                                            : ZQOLAConfValues{{"enabled", {"false"}}};
-  if (auto override = overrides.find(plugInID); override != overrides.end())
+  else if (auto off = ZQOLAConfigurator::disabledOnlyPlugInTable().find(plugInID);
+           off != ZQOLAConfigurator::disabledOnlyPlugInTable().end())
+    name = off->second;
+  if (name.empty()) return std::nullopt;
+  ZQOLAConfValues values = ZQOLAConfigurator::plugInTable().contains(plugInID)
+                               ? configurator.configValuesForPlugInID(plugInID)
+                               : ZQOLAConfValues{{"enabled", {"false"}}};
+  if (auto override = configurator.overrides.find(plugInID); override != configurator.overrides.end())
     for (const auto& [key, list] : override->second) values[key] = list;
-  ZQOLAConfWriteOperation operation(ZQOLAConfWriteOperation::confFileURLForPlugInName(configDirectory_, name),
-                                    std::move(values));
-  operation.main();
-  giveTo(operation.fileURL(), owner_);
+  return ZQOLAConfWriteOperation(
+      ZQOLAConfWriteOperation::confFileURLForPlugInName(configurator.configDirectory(), name),
+      std::move(values));
+}
+
+}  // namespace
+
+void ZQOLAConfigurator::writeConfigFileForPlugInID(std::int64_t plugInID) const {
+  if (auto operation = makeOperation(*this, plugInID)) {
+    operation->main();
+    giveTo(operation->fileURL(), owner_);
+  }
 }
 
 void ZQOLAConfigurator::writeConfFiles() const {
@@ -178,8 +193,15 @@ void ZQOLAConfigurator::writeConfFiles() const {
   giveTo(configDirectory_, owner_);
   platform::Group group(scheduler_);
   auto queue = scheduler_.globalQueue(platform::QoS::utility);
+  // The values are read here, on the calling thread; only the files are
+  // written in parallel.
   auto writeOne = [&](std::int64_t plugInID) {
-    queue->async(group, [this, plugInID] { writeConfigFileForPlugInID(plugInID); });
+    auto operation = makeOperation(*this, plugInID);
+    if (!operation) return;
+    queue->async(group, [operation = std::move(*operation), owner = owner_] {
+      operation.main();
+      giveTo(operation.fileURL(), owner);
+    });
   };
   for (const auto& entry : plugInTable()) writeOne(entry.first);
   for (const auto& entry : disabledOnlyPlugInTable()) writeOne(entry.first);
