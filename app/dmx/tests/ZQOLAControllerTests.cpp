@@ -3,7 +3,9 @@
 // from a second client, and the restart policy after olad is killed.
 
 #include "app/dmx/DMXOutputCoordinator.h"
+#include "app/dmx/WKClient.h"
 #include "app/dmx/WKDMXBuffer.h"
+#include "app/dmx/WKSelectServer.h"
 #include "app/dmx/ZQDMXFrameSender.h"
 #include "app/dmx/ZQOLAAlerts.h"
 #include "app/dmx/ZQOLAClientRunner.h"
@@ -390,4 +392,28 @@ TEST_F(ZQOLAControllerTest, SettingsPostTheirNotificationsEvenWithoutAChange) {
   EXPECT_EQ(external, 1) << "the port posts nothing; the switch posts even unchanged";
   EXPECT_EQ(options, 2);
   EXPECT_TRUE(defaults.boolForKey("EuroliteProMK2Enabled"));
+}
+
+// The client wrapper on its own (this thread acts as its client thread).
+TEST_F(ZQOLAControllerTest, TheClientWrapperConnectsOnceAndDisconnectsQuietly) {
+  controller->setOutputCoordinator({});
+  controller->startUp(nullptr, ZQOLAController::kSkipUSBDriverCheck);
+  ASSERT_TRUE(runMainUntil([&] { return controller->state() == 1; }, 15));
+  const std::uint16_t port = controller->serverRunner()->port();
+
+  auto client = std::make_shared<WKClient>();
+  auto refused = client->connectOnPort(freePort());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().domain, kWKClientErrorDomain);
+  EXPECT_EQ(refused.error().code, 1);
+  EXPECT_FALSE(client->isConnected());
+  EXPECT_FALSE(client->selectServer()) << "a failed connect leaves nothing behind";
+
+  ASSERT_TRUE(client->connectOnPort(port));
+  EXPECT_TRUE(client->isConnected());
+  EXPECT_TRUE(client->connectOnPort(freePort())) << "while connected, any connect answers success";
+  EXPECT_EQ(client->port(), port);
+  EXPECT_TRUE(client->disconnect());
+  EXPECT_FALSE(client->isConnected());
+  EXPECT_TRUE(client->disconnect()) << "a second disconnect";
 }
