@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace tarnovel;
 using namespace tarnovel::test;
 
@@ -95,4 +97,42 @@ TEST(ZQOLARunner, AnUnreachableExternalServerFailsWithoutARetry) {
   EXPECT_EQ(owner->stops, 0);
   EXPECT_EQ(runner.clientRunner()->state(), 0);
   EXPECT_FALSE(runner.clientRunner()->client()->isConnected());
+}
+
+// A server that starts but never answers: the connection attempts run out,
+// the server is stopped, and no other port is tried.
+TEST(ZQOLARunner, AServerThatNeverAnswersIsStoppedAfterTheLastAttempt) {
+  TestFolder folder;
+  ZQOLALog log(folder.path() / "Tarnovel OLA.log");
+  platform::Defaults defaults(folder.path() / "settings.plist");
+  const auto bin = folder.path() / "fake" / "bin";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin / "olad") << "#!/bin/sh\nwhile :; do sleep 1; done\n";
+  std::filesystem::permissions(bin / "olad", std::filesystem::perms::all);
+  ZQOLAServerEnvironment environment = testServerEnvironment(folder.path());
+  environment.installationPrefix = folder.path() / "fake";
+  auto serverRunner = ZQOLAServerRunner::make(platform::Scheduler::real(), log, defaults, environment);
+  ZQOLARunner runner(platform::Scheduler::real(), log, serverRunner,
+                     ZQOLAClientRunner::make(platform::Scheduler::real(), log), nullptr);
+  runner.selfDrivenServerPorts = {freePort(), freePort()};
+  runner.connectionAttempts = 3;
+  runner.connectionRetrySeconds = 0.05;
+
+  int serverStarts = 0;
+  auto counter = platform::NotificationCenter::defaultCenter().addObserver(
+      kZQOLAServerRunnerDidStartNotification, serverRunner.get(),
+      [&](const platform::Notification&) { ++serverStarts; });
+  std::optional<std::pair<bool, std::optional<platform::Error>>> outcome;
+  runner.startOLA(
+      [&](bool success, std::optional<platform::Error> error) { outcome.emplace(success, error); });
+  ASSERT_TRUE(runMainUntil([&] { return outcome.has_value(); }, 15));
+  EXPECT_FALSE(outcome->first);
+  ASSERT_TRUE(outcome->second);
+  EXPECT_EQ(outcome->second->domain, kWKClientErrorDomain);
+  EXPECT_EQ(outcome->second->code, 1);
+  EXPECT_EQ(serverStarts, 1) << "no other port is tried";
+  EXPECT_EQ(serverRunner->state(), 0);
+  EXPECT_EQ(serverRunner->port(), runner.selfDrivenServerPorts.front());
+  EXPECT_EQ(runner.state(), 0);
+  EXPECT_EQ(runner.runMode(), 0) << "a failed start of our own server leaves the run mode";
 }
