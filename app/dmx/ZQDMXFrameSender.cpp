@@ -112,8 +112,14 @@ void ZQDMXFrameSender::sendPendingFrames() {
     std::lock_guard lock(clientMutex_);
     client = client_.lock();
   }
-  std::lock_guard lock(slotsMutex_);
-  for (auto& [universe, slot] : slots_) {
+  // The map's lock is held only to list the universes, never while OLA
+  // sends, so a sender on the pulse's queue never waits for the client.
+  sendList_.clear();
+  {
+    std::lock_guard lock(slotsMutex_);
+    for (auto& [universe, slot] : slots_) sendList_.emplace_back(universe, slot.get());
+  }
+  for (auto [universe, slot] : sendList_) {
     {
       std::lock_guard slotLock(slot->lock);
       if (!slot->pending) continue;

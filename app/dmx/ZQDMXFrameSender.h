@@ -21,6 +21,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace ola {
 class DmxBuffer;
@@ -63,8 +65,9 @@ class ZQDMXFrameSender {
   std::unique_ptr<ola::io::UnmanagedFileDescriptor> wakeDescriptor_;
   std::atomic<bool> attached_{false};
   std::atomic<std::uint64_t> framesSent_{0};
-  std::mutex slotsMutex_;  // the map only; each slot has its own lock
-  std::map<std::int64_t, std::unique_ptr<Slot>> slots_;
+  std::mutex slotsMutex_;                                 // the map only; each slot has its own lock
+  std::map<std::int64_t, std::unique_ptr<Slot>> slots_;   // never erased: slots stay put
+  std::vector<std::pair<std::int64_t, Slot*>> sendList_;  // client thread only
   std::mutex clientMutex_;
   std::weak_ptr<WKSelectServer> selectServer_;
   std::weak_ptr<WKClient> client_;

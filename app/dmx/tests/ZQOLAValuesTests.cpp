@@ -1,9 +1,11 @@
 // The small pieces without a server: value wrappers, the OLA log, the input
 // observer's comparison, the select server's timeouts.
 
+#include "app/dmx/WKClient.h"
 #include "app/dmx/WKDMXBuffer.h"
 #include "app/dmx/WKSelectServer.h"
 #include "app/dmx/WKValues.h"
+#include "app/dmx/ZQDMXFrameSender.h"
 #include "app/dmx/ZQOLAObserver.h"
 #include "app/dmx/tests/OLATestSupport.h"
 
@@ -11,6 +13,8 @@
 
 #include <ola/io/Descriptor.h>
 
+#include <array>
+#include <atomic>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -188,4 +192,32 @@ TEST(WKSelectServer, RunsQueuedBlocksAndEndsTimeoutsThatAnswerFalse) {
   EXPECT_FALSE(server->executeBlock([&] { late = true; }));
   EXPECT_EQ(server->registerRepeatingTimeout(1, [] { return true; }), 0u);
   EXPECT_FALSE(late);
+}
+
+// Frames a busy client thread has not sent yet do not queue up: each
+// universe holds one pending frame, and a newer frame replaces it.
+TEST(ZQDMXFrameSender, KeepsOnePendingFramePerUniverse) {
+  ola::io::PipeDescriptor pipe;
+  ASSERT_TRUE(pipe.Init());
+  auto server = std::make_shared<WKSelectServer>();
+  ASSERT_TRUE(server->startWithSocket(&pipe));
+  auto client = std::make_shared<WKClient>();  // not connected: sends go nowhere
+  ZQDMXFrameSender sender;
+  const std::array<std::uint8_t, 512> frame{};
+  EXPECT_FALSE(sender.submit(frame.data(), 512, 1)) << "dropped while nothing is attached";
+  ASSERT_TRUE(sender.attach(server, client));  // the loop does not run yet: the client thread is "busy"
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(sender.submit(frame.data(), 512, 1));
+  ASSERT_TRUE(sender.submit(frame.data(), 24, 2));
+
+  std::thread loop([&] { server->run(); });
+  EXPECT_TRUE(runMainUntil([&] { return sender.framesSent() == 2; }, 5));
+  // A round trip through the loop: nothing more was waiting.
+  std::atomic<bool> turned{false};
+  server->executeBlock([&] { turned = true; });
+  ASSERT_TRUE(runMainUntil([&] { return turned.load(); }, 5));
+  EXPECT_EQ(sender.framesSent(), 2u);
+  server->executeBlock([&] { sender.detach(); });
+  EXPECT_TRUE(runMainUntil([&] { return !sender.isAttached(); }, 5));
+  server->stop();
+  loop.join();
 }
