@@ -52,6 +52,26 @@ void initialiseOLAOnce() {
   (void)initialised;
 }
 
+}  // namespace
+
+// The close handler OLA wants is single-use and deletes itself when run,
+// but OLA never deletes one that did not run, which is every connection we
+// end ourselves. This one stays ours: it does not delete itself, and the
+// client that set it destroys it after the OLA client is gone.
+class WKClient::CloseHandler final : public ola::SingleUseCallback0<void> {
+ public:
+  explicit CloseHandler(std::function<void()> function) : function_(std::move(function)) {}
+  void Run() override { DoRun(); }
+
+ private:
+  void DoRun() override {
+    if (function_) function_();
+  }
+  std::function<void()> function_;
+};
+
+namespace {
+
 // A set request's completion as OLA's callback (none without a completion,
 // so OLA sends no answer back).
 ola::client::SetCallback* setCallback(WKClient::Completion<> completion) {
@@ -115,9 +135,10 @@ std::expected<void, platform::Error> WKClient::connectOnPort(std::uint16_t port)
     return std::unexpected(clientError(2, "OlaClient setup failed."));
   }
   std::weak_ptr<WKClient> weakSelf = weak_from_this();
-  client_->SetCloseHandler(detail::olaClosure<ola::SingleUseCallback0<void>>([weakSelf] {
+  closeHandler_ = std::make_unique<CloseHandler>([weakSelf] {
     if (auto self = weakSelf.lock()) self->socketDidClose();
-  }));
+  });
+  client_->SetCloseHandler(closeHandler_.get());
   client_->SetDMXCallback(detail::olaClosure<ola::client::RepeatableDMXCallback>(
       [weakSelf](const ola::client::DMXMetadata& metadata, const ola::DmxBuffer& buffer) {
         if (auto self = weakSelf.lock()) self->didReceiveDMX(makeMetadata(metadata), buffer);
@@ -135,6 +156,8 @@ std::expected<void, platform::Error> WKClient::disconnect() {
   socket_.reset();
   closedClient_.reset();
   closedSocket_.reset();
+  closeHandler_.reset();
+  closedCloseHandler_.reset();
   std::shared_ptr<WKSelectServer> selectServer;
   {
     std::lock_guard lock(selectServerMutex_);
@@ -153,6 +176,8 @@ void WKClient::socketDidClose() {
   if (client_) client_->Stop();
   closedClient_ = std::move(client_);
   closedSocket_ = std::move(socket_);
+  // This very handler is running: it goes with the closed client.
+  closedCloseHandler_ = std::move(closeHandler_);
   std::shared_ptr<WKSelectServer> selectServer;
   {
     std::lock_guard lock(selectServerMutex_);

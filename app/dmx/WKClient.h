@@ -127,12 +127,15 @@ class WKClient : public std::enable_shared_from_this<WKClient> {
   void socketDidClose();
   void didReceiveDMX(const WKDMXMetadata& metadata, const ola::DmxBuffer& buffer);
 
+  class CloseHandler;
   std::unique_ptr<ola::client::OlaClient> client_;
   std::unique_ptr<ola::network::TCPSocket> socket_;
   // A connection the server closed: kept until the loop that reported the
   // close has returned, because OLA is still inside the client's own code.
   std::unique_ptr<ola::client::OlaClient> closedClient_;
   std::unique_ptr<ola::network::TCPSocket> closedSocket_;
+  std::unique_ptr<CloseHandler> closeHandler_;
+  std::unique_ptr<CloseHandler> closedCloseHandler_;
   std::atomic<bool> connected_{false};
   std::uint16_t port_ = 0;
   std::weak_ptr<WKClientDelegate> delegate_;

@@ -31,7 +31,23 @@ StandardErrorBuffer& standardErrorBuffer() {
   return *buffer;
 }
 
-void takeStandardError(ZQOLALog& log, std::string_view bytes) {
+}  // namespace
+
+// Where olad's standard error goes. The reader thread may still be reading
+// when the runner (and with it perhaps the log) goes away; the runner
+// disconnects the sink first, so a late line is dropped, not written into a
+// log that no longer exists.
+struct ZQOLAServerRunner::StandardErrorSink {
+  std::mutex lock;
+  ZQOLALog* log = nullptr;
+};
+
+namespace {
+
+void takeStandardError(ZQOLAServerRunner::StandardErrorSink& sink, std::string_view bytes) {
+  std::lock_guard sinkGuard(sink.lock);
+  if (sink.log == nullptr) return;
+  ZQOLALog& log = *sink.log;
   StandardErrorBuffer& buffer = standardErrorBuffer();
   std::lock_guard guard(buffer.lock);
   buffer.text.append(bytes);
@@ -64,7 +80,12 @@ std::shared_ptr<ZQOLAServerRunner> ZQOLAServerRunner::make(platform::Scheduler& 
 
 ZQOLAServerRunner::ZQOLAServerRunner(platform::Scheduler& scheduler, ZQOLALog& log,
                                      platform::Defaults& defaults, ZQOLAServerEnvironment environment)
-    : scheduler_(scheduler), log_(log), defaults_(defaults), environment_(std::move(environment)) {
+    : scheduler_(scheduler),
+      log_(log),
+      defaults_(defaults),
+      environment_(std::move(environment)),
+      standardErrorSink_(std::make_shared<StandardErrorSink>()) {
+  standardErrorSink_->log = &log_;
   // olad's own record of patched ports would patch behind our back; we patch
   // after every start ourselves.
   std::error_code ignored;
@@ -72,6 +93,10 @@ ZQOLAServerRunner::ZQOLAServerRunner(platform::Scheduler& scheduler, ZQOLALog& l
 }
 
 ZQOLAServerRunner::~ZQOLAServerRunner() {
+  {
+    std::lock_guard guard(standardErrorSink_->lock);
+    standardErrorSink_->log = nullptr;
+  }
   // An olad nobody will stop any more would hold its port into the next run.
   if (task_) task_->sendSignal(SIGINT);
 }
@@ -140,7 +165,9 @@ bool ZQOLAServerRunner::runOnPort(std::uint16_t port) {
   options.arguments = serverLaunchArguments();
   options.arguments.insert(options.arguments.end(), {"--rpc-port", std::to_string(port)});
   options.runAs = environment_.runAs;
-  options.onStandardError = [&log = log_](std::string_view bytes) { takeStandardError(log, bytes); };
+  options.onStandardError = [sink = standardErrorSink_](std::string_view bytes) {
+    takeStandardError(*sink, bytes);
+  };
   auto taskSlot = std::make_shared<std::weak_ptr<platform::ChildProcess>>();
   std::weak_ptr<ZQOLAServerRunner> weakSelf = weak_from_this();
   auto mainQueue = scheduler_.mainQueue();

@@ -88,6 +88,8 @@ class ZQOLAServerRunner : public std::enable_shared_from_this<ZQOLAServerRunner>
   pid_t processIdentifier() const;
   const ZQOLAServerEnvironment& environment() const { return environment_; }
 
+  struct StandardErrorSink;
+
   // The error for an exit status (none for 0); asRoot: olad was launched as root.
   static std::optional<platform::Error> errorForExitStatus(int status, bool asRoot);
 
@@ -108,6 +110,7 @@ class ZQOLAServerRunner : public std::enable_shared_from_this<ZQOLAServerRunner>
   std::uint16_t port_ = 0;
   std::int32_t state_ = 0;
   std::optional<platform::Error> error_;
+  std::shared_ptr<StandardErrorSink> standardErrorSink_;
 };
 
 }  // namespace tarnovel
