@@ -233,6 +233,14 @@ TEST_F(ZQOLAControllerTest, DMXInputFromASecondClientGivesOneEventPerChangedChan
   sender.send(input, kInputUniverse);
   ASSERT_TRUE(runMainUntil([&] { return events->events.size() >= 3; }, 5));
   EXPECT_EQ(events->events.back(), (Event{kInputUniverse, 9, 10, 0}));
+
+  // A registration while one runs is refused at once.
+  int completions = 0;
+  controller->OLAObserver()->startObservingUniverses({8}, [&] { ++completions; });
+  controller->OLAObserver()->startObservingUniverses({9}, [&] { ++completions; });
+  EXPECT_EQ(completions, 1);
+  ASSERT_TRUE(runMainUntil([&] { return completions == 2; }, 5));
+  EXPECT_FALSE(controller->OLAObserver()->isBusy());
 }
 
 TEST_F(ZQOLAControllerTest, StartsOnTheNextPortWhenAnotherProgramHoldsTheFirst) {
@@ -296,6 +304,8 @@ TEST_F(ZQOLAControllerTest, AKilledServerIsRestartedOnceWithinAMinute) {
   EXPECT_EQ(controller->OLARunner().state(), 0);
   EXPECT_EQ(controller->serverRunner()->processIdentifier(), 0);
   EXPECT_FALSE(controller->frameSender().isAttached()) << "frames must drop while no client loop exists";
+  EXPECT_FALSE(controller->OLAObserver()->isBusy());
+  EXPECT_FALSE(controller->OLAPatcher()->isPatching());
 }
 
 // The patcher against olad's dummy device (one output port): a port patched
