@@ -54,6 +54,18 @@ inline std::uint16_t freePort() {
   return ntohs(address.sin_port);
 }
 
+// Whether something accepts connections on the loopback port.
+inline bool isListening(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
 // Holds a port as another program would: listening on every address.
 class TakenPort {
  public:

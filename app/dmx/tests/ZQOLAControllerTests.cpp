@@ -15,6 +15,7 @@
 #include "app/dmx/tests/OLATestSupport.h"
 #include "platform/dispatch/TimerSource.h"
 #include "platform/notify/NotificationCenter.h"
+#include "platform/process/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -426,4 +427,40 @@ TEST_F(ZQOLAControllerTest, TheClientWrapperConnectsOnceAndDisconnectsQuietly) {
   EXPECT_TRUE(client->disconnect());
   EXPECT_FALSE(client->isConnected());
   EXPECT_TRUE(client->disconnect()) << "a second disconnect";
+}
+
+// An external server that goes away is never restarted; the user is asked.
+TEST_F(ZQOLAControllerTest, AnExternalServerThatDiesIsNotRestarted) {
+  const std::uint16_t port = freePort();
+  const auto directory = folder.path() / "external";
+  std::filesystem::create_directories(directory);
+  platform::ChildProcessOptions options;
+  options.executable = "/usr/bin/olad";
+  options.arguments = {"--config-dir", directory.string(), "--no-http", "--rpc-port", std::to_string(port)};
+  if (::geteuid() == 0) {
+    options.runAs = platform::RunAsUser{};
+    ASSERT_EQ(::chown(directory.c_str(), 65534, 65534), 0);
+  }
+  options.onStandardError = [](std::string_view) {};
+  auto external = platform::ChildProcess::launch(std::move(options));
+  ASSERT_TRUE(external);
+
+  controller->setUseExternalServer(true);
+  controller->setExternalServerPort(port);
+  ASSERT_TRUE(runMainUntil([&] { return isListening(port); }, 10)) << "the external olad did not start";
+  bool completed = false;
+  controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
+  ASSERT_TRUE(runMainUntil([&] { return completed; }, 10));
+  ASSERT_EQ(controller->state(), 1);
+  EXPECT_EQ(controller->runMode(), 2);
+  EXPECT_EQ(controller->serverRunner()->processIdentifier(), 0) << "no server of our own";
+  const std::size_t alertsBefore = alerts->shown().size();
+
+  (*external)->sendSignal(SIGKILL);
+  ASSERT_TRUE(runMainUntil([&] { return alerts->shown().size() > alertsBefore; }, 10));
+  EXPECT_EQ(alerts->shown().back().messageKey, "ExternalOLAServerDiedAlert-Message");
+  EXPECT_EQ(alerts->shown().back().messageArguments, std::vector<std::string>{std::to_string(port)});
+  EXPECT_EQ(controller->state(), 0);
+  EXPECT_EQ(controller->lastOLARestartTimestamp(), 0.0) << "no automatic restart";
+  EXPECT_TRUE(controller->useExternalServer()) << "cancel keeps the user's choice";
 }
