@@ -41,17 +41,32 @@ inline bool runMainUntil(const std::function<bool()>& condition, double seconds)
   return true;
 }
 
-// A TCP port nobody listens on right now (the kernel's choice).
+// A TCP port nobody listens on right now. Each test process takes its own
+// run of ports (by its process ID), so parallel tests, which share the
+// loopback, do not pick the same port before olad has bound it.
 inline std::uint16_t freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  static std::uint16_t next = static_cast<std::uint16_t>(20000 + (::getpid() % 2000) * 16);
+  for (int tries = 0; tries < 16; ++tries) {
+    const std::uint16_t candidate = next++;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(candidate);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    if (free) return candidate;
+  }
+  return next++;
+}
+
+// How much slower than a plain build this one runs (the sanitizers).
+inline double slowdown() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return 3.0;
+#else
+  return 1.0;
+#endif
 }
 
 // Whether something accepts connections on the loopback port.

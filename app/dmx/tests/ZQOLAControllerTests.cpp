@@ -292,7 +292,7 @@ TEST_F(ZQOLAControllerTest, AKilledServerIsRestartedOnceWithinAMinute) {
   }
   const double seconds = double(platform::Scheduler::real().now() - killedAt) / 1e9;
   EXPECT_EQ(seen, frame);
-  EXPECT_LT(seconds, 2.0) << "frames took that long to flow again";
+  EXPECT_LT(seconds, 2.0 * slowdown()) << "frames took that long to flow again";
   EXPECT_GT(controller->lastOLARestartTimestamp(), 0.0);
   EXPECT_EQ(errors->shown, 1) << "only the first start shows its errors";
   EXPECT_TRUE(alerts->shown().empty());
