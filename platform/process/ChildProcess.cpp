@@ -11,9 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -177,16 +176,33 @@ bool ChildProcess::waitUntilExit(double timeoutSeconds) {
 std::vector<ProcessInfo> listProcesses() {
   std::vector<ProcessInfo> processes;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+  for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
+       it.increment(error)) {
+    const std::filesystem::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     ProcessInfo info;
-    info.pid = static_cast<pid_t>(std::stol(name));
+    info.pid = static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
     std::error_code linkError;
     info.executable = std::filesystem::read_symlink(entry.path() / "exe", linkError);
     if (linkError) continue;
-    std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    // A process may end while it is read; /proc then answers with an error,
+    // which must not end the listing (a stream would throw here).
+    std::string raw;
+    if (const int fd = ::open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+      char buffer[4096];
+      for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count > 0) {
+          raw.append(buffer, static_cast<std::size_t>(count));
+        } else if (count < 0 && errno == EINTR) {
+          continue;
+        } else {
+          break;
+        }
+      }
+      ::close(fd);
+    }
     std::size_t start = 0;
     while (start < raw.size()) {
       const std::size_t end = raw.find('\0', start);
