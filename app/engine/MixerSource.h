@@ -42,7 +42,13 @@ namespace tarnovel {
 
 class FixtureSpec;
 class MixerSourceLocalModifiers;
+class PanTiltCalculator;
 struct MixerContext;
+
+// Higher priority first: the larger primary, then the larger secondary.
+inline bool isHigherPriority(const MixerSourcePriority& a, const MixerSourcePriority& b) {
+  return a.primary != b.primary ? a.primary > b.primary : a.secondary > b.secondary;
+}
 
 enum class ContributionChange : std::uint8_t { willStartContributing, didStopContributing };
 
@@ -166,6 +172,7 @@ struct MixerContext {
   bool considersMergeMode = false;
   // Present only when the level's local modifiers hold a value.
   const MixerSourceLocalModifiers* localModifiers = nullptr;
+  PanTiltCalculator* panTiltCalculator = nullptr;
   double userMasterIntensity = 1.0;
 };
 
