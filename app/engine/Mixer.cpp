@@ -60,6 +60,23 @@ void writeDefaultPayload(const FixtureSpec& spec, std::uint8_t featureIndex,
 
 namespace {
 
+// Straight to the container's storage: the frame path needs no node objects
+// (which hold their container) for its reads and writes.
+template <FeaturePayload P>
+P readAt(const IntermediateFPContainer& container, SessionFeature feature, FPCNodeSelector selector) {
+  PconResult<P> stored = container.readPayload<P>(feature, selector);
+  return stored ? *stored : P::zero;
+}
+template <FeaturePayload P>
+void writeAt(IntermediateFPContainer& container, const P& payload, SessionFeature feature,
+             FPCNodeSelector selector) {
+  (void)container.writePayload(payload, feature, selector);
+}
+
+constexpr SessionFeature kIntensityKey = SessionFeature::standard(StandardFeature::intensity);
+constexpr SessionFeature kColorKey = SessionFeature::standard(StandardFeature::color);
+constexpr SessionFeature kPanTiltKey = SessionFeature::standard(StandardFeature::panTilt);
+
 double modifierValue(const MixerContext& context, Modifier modifier) {
   if (auto value = context.localModifiers->value(modifier)) return *value;
   return MetaModifierSpec::forModifier(modifier).neutralValue;
@@ -97,7 +114,7 @@ template <double ColorPayload::*Field>
 struct ColorFieldKernel {
   using Value = double;
   static double read(const MixerInput& input, FPCNodeSelector selector) {
-    return input.container->node(selector).colorPayload().*Field;
+    return readAt<ColorPayload>(*input.container, kColorKey, selector).*Field;
   }
 };
 
@@ -105,7 +122,7 @@ template <ColorModel Model>
 struct ColorTripleKernel {
   using Value = std::array<double, 3>;
   static Value read(const MixerInput& input, FPCNodeSelector selector) {
-    ComponentColor color = input.container->node(selector).colorPayload().color;
+    ComponentColor color = readAt<ColorPayload>(*input.container, kColorKey, selector).color;
     if (color.model() != Model) return {0, 0, 0};
     return color.components();
   }
@@ -114,7 +131,7 @@ struct ColorTripleKernel {
 struct PanTiltKernel {
   using Value = std::array<double, 2>;
   static Value read(const MixerInput& input, FPCNodeSelector selector) {
-    auto payload = input.container->node(selector).panTiltPayload();
+    auto payload = readAt<PanTiltPayload>(*input.container, kPanTiltKey, selector);
     return {payload.panAngle, payload.tiltAngle};
   }
 };
@@ -155,7 +172,7 @@ BlendStatus mixIntensity(const FixtureSpec& spec, MixerInputs inputs, MixerOutpu
     if (context.localModifiers) value *= modifierValue(context, Modifier::intensity);
     if (!spec.ignoresMasterIntensity()) value *= context.userMasterIntensity;
     forEachSegment(group, [&](FPCNodeSelector selector) {
-      output.container->node(selector).setIntensityPayload(IntensityPayload{value});
+      writeAt(*output.container, IntensityPayload{value}, kIntensityKey, selector);
     });
     output.featureOpacities[kIntensity] = result.a;
     if (group.index() == 0) groupZero = status;
@@ -182,10 +199,9 @@ BlendStatus mixColor(const FixtureSpec& spec, MixerInputs inputs, MixerOutput& o
     BlendStatus status = BlendStatus::noValue;
     auto update = [&](auto&& change) {
       forEachSegment(group, [&](FPCNodeSelector selector) {
-        auto node = output.container->node(selector);
-        ColorPayload payload = node.colorPayload();
+        ColorPayload payload = readAt<ColorPayload>(*output.container, kColorKey, selector);
         change(payload);
-        node.setColorPayload(payload);
+        writeAt(*output.container, payload, kColorKey, selector);
       });
     };
     auto triple = [&]<ColorModel Model>() {
@@ -509,6 +525,80 @@ BlendStatus mixFeature(const FixtureSpec& spec, std::uint8_t f, MixerInputs inpu
   }
 }
 
+namespace {
+
+template <FeaturePayload P>
+void copyPayload(SessionFeature feature, const IntermediateFPContainer& from, IntermediateFPContainer& to) {
+  if (isSegmentCapable(feature)) {
+    for (std::int64_t segment = 0; segment < std::min(from.numberOfSegments(), to.numberOfSegments());
+         ++segment) {
+      auto selector = FPCNodeSelector::segment(static_cast<std::uint16_t>(segment));
+      writeAt(to, readAt<P>(from, feature, selector), feature, selector);
+    }
+  } else {
+    writeAt(to, readAt<P>(from, feature, FPCNodeSelector::fixture), feature, FPCNodeSelector::fixture);
+  }
+}
+
+template <StandardFeature F>
+void copyStandard(const IntermediateFPContainer& from, IntermediateFPContainer& to) {
+  copyPayload<StandardFeaturePayload<F>>(SessionFeature::standard(F), from, to);
+}
+
+// Copies a feature's payloads, at the level that holds them, without the
+// grouping (and its allocations) of a whole-mask transfer.
+void copyFeaturePayloads(std::uint8_t f, const IntermediateFPContainer& from, IntermediateFPContainer& to) {
+  using S = StandardFeature;
+  if (f >= kFirstCustom) {
+    copyPayload<CustomPayload>(SessionFeature::custom(f - kFirstCustom), from, to);
+    return;
+  }
+  switch (static_cast<S>(f)) {
+    case S::onOff:
+      return copyStandard<S::onOff>(from, to);
+    case S::intensity:
+      return copyStandard<S::intensity>(from, to);
+    case S::color:
+      return copyStandard<S::color>(from, to);
+    case S::colorWheel0:
+      return copyStandard<S::colorWheel0>(from, to);
+    case S::colorWheel1:
+      return copyStandard<S::colorWheel1>(from, to);
+    case S::colorWheel2:
+      return copyStandard<S::colorWheel2>(from, to);
+    case S::panTilt:
+      return copyStandard<S::panTilt>(from, to);
+    case S::speed:
+      return copyStandard<S::speed>(from, to);
+    case S::goboWheel0:
+      return copyStandard<S::goboWheel0>(from, to);
+    case S::goboWheel1:
+      return copyStandard<S::goboWheel1>(from, to);
+    case S::goboWheel2:
+      return copyStandard<S::goboWheel2>(from, to);
+    case S::shutter:
+      return copyStandard<S::shutter>(from, to);
+    case S::prismWheel0:
+      return copyStandard<S::prismWheel0>(from, to);
+    case S::prismWheel1:
+      return copyStandard<S::prismWheel1>(from, to);
+    case S::focus:
+      return copyStandard<S::focus>(from, to);
+    case S::zoom:
+      return copyStandard<S::zoom>(from, to);
+    case S::iris:
+      return copyStandard<S::iris>(from, to);
+    case S::frost:
+      return copyStandard<S::frost>(from, to);
+    case S::fog:
+      return copyStandard<S::fog>(from, to);
+    default:
+      return;  // lamp and command are never mixed
+  }
+}
+
+}  // namespace
+
 // ---- Mixer
 
 Mixer::Mixer(MixingMode mixingMode, bool considersMergeMode, MixerSourceLocalModifiers* localModifiers)
@@ -614,12 +704,8 @@ void Mixer::transfer(FeatureMask features, const MixerInput& input, MixerOutput&
   output.relativeFeatures = input.relativeFeatures;
   if (input.container) {
     FeatureMask copied = features & input.container->definedFeatures();
-    if (copied != 0) {
-      if (auto moved = output.container->transferFeatures(copied, *input.container); !moved)
-        platform::Logger::main().debug("*** Caught error in {}: {}",
-                                       "_transfer(features:from:to:fixtureSpec:)",
-                                       moved.error().debugDescription());
-    }
+    forEachSetBit(copied,
+                  [&](std::uint8_t f) { copyFeaturePayloads(f, *input.container, *output.container); });
   }
   output.container->setDefinedFeatures(input.definedFeatures);
   forEachSetBit(features, [&](std::uint8_t f) {
