@@ -16,11 +16,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tarnovel {
 
 class FixtureSpec;
+class FixtureState;
+class Universe;
 
 // The mixing trees of a session: one per output universe (and the preview
 // tree in blind mode), ids 1 ... 32.
@@ -48,10 +51,21 @@ const T& MixingTreesVector<T>::operator[](std::int64_t treeID) const {
   return values[static_cast<std::size_t>(treeID - 1)];
 }
 
+// The fixtures of one output universe, or in blind mode all fixtures for the
+// preview (MixingTrees.h builds them). Fixed once made.
 struct MixingTree {
   std::int64_t id = 1;
   // The tree's fixtures that are not disabled, in session order.
   std::vector<std::shared_ptr<const FixtureSpec>> fixtureSpecsExcludingDisabled;
+  std::uint64_t sessionID = 0;
+  // None for the preview tree.
+  std::shared_ptr<Universe> universe;
+  std::vector<std::shared_ptr<const FixtureSpec>> fixtureSpecs;
+  std::vector<std::shared_ptr<FixtureState>> outputStates;
+  std::vector<std::shared_ptr<FixtureState>> outputStatesExcludingDisabled;
+
+  // "[Mixing tree 3: no universe, 20 fixture(s)]".
+  std::string description() const;
 };
 
 class MixingSession {
