@@ -333,3 +333,62 @@ TEST(CompositeMixerSourceDeathTest, AddingASourceThatHasAParentStops) {
 
 }  // namespace
 }  // namespace tarnovel
+
+namespace tarnovel {
+namespace {
+
+// A moving head: pan/tilt offsets and a gobo wheel switched at the half point.
+TEST(Mixer, GoldenMovingHeadPayloads) {
+  auto patched =
+      test::PatchedFixtures::make({test::builtInEngineProfile(BuiltInFixtureProfiles::kMovingHead)});
+  ASSERT_NE(patched.specs[0]->goboWheel0(), nullptr);
+  struct Row {
+    const char* what;
+    double time;
+    double pan;
+    double goboAngle;
+  };
+  const Row rows[] = {
+      {"before the half point the lower gobo stays", 0.9, 1.1 + 0.45 * 1.0, 0.1},
+      {"after the half point the new gobo is in", 1.1, 1.1 + 0.55 * 1.0, 0.7},
+  };
+  for (const auto& row : rows) {
+    auto session = std::make_shared<test::TestMixingSession>(patched.specs);
+    ScopedService<MixingSession> current(session);
+    MixingTree tree = session->tree();
+    auto root = DocumentMixerSource::make();
+    root->prepareForSession(*session);
+    auto cue = CompositeMixerSource::make(true, MixingMode::layered, true, {50, 0});
+    root->addSubsource(cue);
+    test::switchOn(*cue, 0);
+    cue->localModifiers()->setValue(0.1, Modifier::panAngle);
+    auto gobo = [&](double angle) {
+      return [angle](IntermediateFPContainer& container) {
+        auto node = container.node(FPCNodeSelector::fixture);
+        GoboWheelPayload payload = node.goboWheel0Payload();
+        payload.goboAngle = angle;
+        node.setGoboWheel0Payload(payload);
+      };
+    };
+    auto base = test::PayloadMixerSource::make({50, 0}, *session);
+    base->setPanTilt(0, 1.0, 0.5);
+    base->edit(0, 9, gobo(0.1));
+    auto next = test::PayloadMixerSource::make({50, 1}, *session);
+    next->setPanTilt(0, 2.0, 0.5);
+    next->edit(0, 9, gobo(0.7));
+    cue->addSubsource(base);
+    cue->addSubsource(next);
+    test::switchOn(*base, 0);
+    test::switchOn(*next, 0, 2);
+    root->advance(*session, row.time);
+    root->mixTree(*session, tree, row.time);
+    auto output = root->outputStore()->output(0).container;
+    EXPECT_NEAR(output->node(FPCNodeSelector::segment(0)).panTiltPayload().panAngle, row.pan, 1e-9)
+        << row.what;
+    EXPECT_NEAR(output->node(FPCNodeSelector::fixture).goboWheel0Payload().goboAngle, row.goboAngle, 1e-9)
+        << row.what;
+  }
+}
+
+}  // namespace
+}  // namespace tarnovel
