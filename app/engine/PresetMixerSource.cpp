@@ -1,0 +1,254 @@
+#include "app/engine/PresetMixerSource.h"
+
+#include "FPStorage/Effect.h"
+#include "FPStorage/PersistentFPContainer.h"
+#include "FPStorage/PersistentFPStore.h"
+#include "FixtureSpecs/FixtureSpec.h"
+#include "app/document/PresetInterfaces.h"
+#include "app/document/ZQPresetListNode.h"
+#include "platform/log/Assert.h"
+#include "platform/log/Log.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace tarnovel {
+
+PresetMixerSource::PresetMixerSource(std::weak_ptr<PresetInterface> preset, Priority priority)
+    : MixerSource(priority), preset_(std::move(preset)) {}
+
+PresetMixerSource::~PresetMixerSource() {
+  for (const auto& runner : runnersOrderedByFeature_) detach(*runner);
+}
+
+void PresetMixerSource::attach(EffectRunner& runner) {
+  std::weak_ptr<MixerSource> weak = weak_from_this();
+  runner.setGetModifierValue([weak](std::int32_t modifier) {
+    auto self = weak.lock();
+    auto which = static_cast<Modifier>(modifier);
+    return self ? self->effectiveModifierValue(which) : MetaModifierSpec::forModifier(which).neutralValue;
+  });
+}
+
+void PresetMixerSource::detach(EffectRunner& runner) {
+  runner.setGetModifierValue(nullptr);
+  for (auto meta : {MetaModifier::speed, MetaModifier::timeOffset, MetaModifier::beatMultiplier})
+    runner.enqueueModifierChange(static_cast<std::int32_t>(meta), 0);
+}
+
+void PresetMixerSource::rebuildOrder() {
+  runnersOrderedByFeature_.clear();
+  for (const auto& [effect, runner] : runnersByEffect_) runnersOrderedByFeature_.push_back(runner);
+  std::stable_sort(runnersOrderedByFeature_.begin(), runnersOrderedByFeature_.end(),
+                   [](const auto& a, const auto& b) {
+                     return a->effect()->feature().stringValue() < b->effect()->feature().stringValue();
+                   });
+}
+
+std::shared_ptr<EffectRunner> PresetMixerSource::runner(const std::shared_ptr<Effect>& effect,
+                                                        std::optional<std::uint64_t> sessionID, double time) {
+  if (auto found = runnersByEffect_.find(effect); found != runnersByEffect_.end()) return found->second;
+  if (unsupported_.contains(effect.get())) return nullptr;
+  auto factory = ServiceSlot<EffectRunnerFactory>::current();
+  auto made = factory ? factory->makeRunner(effect, sessionID)
+                      : std::expected<std::shared_ptr<EffectRunner>, std::string>(
+                            std::unexpected(std::string("no effect runtime is installed")));
+  if (!made || !*made) {
+    // Told once per effect; the preset's stored payloads still play.
+    unsupported_.insert(effect.get());
+    platform::Logger::main().error("*** WARNING: The effect {} of {} cannot run: {}.", effect->description(),
+                                   description(), made ? std::string("no runner") : made.error());
+    return nullptr;
+  }
+  auto created = *made;
+  attach(*created);
+  for (auto meta : {MetaModifier::speed, MetaModifier::timeOffset, MetaModifier::beatMultiplier})
+    created->enqueueModifierChange(static_cast<std::int32_t>(meta), time);
+  created->restart(time);
+  runnersByEffect_[effect] = created;
+  rebuildOrder();
+  return created;
+}
+
+void PresetMixerSource::dropRunners(bool keep, std::optional<std::uint64_t> sessionID) {
+  auto old = std::move(runnersByEffect_);
+  runnersByEffect_.clear();
+  for (const auto& [effect, runner] : old) {
+    detach(*runner);
+    if (!keep) continue;
+    auto copy = runner->copyForSession(sessionID);
+    attach(*copy);
+    runnersByEffect_[effect] = copy;
+  }
+  rebuildOrder();
+}
+
+void PresetMixerSource::presetDidChange(const PresetChange& change) {
+  switch (change.kind) {
+    case PresetChange::Kind::everything:
+      dirtyFeaturesTracker().reset(dirtyFeaturesTracker().count());
+      effectsAreDirty_ = true;
+      unsupported_.clear();
+      containerSources_.assign(containerSources_.size(), nullptr);
+      dropRunners(false, sessionID_);
+      break;
+    case PresetChange::Kind::effects:
+      effectsAreDirty_ = true;
+      break;
+    case PresetChange::Kind::feature:
+      if (!change.fixtureSpec || !change.feature) break;
+      if (auto bit = change.fixtureSpec->featureBitForFeature(*change.feature)) {
+        dirtyFeaturesTracker().markAsDirty(*bit, change.fixtureSpec->index());
+        auto index = static_cast<std::size_t>(change.fixtureSpec->index());
+        if (index < containerSources_.size()) containerSources_[index] = nullptr;
+      }
+      break;
+  }
+}
+
+void PresetMixerSource::setActive(bool active, const StateChangeParameters& parameters, double time) {
+  if (isActive() == active) return;
+  if (active) {
+    if (auto preset = preset_.lock()) {
+      auto session = currentMixingSession();
+      std::optional<std::uint64_t> sessionID;
+      if (session) sessionID = session->sessionID();
+      for (const auto& effect : preset->fpStore()->effects())
+        if (auto running = runner(effect, sessionID, time)) running->restart(time);
+    }
+  }
+  MixerSource::setActive(active, parameters, time);
+}
+
+void PresetMixerSource::takeOverState(MixerSource& other) {
+  auto* preset = dynamic_cast<PresetMixerSource*>(&other);
+  if (!preset) platform::fatal(fmt::format("Unexpected parameter {}.", other.description()));
+  MixerSource::takeOverState(other);
+  auto session = currentMixingSession();
+  if (!isActive() || !session) return;
+  for (const auto& runner : runnersOrderedByFeature_) detach(*runner);
+  runnersByEffect_.clear();
+  for (const auto& [effect, runner] : preset->runnersByEffect_) {
+    auto copy = runner->copyForSession(session->sessionID());
+    attach(*copy);
+    runnersByEffect_[effect] = copy;
+  }
+  rebuildOrder();
+}
+
+void PresetMixerSource::modifierDidChange(Modifier modifier, double time) {
+  std::optional<MetaModifier> meta;
+  if (modifier == Modifier::timeOffset) meta = MetaModifier::timeOffset;
+  if (modifier == Modifier::beatMultiplier) meta = MetaModifier::beatMultiplier;
+  if (modifier == Modifier::effectSpeed) meta = MetaModifier::speed;
+  if (!meta) return;
+  for (const auto& runner : runnersOrderedByFeature_)
+    runner->enqueueModifierChange(static_cast<std::int32_t>(*meta), time);
+}
+
+void PresetMixerSource::prepareForSession(const MixingSession& session) {
+  resetDirtyFeatures(session);
+  bool keep = isActive();
+  dropRunners(keep, session.sessionID());
+  sessionID_ = session.sessionID();
+  cache_.clear();
+  containers_.assign(session.allFixtureSpecs().size(), nullptr);
+  containerSources_.assign(session.allFixtureSpecs().size(), nullptr);
+  effectsAreDirty_ = true;
+}
+
+std::string PresetMixerSource::description() const {
+  auto preset = preset_.lock();
+  return fmt::format("[{}: {}]", typeid(*this).name(), preset ? preset->node().name() : "(null)");
+}
+
+void PresetMixerSource::prepareOutput(const MixingTree&, const MixerContext& context) {
+  auto preset = preset_.lock();
+  if (effectsAreDirty_ && preset) {
+    for (const auto& effect : preset->fpStore()->effects())
+      if (!effect->extent().isEmpty()) runner(effect, context.session->sessionID(), context.time);
+  }
+  for (const auto& running : runnersOrderedByFeature_)
+    if (!running->isPaused()) running->processChanges(context.time);
+}
+
+FeatureMask PresetMixerSource::definedFeaturesOf(const FixtureSpec& spec,
+                                                 const PersistentFPStore& store) const {
+  auto fixtureID = spec.fixtureID();
+  if (!fixtureID) platform::fatal(fmt::format("{} has no fixture identifier!", spec.description()));
+  auto container = store.container(*fixtureID);
+  if (!container) return 0;
+  FeatureMask mask = 0;
+  spec.enumerateSupportedFeatures([&](const Feature& feature, std::uint8_t bit, bool&) {
+    if (container->featureIsDefined(feature)) insertBit(mask, bit);
+  });
+  return mask;
+}
+
+std::optional<FeatureMask> PresetMixerSource::definitions(const FixtureSpec& spec,
+                                                          const PersistentFPStore& store) {
+  if (store.isMutable()) return std::nullopt;
+  if (spec.index() < 0) platform::fatal(fmt::format("Negative fixture index of {}!", spec.description()));
+  if (cacheStore_ != &store) {
+    cache_.clear();
+    cacheStore_ = &store;
+  }
+  auto index = static_cast<std::size_t>(spec.index());
+  if (cache_.size() <= index) cache_.resize(index + 1);
+  if (!cache_[index]) cache_[index] = definedFeaturesOf(spec, store);
+  return cache_[index];
+}
+
+MixerInput PresetMixerSource::mixerInput(const FixtureSpec& spec, const MixerContext& context) {
+  MixerInput input = MixerSource::mixerInput(spec, context);
+  auto preset = preset_.lock();
+  if (!preset) return input;
+  auto store = preset->fpStore();
+  auto fixtureID = spec.fixtureID();
+  if (!store || !fixtureID) return input;
+  auto stored = store->container(*fixtureID);
+  if (!stored) return input;
+  auto index = static_cast<std::size_t>(spec.index());
+  if (containers_.size() <= index) {
+    containers_.resize(index + 1);
+    containerSources_.resize(index + 1);
+  }
+  FeatureMask dirty = dirtyFeaturesTracker().dirtyFeatures(spec.index());
+  bool layered = !runnersOrderedByFeature_.empty();
+  // Rebuilt when the stored payloads changed (or effects drew over them last
+  // frame); otherwise the kept container is still the preset's look.
+  if (!containers_[index] || containerSources_[index] != stored || dirty != 0 || store->isMutable() ||
+      layered) {
+    containers_[index] = IntermediateFPContainer::makeFromPersistentContainer(*stored, spec);
+    containerSources_[index] = stored;
+  }
+  IntermediateFPContainer& container = *containers_[index];
+  FeatureMask relative = 0;
+  for (const auto& running : runnersOrderedByFeature_) {
+    if (running->isPaused()) continue;
+    const auto& effect = running->effect();
+    auto bit = spec.featureBitForFeature(effect->feature());
+    if (!bit || !containsBit(container.definedFeatures(), *bit)) continue;
+    running->writeOutput(spec, container, context.time);
+    FeatureMask defined = container.definedFeatures();
+    insertBit(defined, *bit);
+    container.setDefinedFeatures(defined);
+    if (running->needsUpdate()) insertBit(dirty, *bit);
+    if (running->isRelative()) insertBit(relative, *bit);
+  }
+  auto defined = definitions(spec, *store);
+  input.definedFeatures = defined ? *defined : definedFeaturesOf(spec, *store);
+  input.dirtyFeatures = dirty & spec.supportedFeaturesMask();
+  input.relativeFeatures = relative;
+  input.container = &container;
+  return input;
+}
+
+void PresetMixerSource::finishOutput(const MixingTree& tree) {
+  MixerSource::finishOutput(tree);
+  effectsAreDirty_ = false;
+  for (const auto& running : runnersOrderedByFeature_) running->clearNeedsUpdate();
+}
+
+}  // namespace tarnovel
