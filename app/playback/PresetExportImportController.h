@@ -87,7 +87,9 @@ class PresetExportImportController {
 
   // ---- Import
 
-  // Refused with a beep without a project or while a sheet is shown.
+  // Refused with a beep without a project or while a sheet is shown. The
+  // mapping sheet's completion calls back into this controller, which must
+  // outlive the sheet (the preset list owns both).
   void importPresets(const std::filesystem::path& path);
   // The mapping sheet closed: none (cancelled) leaves the project alone.
   void applyFixtureMapping(const Nodes& nodes, const std::optional<FixtureMapping>& mapping,
