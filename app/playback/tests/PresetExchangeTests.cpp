@@ -470,7 +470,7 @@ TEST_F(PresetExchangeTest, AFailedRetargetingLeavesNoCopyBehindAndTheDetachedPre
   const auto path = write({good, groupOf("G", {bad})});
   const std::string before = snapshot(target);
 
-  // The mapped fixture has no spec: the second preset cannot take its content.
+  // A mapped fixture without a spec: no preset can take its content over.
   target.fixture("Spot 1")->setSpec(nullptr);
   controller.importPresets(path);
   ASSERT_EQ(ui->alerts.size(), 1u);
