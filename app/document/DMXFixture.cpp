@@ -24,13 +24,13 @@ std::int64_t flexDimension(std::int64_t value) {
   return value < 2 ? 1 : value;
 }
 
+}  // namespace
+
 std::string manufacturerDisplayNameOf(std::string_view manufacturer) {
   if (auto names = ServiceSlot<ManufacturerNames>::current()) return names->displayName(manufacturer);
   if (manufacturer.empty()) return platform::localizedString("UnknownManufacturerDisplayName");
   return std::string(manufacturer);
 }
-
-}  // namespace
 
 std::shared_ptr<DMXFixture> DMXFixture::initWithPatchingDescriptor(
     const DMXFixturePatchingDescriptor& descriptor) {

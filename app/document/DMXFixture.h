@@ -181,4 +181,8 @@ class ManufacturerNames {
   virtual std::string displayName(std::string_view manufacturer) const = 0;
 };
 
+// The display name of a manufacturer name (the fixture database's when it
+// is installed; the unknown manufacturer's text for an empty name).
+std::string manufacturerDisplayNameOf(std::string_view manufacturer);
+
 }  // namespace tarnovel

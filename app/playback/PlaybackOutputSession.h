@@ -16,11 +16,13 @@
 #include "platform/core/UUID.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace tarnovel {
 
+class Document;
 class FixtureSpec;
 
 class PlaybackOutputSession {
@@ -36,6 +38,11 @@ class PlaybackOutputSession {
   // dur: <duration>s -- Affected Hue fixtures: <list>"); nothing when none is.
   virtual void writeHueActivationLog(std::string_view message, double fadeDuration,
                                      const std::vector<platform::UUID>& fixtureIDs) const = 0;
+
+  // The session's identifier (effect runners are kept per session) and its
+  // document; a session that cannot say has no runners to reach.
+  virtual std::optional<platform::UUID> sessionIdentifier() const { return std::nullopt; }
+  virtual std::shared_ptr<Document> document() const { return nullptr; }
 };
 
 inline std::shared_ptr<PlaybackOutputSession> currentPlaybackOutputSession() {

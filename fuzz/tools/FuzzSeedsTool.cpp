@@ -24,6 +24,10 @@
 #include "app/document/Universe.h"
 #include "app/document/ZQCuelistNode.h"
 #include "app/document/ZQPresetListNode.h"
+#include "app/playback/Preset.h"
+#include "app/playback/PresetExportImportModel.h"
+#include "app/playback/PresetVariants.h"
+#include "app/playback/Sequence.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/coding/Coding.h"
 #include "platform/coding/Serialization.h"
@@ -403,6 +407,34 @@ int main(int argc, char** argv) {
       return 1;
     }
     write("cuelist_pasteboard", what, check(platform::writeBinaryPropertyList(*list), what));
+  }
+
+  // Preset exchange files: a group of two presets, a loose preset listed as
+  // well inside the group, a sequence of one step, the fixtures of both
+  // universes described; and the same written by a version before 5.3.
+  {
+    registerPresetArchivedClasses();
+    const CopyOptions throwaway{{std::string(kCopyOptionThrowawayObjects), platform::PropertyValue(true)}};
+    auto preset = [&](std::string name) {
+      auto made = Preset::make(throwaway);
+      made->setName(std::move(name));
+      return made;
+    };
+    auto group = ZQTreeNode::make<ZQPresetGroup>(throwaway);
+    group->setName("Washes");
+    auto warm = preset("Warm");
+    group->insertChildNode(warm, 0);
+    group->insertChildNode(preset("Cold"), 1);
+    auto sequence = Sequence::make(throwaway);
+    sequence->setName("Chase");
+    sequence->insertChildNode(preset("Step 1"), 0);
+    std::vector<std::shared_ptr<Fixture>> fixtures = sampleDMXUniverse()->fixtures();
+    for (const auto& light : sampleHueUniverse()->fixtures()) fixtures.push_back(light);
+    const PresetExportImportModel::Nodes nodes{group, sequence, warm};
+    write("preset_file", "groups-and-sequence.tarnovelpresets",
+          check(PresetExportImportModel::encodeFile(nodes, fixtures), "preset file"));
+    write("preset_file", "before-5.3.tarnovelpresets",
+          check(PresetExportImportModel::encodeFile({group}, fixtures, "5.2"), "old preset file"));
   }
 
   return failures == 0 ? 0 : 1;

@@ -3,6 +3,7 @@
 #include "app/document/Document.h"
 #include "app/document/Fixture.h"
 #include "app/document/FixturesStore.h"
+#include "app/playback/CompoundFadeConfiguration.h"
 #include "app/playback/FadeConfiguration.h"
 #include "app/playback/FeatureDisplayOrder.h"
 #include "platform/coding/Coding.h"
@@ -263,6 +264,44 @@ TEST_F(FadeItemLabelTest, LabelsAndToolTipsNameFeaturesThenFixturesByShortName) 
     EXPECT_EQ(row.criteria.displayTitle(*document), row.title) << row.what;
     EXPECT_EQ(row.criteria.displayToolTip(*document), row.toolTip) << row.what;
   }
+}
+
+TEST(CompoundFadeConfiguration, AnnouncesEveryStoreOfAnyMemberUntilItGoes) {
+  std::vector<std::shared_ptr<FadeConfiguration>> members{
+      FadeConfiguration::makeDefault(), FadeConfiguration::makeDefault(), FadeConfiguration::makeDefault()};
+  auto compound = CompoundFadeConfiguration::make(members, 2);
+  int changes = 0;
+  compound->addObserver([&](const CompoundFadeConfiguration::Change&) { ++changes; });
+  // The editor shows the determinant's items.
+  EXPECT_EQ(&compound->determinantConfiguration(), members[2].get());
+
+  // An edit stores the new list into every member in turn: three announcements.
+  Items edited = compound->determinantConfiguration().items();
+  edited.push_back(Item::make(curveThrough(0.7), {{Feature::color}, {}}));
+  for (const auto& member : members) member->setItems(edited);
+  EXPECT_EQ(changes, 3);
+  members[0]->setItems(edited);  // an equal list is a store too
+  EXPECT_EQ(changes, 4);
+
+  compound.reset();
+  members[1]->setItems({Item::make(FadeConfiguration::risingLine())});
+  EXPECT_EQ(changes, 4);
+}
+
+TEST(CompoundFadeConfiguration, EqualityComparesItemListsAndTheDeterminantNotIdentity) {
+  auto red = [] { return FadeConfiguration::make({Item::make(curveThrough(0.3))}); };
+  auto a = red(), b = FadeConfiguration::makeDefault();
+  const auto compound = CompoundFadeConfiguration::make({a, b}, 0);
+  // Item identifiers are part of the list: a copy of the items is equal, a
+  // configuration made afresh is not.
+  auto aCopy = FadeConfiguration::make(a->items()), bCopy = FadeConfiguration::make(b->items());
+  EXPECT_EQ(*compound, *CompoundFadeConfiguration::make({aCopy, bCopy}, 0));
+  EXPECT_NE(*compound, *CompoundFadeConfiguration::make({a, b}, 1));
+  EXPECT_NE(*compound, *CompoundFadeConfiguration::make({a}, 0));
+  EXPECT_NE(*compound, *CompoundFadeConfiguration::make({red(), b}, 0));
+  EXPECT_DEATH(CompoundFadeConfiguration::make({a, b}, 2), "determinant");
+  EXPECT_DEATH(CompoundFadeConfiguration::make({a, b}, -1), "determinant");
+  EXPECT_DEATH(CompoundFadeConfiguration::make({}, 0), "determinant");
 }
 
 }  // namespace
