@@ -22,6 +22,17 @@ function(tarnovel_add_tests module)
   set(exe "${exe}Tests")
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  # Test sources spend most of their compile time parsing GoogleTest and the
+  # module's headers again; compiled in batches they parse them once a batch.
+  # File-local names in a module's tests must therefore differ between files.
+  if(TARNOVEL_UNITY_TESTS)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARNOVEL_UNITY_BATCH})
+  endif()
+  # The code under test keeps the preset's optimisation; the tests' own
+  # bodies, mostly assertion macros, build a third faster at -O1.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${exe} PRIVATE -O1)
+  endif()
   if(ARG_GMOCK)
     target_link_libraries(${exe} PRIVATE GTest::gmock)
   endif()

@@ -24,9 +24,6 @@ using Type = ZQFixtureType;
 
 namespace {
 
-constexpr ZQBeamShape kRound = ZQBeamShape::round;
-constexpr ZQBeamShape kFlat = ZQBeamShape::flat;
-
 // Writes whatever a test asks for; archived under a layout class's name it
 // stands for stored data of any shape, damaged or not.
 class TestForgedLayout : public platform::Archivable {

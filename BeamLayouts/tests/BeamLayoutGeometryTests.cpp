@@ -13,8 +13,6 @@ using platform::Rect;
 
 namespace {
 
-constexpr ZQBeamShape kRound = ZQBeamShape::round;
-constexpr ZQBeamShape kFlat = ZQBeamShape::flat;
 constexpr double kEpsilon = 1e-9;
 
 void expectNear(Point actual, Point expected, double tolerance = kEpsilon) {

@@ -3,6 +3,7 @@
 #include "BeamLayouts/tests/support/BeamLayoutTestSupport.h"
 
 #include "platform/coding/Coding.h"
+#include "platform/coding/tests/support/CodingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,11 @@ namespace {
 
 using Kind = BeamLayoutKind;
 using Type = ZQFixtureType;
-constexpr ZQBeamShape kRound = ZQBeamShape::round;
-constexpr ZQBeamShape kFlat = ZQBeamShape::flat;
 
-CodingValue json(std::string_view text) {
-  auto value = platform::readJSON(text);
-  EXPECT_TRUE(value) << text;
-  return value ? *value : CodingValue();
-}
+using tarnovel::test::json;
 
 // One layout of every kind, each with non-default fields.
-std::vector<AnyBeamLayout> oneOfEachKind() {
+std::vector<AnyBeamLayout> layoutsOfEveryKind() {
   return {
       SingleBeamLayout(kFlat),
       StripBeamLayout(12, kFlat),
@@ -264,7 +259,7 @@ TEST(BeamLayoutModel, DragSelection) {
 }
 
 TEST(BeamLayoutModel, SelectionOutsideTheLayoutIsRefused) {
-  for (const AnyBeamLayout& layout : oneOfEachKind()) {
+  for (const AnyBeamLayout& layout : layoutsOfEveryKind()) {
     SCOPED_TRACE(typeName(layout));
     BeamIndex past = numberOfBeamsAsUInt16(layout);
     EXPECT_TRUE(expectReported([&] { return beamIndexesBetween(layout, 0, past); }).isEmpty());
@@ -317,8 +312,8 @@ TEST(BeamLayoutModel, EquatableWrapper) {
   EXPECT_EQ(EquatableBeamLayout::make(std::nullopt), std::nullopt);
 
   std::unordered_set<EquatableBeamLayout> set;
-  for (const auto& layout : oneOfEachKind()) set.insert(EquatableBeamLayout(layout));
-  for (const auto& layout : oneOfEachKind()) set.insert(EquatableBeamLayout(layout));
+  for (const auto& layout : layoutsOfEveryKind()) set.insert(EquatableBeamLayout(layout));
+  for (const auto& layout : layoutsOfEveryKind()) set.insert(EquatableBeamLayout(layout));
   EXPECT_EQ(set.size(), kNumberOfBeamLayoutKinds);
   EXPECT_EQ(std::hash<EquatableBeamLayout>{}(strip),
             std::hash<EquatableBeamLayout>{}(EquatableBeamLayout(StripBeamLayout(4))));
@@ -458,7 +453,7 @@ TEST(BeamLayoutFactory, ChangingTheBeamShape) {
   ASSERT_TRUE(flatGrid);
   EXPECT_EQ(*flatGrid, AnyBeamLayout(GridBeamLayout(cells({{0, 0}, {4, 1}}), kFlat)));
 
-  for (const AnyBeamLayout& layout : oneOfEachKind()) {
+  for (const AnyBeamLayout& layout : layoutsOfEveryKind()) {
     SCOPED_TRACE(typeName(layout));
     auto changed = BeamLayoutFactory::beamLayoutWithBeamShape(layout, ZQBeamShape(7));
     Kind kind = kindOf(layout);
@@ -479,7 +474,7 @@ TEST(BeamLayoutFactory, ChangingTheBeamShape) {
 // ---- Keyed serialised forms
 
 TEST(BeamLayoutCoding, RoundTripOfEveryKind) {
-  for (const AnyBeamLayout& layout : oneOfEachKind()) {
+  for (const AnyBeamLayout& layout : layoutsOfEveryKind()) {
     SCOPED_TRACE(typeName(layout));
     std::visit(
         [&](const auto& kind) {

@@ -17,8 +17,6 @@ using Type = ZQFixtureType;
 
 namespace {
 
-constexpr ZQBeamShape kRound = ZQBeamShape::round;
-constexpr ZQBeamShape kFlat = ZQBeamShape::flat;
 const std::string kInitialName = "Additional Beams";
 
 BeamsConfiguration fourByFourWithExtras() {

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace base_fpc_node_tests {
 
 using test::FakeFixtureSpec;
 using test::FeatureTestContainer;
@@ -273,5 +273,5 @@ TEST(BaseFPCNodeTests, WritingIntoAReadOnlyTreeNodeStopsTheProgram) {
                "Error setting payload for feature Focus at Fixture level: immutable\\.");
 }
 
-}  // namespace
+}  // namespace base_fpc_node_tests
 }  // namespace tarnovel

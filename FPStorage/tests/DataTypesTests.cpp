@@ -8,6 +8,7 @@
 #include "platform/coding/Coding.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,9 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace data_types_tests {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using tarnovel::test::kNaN;
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 class DataTypesTest : public ::testing::Test {
@@ -51,7 +52,7 @@ std::vector<AnyFeaturePayload> samplePayloads() {
   ColorPayload color;
   // Archives keep component colours to 8 bits per component (k / 255).
   color.color = ComponentColor::hsb(128.0 / 255, 64.0 / 255, 1);
-  color.coolWhite = nan;
+  color.coolWhite = kNaN;
   color.warmWhite = inf;
   color.amber = -inf;
   color.lime = -0.0;
@@ -64,7 +65,7 @@ std::vector<AnyFeaturePayload> samplePayloads() {
   gobo.gobo = *Gobo::initFromIdentifier("numeric.7", 2);
   gobo.goboRotationMode = -128;
   gobo.goboShakeMode = 127;
-  gobo.goboRotationSpeed = nan;
+  gobo.goboRotationSpeed = kNaN;
   gobo.goboAngle = -inf;
   gobo.goboShakeSpeed = 2.5;
   gobo.goboCycleSpeed = inf;
@@ -75,26 +76,26 @@ std::vector<AnyFeaturePayload> samplePayloads() {
 
   return {
       OnOffPayload{-128},
-      IntensityPayload{nan},
+      IntensityPayload{kNaN},
       color,
       ColorWheelPayload{Color(CorrectionColor{CorrectionColor::Kind::ctb, 5600.5}), -inf},
       ColorWheelPayload{Color::rainbowCW(), 0.125},
       ColorWheelPayload{Color(NumericColor{12}), 0},
-      PanTiltPayload{inf, -inf, 127, -1, nan, 1e300},
-      SpeedPayload{1, nan},
+      PanTiltPayload{inf, -inf, 127, -1, kNaN, 1e300},
+      SpeedPayload{1, kNaN},
       gobo,
       special,
       ShutterPayload{19, inf, -0.0},
-      PrismWheelPayload{std::numeric_limits<std::int64_t>::min(), -7, nan, 0.75},
+      PrismWheelPayload{std::numeric_limits<std::int64_t>::min(), -7, kNaN, 0.75},
       FocusPayload{-inf},
       ZoomPayload{0.3},
       IrisPayload{inf},
-      FrostPayload{2, nan, -2},
+      FrostPayload{2, kNaN, -2},
       FogPayload{1},
       LampPayload{127},
       CommandPayload{std::numeric_limits<std::int64_t>::max()},
       CustomPayload{CustomValue{5, -inf}},
-      CustomPayload{CustomValue{0, nan}},
+      CustomPayload{CustomValue{0, kNaN}},
   };
 }
 
@@ -257,7 +258,7 @@ TEST_F(DataTypesTest, DamagedValuesGiveNoneOrADecodingError) {
       {"int8 text", PconValueType::int8, [](auto& a) { a.encodeString("7", "k"); }, Outcome::error},
       {"int64 real", PconValueType::int64, [](auto& a) { a.encodeDouble(1.5, "k"); }, Outcome::value,
        AnyPconValue(std::int64_t{1})},
-      {"int64 NaN", PconValueType::int64, [](auto& a) { a.encodeDouble(nan, "k"); }, Outcome::error},
+      {"int64 NaN", PconValueType::int64, [](auto& a) { a.encodeDouble(kNaN, "k"); }, Outcome::error},
       {"int64 object", PconValueType::int64, [](auto& a) { a.encodeObject(ZQGobo::openGobo(), "k"); },
        Outcome::error},
       {"double integer", PconValueType::float64, [](auto& a) { a.encodeInt64(3, "k"); }, Outcome::value,
@@ -558,5 +559,5 @@ TEST_F(DataTypesTest, UndoActionNamesFromSeveralThreads) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
-}  // namespace
+}  // namespace data_types_tests
 }  // namespace tarnovel

@@ -1,6 +1,7 @@
 #include "FPStorage/EffectExtent.h"
 
 #include "platform/coding/Coding.h"
+#include "platform/coding/tests/support/CodingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ void PrintTo(const EffectExtent::BeamsExtent& beams, std::ostream* stream) {
   *stream << (tree ? tree->description() : "<unwritable beams>");
 }
 
-namespace {
+namespace effect_extent_tests {
 
 using platform::CodingErrorKind;
 using platform::CodingPathComponent;
@@ -41,11 +42,7 @@ const UUID kA = *UUID::fromString("0F8FAD5B-D9CB-469F-A165-70867728950E");
 const UUID kB = *UUID::fromString("7C9E6679-7425-40DE-944B-E07FC1F90AE7");
 const UUID kC = *UUID::fromString("F47AC10B-58CC-4372-A567-0E02B2C3D479");
 
-CodingValue json(std::string_view text) {
-  auto value = platform::readJSON(text);
-  EXPECT_TRUE(value) << text;
-  return value ? *value : CodingValue();
-}
+using tarnovel::test::json;
 
 // An extent exactly as an archive gives it, entries that cover no beam
 // included (the operations never make those).
@@ -478,5 +475,5 @@ TEST(EffectExtentForm, BrokenBytesGiveAnErrorAndNoCrash) {
   EXPECT_EQ(garbage.error().kind, CodingErrorKind::dataCorrupted);
 }
 
-}  // namespace
+}  // namespace effect_extent_tests
 }  // namespace tarnovel

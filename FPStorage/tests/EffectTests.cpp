@@ -15,6 +15,7 @@
 #include "platform/notify/NotificationCenter.h"
 #include "platform/plist/PropertyList.h"
 #include "platform/undo/UndoManager.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace effect_tests {
 
 using platform::ArchiveValue;
 using platform::CodingErrorKind;
@@ -38,7 +39,7 @@ using platform::UUID;
 using Beams = EffectExtent::BeamsExtent;
 using test::json;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using tarnovel::test::kNaN;
 
 const UUID kA = *UUID::fromString("0F8FAD5B-D9CB-469F-A165-70867728950E");
 const UUID kB = *UUID::fromString("7C9E6679-7425-40DE-944B-E07FC1F90AE7");
@@ -63,7 +64,7 @@ EffectParameters sampleParameters() {
       {"duration", ArchiveValue(2.5)},
       {"beatControlled", ArchiveValue(true)},
       {"pattern", ArchiveValue(std::int64_t{3000})},
-      {"offset", ArchiveValue(nan)},
+      {"offset", ArchiveValue(kNaN)},
       {"values",
        ArchiveValue(ArchiveValue::Array{ArchiveValue(1), ArchiveValue("two"), ArchiveValue(nested)})},
       {"color0", ArchiveValue(ZQColor::colorWithRed(1, 0, 0))},
@@ -294,7 +295,7 @@ TEST_F(EffectTest, ParameterValuesCompareByValue) {
   const std::vector<Case> cases{
       {ArchiveValue(1), ArchiveValue(1.0), true},
       {ArchiveValue(true), ArchiveValue(1), true},
-      {ArchiveValue(nan), ArchiveValue(nan), true},
+      {ArchiveValue(kNaN), ArchiveValue(kNaN), true},
       {ArchiveValue(0.5), ArchiveValue(0.25), false},
       {ArchiveValue(1), ArchiveValue("1"), false},
       {red, ArchiveValue(ZQColor::colorWithRed(1, 0, 0)), true},
@@ -930,5 +931,5 @@ TEST_F(EffectTest, ReadersSeeWholeValuesWhileTheEditorChangesThem) {
   EXPECT_EQ(torn.load(), 0);
 }
 
-}  // namespace
+}  // namespace effect_tests
 }  // namespace tarnovel

@@ -13,7 +13,7 @@
 #include <memory>
 
 namespace tarnovel {
-namespace {
+namespace fp_adoption_tests {
 
 using platform::UUID;
 using Beams = EffectExtent::BeamsExtent;
@@ -211,5 +211,5 @@ TEST(FPAdoptionTests, SegmentCopiesCopyOneSegmentToOthers) {
   EXPECT_DEATH((void)a->adopt({Feature::intensity}, 1, platform::IndexSet{4}, spec), "out of range");
 }
 
-}  // namespace
+}  // namespace fp_adoption_tests
 }  // namespace tarnovel

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace legacy_persistent_fpc_node_tests {
 
 using platform::CodingValue;
 using test::json;
@@ -167,13 +167,13 @@ TEST(LegacyPersistentFPCNodeTest, ARecordDefinesWhatItsContentNames) {
     EXPECT_EQ((*node)->storage().payload<PanTiltPayload>(Feature::panTilt)->panAngle, 1.25);
     EXPECT_EQ((*node)->zoomPayload().zoomAngle, 0.5);
 
-    const std::vector<Feature> slots = (*node)->storage().features();
+    const std::vector<Feature> featureSlots = (*node)->storage().features();
     if (isMutable) {
-      EXPECT_EQ(slots.size(), 21u);  // every standard feature, defaults where nothing was read
+      EXPECT_EQ(featureSlots.size(), 21u);  // every standard feature, defaults where nothing was read
       EXPECT_EQ((*node)->focusPayload(), FocusPayload::zero);
       EXPECT_TRUE((*node)->storage().bufferLock().isMutable());
     } else {
-      EXPECT_EQ(slots, (std::vector<Feature>{Feature::panTilt, Feature::zoom}));
+      EXPECT_EQ(featureSlots, (std::vector<Feature>{Feature::panTilt, Feature::zoom}));
       EXPECT_FALSE((*node)->storage().bufferLock().isMutable());
     }
   }
@@ -308,5 +308,5 @@ TEST(LegacyPersistentFPCNodeTest, AFillThatCannotReadAPayloadFailsAndBuildsNothi
   EXPECT_EQ(error->code(), PconError::Code::unexpectedFeature);
 }
 
-}  // namespace
+}  // namespace legacy_persistent_fpc_node_tests
 }  // namespace tarnovel

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace live_fixture_state_tests {
 
 using test::FakeColorGroup;
 using test::FakeColorOptions;
@@ -478,5 +478,5 @@ TEST(LiveFixtureStateTests, AStoreNeedsOneDistinctFixtureIDPerSpec) {
   EXPECT_DEATH(FixtureStatesStore(none, OutputDesignation::output, 1), "has no fixture ID");
 }
 
-}  // namespace
+}  // namespace live_fixture_state_tests
 }  // namespace tarnovel

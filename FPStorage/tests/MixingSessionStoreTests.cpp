@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace mixing_session_store_tests {
 
 using test::FakeFixtureSpec;
 using test::makeSessionTestSpec;
@@ -294,5 +294,5 @@ TEST(MixingSessionStoreTests, APersistentContainerConvertsForTheCurrentSpec) {
   EXPECT_EQ(persistent->node(segment(1)).intensityPayload().intensity, 0.8);
 }
 
-}  // namespace
+}  // namespace mixing_session_store_tests
 }  // namespace tarnovel

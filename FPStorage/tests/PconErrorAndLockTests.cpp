@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace pcon_error_and_lock_tests {
 
 TEST(PconErrorTest, CodesAndTexts) {
   struct Case {
@@ -129,5 +129,5 @@ TEST(PconStoragePayloadPairTest, NeverHoldsTwoEqualPayloads) {
   EXPECT_EQ(payloadKind(AnyPconStoragePayloadPair(*gobo)), FeaturePayloadKind::goboWheel);
 }
 
-}  // namespace
+}  // namespace pcon_error_and_lock_tests
 }  // namespace tarnovel

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace pcon_layout_tests {
 
 using test::FakeFixtureSpec;
 
@@ -331,5 +331,5 @@ TEST(PconFixtureLayoutDeathTest, ProgrammingErrorsStopTheProgram) {
                "Error while creating PconFixtureLayout: duplicateFeatures\\.");
 }
 
-}  // namespace
+}  // namespace pcon_layout_tests
 }  // namespace tarnovel

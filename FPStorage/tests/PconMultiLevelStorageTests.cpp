@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace pcon_multi_level_storage_tests {
 
 using test::FakeFixtureSpec;
 
@@ -372,5 +372,5 @@ TEST(PconMultiLevelStorageTests, CopyPayloadsErrors) {
             0.0);
 }
 
-}  // namespace
+}  // namespace pcon_multi_level_storage_tests
 }  // namespace tarnovel

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace pcon_single_level_storage_tests {
 
 const Feature kCustom = Feature::custom("custom--0F8E2B7C-1D4A-4E6B-9C3D-2A1B0C9D8E7F--0--Macro");
 
@@ -179,5 +179,5 @@ TEST(PconSingleLevelStorageTests, CopyPayloadsChecksMutabilityAndFeatures) {
   EXPECT_EQ(self.payload<FocusPayload>(Feature::focus)->focus, 0.0);
 }
 
-}  // namespace
+}  // namespace pcon_single_level_storage_tests
 }  // namespace tarnovel

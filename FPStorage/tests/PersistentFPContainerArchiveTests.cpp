@@ -5,6 +5,7 @@
 #include "FPStorage/PersistentFPContainer.h"
 #include "FPStorage/tests/support/PersistentTestSupport.h"
 #include "platform/coding/Coding.h"
+#include "platform/coding/tests/support/CodingTestSupport.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,11 @@
 #include <string>
 
 namespace tarnovel {
-namespace {
+namespace persistent_fp_container_archive_tests {
 
 using platform::CodingValue;
 
-CodingValue json(std::string_view text) {
-  auto value = platform::readJSON(text);
-  EXPECT_TRUE(value) << text;
-  return value ? *value : CodingValue();
-}
+using tarnovel::test::json;
 
 // A decoded container of the given mutability, as the store's decoder reads it.
 template <bool isMutable>
@@ -251,5 +248,5 @@ TEST(PersistentFPContainerArchiveTests, MigrationTakesEachBeamGroupsFirstBeam) {
   }
 }
 
-}  // namespace
+}  // namespace persistent_fp_container_archive_tests
 }  // namespace tarnovel

@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace persistent_fp_container_concurrency_tests {
 
 constexpr int kWrites = 1500;
 constexpr int kReaders = 3;
@@ -128,5 +128,5 @@ TEST(PersistentFPContainerConcurrencyTests, StoreReadersWhileTheMainThreadEdits)
   EXPECT_GT(reports.load(), kWrites / 5);
 }
 
-}  // namespace
+}  // namespace persistent_fp_container_concurrency_tests
 }  // namespace tarnovel

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace persistent_fp_container_tests {
 
 using test::FakeFixtureSpec;
 using test::RecordingOwner;
@@ -423,5 +423,5 @@ TEST(PersistentFPContainerTests, ANodeTreeFillErrorBuildsNothing) {
   EXPECT_FALSE(failed);
 }
 
-}  // namespace
+}  // namespace persistent_fp_container_tests
 }  // namespace tarnovel

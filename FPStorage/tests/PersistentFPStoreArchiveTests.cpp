@@ -10,6 +10,7 @@
 #include "platform/archive/DecodingContext.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/coding/Coding.h"
+#include "platform/coding/tests/support/CodingTestSupport.h"
 #include "platform/log/Log.h"
 #include "platform/undo/UndoManager.h"
 
@@ -21,7 +22,7 @@
 #include <string>
 
 namespace tarnovel {
-namespace {
+namespace persistent_fp_store_archive_tests {
 
 using platform::CodingValue;
 using platform::UUID;
@@ -30,11 +31,7 @@ using Beams = EffectExtent::BeamsExtent;
 const UUID kA = *UUID::fromString("0F8FAD5B-D9CB-469F-A165-70867728950E");
 const UUID kB = *UUID::fromString("7C9E6679-7425-40DE-944B-E07FC1F90AE7");
 
-CodingValue json(std::string_view text) {
-  auto value = platform::readJSON(text);
-  EXPECT_TRUE(value) << text;
-  return value ? *value : CodingValue();
-}
+using tarnovel::test::json;
 
 using StoreResult = std::expected<std::shared_ptr<PersistentFPStore>, platform::CodingError>;
 
@@ -286,5 +283,5 @@ TEST_F(PersistentFPStoreArchiveTests, DamagedPropertyListBytesFailToDecode) {
   }
 }
 
-}  // namespace
+}  // namespace persistent_fp_store_archive_tests
 }  // namespace tarnovel

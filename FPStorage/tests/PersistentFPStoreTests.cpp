@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace persistent_fp_store_tests {
 
 using platform::UUID;
 using Change = PersistentFPStore::Change;
@@ -355,5 +355,5 @@ TEST(PersistentFPStoreTests, ChangingAnImmutableStoreStopsTheProgram) {
   EXPECT_EQ(frozen->effects().size(), 1u);
 }
 
-}  // namespace
+}  // namespace persistent_fp_store_tests
 }  // namespace tarnovel

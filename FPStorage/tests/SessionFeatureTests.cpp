@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace session_feature_tests {
 
 using test::FakeFixtureSpec;
 
@@ -205,5 +205,5 @@ TEST(FixtureIDCodingKeyTest, MapsKeyedByUUIDAreKeyedContainers) {
   EXPECT_EQ(refused.error().kind, platform::CodingErrorKind::dataCorrupted);
 }
 
-}  // namespace
+}  // namespace session_feature_tests
 }  // namespace tarnovel

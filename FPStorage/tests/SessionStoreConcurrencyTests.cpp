@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace session_store_concurrency_tests {
 
 using test::FakeFixtureSpec;
 using test::makeSessionTestSpec;
@@ -160,5 +160,5 @@ TEST(SessionStoreConcurrencyTests, MixingContainersTakeOverAPersistentContainerW
   EXPECT_EQ(persistent->node(FPCNodeSelector::segment(0)).colorPayload(), uniformColor(step(kFrames)));
 }
 
-}  // namespace
+}  // namespace session_store_concurrency_tests
 }  // namespace tarnovel

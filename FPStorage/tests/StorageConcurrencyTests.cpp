@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace storage_concurrency_tests {
 
 constexpr int kWrites = 2000;
 constexpr int kReaders = 3;
@@ -134,5 +134,5 @@ TEST(StorageConcurrencyTests, ASharedBufferIsNeverWrittenInPlace) {
   EXPECT_TRUE(writer.buffer().isUniquelyReferenced());
 }
 
-}  // namespace
+}  // namespace storage_concurrency_tests
 }  // namespace tarnovel

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace temporary_fp_store_tests {
 
 using platform::Data;
 
@@ -569,5 +569,5 @@ TEST_F(TemporaryFPStoreTest, DamagedOldArchivesNeverCrash) {
   }
 }
 
-}  // namespace
+}  // namespace temporary_fp_store_tests
 }  // namespace tarnovel

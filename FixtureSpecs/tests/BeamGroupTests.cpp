@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace beam_group_tests {
 
 using test::beamRange;
 
@@ -222,11 +222,11 @@ TEST(BeamGroupsMapDeathTest, ASegmentBeyondTheMapStopsTheProgram) {
   EXPECT_DEATH(map.beamGroupIndexForSegment(1), "beyond");
 }
 
-}  // namespace
+}  // namespace beam_group_tests
 }  // namespace tarnovel
 
 namespace tarnovel {
-namespace {
+namespace beam_group_tests {
 
 TEST(BeamSegmentsMap, FromAFixtureWithoutPerBeamFeatures) {
   auto focusOnly = ZQMutablePersonality::personality();
@@ -239,5 +239,5 @@ TEST(BeamSegmentsMap, FromAFixtureWithoutPerBeamFeatures) {
   }
 }
 
-}  // namespace
+}  // namespace beam_group_tests
 }  // namespace tarnovel

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace beam_partitioning_tests {
 
 using test::beamRange;
 using test::dimmer;
@@ -157,5 +157,5 @@ TEST(Partitioning, MeetAllChecksItsInput) {
             "Partitionings cover different index sets.");
 }
 
-}  // namespace
+}  // namespace beam_partitioning_tests
 }  // namespace tarnovel

@@ -5,7 +5,7 @@
 #include <optional>
 
 namespace tarnovel {
-namespace {
+namespace beam_segments_map_tests {
 
 // Eight beams: intensity in halves, colour as {0, 1} and {2 ... 7}.
 BeamSegmentsMap threeSegments() {
@@ -62,5 +62,5 @@ TEST(BeamSegmentsMap, SegmentsNeedNotCoverEveryBeam) {
             (platform::IndexSet{0, 1}));
 }
 
-}  // namespace
+}  // namespace beam_segments_map_tests
 }  // namespace tarnovel

@@ -12,7 +12,7 @@
 #include <limits>
 
 namespace tarnovel {
-namespace {
+namespace channels_manager_tests {
 
 using test::dimmer;
 
@@ -230,5 +230,5 @@ TEST_F(EnsureConditions, LeavesAMetConditionOrAnUndefinedModeAlone) {
   EXPECT_EQ(mode(), 1);
 }
 
-}  // namespace
+}  // namespace channels_manager_tests
 }  // namespace tarnovel

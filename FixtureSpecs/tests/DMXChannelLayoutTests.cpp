@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace dmx_channel_layout_tests {
 
 using test::customOption;
 using test::DMXFrame;
@@ -188,5 +188,5 @@ TEST(DMXChannelLayout, AFootprintBeyondAUniverseIsLaidOutToItsEnd) {
   EXPECT_EQ(golden.frame(), DMXFrame{});
 }
 
-}  // namespace
+}  // namespace dmx_channel_layout_tests
 }  // namespace tarnovel

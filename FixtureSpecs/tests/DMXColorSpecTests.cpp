@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tarnovel {
-namespace {
+namespace dmx_color_spec_tests {
 
 using namespace test;
 
@@ -383,5 +383,5 @@ TEST(DMXColorSpecDeathTest, AGroupIndexOutsideTheGroupsStopsTheProgram) {
   EXPECT_DEATH(spec->beamGroupSpec(1), "out of range");
 }
 
-}  // namespace
+}  // namespace dmx_color_spec_tests
 }  // namespace tarnovel

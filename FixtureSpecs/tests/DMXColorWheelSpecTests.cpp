@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tarnovel {
-namespace {
+namespace dmx_color_wheel_spec_tests {
 
 using namespace test;
 
@@ -180,5 +180,5 @@ TEST(DMXColorWheelSpec, HighlightAndDarkShowTheNeutralSlot) {
   EXPECT_EQ(node.colorWheel0Payload(), ColorWheelPayload{});
 }
 
-}  // namespace
+}  // namespace dmx_color_wheel_spec_tests
 }  // namespace tarnovel

@@ -4,7 +4,7 @@
 #include <limits>
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_command_spec_tests {
 
 std::shared_ptr<ZQCommandCapability> addCommands(SpecBench& bench, std::uint64_t channel,
                                                  std::initializer_list<std::pair<DMXRange, Params>> settings,
@@ -121,5 +121,5 @@ TEST(DMXCommandSpec, NoCommandsNoSpec) {
   EXPECT_TRUE(isNotSupported([&] { empty.make<DMXCommandSpec>(StandardFeature::command); }));
 }
 
-}  // namespace
+}  // namespace dmx_command_spec_tests
 }  // namespace tarnovel::test

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace dmx_custom_option_spec_tests {
 
 constexpr const char* kThinSpacePercent = "\u2009%";
 
@@ -211,5 +211,5 @@ TEST(DMXCustomOptionSpecPercentages, KeypadEntryAndWholePercentages) {
   }
 }
 
-}  // namespace
+}  // namespace dmx_custom_option_spec_tests
 }  // namespace tarnovel

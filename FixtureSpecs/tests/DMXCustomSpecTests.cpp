@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace dmx_custom_spec_tests {
 
 using test::FakeFixtureSpec;
 using test::InMemoryFixtureState;
@@ -279,5 +279,5 @@ TEST(DMXCustomSpec, ChannelValuesPerOption) {
   EXPECT_EQ(node.payload(0).value, CustomValue::zero);
 }
 
-}  // namespace
+}  // namespace dmx_custom_spec_tests
 }  // namespace tarnovel

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace dmx_feature_spec_creation_tests {
 
 using platform::IndexSet;
 using test::customOption;
@@ -347,5 +347,5 @@ TEST(FeatureSpecCreation, ColourGroupsNeedTheirLeadingComponentsOnTheSameBeams) 
   EXPECT_TRUE(DMXColorSpec::makeColorPrecursorBeamGroups({}, 1, true).groups.empty());
 }
 
-}  // namespace
+}  // namespace dmx_feature_spec_creation_tests
 }  // namespace tarnovel

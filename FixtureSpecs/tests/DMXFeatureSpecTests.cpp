@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace tarnovel {
-namespace {
+namespace dmx_feature_spec_tests {
 
 using test::beamRange;
 
@@ -219,5 +219,5 @@ TEST(DMXFeatureSpecClassTable, MapsFeaturesToTheirClasses) {
             DMXFeatureSpec::classTable().custom());
 }
 
-}  // namespace
+}  // namespace dmx_feature_spec_tests
 }  // namespace tarnovel

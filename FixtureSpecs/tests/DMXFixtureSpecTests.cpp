@@ -44,7 +44,7 @@ void operator delete(void* memory, std::size_t) noexcept {
 #endif
 
 namespace tarnovel {
-namespace {
+namespace dmx_fixture_spec_tests {
 
 using platform::IndexSet;
 using test::customOption;
@@ -249,5 +249,5 @@ TEST(DMXFixtureSpec, WritingAFrameAllocatesNothing) {
   EXPECT_NE(frame, test::DMXFrame{});
 }
 
-}  // namespace
+}  // namespace dmx_fixture_spec_tests
 }  // namespace tarnovel

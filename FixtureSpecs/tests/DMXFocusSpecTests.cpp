@@ -2,7 +2,7 @@
 #include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_focus_spec_tests {
 
 TEST(DMXFocusSpec, RangeFromParametersIsOrderedAndClampedIntoUnit) {
   struct Case {
@@ -85,5 +85,5 @@ TEST(DMXFocusSpec, ZeroAndConstrainedPayloads) {
   EXPECT_FALSE(spec->constrainPayload(wrongKind));
 }
 
-}  // namespace
+}  // namespace dmx_focus_spec_tests
 }  // namespace tarnovel::test

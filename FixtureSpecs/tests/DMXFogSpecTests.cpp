@@ -2,7 +2,7 @@
 #include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_fog_spec_tests {
 
 TEST(DMXFogSpec, OneCoarseChannelAndNoFog) {
   SpecBench bench;
@@ -21,5 +21,5 @@ TEST(DMXFogSpec, OneCoarseChannelAndNoFog) {
   EXPECT_EQ(std::get<FogPayload>(payload).fogAmount, 1);
 }
 
-}  // namespace
+}  // namespace dmx_fog_spec_tests
 }  // namespace tarnovel::test

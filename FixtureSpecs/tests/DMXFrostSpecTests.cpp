@@ -3,7 +3,7 @@
 #include "TarnovelBase/SharedEnumerations.h"
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_frost_spec_tests {
 
 constexpr std::int8_t state(FrostState s) {
   return rawValue(s);
@@ -127,5 +127,5 @@ TEST(DMXFrostSpec, HighlightZeroAndConstrain) {
   EXPECT_EQ(withOff.fixtureNode().frostPayload(), (FrostPayload{state(FrostState::off), 0, 4}));
 }
 
-}  // namespace
+}  // namespace dmx_frost_spec_tests
 }  // namespace tarnovel::test

@@ -4,7 +4,7 @@
 #include "TarnovelBase/ZQGobo.h"
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_gobo_wheel_spec_tests {
 
 constexpr std::int8_t kStopped = rawValue(GoboRotationMode::stopped);
 constexpr std::int8_t kCW = rawValue(GoboRotationMode::rotatingCW);
@@ -315,11 +315,11 @@ TEST(DMXGoboWheelSpec, DoubledCompanionsAreReported) {
   EXPECT_EQ(SpecBench::channels(*spec), (std::vector<std::uint64_t>{0, 1}));
 }
 
-}  // namespace
+}  // namespace dmx_gobo_wheel_spec_tests
 }  // namespace tarnovel::test
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_gobo_wheel_spec_tests {
 
 // A companion on a channel the mode does not have is never driven; the rest
 // of the wheel still works.
@@ -339,5 +339,5 @@ TEST(DMXGoboWheelSpec, CompanionBeyondTheFootprintIsLeftOut) {
   EXPECT_TRUE(bench.used.contains(rotation));
 }
 
-}  // namespace
+}  // namespace dmx_gobo_wheel_spec_tests
 }  // namespace tarnovel::test

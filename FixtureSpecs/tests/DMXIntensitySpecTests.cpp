@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace tarnovel {
-namespace {
+namespace dmx_intensity_spec_tests {
 
 using namespace test;
 
@@ -211,5 +211,5 @@ TEST(DMXIntensitySpec, RefusesMalformedGroups) {
   EXPECT_EQ(attempt(noBeams), "beamIndexes contains no index!");
 }
 
-}  // namespace
+}  // namespace dmx_intensity_spec_tests
 }  // namespace tarnovel

@@ -2,7 +2,7 @@
 #include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_iris_spec_tests {
 
 TEST(DMXIrisSpec, SizeRangeIsNotClampedAndTheIrisOpensFully) {
   SpecBench bench;
@@ -29,5 +29,5 @@ TEST(DMXIrisSpec, NoModeZeroSettingNoSpec) {
   EXPECT_TRUE(isNotSupported([&] { bench.make<DMXIrisSpec>(StandardFeature::iris); }));
 }
 
-}  // namespace
+}  // namespace dmx_iris_spec_tests
 }  // namespace tarnovel::test

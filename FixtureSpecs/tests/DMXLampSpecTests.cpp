@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tarnovel {
-namespace {
+namespace dmx_lamp_spec_tests {
 
 using namespace test;
 
@@ -92,5 +92,5 @@ TEST(DMXLampSpec, IncompleteSettingsAreReportedForEachCapabilityOnTheChannel) {
   EXPECT_TRUE(none.validationHelper.result.errors.empty());
 }
 
-}  // namespace
+}  // namespace dmx_lamp_spec_tests
 }  // namespace tarnovel

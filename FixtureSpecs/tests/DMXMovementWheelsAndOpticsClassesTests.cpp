@@ -2,7 +2,7 @@
 #include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_movement_wheels_and_optics_classes_tests {
 
 // Every one of these features reaches its class through the class table, and
 // the class's type builds a spec from a mode that has the feature.
@@ -72,5 +72,5 @@ TEST(DMXMovementWheelsAndOpticsClasses, TableNamesTheClassAndItsTypeBuildsTheSpe
   EXPECT_TRUE(bench.errors().empty());
 }
 
-}  // namespace
+}  // namespace dmx_movement_wheels_and_optics_classes_tests
 }  // namespace tarnovel::test

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tarnovel {
-namespace {
+namespace dmx_on_off_spec_tests {
 
 using namespace test;
 
@@ -80,5 +80,5 @@ TEST(DMXOnOffSpec, IncompleteSettingsAreReportedAndGiveNoSpec) {
   EXPECT_TRUE(none.validationHelper.result.errors.empty());
 }
 
-}  // namespace
+}  // namespace dmx_on_off_spec_tests
 }  // namespace tarnovel

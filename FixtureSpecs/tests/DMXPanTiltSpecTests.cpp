@@ -5,7 +5,7 @@
 #include <numbers>
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_pan_tilt_spec_tests {
 
 constexpr double kPi = std::numbers::pi;
 constexpr std::int8_t kStopped = rawValue(InfiniteMovementMode::stopped);
@@ -279,5 +279,5 @@ TEST(DMXPanTiltSpec, ValidationOfRangesAndFixtureType) {
   }
 }
 
-}  // namespace
+}  // namespace dmx_pan_tilt_spec_tests
 }  // namespace tarnovel::test

@@ -5,7 +5,7 @@
 #include <limits>
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_prism_wheel_spec_tests {
 
 constexpr std::int8_t kStopped = rawValue(PrismRotationMode::stopped);
 constexpr std::int8_t kCW = rawValue(PrismRotationMode::rotatingCW);
@@ -197,5 +197,5 @@ TEST(DMXPrismWheelSpec, DoubledCompanionsAreReported) {
   EXPECT_EQ(SpecBench::channels(*spec), (std::vector<std::uint64_t>{0, 1}));
 }
 
-}  // namespace
+}  // namespace dmx_prism_wheel_spec_tests
 }  // namespace tarnovel::test

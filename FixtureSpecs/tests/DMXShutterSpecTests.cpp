@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace tarnovel {
-namespace {
+namespace dmx_shutter_spec_tests {
 
 using namespace test;
 
@@ -285,5 +285,5 @@ TEST(DMXShutterSpec, RefusesModesWithoutShutterStatesAndMalformedGroups) {
   EXPECT_EQ(attempt(noBeams), "beamIndexes contains no index!");
 }
 
-}  // namespace
+}  // namespace dmx_shutter_spec_tests
 }  // namespace tarnovel

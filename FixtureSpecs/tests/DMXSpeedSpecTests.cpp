@@ -3,7 +3,7 @@
 #include "TarnovelBase/SharedEnumerations.h"
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_speed_spec_tests {
 
 constexpr std::int8_t mode(SpeedMode m) {
   return rawValue(m);
@@ -117,5 +117,5 @@ TEST(DMXSpeedSpec, ConstrainClampsTheVectorSpeedAndRefusesMissingModes) {
   EXPECT_EQ(std::get<SpeedPayload>(missing), (SpeedPayload{mode(SpeedMode::blackoutWheel), 2}));
 }
 
-}  // namespace
+}  // namespace dmx_speed_spec_tests
 }  // namespace tarnovel::test

@@ -2,7 +2,7 @@
 #include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 
 namespace tarnovel::test {
-namespace {
+namespace dmx_zoom_spec_tests {
 
 TEST(DMXZoomSpec, AnglesAsTheProfileGivesThem) {
   struct Case {
@@ -42,5 +42,5 @@ TEST(DMXZoomSpec, PayloadsAndOutput) {
   EXPECT_EQ(bench.fixtureNode().zoomPayload().zoomAngle, 0);
 }
 
-}  // namespace
+}  // namespace dmx_zoom_spec_tests
 }  // namespace tarnovel::test

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace default_payloads_tests {
 
 using test::FakeColorSpec;
 using test::FakeFixtureSpec;
@@ -145,5 +145,5 @@ TEST(DefaultPayloads, PanTiltClampsIntoTheAllowedRanges) {
   EXPECT_EQ(clampedTilt(spec, 2), 1.5);
 }
 
-}  // namespace
+}  // namespace default_payloads_tests
 }  // namespace tarnovel

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace fpc_node_tests {
 
 using test::FakeFixtureSpec;
 using test::InMemoryFixtureState;
@@ -228,5 +228,5 @@ TEST(FPCNodeMore, EachLevelListsItsStandardFeaturesInOrder) {
                    prismWheel0, prismWheel1, focus, zoom, iris, frost, fog, lamp, command}));
 }
 
-}  // namespace
+}  // namespace fpc_node_tests
 }  // namespace tarnovel

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 namespace tarnovel {
-namespace {
+namespace fp_level_tests {
 
 TEST(FPLevel, RawValuesTextsAndStoredForms) {
   struct Row {
@@ -102,5 +102,5 @@ TEST(FPCNodeSelector, LevelIndexWordAndText) {
   }
 }
 
-}  // namespace
+}  // namespace fp_level_tests
 }  // namespace tarnovel

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace feature_specs_directory_tests {
 
 using test::FakeCustomSpec;
 using test::FakeFixtureSpec;
@@ -177,5 +177,5 @@ TEST(FixtureSpecFill, DarkPayloadsTouchColourOnlyWithoutDimmerOrShutter) {
   EXPECT_EQ(dimmedState.node(FPCNodeSelector::fixture).irisPayload().irisSize, 0.1);
 }
 
-}  // namespace
+}  // namespace feature_specs_directory_tests
 }  // namespace tarnovel

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace fixture_spec_tests {
 
 using test::FakeFixtureSpec;
 
@@ -82,5 +82,5 @@ TEST(FixtureSpec, SegmentCountsAndColourWheelsByNumber) {
   EXPECT_EQ(spec.colorWheelSpec(1)->feature(), Feature::colorWheel1);
 }
 
-}  // namespace
+}  // namespace fixture_spec_tests
 }  // namespace tarnovel

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace fixture_validator_tests {
 
 using platform::IndexSet;
 using test::customOption;
@@ -172,5 +172,5 @@ TEST(FixtureValidator, BuiltInProfilesAreValid) {
   }
 }
 
-}  // namespace
+}  // namespace fixture_validator_tests
 }  // namespace tarnovel

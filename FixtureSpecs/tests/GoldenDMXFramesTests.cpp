@@ -19,7 +19,7 @@
 #include <numbers>
 
 namespace tarnovel {
-namespace {
+namespace golden_dmx_frames_tests {
 
 using test::GoldenFrames;
 using test::goldenTable;
@@ -490,5 +490,5 @@ TEST(GoldenDMXFrames, LampOnTheDimmerChannel) {
                             }));
 }
 
-}  // namespace
+}  // namespace golden_dmx_frames_tests
 }  // namespace tarnovel

@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace hue_feature_spec_tests {
 
 using platform::CodingDictionary;
 using platform::CodingValue;
@@ -268,5 +268,5 @@ TEST(HueCustomSpec, HighlightDarkAndZeroPayloads) {
   EXPECT_EQ(node.payload(0).value, CustomValue::zero);
 }
 
-}  // namespace
+}  // namespace hue_feature_spec_tests
 }  // namespace tarnovel

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace hue_fixture_spec_tests {
 
 using platform::CodingDictionary;
 using platform::CodingValue;
@@ -277,5 +277,5 @@ TEST(HueFixtureSpec, AnswersTheFixtureSpecRequirements) {
   EXPECT_NE(empty.onOff(), nullptr);
 }
 
-}  // namespace
+}  // namespace hue_fixture_spec_tests
 }  // namespace tarnovel

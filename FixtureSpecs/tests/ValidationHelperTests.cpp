@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace validation_helper_tests {
 
 using test::dimmer;
 
@@ -87,5 +87,5 @@ TEST(ValidationHelper, EveryMessageKeyHasAText) {
   }
 }
 
-}  // namespace
+}  // namespace validation_helper_tests
 }  // namespace tarnovel

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 namespace tarnovel {
-namespace {
+namespace wrapped_capability_tests {
 
 using test::beamRange;
 using test::dimmer;
@@ -58,5 +58,5 @@ TEST(WrappedCapabilityGroup, GroupsByChannelInCanonicalOrder) {
   EXPECT_TRUE(WrappedCapabilityGroup::makeGroups({}).empty());
 }
 
-}  // namespace
+}  // namespace wrapped_capability_tests
 }  // namespace tarnovel

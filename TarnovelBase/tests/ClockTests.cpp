@@ -1,6 +1,7 @@
 #include "TarnovelBase/Clock.h"
 #include "TarnovelBase/WallClock.h"
 #include "TarnovelBase/WallClockTime.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using namespace tarnovel;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using tarnovel::test::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr std::uint64_t kMaxTicks = std::numeric_limits<std::uint64_t>::max();
 

@@ -3,6 +3,8 @@
 #include "TarnovelBase/ExtendedComponentColor.h"
 #include "TarnovelBase/HomogeneousColor.h"
 #include "platform/coding/Coding.h"
+#include "platform/coding/tests/support/CodingTestSupport.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +23,10 @@ using platform::CodingValue;
 using Kind = CorrectionColor::Kind;
 using Maker = IndexedColor::Manufacturer;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+using tarnovel::test::kInfinity;
+using tarnovel::test::kNaN;
 
-CodingValue json(std::string_view text) {
-  auto value = platform::readJSON(text);
-  EXPECT_TRUE(value) << text;
-  return value ? *value : CodingValue();
-}
+using tarnovel::test::json;
 
 // The written form as a value tree, through both back ends, and the value
 // read back from each.

@@ -2,6 +2,7 @@
 
 #include "TarnovelBase/TarnovelError.h"
 #include "platform/coding/Coding.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 #include <QColor>
@@ -14,7 +15,7 @@
 namespace tarnovel {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using tarnovel::test::kNaN;
 
 void expectComponents(const ComponentColor& color, ColorModel model, double a, double b, double c,
                       double tolerance = 1e-12) {

@@ -6,6 +6,7 @@
 #include "platform/archive/CodableValues.h"
 #include "platform/archive/DecodingContext.h"
 #include "platform/log/Log.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using namespace tarnovel::test;
 using Point = Curve::Point;
 using Segment = Curve::SegmentType;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using tarnovel::test::kNaN;
 constexpr Segment s = Segment::straight;
 constexpr Segment c = Segment::curved;
 
@@ -41,10 +42,10 @@ TEST(Curve, TheValidatingInitialiserChecksInOrder) {
       {{}, {}, "Too few control points."},
       {{{0, 0}, {0.5, 0}, {1, 0}}, {s, s, s}, "Wrong number of segments."},
       {{{0.0001, 0}, {1, 0}}, {s}, "First point must be at x=0."},
-      {{{nan, 0}, {1, 0}}, {s}, "First point must be at x=0."},
+      {{{kNaN, 0}, {1, 0}}, {s}, "First point must be at x=0."},
       {{{0, 0}, {0.9999, 0}}, {s}, "Last point must be at x=1."},
       {{{0, 0}, {0.6, 0}, {0.4, 0}, {1, 0}}, {s, s, s}, "Point x-coordinates must be ascending."},
-      {{{0, 0}, {nan, 0}, {1, 0}}, {s, s}, "Point x-coordinates must be ascending."},
+      {{{0, 0}, {kNaN, 0}, {1, 0}}, {s, s}, "Point x-coordinates must be ascending."},
       {{{0, 0}, {1, 0}, {0.5, 0}, {1, 0}}, {s, s, s}, "Point x-coordinates must be ascending."},
   };
   for (const auto& [points, segments, message] : cases) {

@@ -4,6 +4,7 @@
 #include "TarnovelBase/ColorApproximations.h"
 #include "TarnovelBase/TarnovelError.h"
 #include "platform/coding/Coding.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace tarnovel {
 namespace {
 
 using std::nullopt;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using tarnovel::test::kNaN;
 
 void expectRGB(const ComponentColor& color, double r, double g, double b) {
   EXPECT_EQ(color.model(), ColorModel::rgb) << color;

@@ -2,6 +2,7 @@
 #include "TarnovelBase/TarnovelError.h"
 #include "TarnovelBase/tests/support/ValueFormTesting.h"
 #include "platform/coding/Coding.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,12 @@
 #include <unordered_set>
 
 namespace tarnovel {
-namespace {
+namespace feature_payload_tests {
 
 using platform::CodingErrorKind;
 using test::expectForm;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using tarnovel::test::kNaN;
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 // The stored word of RGB (1, 0, 0): model 0, red 65535, green and blue 0.
@@ -203,14 +204,14 @@ TEST(FeaturePayloadForm, NaNAndInfinitiesSurviveThePropertyListAndAreRefusedByJS
     EXPECT_EQ(json.error().kind, CodingErrorKind::invalidValue);
     EXPECT_EQ(platform::codingPathString(json.error().codingPath), nonFiniteKey);
   };
-  check(IntensityPayload{nan}, "intensity");
+  check(IntensityPayload{kNaN}, "intensity");
   check(ShutterPayload{2, inf, 0}, "strobeSpeed");
   check(PanTiltPayload{0, -inf, 0, 0, 0, 0}, "tiltAngle");
-  check(ColorPayload{ComponentColor::white(), 0, 0, nan, 0, 0, 0, 0, 1}, "amber");
+  check(ColorPayload{ComponentColor::white(), 0, 0, kNaN, 0, 0, 0, 0, 1}, "amber");
   check(CustomPayload{CustomValue{1, -inf}}, "value[1]");
 
   // The property list keeps the values themselves.
-  auto data = platform::encodeToPropertyList(FrostPayload{0, nan, -inf});
+  auto data = platform::encodeToPropertyList(FrostPayload{0, kNaN, -inf});
   ASSERT_TRUE(data);
   auto back = platform::decodeFromPropertyList<FrostPayload>(*data);
   ASSERT_TRUE(back);
@@ -360,12 +361,12 @@ TEST(FeaturePayloadEquality, ComparesEveryFieldExactly) {
   // Both zeros are equal; a NaN equals a NaN, so a payload always equals
   // itself (and a copy of it).
   EXPECT_EQ(IntensityPayload{0.0}, IntensityPayload{-0.0});
-  EXPECT_EQ(IntensityPayload{nan}, IntensityPayload{nan});
-  EXPECT_EQ(IntensityPayload{nan}, IntensityPayload{-nan});
-  EXPECT_NE(IntensityPayload{nan}, IntensityPayload{0});
+  EXPECT_EQ(IntensityPayload{kNaN}, IntensityPayload{kNaN});
+  EXPECT_EQ(IntensityPayload{kNaN}, IntensityPayload{-kNaN});
+  EXPECT_NE(IntensityPayload{kNaN}, IntensityPayload{0});
   EXPECT_NE(IntensityPayload{inf}, IntensityPayload{-inf});
   EXPECT_NE(IntensityPayload{0.5}, IntensityPayload{std::nextafter(0.5, 1.0)});
-  EXPECT_EQ((CustomPayload{CustomValue{1, nan}}), (CustomPayload{CustomValue{1, nan}}));
+  EXPECT_EQ((CustomPayload{CustomValue{1, kNaN}}), (CustomPayload{CustomValue{1, kNaN}}));
   EXPECT_NE((CustomPayload{CustomValue{1, 0.5}}), (CustomPayload{CustomValue{2, 0.5}}));
 
   // The base colour compares as a component colour: at 1/65535.
@@ -419,19 +420,19 @@ TEST(FeaturePayloadEquality, ComparesEveryFieldExactly) {
 }
 
 TEST(FeaturePayloadEquality, EqualPayloadsHashAlike) {
-  const double otherNaN = std::bit_cast<double>(std::bit_cast<std::uint64_t>(nan) | 0x1234);
+  const double otherNaN = std::bit_cast<double>(std::bit_cast<std::uint64_t>(kNaN) | 0x1234);
   ASSERT_TRUE(std::isnan(otherNaN));
-  std::unordered_set<IntensityPayload> intensities{{0.0}, {-0.0}, {nan}, {otherNaN}, {1.0}};
+  std::unordered_set<IntensityPayload> intensities{{0.0}, {-0.0}, {kNaN}, {otherNaN}, {1.0}};
   EXPECT_EQ(intensities.size(), 3u);
-  EXPECT_TRUE(intensities.contains(IntensityPayload{-nan}));
+  EXPECT_TRUE(intensities.contains(IntensityPayload{-kNaN}));
 
   std::unordered_set<ColorPayload> colors{ColorPayload{ComponentColor::rgb(0.5, 0, 0)},
                                           ColorPayload{ComponentColor::rgb(0.5 + 1e-7, -0.0, 0)}};
   EXPECT_EQ(colors.size(), 1u);
 
   std::unordered_set<AnyFeaturePayload> any{FocusPayload{0.5}, ZoomPayload{0.5}, FocusPayload{0.5},
-                                            CustomPayload{CustomValue{0, nan}},
-                                            CustomPayload{CustomValue{0, nan}}};
+                                            CustomPayload{CustomValue{0, kNaN}},
+                                            CustomPayload{CustomValue{0, kNaN}}};
   EXPECT_EQ(any.size(), 3u);
 }
 
@@ -444,8 +445,8 @@ TEST(ShutterPayload, AStrobeAtSpeedZeroShowsAsOpen) {
     std::int8_t effective;
   };
   const Case cases[] = {
-      {2, 0, 1},   {2, -0.0, 1}, {2, 0.1, 2}, {2, nan, 2}, {9, 0, 1},   {9, 1e-300, 9},
-      {10, 0, 10}, {19, 0, 19},  {0, 0, 0},   {1, 0, 1},   {20, 0, 20}, {77, 0, 77},
+      {2, 0, 1},   {2, -0.0, 1}, {2, 0.1, 2}, {2, kNaN, 2}, {9, 0, 1},   {9, 1e-300, 9},
+      {10, 0, 10}, {19, 0, 19},  {0, 0, 0},   {1, 0, 1},    {20, 0, 20}, {77, 0, 77},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << int(c.state) << " at " << c.speed);
@@ -526,5 +527,5 @@ TEST(AnyFeaturePayload, IsReadAsTheTypeOfItsFeature) {
   EXPECT_EQ(platform::codingPathString(mismatch.error().codingPath), "payload.zoomAngle");
 }
 
-}  // namespace
+}  // namespace feature_payload_tests
 }  // namespace tarnovel

@@ -4,6 +4,7 @@
 #include "TarnovelBase/tests/support/ValueFormTesting.h"
 
 #include "platform/log/Log.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using platform::ArchiveValue;
 using platform::CodingErrorKind;
 using namespace tarnovel::test;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using tarnovel::test::kNaN;
 
 class FixtureValues : public ::testing::Test {
  protected:
@@ -29,7 +30,7 @@ TEST_F(FixtureValues, PositionsCompareNumericallyAndDescribeThemselvesInDegrees)
   EXPECT_EQ(FixturePosition::zero, (FixturePosition{0, 0}));
   EXPECT_EQ((FixturePosition{0.0, 1}), (FixturePosition{-0.0, 1}));
   EXPECT_EQ(std::hash<FixturePosition>{}({0.0, 1}), std::hash<FixturePosition>{}({-0.0, 1}));
-  EXPECT_NE((FixturePosition{nan, 0}), (FixturePosition{nan, 0}));
+  EXPECT_NE((FixturePosition{kNaN, 0}), (FixturePosition{kNaN, 0}));
   EXPECT_NE((FixturePosition{1, 2}), (FixturePosition{2, 1}));
 
   const FixturePosition position{std::numbers::pi, std::numbers::pi / 2};
@@ -46,7 +47,7 @@ TEST_F(FixtureValues, ArchivedPositionsHashTheirAnglesInThousandths) {
   EXPECT_EQ(ZQFixturePosition(-0.001, 0).hash(), ~std::uint64_t{0});
   EXPECT_EQ(ZQFixturePosition(0, -0.001).hash(), std::uint64_t{0xFFFF'FFFF} << 32);
   // Angles that do not fit saturate instead of being undefined.
-  EXPECT_EQ(ZQFixturePosition(nan, 0).hash(), 0u);
+  EXPECT_EQ(ZQFixturePosition(kNaN, 0).hash(), 0u);
   EXPECT_EQ(ZQFixturePosition(1e300, 0).hash(),
             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
 
@@ -58,7 +59,7 @@ TEST_F(FixtureValues, ArchivedPositionsHashTheirAnglesInThousandths) {
   const ZQCustomValue foreign(0, 0.5);
   EXPECT_FALSE(position.isEqual(&foreign));
   EXPECT_FALSE(position.isEqual(nullptr));
-  const ZQFixturePosition undefined(nan, 0);
+  const ZQFixturePosition undefined(kNaN, 0);
   EXPECT_FALSE(undefined.isEqual(&undefined));
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/defaults/Defaults.h"
 #include "platform/log/Log.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using tarnovel::test::kNaN;
 
 // The formatters read settings: they get a private settings folder for the
 // whole test program, and each test forgets what it stored.

@@ -2,6 +2,7 @@
 #include "TarnovelBase/TarnovelError.h"
 #include "TarnovelBase/ZQGobo.h"
 #include "platform/coding/Coding.h"
+#include "platform/coding/tests/support/CodingTestSupport.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,7 @@ GoboNameStorage nameOf(std::string_view text) {
   return *GoboNameStorage::make(text);
 }
 
-CodingValue json(std::string_view text) {
-  auto value = platform::readJSON(text);
-  EXPECT_TRUE(value) << text;
-  return value ? *value : CodingValue();
-}
+using tarnovel::test::json;
 
 TEST(GoboType, ParsesEveryKindOfIdentifier) {
   const platform::UUID id = *platform::UUID::fromString("0F8FAD5B-D9CB-469F-A165-70867728950E");

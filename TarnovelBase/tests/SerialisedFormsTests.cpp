@@ -2,6 +2,7 @@
 #include "TarnovelBase/PropertyCoding.h"
 #include "TarnovelBase/SharedEnumerations.h"
 #include "platform/coding/Coding.h"
+#include "platform/coding/tests/support/CodingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,7 @@ namespace {
 using platform::CodingErrorKind;
 using platform::CodingValue;
 
-CodingValue json(std::string_view text) {
-  auto value = platform::readJSON(text);
-  EXPECT_TRUE(value) << text;
-  return value ? *value : CodingValue();
-}
+using tarnovel::test::json;
 
 // The exact written form, through the value tree and through the binary
 // property list, and the value read back from the property list.

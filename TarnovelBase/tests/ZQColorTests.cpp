@@ -1,6 +1,7 @@
 #include "TarnovelBase/ZQColor.h"
 
 #include "platform/log/Log.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 #include <QColor>
@@ -15,7 +16,7 @@ using namespace tarnovel;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using tarnovel::test::kNaN;
 
 void expectNear3(const ZQVector3& actual, const ZQVector3& expected, double tolerance = 1e-12) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;

@@ -28,6 +28,9 @@ inline void PrintTo(const BeamIndexSet& set, std::ostream* out) {
 
 namespace tarnovel::test {
 
+constexpr ZQBeamShape kRound = ZQBeamShape::round;
+constexpr ZQBeamShape kFlat = ZQBeamShape::flat;
+
 inline std::vector<GridBeamLayout::Location> cells(
     std::initializer_list<std::pair<std::int64_t, std::int64_t>> xy) {
   std::vector<GridBeamLayout::Location> locations;

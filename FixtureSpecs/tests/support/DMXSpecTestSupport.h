@@ -17,6 +17,7 @@
 #include "FixtureSpecs/DMXFixtureSpecValidationHelper.h"
 #include "FixtureSpecs/FixtureInterface.h"
 #include "FixtureSpecs/tests/support/DMXTestSupport.h"
+#include "FixtureSpecs/tests/support/FeatureSpecTestKit.h"
 #include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "platform/strings/LocalizedStrings.h"
@@ -38,12 +39,6 @@ namespace tarnovel::test {
 
 using Bytes = std::vector<std::uint8_t>;
 using Params = ZQSettingParameters;
-
-// The localised text of a validation key with its arguments.
-inline std::string validationText(std::string_view key,
-                                  std::initializer_list<platform::FormatArgument> arguments = {}) {
-  return platform::formatString(platform::localizedString(key), arguments);
-}
 
 class SpecBench {
  public:

@@ -7,6 +7,7 @@
 #include "TarnovelBase/ComponentColor.h"
 #include "platform/coding/Coding.h"
 #include "platform/coding/Serialization.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ using platform::CodingErrorKind;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+using tarnovel::test::kInfinity;
+using tarnovel::test::kNaN;
 
 const HueGamut kGamutA = standardGamut(HueGamutType::gamutA);
 const HueGamut kGamutB = standardGamut(HueGamutType::gamutB);

@@ -1,5 +1,6 @@
 #include "HueOutput/values/HueRequest.h"
 #include "platform/coding/Serialization.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@ using namespace tarnovel;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+using tarnovel::test::kInfinity;
+using tarnovel::test::kNaN;
 
 const std::string kLight = "/clip/v2/resource/light/3f1d2c4e-0000-4000-8000-00000000a001";
 

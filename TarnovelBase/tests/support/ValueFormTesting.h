@@ -10,6 +10,7 @@
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/coding/Coding.h"
+#include "platform/coding/tests/support/CodingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,6 @@
 #include <vector>
 
 namespace tarnovel::test {
-
-inline platform::CodingValue json(std::string_view text) {
-  auto value = platform::readJSON(text);
-  EXPECT_TRUE(value) << text;
-  return value ? *value : platform::CodingValue();
-}
 
 // The value's form is exactly `form` (a JSON literal) in the value tree, in a
 // binary property list and in JSON text, and the value read back from each

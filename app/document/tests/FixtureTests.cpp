@@ -17,6 +17,7 @@
 #include "platform/strings/StringFormat.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
 #include "profiles/ZQFixtureProfile.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ namespace Files = BuiltInFixtureProfiles;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using tarnovel::test::kNaN;
 constexpr double kPi = std::numbers::pi;
 
 template <class T>

@@ -3,6 +3,7 @@
 // independent 128-bit calculation.
 
 #include "app/playback/tests/support/BeatClockTestSupport.h"
+#include "platform/dispatch/tests/support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 using test::TimebaseOverride;
 
-constexpr std::uint64_t kSecond = 1'000'000'000;
+using tarnovel::test::kSecond;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 TEST(BeatGrid, ConvertsTempoAndTickIntervalInNanoseconds) {

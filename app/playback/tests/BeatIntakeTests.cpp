@@ -4,6 +4,7 @@
 
 #include "app/playback/tests/support/BeatClockTestSupport.h"
 
+#include "platform/dispatch/tests/support/TestTime.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace {
 using test::BeatClockTest;
 using test::TimebaseOverride;
 
-constexpr std::uint64_t kSecond = 1'000'000'000;
+using tarnovel::test::kSecond;
 constexpr std::uint64_t k120 = 20'833'333;  // a tick at 120 BPM
 constexpr std::uint64_t k90 = 27'777'777;   // a tick at 90 BPM
 

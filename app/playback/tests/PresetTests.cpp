@@ -24,7 +24,7 @@ using namespace tarnovel;
 using namespace tarnovel::test;
 namespace Files = BuiltInFixtureProfiles;
 
-namespace {
+namespace preset_tests {
 
 Curve curveThrough(double y) {
   return *Curve::initValidating({{0, 0}, {0.5, y}, {1, 1}},
@@ -475,9 +475,9 @@ TEST_F(PresetTest, TheCurrentOverridesFollowTheCurrentProject) {
   setCurrentProject(nullptr);
 }
 
-}  // namespace
+}  // namespace preset_tests
 
-namespace {
+namespace preset_tests {
 
 TEST_F(PresetTest, TheBeatFlagsFollowEffectsEnteringAMutableStore) {
   ScopedService<EffectParameterDefaults> defaults(std::make_shared<CurveDefaults>());
@@ -550,4 +550,4 @@ TEST(PresetChangeTrackers, TrackersAreCalledOffTheCallingThread) {
   preset.reset();
 }
 
-}  // namespace
+}  // namespace preset_tests

@@ -3,6 +3,7 @@
 #include "app/playback/tests/support/BeatClockTestSupport.h"
 #include "app/playback/tests/support/PlaybackTestSupport.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/tests/support/TestTime.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 namespace tarnovel {
 namespace {
 
-constexpr std::uint64_t ms = 1'000'000;
+using tarnovel::test::ms;
 
 TEST(BeatSequenceTimer, QuantisedStartsCatchUpLessThanAQuarterPeriodLate) {
   const struct {

@@ -4,6 +4,7 @@
 #include "app/playback/tests/support/BeatClockTestSupport.h"
 
 #include "platform/dispatch/Queue.h"
+#include "platform/dispatch/tests/support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using test::BeatClockTest;
 using test::TickCall;
 using test::TimebaseOverride;
 
-constexpr std::uint64_t kSecond = 1'000'000'000;
+using tarnovel::test::kSecond;
 
 TEST_F(BeatClockTest, ANewClockRunsAtNinetyBPMFromTheMomentItWasMade) {
   EXPECT_EQ(clock->grid(), (BeatGrid{clock->now(), 27'777'777}));

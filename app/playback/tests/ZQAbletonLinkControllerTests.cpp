@@ -13,6 +13,7 @@
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/tests/support/TestTime.h"
 
 #include <gtest/gtest.h>
 #include <net/if.h>
@@ -30,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kSecond = 1'000'000'000;
+using tarnovel::test::kSecond;
 // Discovery on loopback takes well under a second; this only bounds a hang.
 constexpr std::uint64_t kLinkWait = 30 * kSecond;
 

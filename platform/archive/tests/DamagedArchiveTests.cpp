@@ -47,10 +47,6 @@ Data bytesOf(const Node& root) {
   return data ? *data : Data{};
 }
 
-Data textBytes(std::string_view text) {
-  return Data(text.begin(), text.end());
-}
-
 // A binary property list made of raw objects, with four-byte offsets and
 // references, for structures no writer would make.
 Data rawBinaryPlist(const std::vector<Data>& objects, std::uint32_t root = 0) {

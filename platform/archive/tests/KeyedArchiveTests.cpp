@@ -23,10 +23,6 @@ namespace fs = std::filesystem;
 std::int64_t code(KeyedArchiveError error) {
   return static_cast<std::int64_t>(error);
 }
-Data textBytes(std::string_view text) {
-  return Data(text.begin(), text.end());
-}
-
 class KeyedArchive : public ::testing::Test {
  protected:
   void SetUp() override { registerTestClasses(); }

@@ -1,4 +1,5 @@
 #include "platform/coding/IndexSetCoding.h"
+#include "platform/coding/tests/support/CodingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,7 @@ using namespace tarnovel::platform;
 
 namespace {
 
-CodingValue json(std::string_view text) {
-  auto value = readJSON(text);
-  EXPECT_TRUE(value) << text;
-  return value ? *value : CodingValue();
-}
+using tarnovel::test::json;
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 

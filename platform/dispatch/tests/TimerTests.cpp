@@ -1,4 +1,5 @@
 #include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/tests/support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 using namespace tarnovel::platform;
 
 namespace {
-constexpr std::uint64_t ms = 1'000'000;
+using tarnovel::test::ms;
 }
 
 // While a run of the handler is in progress the timer keeps ticking; those

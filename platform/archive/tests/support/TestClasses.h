@@ -10,9 +10,15 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnovel::test {
+
+// The bytes of a text, for archives and lists that tests write by hand.
+inline platform::Data textBytes(std::string_view text) {
+  return platform::Data(text.begin(), text.end());
+}
 
 using namespace tarnovel::platform;
 
