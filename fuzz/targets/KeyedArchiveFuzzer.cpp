@@ -6,7 +6,10 @@
 #include "FPStorage/ArchivedClasses.h"
 #include "TarnovelBase/ArchivedClasses.h"
 #include "TarnovelBase/WrappedCurve.h"
+#include "app/canvas/GraphicalCanvasItem.h"
 #include "app/document/ArchivedClasses.h"
+#include "app/effects/EffectTemplate.h"
+#include "app/excon/model/BindingsCategory.h"
 #include "fuzz/driver/FuzzTarget.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -23,6 +26,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   registerProfilesArchivedClasses();
   registerFPStorageArchivedClasses();
   registerDocumentArchivedClasses();
+  registerCanvasArchivedClasses();
+  registerEffectsArchivedClasses();
+  registerExconModelArchivedClasses();
   return 0;
 }
 
