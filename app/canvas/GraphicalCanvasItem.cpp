@@ -347,17 +347,20 @@ bool GraphicalCanvasItem::initWithCoder(platform::KeyedUnarchiver& coder) {
 
   const auto knotsValue = coder.decodeValue(
       "splineKnots", {platform::ValueClass::array, platform::ValueClass::geometry}, OnRefusal::readAsMissing);
+  bool hasKnots = false;
   if (const auto* elements = knotsValue.arrayValue()) {
     std::vector<platform::Point> knots;
     for (const auto& element : *elements)
       if (auto point = element.pointValue()) knots.push_back(*point);
     // Knots of no spline were never written: the item keeps its box.
-    if (knots.size() == elements->size() && HobbySpline::areSplineKnotsValid(knots))
+    hasKnots = knots.size() == elements->size() && HobbySpline::areSplineKnotsValid(knots);
+    if (hasKnots)
       setSplineKnots(knots);
     else
       platform::Logger::main().error(
           "*** WARNING: Dropped the spline of a stage item: {} knots make no spline.", elements->size());
   }
+  if (!hasKnots) setSplineKnots(std::nullopt);
 
   const auto strokeKey = coder.containsValueForKey("type") ? "type" : "strokeType";
   const auto stroke = coder.decodeInt64(strokeKey, OnRefusal::readAsMissing);

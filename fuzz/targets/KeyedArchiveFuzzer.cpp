@@ -10,6 +10,7 @@
 #include "app/document/ArchivedClasses.h"
 #include "app/effects/EffectTemplate.h"
 #include "app/excon/model/BindingsCategory.h"
+#include "app/stage/ShapeCanvasItems.h"
 #include "fuzz/driver/FuzzTarget.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   registerProfilesArchivedClasses();
   registerFPStorageArchivedClasses();
   registerDocumentArchivedClasses();
-  registerCanvasArchivedClasses();
+  registerStageArchivedClasses();
   registerEffectsArchivedClasses();
   registerExconModelArchivedClasses();
   return 0;

@@ -30,6 +30,7 @@
 #include "app/excon/model/Binding.h"
 #include "app/excon/model/BindingsCategory.h"
 #include "app/excon/model/BindingsConfiguration.h"
+#include "app/stage/ShapeCanvasItems.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/coding/Coding.h"
 #include "platform/coding/Serialization.h"
@@ -271,7 +272,7 @@ int main(int argc, char** argv) {
   registerFPStorageArchivedClasses();
   registerCurveArchivedClasses();
   registerDocumentArchivedClasses();
-  registerCanvasArchivedClasses();
+  registerStageArchivedClasses();
   registerEffectsArchivedClasses();
   registerExconModelArchivedClasses();
 
@@ -421,6 +422,12 @@ int main(int argc, char** argv) {
   write("keyed_archive", "shape", check(platform::KeyedArchiver::archivedData(shape), "shape"));
   shape->trySetSplineKnots({{0, 0}, {50, 40}, {100, 0}, {150, 30}});
   write("keyed_archive", "spline", check(platform::KeyedArchiver::archivedData(shape), "spline"));
+  auto arc = std::make_shared<ArcCanvasItem>();
+  arc->configureForTemplateTag(CanvasItem::TemplateTag::curvedTruss);
+  write("keyed_archive", "arc", check(platform::KeyedArchiver::archivedData(arc), "arc"));
+  auto roundRect = std::make_shared<RoundRectCanvasItem>();
+  roundRect->setCornerRadius(6);
+  write("keyed_archive", "round-rect", check(platform::KeyedArchiver::archivedData(roundRect), "round rect"));
   auto effectTemplate = EffectTemplate::initWithEffect(*effect, "Template", true);
   write("keyed_archive", "effect-template",
         check(platform::KeyedArchiver::archivedData(effectTemplate), "effect template"));

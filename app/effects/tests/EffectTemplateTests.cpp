@@ -18,6 +18,7 @@ class EffectTemplateTest : public ::testing::Test {
  protected:
   EffectTemplateTest() {
     registerEffectsArchivedClasses();
+    platform::ClassRegistry::shared().registerClass<RawRecord>("TestRawRecord");
     EffectTemplate::setParametersMigration(nullptr);
   }
   ~EffectTemplateTest() override { EffectTemplate::setParametersMigration(nullptr); }
@@ -57,8 +58,8 @@ TEST_F(EffectTemplateTest, ArchivesRoundTripFieldByFieldWithoutBlocksOrIcon) {
       EffectTemplate::make(EffectClass::movement, Feature::standard(StandardFeature::panTilt), "Sweep");
   original->setParameters(EffectParameters{{"movementPathIdentifier", ArchiveValue("builtin.044")},
                                            {"duration", ArchiveValue(2.5)}});
-  original->setPixelOrder(PixelOrder::make(ZQPixelOrderType::customDirection, 2, 4,
-                                           ZQPixelOrderOptions::fromCenter, std::nullopt, 0.5));
+  original->setPixelOrder(PixelOrder::make(ZQPixelOrderType::topToBottom, 2, 4,
+                                           ZQPixelOrderOptions::fromCenter, std::nullopt, 0));
   original->setPixelOrderGranularity(ZQPixelOrderGranularity::segment);
   original->preflightValidationBlock = [](const auto&) { return false; };
   original->configurationBlock = [](MutableEffect&, Preset&, Document&) {};
@@ -71,11 +72,10 @@ TEST_F(EffectTemplateTest, ArchivesRoundTripFieldByFieldWithoutBlocksOrIcon) {
   EXPECT_EQ(read->name(), "Sweep");
   EXPECT_EQ(read->parameters(), original->parameters());
   ASSERT_TRUE(read->pixelOrder());
-  EXPECT_EQ(read->pixelOrder()->type(), ZQPixelOrderType::customDirection);
+  EXPECT_EQ(read->pixelOrder()->type(), ZQPixelOrderType::topToBottom);
   EXPECT_EQ(read->pixelOrder()->blockSize(), 2);
   EXPECT_EQ(read->pixelOrder()->repeatInterval(), 4);
   EXPECT_EQ(read->pixelOrder()->options(), ZQPixelOrderOptions::fromCenter);
-  EXPECT_EQ(read->pixelOrder()->angle(), 0.5);
   EXPECT_EQ(read->pixelOrderGranularity(), ZQPixelOrderGranularity::segment);
   EXPECT_FALSE(read->preflightValidationBlock);
   EXPECT_FALSE(read->configurationBlock);

@@ -239,8 +239,10 @@ TEST_F(BindingsCategoryTest, LivePageBindingsFollowDeletedAndCopiedPages) {
   auto onPage = Binding::make({{"livePageUUID", PropertyValue(page)}});
   auto other = Binding::make({{"type", PropertyValue("TapBeat")}});
   configuration->setBindings({onCue, onPage, other});
+  test::endEvent(undo());
 
   configuration->duplicateLivePageBindingsWithUUIDsMap({{cue, copiedCue}});
+  test::endEvent(undo());
   ASSERT_EQ(configuration->allBindings().size(), 4u);
   const auto& copy = configuration->allBindings().back();
   EXPECT_NE(copy->uuid(), onCue->uuid());

@@ -69,8 +69,19 @@ TEST(HobbySpline, ClosedCurvesAndBulgesReachBeyondTheKnots) {
   EXPECT_GT(loop->splineBoundingRect().size.height, 0);
   EXPECT_EQ(loop->knotsBoundingRect().size.height, 0);
 
+  auto triangle = HobbySpline::make({{0, 0}, {100, 0}, {50, 80}}, true, 0, 30);
+  EXPECT_LT(triangle->splineBoundingRect().minY(), 0);
+  EXPECT_GT(triangle->splineBoundingRect().maxX(), 100);
+  // Every sampled point of the curve lies inside its exact bounds.
+  for (double d = 0; d < triangle->totalLength(); d += 1) {
+    const Point p = triangle->pointAtLength(d);
+    EXPECT_GE(p.y, triangle->splineBoundingRect().minY() - 1e-9);
+    EXPECT_LE(p.x, triangle->splineBoundingRect().maxX() + 1e-9);
+  }
+
+  // A symmetric arch has its top at the middle knot.
   auto arch = HobbySpline::make({{0, 0}, {50, 40}, {100, 0}}, false, 0, 30);
-  EXPECT_GT(arch->splineBoundingRect().maxY(), arch->knotsBoundingRect().maxY());
+  EXPECT_EQ(arch->splineBoundingRect().maxY(), 40);
   // A symmetric arch peaks in the middle, where its tangent is horizontal.
   expectNear(arch->pointAtLength(arch->totalLength() / 2), {50, arch->splineBoundingRect().maxY()}, 1e-2);
   const Point tangent = arch->tangentAtLength(arch->totalLength() / 2);
