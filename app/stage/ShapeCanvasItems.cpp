@@ -1,5 +1,8 @@
 #include "app/stage/ShapeCanvasItems.h"
 
+#include "app/stage/ImageCanvasItem.h"
+#include "app/stage/Stage.h"
+
 #include "TarnovelBase/GeometryHelpers.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -305,6 +308,12 @@ void registerStageArchivedClasses() {
   registry.registerClass<TriangleCanvasItem, GraphicalCanvasItem>("Tarnovel.TriangleCanvasItem");
   registry.registerClass<SplineCanvasItem, GraphicalCanvasItem>("Tarnovel.SplineCanvasItem");
   registry.registerClass<ArcCanvasItem, GraphicalCanvasItem>("Tarnovel.ArcCanvasItem");
+  registry.registerClass<ImageCanvasItem, GraphicalCanvasItem>("Tarnovel.ImageCanvasItem");
+  // The canvas must have the stage as its delegate while the items are read.
+  registry.registerClass<Stage, StageInterface>(
+      "ZQStage", {.make = [](platform::KeyedUnarchiver&) -> std::shared_ptr<platform::Archivable> {
+        return Stage::make();
+      }});
 }
 
 }  // namespace tarnovel

@@ -149,7 +149,8 @@ class ArcCanvasItem : public GraphicalCanvasItem {
   double endAngle_ = 90;
 };
 
-// Registers the six shape classes (and the canvas classes); calling it again
+// Registers the six shape classes, the image item and the stage (and the
+// canvas classes); calling it again
 // changes nothing.
 void registerStageArchivedClasses();
 

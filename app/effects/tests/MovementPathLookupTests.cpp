@@ -55,8 +55,8 @@ TEST(BuiltInMovementPaths, TheCatalogueInItsOrderWithNamesAndRadians) {
     EXPECT_EQ(pathForIdentifier(Identifier::builtin(number), nullptr)->keyPositions.size(), 2u);
   for (std::int64_t number : {40, 42, 80}) {
     bool negative = false;
-    for (const auto& position : pathForIdentifier(Identifier::builtin(number), nullptr)->keyPositions)
-      negative = negative || position.tiltAngle < 0;
+    const auto path = pathForIdentifier(Identifier::builtin(number), nullptr);
+    for (const auto& position : path->keyPositions) negative = negative || position.tiltAngle < 0;
     EXPECT_TRUE(negative) << number;
   }
   auto points = pathForIdentifier(Identifier::builtin(300), nullptr);
