@@ -30,7 +30,9 @@
 #include "app/excon/model/Binding.h"
 #include "app/excon/model/BindingsCategory.h"
 #include "app/excon/model/BindingsConfiguration.h"
+#include "app/stage/ImageCanvasItem.h"
 #include "app/stage/ShapeCanvasItems.h"
+#include "app/stage/Stage.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/coding/Coding.h"
 #include "platform/coding/Serialization.h"
@@ -428,6 +430,12 @@ int main(int argc, char** argv) {
   auto roundRect = std::make_shared<RoundRectCanvasItem>();
   roundRect->setCornerRadius(6);
   write("keyed_archive", "round-rect", check(platform::KeyedArchiver::archivedData(roundRect), "round rect"));
+  auto picture = std::make_shared<ImageCanvasItem>();
+  picture->setArtworkIdentifier("Artwork-Musicians-DrummerTemplate");
+  auto stage = Stage::make();
+  stage->canvas()->addItems({roundRect->copyItem(), picture});
+  stage->setUserScaleFactor(2);
+  write("keyed_archive", "stage", check(platform::KeyedArchiver::archivedData(stage), "stage"));
   auto effectTemplate = EffectTemplate::initWithEffect(*effect, "Template", true);
   write("keyed_archive", "effect-template",
         check(platform::KeyedArchiver::archivedData(effectTemplate), "effect template"));
