@@ -57,6 +57,10 @@ class RawCategory : public platform::Archivable {
   bool initWithCoder(platform::KeyedUnarchiver&) override { return false; }
 };
 
+// Raw bindings and configurations inside a raw category.
+class RawBinding : public RawCategory {};
+class RawConfiguration : public RawCategory {};
+
 std::shared_ptr<BindingsCategory> readRawCategory(std::vector<std::pair<std::string, ArchiveValue>> entries) {
   platform::ClassRegistry::shared().registerClass<RawCategory>("RawCategory",
                                                                {.archivedAs = "ZQBindingsCategory"});
@@ -163,6 +167,31 @@ TEST_F(BindingsCategoryTest, DamagedCategoriesAndConfigurations) {
       EXPECT_EQ(read->current()->allBindings().size(), 1u) << entry.what;
     }
   }
+
+  // Inside a configuration: a binding without a UUID is dropped, the others stay;
+  // a configuration without a UUID gets a new one.
+  platform::ClassRegistry::shared().registerClass<RawBinding>("RawBinding", {.archivedAs = "ZQBinding"});
+  platform::ClassRegistry::shared().registerClass<RawConfiguration>(
+      "RawConfiguration", {.archivedAs = "ZQBindingsConfiguration"});
+  auto noUUID = std::make_shared<RawBinding>();
+  noUUID->entries = {{"actionParameters", ArchiveValue(ArchiveValue::Dictionary{
+                                              {std::string("type"), ArchiveValue("TapBeat")}})}};
+  auto oddParameters = std::make_shared<RawBinding>();
+  oddParameters->entries = {{"uuid", ArchiveValue(kept)},
+                            {"actionParameters", ArchiveValue("not a dictionary")}};
+  auto rawConfiguration = std::make_shared<RawConfiguration>();
+  rawConfiguration->entries = {
+      {"bindings", ArchiveValue(ArchiveValue::Array{ArchiveValue(noUUID), ArchiveValue(oddParameters)})}};
+  auto withRaw = readRawCategory(
+      {{"id", ArchiveValue("ZQKeyBindingsCategory")},
+       {"configurations", ArchiveValue(ArchiveValue::Array{ArchiveValue(rawConfiguration)})}});
+  ASSERT_TRUE(withRaw);
+  ASSERT_EQ(withRaw->allConfigurations().size(), 1u);
+  const auto& bindings = withRaw->current()->allBindings();
+  ASSERT_EQ(bindings.size(), 1u);
+  EXPECT_EQ(bindings[0]->uuid(), kept);
+  EXPECT_TRUE(bindings[0]->actionParameters().empty());
+  EXPECT_EQ(bindings[0]->configuration(), withRaw->current());
 
   // A project whose category cannot be read gets a new one and loses the others' data.
   midi->allConfigurations().front()->addBinding(Binding::make({{"type", PropertyValue("TapBeat")}}));
