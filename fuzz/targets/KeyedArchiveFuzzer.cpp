@@ -6,7 +6,11 @@
 #include "FPStorage/ArchivedClasses.h"
 #include "TarnovelBase/ArchivedClasses.h"
 #include "TarnovelBase/WrappedCurve.h"
+#include "app/canvas/GraphicalCanvasItem.h"
 #include "app/document/ArchivedClasses.h"
+#include "app/effects/EffectTemplate.h"
+#include "app/excon/model/BindingsCategory.h"
+#include "app/stage/ShapeCanvasItems.h"
 #include "fuzz/driver/FuzzTarget.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -23,6 +27,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   registerProfilesArchivedClasses();
   registerFPStorageArchivedClasses();
   registerDocumentArchivedClasses();
+  registerStageArchivedClasses();
+  registerEffectsArchivedClasses();
+  registerExconModelArchivedClasses();
   return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "TarnovelBase/ZQExtendedColor.h"
 #include "TarnovelBase/ZQGobo.h"
 #include "TarnovelBase/ZQGoboArchive.h"
+#include "app/canvas/GraphicalCanvasItem.h"
 #include "app/document/ArchivedClasses.h"
 #include "app/document/DMXFixture.h"
 #include "app/document/HueFixture.h"
@@ -28,6 +29,14 @@
 #include "app/playback/PresetExportImportModel.h"
 #include "app/playback/PresetVariants.h"
 #include "app/playback/Sequence.h"
+#include "app/effects/EffectTemplate.h"
+#include "app/effects/values/MovementPath.h"
+#include "app/excon/model/Binding.h"
+#include "app/excon/model/BindingsCategory.h"
+#include "app/excon/model/BindingsConfiguration.h"
+#include "app/stage/ImageCanvasItem.h"
+#include "app/stage/ShapeCanvasItems.h"
+#include "app/stage/Stage.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/coding/Coding.h"
 #include "platform/coding/Serialization.h"
@@ -269,6 +278,9 @@ int main(int argc, char** argv) {
   registerFPStorageArchivedClasses();
   registerCurveArchivedClasses();
   registerDocumentArchivedClasses();
+  registerStageArchivedClasses();
+  registerEffectsArchivedClasses();
+  registerExconModelArchivedClasses();
 
   // Property lists and the serialised forms' back ends.
   write("plist", "every-kind.bplist", check(plist::writeBinary(everyKind(true)), "plist"));
@@ -436,6 +448,41 @@ int main(int argc, char** argv) {
     write("preset_file", "before-5.3.tarnovelpresets",
           check(PresetExportImportModel::encodeFile({group}, fixtures, "5.2"), "old preset file"));
   }
+  // Stage shapes, effect templates, movement paths and bindings as projects hold them.
+  auto shape = std::make_shared<GraphicalCanvasItem>();
+  shape->setCenterUnrotatedSizeAngle({40, 30}, {80, 20}, 30);
+  shape->setFillColor({0.2, 0.4, 0.6, 1});
+  write("keyed_archive", "shape", check(platform::KeyedArchiver::archivedData(shape), "shape"));
+  shape->trySetSplineKnots({{0, 0}, {50, 40}, {100, 0}, {150, 30}});
+  write("keyed_archive", "spline", check(platform::KeyedArchiver::archivedData(shape), "spline"));
+  auto arc = std::make_shared<ArcCanvasItem>();
+  arc->configureForTemplateTag(CanvasItem::TemplateTag::curvedTruss);
+  write("keyed_archive", "arc", check(platform::KeyedArchiver::archivedData(arc), "arc"));
+  auto roundRect = std::make_shared<RoundRectCanvasItem>();
+  roundRect->setCornerRadius(6);
+  write("keyed_archive", "round-rect", check(platform::KeyedArchiver::archivedData(roundRect), "round rect"));
+  auto picture = std::make_shared<ImageCanvasItem>();
+  picture->setArtworkIdentifier("Artwork-Musicians-DrummerTemplate");
+  auto stage = Stage::make();
+  stage->canvas()->addItems({roundRect->copyItem(), picture});
+  stage->setUserScaleFactor(2);
+  write("keyed_archive", "stage", check(platform::KeyedArchiver::archivedData(stage), "stage"));
+  auto effectTemplate = EffectTemplate::initWithEffect(*effect, "Template", true);
+  write("keyed_archive", "effect-template",
+        check(platform::KeyedArchiver::archivedData(effectTemplate), "effect template"));
+  auto path = ZQMovementPath::initWithMovementPath({MovementPath::Identifier::user(platform::UUID::random()),
+                                                    "Path",
+                                                    MovementPath::InterpolationMethod::points,
+                                                    {{0.1, 0.2}, {-0.3, -0.0}, {1, 1}}});
+  write("keyed_archive", "movement-path",
+        check(platform::KeyedArchiver::archivedData(path), "movement path"));
+  auto category = BindingsCategory::initWithID(kMIDIBindingsCategoryID);
+  category->current()->addBinding(
+      Binding::make({{"type", platform::PropertyValue("TapBeat")},
+                     {"presetUUID", platform::PropertyValue(platform::UUID::random())}}));
+  category->addConfiguration(BindingsConfiguration::initWithCategoryID(std::string(kMIDIBindingsCategoryID)));
+  write("keyed_archive", "bindings-category",
+        check(platform::KeyedArchiver::archivedData(category), "bindings category"));
 
   return failures == 0 ? 0 : 1;
 }

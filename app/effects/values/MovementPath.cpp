@@ -6,7 +6,10 @@
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/strings/LocalizedStrings.h"
 
+#include "platform/log/Assert.h"
+
 #include <charconv>
+#include <cmath>
 
 namespace tarnovel {
 
@@ -50,6 +53,49 @@ std::size_t MovementPath::Identifier::hashValue() const {
   const std::size_t value =
       std::visit([](const auto& held) { return std::hash<std::decay_t<decltype(held)>>()(held); }, value_);
   return kind * 0x9e3779b97f4a7c15ULL ^ value;
+}
+
+namespace {
+
+double tiltKeepingZeroSign(double before, double after) {
+  if (std::signbit(before) && std::fabs(after) < 1e-8) return -0.0;
+  return after;
+}
+
+void replaceKeyPositions(MovementPath& path, std::vector<FixturePosition> positions) {
+  if (positions.size() < 2) platform::fatal("A movement path needs at least two key positions");
+  path.keyPositions = std::move(positions);
+}
+
+}  // namespace
+
+void MovementPath::translate(double panDifference, double tiltDifference) {
+  if (panDifference == 0 && tiltDifference == 0) return;
+  std::vector<FixturePosition> moved;
+  moved.reserve(keyPositions.size());
+  for (const auto& position : keyPositions)
+    moved.push_back({position.panAngle + panDifference,
+                     tiltKeepingZeroSign(position.tiltAngle, position.tiltAngle + tiltDifference)});
+  replaceKeyPositions(*this, std::move(moved));
+}
+
+void MovementPath::scalePan(double factor, double centerPan) {
+  if (factor == 1) return;
+  std::vector<FixturePosition> scaled;
+  scaled.reserve(keyPositions.size());
+  for (const auto& position : keyPositions)
+    scaled.push_back({(position.panAngle - centerPan) * factor + centerPan, position.tiltAngle});
+  replaceKeyPositions(*this, std::move(scaled));
+}
+
+void MovementPath::scaleTilt(double factor, double centerTilt) {
+  std::vector<FixturePosition> scaled;
+  scaled.reserve(keyPositions.size());
+  for (const auto& position : keyPositions)
+    scaled.push_back(
+        {position.panAngle,
+         tiltKeepingZeroSign(position.tiltAngle, (position.tiltAngle - centerTilt) * factor + centerTilt)});
+  replaceKeyPositions(*this, std::move(scaled));
 }
 
 std::shared_ptr<ZQMovementPath> ZQMovementPath::initWithMovementPath(MovementPath path) {

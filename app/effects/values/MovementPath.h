@@ -62,6 +62,14 @@ struct MovementPath {
   // In drawing order; a path has at least two.
   std::vector<FixturePosition> keyPositions;
 
+  // Shape edits of the editors and the position HUD (radians). A tilt that
+  // had its sign bit set and lands within 1e-8 of zero becomes negative zero,
+  // so a point that reached the centre from the negative side stays there.
+  // Translating by (0, 0) and scaling the pan by 1 change nothing.
+  void translate(double panDifference, double tiltDifference);
+  void scalePan(double factor, double centerPan);
+  void scaleTilt(double factor, double centerTilt);
+
   friend bool operator==(const MovementPath&, const MovementPath&) = default;
 };
 

@@ -106,3 +106,39 @@ TEST(ZQMovementPath, DamagedArchivesAsThePartSays) {
   ASSERT_TRUE(oddMethod);
   EXPECT_EQ(oddMethod->movementPath().interpolationMethod, MovementPath::InterpolationMethod::linear);
 }
+
+TEST(MovementPathShapeEdits, TranslateAndScaleKeepTheZeroSignOfTilts) {
+  MovementPath path{Identifier::builtin(1),
+                    "Edit",
+                    MovementPath::InterpolationMethod::linear,
+                    {{0.5, -0.3}, {0.25, 0.3}, {1, -0.0}}};
+  auto unchanged = path;
+  path.translate(0, 0);
+  path.scalePan(1, 0.7);
+  EXPECT_EQ(path, unchanged);
+  path.scaleTilt(1, 0.2);
+  EXPECT_EQ(path, unchanged);
+
+  auto up = path;
+  up.translate(0.1, 0.3);
+  EXPECT_DOUBLE_EQ(up.keyPositions[0].panAngle, 0.6);
+  EXPECT_EQ(up.keyPositions[0].tiltAngle, 0.0);
+  EXPECT_TRUE(std::signbit(up.keyPositions[0].tiltAngle)) << "reached the centre from below";
+  auto down = path;
+  down.translate(0, -0.3);
+  EXPECT_EQ(down.keyPositions[1].tiltAngle, 0.0);
+  EXPECT_FALSE(std::signbit(down.keyPositions[1].tiltAngle));
+
+  auto pans = path;
+  pans.scalePan(2, 0.5);
+  EXPECT_DOUBLE_EQ(pans.keyPositions[1].panAngle, 0.0);
+  EXPECT_DOUBLE_EQ(pans.keyPositions[2].panAngle, 1.5);
+  EXPECT_EQ(pans.keyPositions[1].tiltAngle, 0.3);
+
+  auto tilts = path;
+  tilts.scaleTilt(0, 0);
+  EXPECT_TRUE(std::signbit(tilts.keyPositions[0].tiltAngle));
+  EXPECT_FALSE(std::signbit(tilts.keyPositions[1].tiltAngle));
+  EXPECT_TRUE(std::signbit(tilts.keyPositions[2].tiltAngle));
+  EXPECT_EQ(tilts.keyPositions.size(), 3u);
+}
