@@ -3,7 +3,7 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
-#include "app/shell/program/MainMenu.h"
+#include "app/shell/MainMenu.h"
 
 #include "platform/log/Log.h"
 #include "platform/log/Signpost.h"

@@ -1,4 +1,4 @@
-#include "app/shell/program/MainMenu.h"
+#include "app/shell/MainMenu.h"
 
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/ui/Menu.h"
