@@ -86,6 +86,22 @@ INSTANTIATE_TEST_SUITE_P(Delays, OLAStartTests,
                                                         false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(StartupTests, InDualWindowModeTheWindowsComeToTheFrontAFifthOfASecondLater) {
+  int willChange = 0;
+  auto observer = notifications().addObserver(kDualWindowModeWillChangeNotification, nullptr,
+                                              [&](const platform::Notification&) { ++willChange; });
+  defaults().setBool("DualWindowMode", true);
+  launch();
+  EXPECT_TRUE(delegate().isInDualWindowMode());
+  EXPECT_EQ(willChange, 1);
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "mainWindow.placeLiveView dual"), 1);
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "mainWindow.bringWindowsToFront"), 0);
+  advance(0.19);
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "mainWindow.bringWindowsToFront"), 0);
+  advance(0.01);
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "mainWindow.bringWindowsToFront"), 1);
+}
+
 TEST_F(StartupTests, TheDeveloperSettingAddsTheDeveloperMenuLast) {
   auto mainMenu = platform::ui::Menu::make();
   mainMenu->addItem(platform::ui::MenuItem::withSubmenu(platform::ui::Menu::make("Tarnovel")));
