@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
   {
     tarnovel::AppDelegate delegate;
     application.setDelegate(&delegate);
-    status = application.run();
+    // A second instance only shows its alert: it restores no windows and
+    // writes nothing into the settings the running instance shares.
+    status = delegate.isSecondInstance() ? application.exec() : application.run();
     application.setDelegate(nullptr);
   }
   return status;
