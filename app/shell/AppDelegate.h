@@ -132,9 +132,8 @@ class AppDelegate final : public ZQAppDelegateBase, public SoftwareUpdaterDelega
 
   // -- the services it brought up
 
+  // Null until the windows are restored (and in a second instance).
   MainWindowService* mainWindow() const { return mainWindow_.get(); }
-  DocumentControllerService& documentController() const { return *documentController_; }
-  OLAControllerService& olaController() const { return *olaController_; }
 
  private:
   void registerUserDefaults();
