@@ -162,6 +162,12 @@ class Preset : public ZQPresetListNode, public SequenceStepPreset {
   // main queue. Overrides presets have no icon.
   virtual void updateIconImage();
 
+  // ---- Default name
+
+  // The name proposed from the content (PresetNames.h); worked out anew on
+  // every read, since the preset list compares it before and after an edit.
+  std::optional<std::string> defaultName() const;
+
   // ---- Content store
 
   std::shared_ptr<PersistentFPStore> fpStore() const override { return fpStore_.value(); }

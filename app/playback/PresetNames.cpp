@@ -472,6 +472,10 @@ std::optional<std::string> defaultPresetName(const Preset& preset) {
   return defaultPresetName(preset.fpStore(), preset.document());
 }
 
+std::optional<std::string> Preset::defaultName() const {
+  return defaultPresetName(*this);
+}
+
 std::optional<std::string> defaultPresetName(const std::shared_ptr<PersistentFPStore>& store,
                                              const std::shared_ptr<Document>& document) {
   PresetContentDeconstructor content(store, document);

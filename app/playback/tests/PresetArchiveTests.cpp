@@ -313,10 +313,9 @@ TEST_F(PresetArchiveTest, OldPresetsConvertTheirStoreAsTheirClassExpects) {
     bool expectsMutable;
     bool keepsContent;
   };
-  const Row rows[] = {{"ZQPreset", false, true},
-                      {"ZQOverridesPreset", true, true},
-                      {"ZQDefaultsPreset", false, false},
-                      {"ZQDetachedPreset", false, false}};
+  const Row rows[] = {{"ZQPreset", false, true},          {"ZQOverridesPreset", true, true},
+                      {"ZQDefaultsPreset", false, false}, {"ZQDetachedPreset", false, false},
+                      {"ZQMutablePreset", false, false},  {"ZQPreviewPreset", false, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.className);
     TestLegacyStore::expectedMutable.clear();
@@ -328,9 +327,13 @@ TEST_F(PresetArchiveTest, OldPresetsConvertTheirStoreAsTheirClassExpects) {
         {"duration", ArchiveValue(3.0)},
         {"fadeDuration", ArchiveValue(-1.0)},
         {"active", ArchiveValue(true)}});
+    ::testing::internal::CaptureStdout();
     auto read = unarchived<Preset>(archiveRecord(record, row.className), /*before5_3=*/true);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(read) << read.error().debugDescription();
     const auto& preset = **read;
+    // A store of the kind the class cannot take is dropped, and said so.
+    EXPECT_EQ(printed.find("of unexpected class") != std::string::npos, !row.keepsContent) << printed;
     EXPECT_EQ(TestLegacyStore::expectedMutable, std::vector<bool>{row.expectsMutable});
     EXPECT_FALSE(platform::DecodingContext::contains("ZQExpectsMutableFPStore"));
     EXPECT_EQ(preset.fpStore()->isMutable(), preset.usesMutableContentStore());

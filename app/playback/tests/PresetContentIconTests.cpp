@@ -86,6 +86,11 @@ TEST_F(PresetContentIconTest, TheRulesChooseAPictureFromTheKindsOfContent) {
   };
   const std::vector<Row> rows{
       {"nothing", {}, {}, "none"},
+      {"on/off alone", {{"Plug", payload<StandardFeature::onOff>({1})}}, {}, "Capabilities/OnOff"},
+      {"on/off with intensity",
+       {{"Plug", payload<StandardFeature::onOff>({1})}, {"Dim", intensity(1)}},
+       {},
+       "none"},
       {"intensity alone", {{"Dim", intensity(0.5)}}, {}, "Capabilities/Intensity"},
       {"intensity with an open shutter",
        {{"Spot", both(intensity(1), shutter(1))}},

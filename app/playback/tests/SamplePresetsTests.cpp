@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 #include <random>
 
@@ -158,8 +159,14 @@ TEST_F(SamplePresetsTest, TheMovingHeadsPositionsAndMovements) {
   EXPECT_EQ(*movement[0]->parameters()->at("movementPathIdentifier").stringValue(), "builtin.010");
   EXPECT_EQ(movement[0]->parameters()->at("duration").doubleValue(), 10.0);
   EXPECT_EQ(movement[0]->extent().fixtureCount(), 2u);
-  // Each preset is one undo step of the whole creation.
-  EXPECT_FALSE(delegate->inserted.empty());
+  // The list hears of the group first and then of each preset, in order.
+  auto heard = std::find(delegate->inserted.begin(), delegate->inserted.end(), positions->name());
+  ASSERT_NE(heard, delegate->inserted.end());
+  std::vector<std::string> presetNames;
+  for (const auto& node : positions->childNodes()) presetNames.push_back(node->name());
+  EXPECT_EQ(std::vector<std::string>(
+                heard + 1, heard + 1 + std::min<std::ptrdiff_t>(5, delegate->inserted.end() - heard - 1)),
+            presetNames);
 }
 
 TEST_F(SamplePresetsTest, ADimmerGetsIntensityPresetsOnly) {
@@ -179,6 +186,39 @@ TEST_F(SamplePresetsTest, ADimmerGetsIntensityPresetsOnly) {
                        .intensityPayload()
                        .intensity,
                    1.0 / 3);
+}
+
+TEST_F(SamplePresetsTest, HueLightsAreTypedByTheirModel) {
+  const std::vector<std::string> colourLamp{"supportsDimming", "supportsColor"};
+  auto project =
+      makeProject({}, {hueLight("Lamp 1", "LCA001", colourLamp), hueLight("Lamp 2", "LCA001", colourLamp),
+                       hueLight("Spot", "LCT015", colourLamp), hueLight("Plug", "LOM001", {})});
+  ASSERT_TRUE(create(project));
+  auto groups = groupsOf(*project.document);
+  // The single spot is served before the two lamps; the plug can only switch
+  // and gets no group.
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].first, groupName(*project.fixture("Spot"), Feature::color));
+  EXPECT_EQ(groups[1].first, groupName(*project.fixture("Lamp 1"), Feature::color));
+  EXPECT_EQ(std::count_if(delegate->removed.begin(), delegate->removed.end(),
+                          [](const std::string& name) { return name.starts_with("Hue LOM001"); }),
+            4);
+  // Named colours in the lights' own RGB form, at full intensity, on both lamps.
+  auto lamps = project.document->presetList()->rootPresetGroup()->childNodes()[1];
+  ASSERT_EQ(lamps->childNodes().size(), 5u);
+  for (const auto& node : lamps->childNodes()) {
+    auto store = std::static_pointer_cast<Preset>(node)->fpStore();
+    for (const char* name : {"Lamp 1", "Lamp 2"}) {
+      auto container = store->container(project.fixture(name)->uuid());
+      ASSERT_NE(container, nullptr);
+      EXPECT_TRUE(container->featureIsDefined(Feature::color));
+      auto fixtureNode = container->node(FPCNodeSelector::fixture);
+      EXPECT_EQ(fixtureNode.colorPayload().color.model(), ColorModel::rgb) << node->name();
+      EXPECT_EQ(fixtureNode.intensityPayload().intensity, 1.0);
+    }
+    auto spot = store->container(project.fixture("Spot")->uuid());
+    EXPECT_TRUE(spot == nullptr || spot->definedFeatures().empty());
+  }
 }
 
 TEST_F(SamplePresetsTest, DrawingTheSameColourOverAndOverEnds) {

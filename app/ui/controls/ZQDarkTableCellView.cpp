@@ -1,6 +1,7 @@
 #include "app/ui/controls/ZQDarkTableCellView.h"
 
 #include "app/ui/controls/ZQButton.h"
+#include "app/ui/controls/ZQDarkTableTextField.h"
 #include "app/ui/controls/ZQTransactionExtensions.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/PaintHelpers.h"
@@ -40,6 +41,12 @@ void ZQDarkTableBaseCellView::setBackgroundStyle(BackgroundStyle style) {
         button->setForegroundColor(style == BackgroundStyle::emphasized ? QColor(Qt::black) : QColor());
     }
   });
+  // The fields' text colour follows now, not at their next paint: a picture
+  // of the row taken at once must not show the old colour.
+  for (QWidget* view : findChildren<QWidget*>()) {
+    if (auto* field = dynamic_cast<ZQDarkTableTextField*>(view)) field->updateLayer();
+    if (auto* numeric = dynamic_cast<ZQDarkTableNumericTextField*>(view)) numeric->updateLayer();
+  }
 }
 
 namespace {

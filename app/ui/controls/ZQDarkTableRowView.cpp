@@ -7,6 +7,7 @@
 #include "platform/ui/UiServices.h"
 #include "platform/ui/Window.h"
 
+#include <QtCore/QChildEvent>
 #include <QtCore/QEvent>
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
@@ -22,6 +23,27 @@ namespace {
 constexpr double kHighlightInset = 10;
 constexpr double kHighlightCornerRadius = 9;
 constexpr const char* kFlashTimer = "flashSelection";
+
+// The ring of an open context menu, drawn over the plates and the cells
+// (the row's own drawing lies beneath both).
+class ContextMenuRingView final : public QWidget {
+ public:
+  explicit ContextMenuRingView(platform::ui::TableRowView* rowView) : QWidget(rowView), rowView_(rowView) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    platform::ui::TableView* table = rowView_->tableView();
+    if (table == nullptr || rowView_->row() < 0 || table->contextMenuRow() != rowView_->row()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    table->drawContextMenuHighlightForRow(painter, *rowView_);
+  }
+
+ private:
+  platform::ui::TableRowView* rowView_;
+};
 
 }  // namespace
 
@@ -74,6 +96,7 @@ void ZQDarkTableRowEditHighlightView::paintEvent(QPaintEvent*) {
 
 ZQDarkTableRowView::ZQDarkTableRowView(QWidget* parent) : TableRowView(parent) {
   TableRowView::setSelectionHighlightStyle(SelectionHighlightStyle::none);
+  ring_ = new ContextMenuRingView(this);
 }
 
 ZQDarkTableRowView::~ZQDarkTableRowView() {
@@ -95,8 +118,15 @@ void ZQDarkTableRowView::ensureEditHighlight() {
   editHighlight_->lower();
 }
 
+void ZQDarkTableRowView::childEvent(QChildEvent* event) {
+  TableRowView::childEvent(event);
+  // Cells arrive after the ring: it stays on top.
+  if (event->added() && ring_ != nullptr && event->child() != ring_) ring_->raise();
+}
+
 void ZQDarkTableRowView::resizeEvent(QResizeEvent* event) {
   TableRowView::resizeEvent(event);
+  if (ring_ != nullptr) ring_->setGeometry(rect());
   const QRect plate = QRectF(rect()).adjusted(kHighlightInset, 0, -kHighlightInset, 0).toRect();
   for (QWidget* view : {static_cast<QWidget*>(selectionHighlight_), static_cast<QWidget*>(editHighlight_)})
     if (view != nullptr) view->setGeometry(plate);

@@ -98,6 +98,7 @@ class ZQDarkTableRowView : public platform::ui::TableRowView {
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void childEvent(QChildEvent* event) override;
 
  private:
   void ensureSelectionHighlight();
@@ -107,6 +108,7 @@ class ZQDarkTableRowView : public platform::ui::TableRowView {
   void observeWindow();
   bool mouseIsInRow() const;
 
+  QWidget* ring_ = nullptr;
   ZQDarkTableRowSelectionHighlightView* selectionHighlight_ = nullptr;
   ZQDarkTableRowEditHighlightView* editHighlight_ = nullptr;
   bool editing_ = false;

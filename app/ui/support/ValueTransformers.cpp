@@ -4,6 +4,7 @@
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/PluralForms.h"
 #include "platform/strings/StringFormat.h"
+#include "platform/ui/Image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,14 @@ PropertyValue StrokeWidthSliderValueTransformer::reverseTransformedValue(const P
   return *slider == 0 ? 0.5 : *slider;
 }
 
+PropertyValue GroupUngroupIconValueTransformer::transformedValue(const PropertyValue& value) const {
+  const bool* grouped = value.getIf<bool>();
+  if (grouped == nullptr) return {};
+  platform::ui::Image image = platform::ui::Image::named(*grouped ? "Toolbar/Ungroup" : "Toolbar/Group");
+  if (!image) return {};
+  return PropertyValue(platform::AnyValue(std::move(image)));
+}
+
 void registerSharedValueTransformers() {
   using platform::ui::ValueTransformer;
   ValueTransformer::setValueTransformer(std::make_shared<ZQChannelNumberValueTransformer>(),
@@ -150,6 +159,8 @@ void registerSharedValueTransformers() {
                                         "ZQBeatMultiplierToSliderValueValueTransformer");
   ValueTransformer::setValueTransformer(std::make_shared<ColorToggleToggleValueTransformer>(),
                                         "ColorToggleToggleValueTransformer");
+  ValueTransformer::setValueTransformer(std::make_shared<GroupUngroupIconValueTransformer>(),
+                                        "GroupUngroupIconValueTransformer");
   ValueTransformer::setValueTransformer(std::make_shared<StrokeWidthToggleValueTransformer>(),
                                         "StrokeWidthToggleValueTransformer");
   ValueTransformer::setValueTransformer(std::make_shared<StrokeWidthSliderValueTransformer>(),

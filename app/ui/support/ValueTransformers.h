@@ -110,6 +110,14 @@ class PositiveToggleValueTransformer : public platform::ui::ValueTransformer {
 class ColorToggleToggleValueTransformer final : public PositiveToggleValueTransformer {};
 class StrokeWidthToggleValueTransformer final : public PositiveToggleValueTransformer {};
 
+// Forward: true shows the image "Toolbar/Ungroup", false "Toolbar/Group"
+// (an Image in an AnyValue); anything else, or an image the catalogue does
+// not have, shows nothing. One-way.
+class GroupUngroupIconValueTransformer final : public platform::ui::ValueTransformer {
+ public:
+  platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
+};
+
 // Forward: a width below 1 shows as 0 (anything else that is no number as
 // 0). Reverse: 0 writes 0.5, the thinnest line; anything else that is no
 // number writes 1.0.

@@ -4,7 +4,10 @@
 #include "TarnovelBase/NumberFormatter.h"
 #include "TarnovelBase/StringExtensions.h"
 #include "TarnovelBase/ZQAngleFormatter.h"
+#include "TarnovelBase/ZQColor.h"
 #include "TarnovelBase/ZQDurationFormatter.h"
+#include "app/ui/controls/ZQColorDrawing.h"
+#include "app/ui/controls/ZQUIColors.h"
 #include "app/ui/support/AppInterface.h"
 #include "app/ui/support/NumberFormatterFactories.h"
 #include "app/ui/support/PercentageFormatter.h"
@@ -17,6 +20,8 @@
 #include "platform/ui/Responder.h"
 #include "platform/ui/UiServices.h"
 
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtWidgets/QLineEdit>
 
 #include <algorithm>
@@ -289,6 +294,28 @@ std::string ZQFindUnusedNameByAppendingNumericSuffix(
 bool ZQDevFeaturesEnabled() {
   const platform::Defaults* defaults = platform::ui::uiServices().defaults;
   return defaults != nullptr && defaults->boolForKey("DevFeaturesEnabled");
+}
+
+platform::ui::Image ZQColorDragImage(const ZQColor& color) {
+  constexpr int kSize = 20;
+  QImage pixels(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+  pixels.fill(Qt::transparent);
+  {
+    QPainter painter(&pixels);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(0, 0, kSize, kSize);
+    const QColor platformColor = color.qColor();
+    const QColor rim = platformColor.isValid() ? zq_shadowWithLevel(platformColor, 0.5) : QColor(Qt::gray);
+    QPainterPath disc;
+    disc.addEllipse(bounds);
+    painter.fillPath(disc, rim);
+    const QRectF inner = bounds.adjusted(1, 1, -1, -1);
+    QPainterPath swatch;
+    swatch.addEllipse(inner);
+    painter.setClipPath(swatch);
+    ZQColorDrawInRect(color, painter, inner, QPainter::CompositionMode_SourceOver, 0);
+  }
+  return platform::ui::Image::fromImage(std::move(pixels));
 }
 
 }  // namespace tarnovel

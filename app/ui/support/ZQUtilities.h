@@ -9,6 +9,7 @@
 // Localised texts come from the main strings table. Main thread.
 
 #include "platform/core/IndexSet.h"
+#include "platform/ui/Image.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@ class QLineEdit;
 namespace tarnovel {
 
 class Formatter;
+class ZQColor;
 
 namespace platform::ui {
 class Responder;
@@ -105,6 +107,13 @@ void ZQFixNumericFieldAfterFormatFailure(QLineEdit& field, const Formatter* form
 // The field shows the formatter's minimum (as above), or is emptied when
 // there is none. No beep.
 void ZQResetNumericFieldToMinimum(QLineEdit& field, const Formatter* formatter);
+
+// ---- Colours
+
+// The drag image of a colour, 20 x 20 points: a disc of the colour shadowed
+// halfway to black (grey for a colour without a platform colour) with the
+// colour's swatch drawn inside it, 1 point in, so the swatch has a dark rim.
+platform::ui::Image ZQColorDragImage(const ZQColor& color);
 
 // ---- Names
 

@@ -111,7 +111,7 @@ std::shared_ptr<Preset> PresetContentTest::presetWith(
 
 std::optional<std::string> PresetContentTest::nameOf(const std::vector<std::pair<std::string, Write>>& writes,
                                                      const std::vector<std::shared_ptr<Effect>>& effects) {
-  return defaultPresetName(*presetWith(writes, effects));
+  return presetWith(writes, effects)->defaultName();
 }
 
 std::shared_ptr<Fixture> TestProject::fixture(std::string_view shortName) const {
@@ -121,10 +121,11 @@ std::shared_ptr<Fixture> TestProject::fixture(std::string_view shortName) const 
   return nullptr;
 }
 
-TestProject makeProject(const std::vector<std::pair<std::string_view, std::string>>& fixtures) {
+TestProject makeProject(const std::vector<std::pair<std::string_view, std::string>>& fixtures,
+                        const std::vector<HueFixturePatchingDescriptor>& hueLights) {
   TestProject project;
   project.document = Document::makeNewProject();
-  if (!fixtures.empty()) {
+  if (!fixtures.empty() || !hueLights.empty()) {
     std::vector<UniversePatchingDescriptor> patch = project.document->universePatchingDescriptors(true);
     auto& descriptors = std::get<DMXUniversePatchingDescriptor>(patch[0]).dmxFixturePatchingDescriptors;
     std::uint64_t address = 0;
@@ -132,16 +133,39 @@ TestProject makeProject(const std::vector<std::pair<std::string_view, std::strin
       descriptors.push_back(newDMXFixture(file, name, address));
       address += 40;
     }
+    if (!hueLights.empty()) {
+      HueRoomPatchingDescriptor room;
+      room.roomID = "room";
+      room.roomName = "Room";
+      room.hueFixturePatchingDescriptors = hueLights;
+      HueUniversePatchingDescriptor bridge;
+      bridge.bridgeName = "Bridge";
+      bridge.hueRoomPatchingDescriptors = {room};
+      patch.emplace_back(bridge);
+    }
     FixtureAncestryTable ancestry;
     auto applied = applyPatch(*project.document, patch, ancestry);
     EXPECT_TRUE(applied) << (applied ? "" : applied.error().debugDescription());
   }
   project.document->undoManager()->removeAllActions();
-  for (const auto& [file, name] : fixtures)
+  std::vector<std::string> names;
+  for (const auto& [file, name] : fixtures) names.push_back(name);
+  for (const auto& light : hueLights) names.push_back(light.shortName);
+  for (const auto& name : names)
     for (const auto& fixture : project.document->fixtures()->allFixtures())
       if (fixture->shortName() == name) project.fixtures.push_back(fixture);
   project.specs.build(*project.document);
   return project;
+}
+
+HueFixturePatchingDescriptor hueLight(std::string name, std::string model,
+                                      const std::vector<std::string>& capabilities) {
+  auto descriptor = newHueLight(name, "device-" + name);
+  descriptor.modelID = std::move(model);
+  descriptor.productName = "Hue " + descriptor.modelID;
+  for (const auto& capability : capabilities)
+    descriptor.capabilities.set(capability, platform::CodingValue(true));
+  return descriptor;
 }
 
 }  // namespace tarnovel::test

@@ -146,7 +146,13 @@ struct TestProject {
   std::shared_ptr<Fixture> fixture(std::string_view shortName) const;
   platform::UndoManager& undo() const { return *document->undoManager(); }
 };
-TestProject makeProject(const std::vector<std::pair<std::string_view, std::string>>& fixtures = {});
+// Hue lights, when given, sit in one room of one bridge after the DMX fixtures.
+TestProject makeProject(const std::vector<std::pair<std::string_view, std::string>>& fixtures = {},
+                        const std::vector<HueFixturePatchingDescriptor>& hueLights = {});
+// A Hue light of a model whose capabilities are given as flags
+// ("supportsDimming", "supportsColor", ...); none: a plug that only switches.
+HueFixturePatchingDescriptor hueLight(std::string name, std::string model,
+                                      const std::vector<std::string>& capabilities);
 
 // One user action: an undo group with the action, closed as the event loop
 // closes it (the document runs its checkpoint then). Changes made before it
@@ -160,8 +166,8 @@ void userAction(Document& document, Body&& body) {
   undo.endUndoGrouping();
 }
 
-// Presets holding content of a project with RGB pars, a moving head and a
-// dimmer (names and icons are computed from such content).
+// Presets holding content of a project with RGB pars, a moving head, a
+// dimmer, a fog machine and a Hue plug (names and icons are computed from such content).
 class PresetContentTest : public ::testing::Test {
  protected:
   using Write = std::function<void(PersistentFPContainer& container, const Fixture& fixture)>;
@@ -229,7 +235,8 @@ class PresetContentTest : public ::testing::Test {
                                      {BuiltInFixtureProfiles::kMovingHead, "Spot"},
                                      {BuiltInFixtureProfiles::kMovingHead, "Spot 2"},
                                      {BuiltInFixtureProfiles::kDimmer, "Dim"},
-                                     {BuiltInFixtureProfiles::kFogMachine, "Fog"}});
+                                     {BuiltInFixtureProfiles::kFogMachine, "Fog"}},
+                                    {hueLight("Plug", "LOM001", {})});
 };
 
 }  // namespace tarnovel::test

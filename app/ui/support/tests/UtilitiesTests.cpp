@@ -1,5 +1,6 @@
 #include "TarnovelBase/NumberFormatter.h"
 #include "TarnovelBase/ZQAngleFormatter.h"
+#include "TarnovelBase/ZQColor.h"
 #include "TarnovelBase/ZQDurationFormatter.h"
 #include "app/ui/support/AppInterface.h"
 #include "app/ui/support/ChannelFormatter.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Responder.h"
 #include "tests/ui/UiTest.h"
 
+#include <QtGui/QColor>
 #include <QtWidgets/QLineEdit>
 
 #include <array>
@@ -259,6 +261,18 @@ TEST_F(UtilitiesTests, ANumericFieldRecoversFromRefusedTextByItsFormattersKind) 
   ZQResetNumericFieldToMinimum(field, channel.get());
   EXPECT_EQ(field.text(), "");
   EXPECT_EQ(beeper().count(), 0);
+}
+
+TEST_F(UtilitiesTests, AColourDragsAsASwatchWithADarkRim) {
+  const auto red = ZQColor::colorWithRed(1, 0, 0);
+  const QImage image = ZQColorDragImage(*red).bitmap();
+  ASSERT_EQ(image.size(), QSize(20, 20));
+  EXPECT_EQ(image.pixelColor(10, 10), QColor(255, 0, 0));
+  const QColor rim = image.pixelColor(10, 0);  // the outer point: rim only
+  EXPECT_NEAR(rim.redF(), 0.5, 0.1);
+  EXPECT_LT(rim.greenF(), 0.05);
+  EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);  // outside the disc
+  EXPECT_EQ(image.pixelColor(19, 19).alpha(), 0);
 }
 
 TEST_F(UtilitiesTests, UnusedNamesCountOnFromATrailingNumber) {

@@ -3,6 +3,7 @@
 #include "app/ui/support/ZQColorTemperatureSliderValueTransformer.h"
 #include "app/ui/support/ZQTranslationFunctionValueTransformer.h"
 #include "platform/strings/LocalizedStrings.h"
+#include "platform/ui/Image.h"
 #include "tests/ui/UiTest.h"
 
 #include <cmath>
@@ -159,6 +160,23 @@ TEST_F(ValueTransformersTests, TranslationFunctionsMapTheRealRangeToTheSlider) {
   EXPECT_NEAR(*transformer.transformedValue(0.5).as<double>(), std::log(25.5) / std::log(50), 1e-12);
 }
 
+TEST_F(ValueTransformersTests, GroupingShowsTheUngroupIconAndOtherInputShowsNone) {
+  const GroupUngroupIconValueTransformer icon;
+  const auto imageName = [&](const PropertyValue& in) -> std::string {
+    const PropertyValue out = icon.transformedValue(in);
+    if (out.isNone()) return "none";
+    const auto* any = out.getIf<platform::AnyValue>();
+    const platform::ui::Image* image = any != nullptr ? any->get<platform::ui::Image>() : nullptr;
+    return image != nullptr && !image->isNull() ? image->name() : "not an image";
+  };
+  EXPECT_EQ(imageName(true), "Toolbar/Ungroup");
+  EXPECT_EQ(imageName(false), "Toolbar/Group");
+  EXPECT_EQ(imageName(1), "none");  // a number is no Boolean
+  EXPECT_EQ(imageName("yes"), "none");
+  EXPECT_EQ(imageName(PropertyValue()), "none");
+  EXPECT_FALSE(icon.allowsReverseTransformation());
+}
+
 TEST_F(ValueTransformersTests, EachSharedTransformerIsFoundUnderItsRuntimeName) {
   registerSharedValueTransformers();
   auto named = [](std::string_view name) { return ValueTransformer::valueTransformerForName(name).get(); };
@@ -181,6 +199,8 @@ TEST_F(ValueTransformersTests, EachSharedTransformerIsFoundUnderItsRuntimeName) 
   EXPECT_NE(dynamic_cast<ColorToggleToggleValueTransformer*>(named("ColorToggleToggleValueTransformer")),
             nullptr);
   EXPECT_NE(dynamic_cast<StrokeWidthToggleValueTransformer*>(named("StrokeWidthToggleValueTransformer")),
+            nullptr);
+  EXPECT_NE(dynamic_cast<GroupUngroupIconValueTransformer*>(named("GroupUngroupIconValueTransformer")),
             nullptr);
   EXPECT_NE(dynamic_cast<StrokeWidthSliderValueTransformer*>(named("StrokeWidthSliderValueTransformer")),
             nullptr);

@@ -1,0 +1,48 @@
+#include "app/ui/support/PlatformConveniences.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Popover.h"
+
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+
+namespace tarnovel {
+
+bool zq_descendsFromMainMenu(const platform::ui::MenuItem& item) {
+  const platform::ui::Menu* menu = item.menu();
+  if (menu == nullptr) return false;
+  const platform::ui::Application* application = platform::ui::Application::shared();
+  if (application != nullptr && application->mainMenu().get() == menu) return true;
+  const platform::ui::Menu* supermenu = menu->supermenu();
+  if (supermenu == nullptr) return false;
+  for (const auto& parent : supermenu->items())
+    if (parent->submenu().get() == menu) return zq_descendsFromMainMenu(*parent);
+  return false;
+}
+
+void zq_performCloseAndCommitEditing(platform::ui::Popover& popover) {
+  QWidget* content = popover.contentView();
+  QWidget* focused = QApplication::focusWidget();
+  if (content != nullptr && focused != nullptr && content->isAncestorOf(focused)) {
+    // Moving the focus out of the field ends its editing, which commits it.
+    content->setFocusPolicy(Qt::StrongFocus);
+    content->setFocus(Qt::OtherFocusReason);
+  }
+  popover.performClose();
+}
+
+bool zq_isExpanded(const QComboBox& comboBox) {
+  return comboBox.view() != nullptr && comboBox.view()->isVisible();
+}
+
+void zq_setExpanded(QComboBox& comboBox, bool expanded) {
+  if (expanded == zq_isExpanded(comboBox)) return;
+  if (expanded)
+    comboBox.showPopup();
+  else
+    comboBox.hidePopup();
+}
+
+}  // namespace tarnovel

@@ -1,0 +1,88 @@
+// Main-menu descent, committing an edit when a popover closes, a combo
+// box's open list.
+
+#include "app/ui/support/PlatformConveniences.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/Window.h"
+#include "tests/ui/UiTest.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tarnovel {
+namespace {
+
+using platform::ui::Menu;
+using platform::ui::MenuItem;
+
+class PlatformConveniencesTests : public test::UiTest {};
+
+TEST_F(PlatformConveniencesTests, OnlyItemsOfTheMainMenuTreeDescendFromIt) {
+  auto mainMenu = Menu::make();
+  auto edit = Menu::make("Edit");
+  auto find = Menu::make("Find");
+  auto findItem = find->addItem(MenuItem::make("Find…", "performFindPanelAction:"));
+  edit->addItem(MenuItem::withSubmenu(find));
+  auto undo = edit->addItem(MenuItem::make("Undo", "undo:"));
+  mainMenu->addItem(MenuItem::withSubmenu(edit));
+  platform::ui::Application::shared()->setMainMenu(mainMenu);
+  auto context = Menu::make();
+  auto rename = context->addItem(MenuItem::make("Rename", "rename:"));
+
+  EXPECT_TRUE(zq_descendsFromMainMenu(*mainMenu->itemAtIndex(0)));
+  EXPECT_TRUE(zq_descendsFromMainMenu(*undo));
+  EXPECT_TRUE(zq_descendsFromMainMenu(*findItem));
+  EXPECT_FALSE(zq_descendsFromMainMenu(*rename));
+  EXPECT_FALSE(zq_descendsFromMainMenu(*MenuItem::make("Loose")));
+}
+
+TEST_F(PlatformConveniencesTests, ClosingAPopoverCommitsTheEditInIt) {
+  auto* window = makeWindow(QSize(300, 200), "Popover");
+  auto* anchor = new QWidget();
+  window->setContentView(anchor);
+  processEvents();
+  auto* content = new QWidget();
+  auto* layout = new QVBoxLayout(content);
+  auto* name = new QLineEdit();
+  layout->addWidget(name);
+  int commits = 0;
+  bool shownAtCommit = false;
+  auto popover = platform::ui::Popover::make();
+  // The edit is committed while the popover still shows, before it closes.
+  QObject::connect(name, &QLineEdit::editingFinished, [&] {
+    ++commits;
+    shownAtCommit = popover->isShown();
+  });
+  popover->setContentView(content);
+  popover->show(QRect(10, 10, 20, 20), anchor, platform::ui::Popover::Edge::bottom);
+  processEvents();
+  name->setFocus();
+  QTest::keyClicks(name, "Wash");
+  zq_performCloseAndCommitEditing(*popover);
+  processEvents();
+  EXPECT_EQ(commits, 1);
+  EXPECT_TRUE(shownAtCommit);
+  EXPECT_FALSE(popover->isShown());
+}
+
+TEST_F(PlatformConveniencesTests, AComboBoxOpensAndClosesItsList) {
+  auto* window = makeWindow(QSize(200, 80), "Combo");
+  auto* combo = new QComboBox();
+  combo->addItems({"L201", "L202"});
+  window->setContentView(combo);
+  processEvents();
+  EXPECT_FALSE(zq_isExpanded(*combo));
+  zq_setExpanded(*combo, true);
+  processEvents();
+  EXPECT_TRUE(zq_isExpanded(*combo));
+  zq_setExpanded(*combo, false);
+  processEvents();
+  EXPECT_FALSE(zq_isExpanded(*combo));
+}
+
+}  // namespace
+}  // namespace tarnovel
