@@ -153,11 +153,20 @@ int Application::run() {
   std::vector<std::string> arguments;
   const QStringList list = QCoreApplication::arguments();
   for (qsizetype i = 1; i < list.size(); ++i) arguments.push_back(list[i].toStdString());
-  launch(arguments);
+  // Will-finish before the loop runs; the rest on its first turn, so that
+  // what the delegate queued on the main queue meanwhile runs in order.
+  beginLaunching(arguments);
+  QMetaObject::invokeMethod(
+      this, [this] { finishLaunching(); }, Qt::QueuedConnection);
   return exec();
 }
 
 void Application::launch(const std::vector<std::string>& arguments) {
+  beginLaunching(arguments);
+  finishLaunching();
+}
+
+void Application::beginLaunching(const std::vector<std::string>& arguments) {
   if (delegate_ != nullptr) delegate_->applicationWillFinishLaunching();
   std::vector<std::filesystem::path> files;
   for (const auto& argument : arguments) {
@@ -167,6 +176,10 @@ void Application::launch(const std::vector<std::string>& arguments) {
       files.push_back(std::filesystem::absolute(argument));
   }
   if (!files.empty() && delegate_ != nullptr) delegate_->openFiles(files);
+}
+
+void Application::finishLaunching() {
+  if (didFinishLaunching_) return;
   didFinishLaunching_ = true;
   if (delegate_ != nullptr) delegate_->applicationDidFinishLaunching();
   restoreWindows();
@@ -409,6 +422,11 @@ void Application::replyToApplicationShouldTerminate(bool shouldTerminate) {
 void Application::resetTermination() {
   terminating_ = false;
   awaitingTerminateReply_ = false;
+}
+
+void Application::resetLaunch() {
+  didFinishLaunching_ = false;
+  didFinishRestoringWindows_ = false;
 }
 
 void Application::finishTermination() {

@@ -10,12 +10,13 @@
 //   chains of the key and the main window, then to the application and its
 //   delegate; validateItem tells whether a menu or toolbar item may be used.
 // - Launching runs four stages on the main thread: the delegate exists
-//   (made by the caller), applicationWillFinishLaunching, applicationDid-
-//   FinishLaunching, and the end of window restoration (frames come back,
-//   restorers reopen the windows that were open, then the delegate's
-//   applicationDidFinishRestoringWindows and the notification
-//   kApplicationDidFinishRestoringWindowsNotification). Files named on the
-//   command line become open-file requests between the first two.
+//   (made by the caller), applicationWillFinishLaunching (before the loop
+//   runs), applicationDidFinishLaunching (on the loop's first turn), and
+//   the end of window restoration (frames come back, restorers reopen the
+//   windows that were open, then the delegate's applicationDidFinish-
+//   RestoringWindows and the notification kApplicationDidFinishRestoring-
+//   WindowsNotification). Files named on the command line become open-file
+//   requests between the first two. launch() runs them all at once (tests).
 // - terminate asks the delegate, which may answer later
 //   (replyToApplicationShouldTerminate); SIGTERM, SIGINT and the session
 //   manager's quit take the same path as the Quit menu item ("terminate:").
@@ -156,6 +157,9 @@ class Application : public QApplication, public Responder {
   // Forgets a finished termination (tests that play several quits in one
   // process).
   void resetTermination();
+  // Forgets a finished launch (tests that play several launches in one
+  // process).
+  void resetLaunch();
 
   // Internal: windows tell the application about themselves.
   void windowDidBecomeKey(Window* window);
@@ -165,6 +169,8 @@ class Application : public QApplication, public Responder {
   void windowDestroyed(Window* window);
 
  private:
+  void beginLaunching(const std::vector<std::string>& arguments);
+  void finishLaunching();
   bool dispatchKeyEquivalent(const Event& event, QWidget* receiver);
   void finishTermination();
   void restoreWindows();

@@ -36,6 +36,22 @@ std::filesystem::path makeTestFolder(std::string_view name) {
   return folder;
 }
 
+namespace {
+TestApplicationFactory& factorySlot() {
+  static TestApplicationFactory factory;
+  return factory;
+}
+}  // namespace
+
+bool setTestApplicationFactory(TestApplicationFactory factory) {
+  factorySlot() = std::move(factory);
+  return true;
+}
+
+const TestApplicationFactory& testApplicationFactory() {
+  return factorySlot();
+}
+
 SyntheticDrop dropItems(QWidget* target, const std::vector<platform::PasteboardItem>& items, QPoint at,
                         unsigned allowedOperations) {
   std::unique_ptr<QMimeData> data(platform::ui::mimeDataFromItems(items));

@@ -42,6 +42,7 @@
 class QWidget;
 
 namespace tarnovel::platform::ui {
+class Application;
 class ManualDisplayLink;
 class Alert;
 class FilePanel;
@@ -191,5 +192,16 @@ SyntheticDrop dropItems(QWidget* target, const std::vector<platform::PasteboardI
 
 // A folder of its own under the temporary home, new for each call.
 std::filesystem::path makeTestFolder(std::string_view name);
+
+// The application object the test main makes: the framework's own unless a
+// test executable asks for a subclass, from a static initialiser of one of
+// its files:
+//
+//   const bool registered = test::setTestApplicationFactory(
+//       [](int& argc, char** argv) { return std::make_unique<MyApplication>(argc, argv); });
+using TestApplicationFactory =
+    std::function<std::unique_ptr<platform::ui::Application>(int& argc, char** argv)>;
+bool setTestApplicationFactory(TestApplicationFactory factory);
+const TestApplicationFactory& testApplicationFactory();
 
 }  // namespace tarnovel::test

@@ -1,6 +1,7 @@
 // The main of every user-interface test executable (see tests/ui/UiTest.h).
 
 #include "platform/ui/Application.h"
+#include "tests/ui/UiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -38,7 +40,9 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   int status = 0;
   {
-    tarnovel::platform::ui::Application application(argc, argv);
+    const auto& factory = tarnovel::test::testApplicationFactory();
+    auto application =
+        factory ? factory(argc, argv) : std::make_unique<tarnovel::platform::ui::Application>(argc, argv);
     status = RUN_ALL_TESTS();
   }
   std::error_code error;

@@ -1,0 +1,211 @@
+#pragma once
+
+// What the application shell asks of the subsystems below and beside it,
+// operation by operation, so that it can start before they exist and a test
+// can watch the order in which it calls them.
+//
+// A ShellServiceProvider makes the services when the application delegate's
+// start-up stages reach them; the default provider makes the null ones, which
+// log what they were asked, answer "stopped" or none and do nothing else.
+// Each subsystem replaces its null service by overriding the provider's maker
+// (or by installing a provider of its own) when it lands:
+//
+//   class MyProvider : public ShellServiceProvider {
+//     std::shared_ptr<OLAControllerService> makeOLAController() override {
+//       return std::make_shared<RealOLAController>();
+//     }
+//   };
+//   ShellServiceProvider::install(std::make_shared<MyProvider>());
+//
+// Main thread only, apart from the OLA controller's termination completion,
+// which may come on any thread.
+
+#include "platform/core/Date.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnovel::platform::ui {
+struct Event;
+class Window;
+}  // namespace tarnovel::platform::ui
+
+namespace tarnovel {
+
+class SoftwareUpdater;
+class SoftwareUpdaterDelegate;
+
+// The main window's content (its display modes and their raw names).
+enum class DisplayMode { nothing, welcomeView, deviceFinder, baseView, setupView };
+std::string_view stringValue(DisplayMode mode);
+
+// The main window and the controllers reached through it. The shell treats
+// a null service as "the main window controller does not exist".
+class MainWindowService {
+ public:
+  virtual ~MainWindowService() = default;
+
+  // The window, loaded on first use; null when it cannot be loaded.
+  virtual platform::ui::Window* window() = 0;
+  // None while the window has no content controller.
+  virtual std::optional<DisplayMode> displayMode() const = 0;
+  // The switch to the setup view goes through the user's app lock and may
+  // therefore not have happened when this returns.
+  virtual void changeDisplayMode(DisplayMode mode, bool animated) = 0;
+  virtual void showWindow() = 0;
+  // The welcome view's thumbnails slide in.
+  virtual void animateWelcomeThumbnails() {}
+  // The live view goes into the live window in dual window mode, else into
+  // the main window.
+  virtual void placeLiveView(bool dualWindowMode) { (void)dualWindowMode; }
+  // Dual window mode: the live window comes to the front, then the main one.
+  virtual void bringWindowsToFront() {}
+
+  // Mouse-downs on the toolbar: true when the window handled the event.
+  virtual bool isEventInToolbar(const platform::ui::Event& event) const {
+    (void)event;
+    return false;
+  }
+  virtual bool maybeHandleToolbarEvent(const platform::ui::Event& event) {
+    (void)event;
+    return false;
+  }
+
+  // The modifier keys pushed into the controllers that show them: the
+  // toolbar and the stage's feature bubbles (option), the cuelist widget of
+  // the live view (shift), the shortcuts overview (all flags).
+  virtual void setOptionKeyPressed(bool pressed) { (void)pressed; }
+  virtual void setShiftKeyPressed(bool pressed) { (void)pressed; }
+  virtual void setHighlightedShortcutModifiers(std::uint64_t modifierFlags) { (void)modifierFlags; }
+
+  // The patching screen of the setup view: whether its undo manager can
+  // undo, and applying its pending edits to the document.
+  virtual bool patchingHasPendingEdits() const { return false; }
+  virtual void applyPatchingChanges() {}
+  // The setup screen's fixture-profile import.
+  virtual void importFixtureProfileFile(const std::filesystem::path& file) { (void)file; }
+  // The preset list's import; false when the sidebar does not exist.
+  virtual bool importPresets(const std::filesystem::path& file) {
+    (void)file;
+    return false;
+  }
+};
+
+// The document controller: one project at a time.
+class DocumentControllerService {
+ public:
+  virtual ~DocumentControllerService() = default;
+  virtual bool hasCurrentProject() const = 0;
+  // When the current project was opened; none when no project has been.
+  virtual std::optional<platform::Date> documentOpenDate() const = 0;
+  // Opens a project file (a file named on the command line).
+  virtual void openProject(const std::filesystem::path& file) = 0;
+};
+
+// The output coordinator's shut-down: synchronous from the shell's view.
+class OutputCoordinatorService {
+ public:
+  virtual ~OutputCoordinatorService() = default;
+  virtual void curtainDown() = 0;
+};
+
+// The OLA controller. Raw states are those of the OLA subsystem.
+enum class OLAState : std::int64_t { stopped = 0, running = 1, starting = 2, stopping = 3 };
+
+class OLAControllerService {
+ public:
+  virtual ~OLAControllerService() = default;
+  virtual OLAState state() const = 0;
+  virtual void startUp() = 0;
+  // Unpatches the universes and stops the server; the completion runs once
+  // it has stopped, on any thread.
+  virtual void terminate(std::function<void()> completion) = 0;
+};
+
+// The external-control bindings tracker.
+class BindingsTrackerService {
+ public:
+  virtual ~BindingsTrackerService() = default;
+  // Stops tracking and starts again without a project.
+  virtual void stopTracking() = 0;
+};
+
+// The fixture database.
+class FixtureDatabaseService {
+ public:
+  virtual ~FixtureDatabaseService() = default;
+  virtual void startCrawl() = 0;
+};
+
+// The crash reporter.
+class CrashReporterService {
+ public:
+  virtual ~CrashReporterService() = default;
+  virtual void checkForNewCrashReports() = 0;
+};
+
+// The bindings window.
+class BindingsWindowService {
+ public:
+  virtual ~BindingsWindowService() = default;
+  virtual void showWindow() = 0;
+  virtual void readConfigurationFile(const std::filesystem::path& file) = 0;
+};
+
+// The shortcuts overview's provider stack (a slider being dragged shows its
+// shortcuts there).
+class ShortcutsCoordinatorService {
+ public:
+  virtual ~ShortcutsCoordinatorService() = default;
+  virtual void pushProvider(const void* provider) = 0;
+  virtual void pop() = 0;
+};
+
+// The services that start-up only brings into being: they run on their own
+// from then on and the shell never calls them again.
+enum class StartedService {
+  hueOutputController,
+  midiCenter,
+  oscController,
+  linkController,
+  bindingsAutoCreation,
+  liveTriggers,
+  joystickInput,
+  userGuideSearch,
+};
+std::string_view stringValue(StartedService service);
+
+class ShellServiceProvider {
+ public:
+  virtual ~ShellServiceProvider() = default;
+
+  virtual std::shared_ptr<OLAControllerService> makeOLAController();
+  virtual std::shared_ptr<DocumentControllerService> makeDocumentController();
+  virtual std::shared_ptr<MainWindowService> makeMainWindow();
+  virtual std::shared_ptr<OutputCoordinatorService> makeOutputCoordinator();
+  virtual std::shared_ptr<BindingsTrackerService> makeBindingsTracker();
+  virtual std::shared_ptr<FixtureDatabaseService> makeFixtureDatabase();
+  virtual std::shared_ptr<CrashReporterService> makeCrashReporter();
+  virtual std::shared_ptr<BindingsWindowService> makeBindingsWindow();
+  virtual std::shared_ptr<ShortcutsCoordinatorService> makeShortcutsCoordinator();
+  // Null for a service that does not exist yet; held until the process ends.
+  virtual std::shared_ptr<void> startService(StartedService service);
+  // The installed Ableton Live version, none without an installation. Live
+  // has no Linux build, so none here.
+  virtual std::optional<std::string> abletonLiveVersion();
+  // The software updater, with the delegate that answers its questions;
+  // the null updater by default (SoftwareUpdater.h).
+  virtual std::unique_ptr<SoftwareUpdater> makeUpdater(SoftwareUpdaterDelegate& delegate);
+
+  // The provider the application delegate uses; the null one until another
+  // is installed. Install before the delegate exists.
+  static std::shared_ptr<ShellServiceProvider> installed();
+  static void install(std::shared_ptr<ShellServiceProvider> provider);
+};
+
+}  // namespace tarnovel
