@@ -32,6 +32,10 @@ double quantum(double value) {
 }
 
 bool sameQuantum(double a, double b) {
+  // Outputs compare every mixed colour with the stored one each frame; most
+  // pairs are identical or far apart, and rounding both costs two libm calls.
+  if (a == b) return true;
+  if (std::abs(a - b) > 2.0 / 65535.0) return false;
   double qa = quantum(a);
   double qb = quantum(b);
   return qa == qb || (std::isnan(qa) && std::isnan(qb));
