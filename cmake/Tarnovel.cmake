@@ -9,6 +9,48 @@ function(tarnovel_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# tarnovel_test_batches(<exe> <out var> sources...)
+# Test sources spend most of their compile time parsing GoogleTest and their
+# module's headers again; compiled in batches they parse them once a batch.
+# The batch files name their sources by paths relative to the source root
+# (CMake's own unity files use absolute paths), so that the compiler cache
+# serves them to a clone in another folder. A batch is one translation unit:
+# file-local names in a module's tests must differ between files.
+function(tarnovel_test_batches exe out)
+  set(batched "")
+  set(others "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+    if(path MATCHES "\\.cpp$" AND NOT relative MATCHES "^\\.\\." AND NOT path MATCHES "^${PROJECT_BINARY_DIR}/")
+      list(APPEND batched "${relative}")
+    else()
+      list(APPEND others "${source}")
+    endif()
+  endforeach()
+  set(files "")
+  set(content "")
+  set(count 0)
+  set(index 0)
+  list(LENGTH batched total)
+  set(seen 0)
+  foreach(relative IN LISTS batched)
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR seen "${seen} + 1")
+    if(count EQUAL TARNOVEL_UNITY_BATCH OR seen EQUAL total)
+      set(file "${CMAKE_CURRENT_BINARY_DIR}/${exe}Batches/batch${index}.cpp")
+      # Written only when its text changes, so a reconfigure rebuilds nothing.
+      file(CONFIGURE OUTPUT "${file}" CONTENT "// Generated: one batch of ${exe}'s sources.\n${content}" @ONLY)
+      list(APPEND files "${file}")
+      set(content "")
+      set(count 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  set(${out} ${files} ${others} PARENT_SCOPE)
+endfunction()
+
 # tarnovel_add_tests(<module name> SOURCES ... DEPS ... [GMOCK] [ENVIRONMENT ...] [PROPERTIES ...])
 # One GoogleTest executable per module; test names are prefixed with the module
 # name so that `ctest -R <module>` selects them. GMOCK links GoogleMock too,
@@ -20,14 +62,13 @@ function(tarnovel_add_tests module)
   cmake_parse_arguments(ARG "GMOCK" "" "SOURCES;DEPS;ENVIRONMENT;PROPERTIES" ${ARGN})
   string(REPLACE "/" "_" exe "${module}")
   set(exe "${exe}Tests")
-  add_executable(${exe} ${ARG_SOURCES})
-  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  # Test sources spend most of their compile time parsing GoogleTest and the
-  # module's headers again; compiled in batches they parse them once a batch.
-  # File-local names in a module's tests must therefore differ between files.
   if(TARNOVEL_UNITY_TESTS)
-    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARNOVEL_UNITY_BATCH})
+    tarnovel_test_batches(${exe} sources ${ARG_SOURCES})
+  else()
+    set(sources ${ARG_SOURCES})
   endif()
+  add_executable(${exe} ${sources})
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   # The code under test keeps the preset's optimisation; the tests' own
   # bodies, mostly assertion macros, build a third faster at -O1.
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")

@@ -16,7 +16,7 @@ using namespace tarnovel;
 namespace {
 
 using tarnovel::test::kNaN;
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using tarnovel::test::kInfinity;
 constexpr std::uint64_t kMaxTicks = std::numeric_limits<std::uint64_t>::max();
 
 // One step on a clock: an action at a time, then what the clock reads.
@@ -162,11 +162,11 @@ TEST_F(WallClockTest, UnrepresentableValuesSaturate) {
   for (HostTimebase timebase : {HostTimebase{1, 1}, HostTimebase{125, 3}, HostTimebase{3, 125}}) {
     SCOPED_TRACE(testing::Message() << timebase.numer << "/" << timebase.denom);
     install(timebase);
-    for (double seconds : {kNaN, -kInf, -1.0, -1e300}) {
+    for (double seconds : {kNaN, -kInfinity, -1.0, -1e300}) {
       EXPECT_EQ(WallClock::machTimeFromTimeInterval(seconds), 0u) << seconds;
       EXPECT_EQ(WallClock::machDurationFromSeconds(seconds), 0u) << seconds;
     }
-    for (double seconds : {kInf, 1e300, std::numeric_limits<double>::max(), 2e10}) {
+    for (double seconds : {kInfinity, 1e300, std::numeric_limits<double>::max(), 2e10}) {
       EXPECT_EQ(WallClock::machTimeFromTimeInterval(seconds), kMaxTicks) << seconds;
       EXPECT_EQ(WallClock::machDurationFromSeconds(seconds), kMaxTicks) << seconds;
     }
@@ -190,7 +190,7 @@ TEST(WallClockRealTest, BootReferenceAndDateConversionsMatchTheRealClocks) {
   platform::Date beforeBoot{systemBootDate().timeIntervalSinceReferenceDate - 10};
   EXPECT_EQ(machTime(beforeBoot), 0u);
   EXPECT_EQ(machTime(platform::Date{kNaN}), 0u);
-  EXPECT_EQ(machTime(platform::Date{kInf}), kMaxTicks);
+  EXPECT_EQ(machTime(platform::Date{kInfinity}), kMaxTicks);
 }
 
 TEST(WallClockTimeTest, InvalidDistantFutureOrderAndArithmetic) {
@@ -231,7 +231,7 @@ TEST(WallClockTimeTest, TextIsTimeOfDayWithMillisecondsInTheLocalZone) {
       {86399.9999, "23:59:59.999"},  // milliseconds are cut, never rounded up into the next second
       {-0.001, "23:59:59.999"},      // before the reference date
       {kNaN, "--:--:--.---"},       {std::numeric_limits<double>::max(), "--:--:--.---"},
-      {-kInf, "--:--:--.---"},
+      {-kInfinity, "--:--:--.---"},
   };
   for (const Case& c : cases) EXPECT_EQ(WallClockTime(c.time).text(), c.text) << c.time;
   ::setenv("TZ", "XYZ-2", 1);  // two hours east of UTC

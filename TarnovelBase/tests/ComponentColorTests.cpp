@@ -16,7 +16,7 @@ namespace tarnovel {
 namespace {
 
 using tarnovel::test::kNaN;
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using tarnovel::test::kInfinity;
 
 void expectComponents(const ComponentColor& color, ColorModel model, double a, double b, double c,
                       double tolerance = 1e-12) {
@@ -94,8 +94,8 @@ TEST(ComponentColor, EqualityAndHashUseQuantisedComponents) {
       {ComponentColor::rgb(0, 0, 0), ComponentColor::cmy(0, 0, 0), false},
       {ComponentColor::hsb(0.2, 0.5, 3), ComponentColor::hsb(0.2, 0.5, 3.000001), true},
       {ComponentColor::rgb(0.49 * unit, 0, 0), ComponentColor::rgb(2.51 * unit, 0, 0), false},
-      {ComponentColor::rgb(kInf, 0, 0), ComponentColor::rgb(kInf, 0, 0), true},
-      {ComponentColor::rgb(kInf, 0, 0), ComponentColor::rgb(-kInf, 0, 0), false},
+      {ComponentColor::rgb(kInfinity, 0, 0), ComponentColor::rgb(kInfinity, 0, 0), true},
+      {ComponentColor::rgb(kInfinity, 0, 0), ComponentColor::rgb(-kInfinity, 0, 0), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.a == c.b, c.equal) << c.a << " " << c.b;

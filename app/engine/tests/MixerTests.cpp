@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace tarnovel {
-namespace {
+namespace mixer_tests {
 
 using test::PayloadMixerSource;
 
@@ -331,11 +331,11 @@ TEST(CompositeMixerSourceDeathTest, AddingASourceThatHasAParentStops) {
   EXPECT_DEATH(other->addSubsource(cue), "already has a supersource");
 }
 
-}  // namespace
+}  // namespace mixer_tests
 }  // namespace tarnovel
 
 namespace tarnovel {
-namespace {
+namespace mixer_tests {
 
 // A moving head: pan/tilt offsets and a gobo wheel switched at the half point.
 TEST(Mixer, GoldenMovingHeadPayloads) {
@@ -390,5 +390,5 @@ TEST(Mixer, GoldenMovingHeadPayloads) {
   }
 }
 
-}  // namespace
+}  // namespace mixer_tests
 }  // namespace tarnovel

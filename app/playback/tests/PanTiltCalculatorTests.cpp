@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace tarnovel {
-namespace {
+namespace pan_tilt_calculator_tests {
 
 using test::FakeStepPreset;
 using test::setPanTilt;
@@ -335,5 +335,5 @@ TEST_F(PanTiltCalculatorTest, DiagnosticModeRecordsSamplesAndWritesThemAtTearDow
   std::filesystem::remove_all(home);
 }
 
-}  // namespace
+}  // namespace pan_tilt_calculator_tests
 }  // namespace tarnovel

@@ -32,7 +32,7 @@ namespace Files = BuiltInFixtureProfiles;
 using platform::ArchiveValue;
 using Nodes = PresetExportImportModel::Nodes;
 
-namespace {
+namespace preset_exchange_tests {
 
 // A folder of its own for each test, removed with everything in it.
 class TemporaryDirectory {
@@ -570,4 +570,4 @@ TEST_F(PresetExchangeTest, TheAutomaticMappingTakesTheFirstMatchOfTheFirstPassTh
   EXPECT_TRUE(data.mapping().empty());
 }
 
-}  // namespace
+}  // namespace preset_exchange_tests
