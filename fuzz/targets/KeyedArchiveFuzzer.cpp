@@ -8,6 +8,7 @@
 #include "TarnovelBase/WrappedCurve.h"
 #include "app/document/ArchivedClasses.h"
 #include "fuzz/driver/FuzzTarget.h"
+#include "fuzz/support/FuzzProject.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/plist/PropertyList.h"
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   registerProfilesArchivedClasses();
   registerFPStorageArchivedClasses();
   registerDocumentArchivedClasses();
+  // Cues, presets and sequences, read into the current project as a project
+  // file's are.
+  tarnovel::fuzz::makeCurrentProject();
   return 0;
 }
 
