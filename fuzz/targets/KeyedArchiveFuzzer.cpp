@@ -12,6 +12,7 @@
 #include "app/excon/model/BindingsCategory.h"
 #include "app/stage/ShapeCanvasItems.h"
 #include "fuzz/driver/FuzzTarget.h"
+#include "fuzz/support/FuzzProject.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/plist/PropertyList.h"
@@ -30,6 +31,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   registerStageArchivedClasses();
   registerEffectsArchivedClasses();
   registerExconModelArchivedClasses();
+  // Cues, presets and sequences, read into the current project as a project
+  // file's are.
+  tarnovel::fuzz::makeCurrentProject();
   return 0;
 }
 

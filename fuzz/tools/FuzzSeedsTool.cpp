@@ -1,8 +1,9 @@
 // Writes the seed inputs of the fuzz targets: small valid files made by our
 // own writers (built-in profiles, a gobo archive of two images, archives of
 // colours, curves, effects and stores, of fixtures, universes and cuelist and
-// preset trees, cuelist nodes as the pasteboard holds them, property lists
-// and JSON of every value kind, strings tables). Seeds go to <corpus folder>/<target>/seed-<what>;
+// preset trees, cuelist nodes, cues and capabilities as the pasteboard holds
+// them, cues with the preset list, property lists and JSON of every value
+// kind, strings tables, MIDI streams). Seeds go to <corpus folder>/<target>/seed-<what>;
 // the corpus folders are kept in the repository, so this runs only when a
 // format changes:
 //
@@ -12,6 +13,8 @@
 #include "FPStorage/Effect.h"
 #include "FPStorage/PersistentFPStore.h"
 #include "TarnovelBase/ArchivedClasses.h"
+#include "TarnovelBase/ComponentColor.h"
+#include "TarnovelBase/ExtendedComponentColor.h"
 #include "TarnovelBase/WrappedCurve.h"
 #include "TarnovelBase/ZQColor.h"
 #include "TarnovelBase/ZQExtendedColor.h"
@@ -19,38 +22,47 @@
 #include "TarnovelBase/ZQGoboArchive.h"
 #include "app/canvas/GraphicalCanvasItem.h"
 #include "app/document/ArchivedClasses.h"
+#include "app/document/CurrentProject.h"
 #include "app/document/DMXFixture.h"
+#include "app/document/Document.h"
 #include "app/document/HueFixture.h"
 #include "app/document/PatchingDescriptors.h"
+#include "app/document/PresetList.h"
 #include "app/document/Universe.h"
 #include "app/document/ZQCuelistNode.h"
 #include "app/document/ZQPresetListNode.h"
-#include "app/playback/Preset.h"
-#include "app/playback/PresetExportImportModel.h"
-#include "app/playback/PresetVariants.h"
-#include "app/playback/Sequence.h"
 #include "app/effects/EffectTemplate.h"
 #include "app/effects/values/MovementPath.h"
 #include "app/excon/model/Binding.h"
 #include "app/excon/model/BindingsCategory.h"
 #include "app/excon/model/BindingsConfiguration.h"
+#include "app/playback/Cue.h"
+#include "app/playback/Preset.h"
+#include "app/playback/PresetExportImportModel.h"
+#include "app/playback/PresetVariants.h"
+#include "app/playback/Sequence.h"
 #include "app/stage/ImageCanvasItem.h"
 #include "app/stage/ShapeCanvasItems.h"
 #include "app/stage/Stage.h"
+#include "fuzz/support/FuzzProject.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/coding/Coding.h"
 #include "platform/coding/Serialization.h"
 #include "platform/files/Files.h"
+#include "platform/midi/MIDICommand.h"
 #include "platform/plist/PropertyList.h"
 #include "profiles/ArchivedClasses.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
+#include "profiles/ZQCapability.h"
 #include "profiles/ZQFixtureProfileFileAccessor.h"
+#include "profiles/ZQPersonality.h"
 #include "profiles/tools/BuiltInFixtureProfileDefinitions.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
 
 using namespace tarnovel;
@@ -380,6 +392,16 @@ int main(int argc, char** argv) {
   write("color_pasteboard", "extended.plist",
         *extended->pasteboardDataForType(ZQExtendedColor::pasteboardType()));
 
+  // The component colours' own forms (JSON) and the desktop's.
+  for (const auto& [what, color] :
+       {std::pair{"rgb", ComponentColor::rgb(1, 0.5, 0)}, std::pair{"hsb", ComponentColor::hsb(0.3, 1, 0.5)},
+        std::pair{"cmy", ComponentColor::cmy(0.1, 0.2, 0.3)}}) {
+    write("color_pasteboard", std::string("component-") + what + ".json",
+          check(color.pasteboardData(), what));
+    write("color_pasteboard", std::string("extended-component-") + what + ".json",
+          check(ExtendedComponentColor(color, 0.25, 0.5).pasteboardData(), what));
+  }
+
   auto curve = std::make_shared<WrappedCurve>(Curve::sine());
   write("curve_pasteboard", "sine", *curve->pasteboardPropertyListForType(WrappedCurve::pasteboardType()));
   write("curve_pasteboard", "flat",
@@ -483,6 +505,79 @@ int main(int argc, char** argv) {
   category->addConfiguration(BindingsConfiguration::initWithCategoryID(std::string(kMIDIBindingsCategoryID)));
   write("keyed_archive", "bindings-category",
         check(platform::KeyedArchiver::archivedData(category), "bindings category"));
+  // Capabilities as the fixture editor copies them: every kind the moving
+  // head's first mode has.
+  {
+    std::set<std::string> kinds;
+    for (const auto& capability :
+         builtIn(BuiltInFixtureProfiles::kMovingHead)->personalityAtIndex(0)->capabilities()) {
+      const std::string kind = capability->capabilityClass().className();
+      if (!kinds.insert(kind).second) continue;
+      auto data = capability->pasteboardPropertyListForType(ZQCapability::pasteboardType());
+      if (!data) {
+        std::fprintf(stderr, "No pasteboard form of the %s.\n", kind.c_str());
+        return 1;
+      }
+      write("capability_pasteboard", kind, *data);
+    }
+  }
+
+  // A cue with a preset of its own, a preset and a sequence of the project's
+  // list: as the pasteboard holds it, and archived with the list as the
+  // project keeps them.
+  {
+    auto project = tarnovel::fuzz::makeCurrentProject();
+    auto root = project->presetList()->rootPresetGroup();
+    auto shared = Preset::make();
+    shared->setName("Shared wash");
+    root->insertChildNode(shared, 0);
+    auto sequence = Sequence::make();
+    sequence->setName("Chase");
+    sequence->insertChildNode(Preset::make(), 0);
+    sequence->insertChildNode(Preset::make(), 1);
+    root->insertChildNode(sequence, 1);
+    auto cue = Cue::make();
+    cue->setName("Opening");
+    auto own = cue->adHocPreset(true);
+    own->setName("Own");
+    cue->setContents({own, shared, sequence});
+    auto list = cue->cuePropertyList();
+    if (!list) {
+      std::fprintf(stderr, "No pasteboard form of the cue.\n");
+      return 1;
+    }
+    write("cue_pasteboard", "cue.bplist", check(platform::writeBinaryPropertyList(*list), "cue"));
+    platform::KeyedArchiver archiver;
+    archiver.encodeObject(root, "list");
+    archiver.encodeObject(cue, "cue");
+    const auto archived = check(archiver.finishEncoding(), "cue archive");
+    write("cue_archive", "cue-with-list", archived);
+    write("keyed_archive", "cue-with-list", archived);
+    write("cue_archive", "bare-cue", check(platform::KeyedArchiver::archivedData(Cue::make()), "cue"));
+    setCurrentProject(nullptr);
+  }
+
+  // MIDI streams (the first byte sets the size of the reads): every kind of
+  // command, then running status, a 14-bit pair split by a real-time byte,
+  // and an interrupted system-exclusive message.
+  {
+    using platform::MIDICommand;
+    std::vector<std::uint8_t> every{3};
+    for (const auto& command :
+         {MIDICommand::noteOn(0, 36, 127), MIDICommand::noteOff(1, 36),
+          MIDICommand::polyphonicKeyPressure(2, 40, 9), MIDICommand::controlChange(3, 64, 127),
+          MIDICommand::controlChange14Bit(4, 7, 12800), MIDICommand::programChange(5, 12),
+          MIDICommand::channelPressure(6, 33), MIDICommand::pitchWheel(7, 8192),
+          *MIDICommand::systemExclusive(std::vector<std::uint8_t>{0x7E, 0x7F, 0x06, 0x01}),
+          MIDICommand::system(platform::MIDIStatus::songPositionPointer, 4, 1),
+          MIDICommand::system(platform::MIDIStatus::timingClock)})
+      command.appendBytes(every);
+    write("midi_bytes", "every-kind", every);
+    write("midi_bytes", "running-status",
+          std::vector<std::uint8_t>{16,   0x90, 60, 100,  62,   100, 64,  0,    0xB0, 1,
+                                    2,    0xF8, 33, 5,    0xB0, 7,   100, 0xF0, 1,    2,
+                                    0x91, 3,    4,  0xF7, 0x80, 60,  0,   0xF9, 0xF4, 5});
+  }
 
   return failures == 0 ? 0 : 1;
 }
