@@ -13,9 +13,9 @@ namespace {
 
 using platform::ui::Responder;
 
-class Item final : public platform::ui::UserInterfaceItem {
+class DispatchedItem final : public platform::ui::UserInterfaceItem {
  public:
-  explicit Item(std::string action) : action_(std::move(action)) {}
+  explicit DispatchedItem(std::string action) : action_(std::move(action)) {}
   std::string action() const override { return action_; }
 
  private:
@@ -76,7 +76,7 @@ class FakeMainWindow final : public ZQActionDispatcherMainWindow {
 class ActionDispatcherTests : public test::UiTest {
  protected:
   bool enabled(const std::string& action) {
-    Item item(action);
+    DispatchedItem item(action);
     return dispatcher.validateUserInterfaceItem(item).value_or(true);
   }
   FakeMainWindow main;
