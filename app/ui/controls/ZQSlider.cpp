@@ -6,6 +6,7 @@
 #include "TarnovelBase/Formatter.h"
 #include "app/ui/controls/ZQBindingExtensions.h"
 #include "app/ui/controls/ZQSliderFunction.h"
+#include "app/ui/controls/ZQSliderHooks.h"
 #include "app/ui/controls/ZQSliderTickMarks.h"
 #include "app/ui/controls/ZQSmallViews.h"
 #include "app/ui/controls/ZQTransactionExtensions.h"
@@ -377,6 +378,10 @@ void ZQSlider::setGlobalTrackingEndHook(std::function<void(ZQSlider&)> hook) {
 
 void ZQSlider::setGlobalFlagsChangeHook(std::function<void(const Event&)> hook) {
   sliderHooks().flagsChange = std::move(hook);
+}
+
+void ZQSliderForwardFlagsChange(const Event& event) {
+  if (sliderHooks().flagsChange) sliderHooks().flagsChange(event);
 }
 
 void ZQSlider::sendAction() {

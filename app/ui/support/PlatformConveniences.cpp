@@ -1,8 +1,12 @@
 #include "app/ui/support/PlatformConveniences.h"
 
+#include "platform/core/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/UiServices.h"
+#include "platform/ui/Window.h"
 
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -43,6 +47,28 @@ void zq_setExpanded(QComboBox& comboBox, bool expanded) {
     comboBox.showPopup();
   else
     comboBox.hidePopup();
+}
+
+std::optional<QRectF> zq_frameOfToolbarItem(const platform::ui::Window& window,
+                                            const platform::ui::ToolbarItem& item) {
+  const auto& toolbar = window.toolbar();
+  if (!toolbar || item.toolbar() != toolbar.get()) return std::nullopt;
+  QWidget* shown = item.widget();
+  const QWidget* top = &window;
+  if (shown == nullptr || !shown->isVisibleTo(top)) return std::nullopt;
+  return QRectF(QRect(shown->mapTo(top, QPoint(0, 0)), shown->size()));
+}
+
+void zq_presentError(const platform::Error& error, platform::ui::Window* window,
+                     std::function<void(bool didRecover)> completion) {
+  auto& presenter = platform::ui::uiServices().presenter;
+  if (!presenter) {
+    if (completion) completion(false);
+    return;
+  }
+  presenter->presentError(error, window, [completion = std::move(completion)] {
+    if (completion) completion(false);
+  });
 }
 
 }  // namespace tarnovel

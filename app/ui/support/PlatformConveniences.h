@@ -7,14 +7,24 @@
 //
 // Main thread only.
 
+#include <QtCore/QRectF>
+
+#include <functional>
+#include <optional>
 #include <string_view>
 
 class QComboBox;
 
 namespace tarnovel {
 
+namespace platform {
+struct Error;
+}
+
 namespace platform::ui {
 class Menu;
+class ToolbarItem;
+class Window;
 class MenuItem;
 class Popover;
 class Responder;
@@ -29,5 +39,15 @@ void zq_performCloseAndCommitEditing(platform::ui::Popover& popover);
 // Whether the combo box's list is open; setting opens or closes it.
 bool zq_isExpanded(const QComboBox& comboBox);
 void zq_setExpanded(QComboBox& comboBox, bool expanded);
+
+// Where the window's toolbar shows the item, in window coordinates; none
+// when the item is not in that toolbar or is not shown.
+std::optional<QRectF> zq_frameOfToolbarItem(const platform::ui::Window& window,
+                                            const platform::ui::ToolbarItem& item);
+// Presents the error as a sheet on the window; the completion learns
+// whether the error was recovered from (the presenter offers no recovery,
+// so always false).
+void zq_presentError(const platform::Error& error, platform::ui::Window* window,
+                     std::function<void(bool didRecover)> completion);
 
 }  // namespace tarnovel

@@ -1,10 +1,12 @@
 // Main-menu descent, committing an edit when a popover closes, a combo
-// box's open list.
+// box's open list, a toolbar item's frame, the error sheet's completion.
 
 #include "app/ui/support/PlatformConveniences.h"
+#include "platform/core/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "tests/ui/UiTest.h"
 
@@ -82,6 +84,53 @@ TEST_F(PlatformConveniencesTests, AComboBoxOpensAndClosesItsList) {
   zq_setExpanded(*combo, false);
   processEvents();
   EXPECT_FALSE(zq_isExpanded(*combo));
+}
+
+class TwoItems final : public platform::ui::ToolbarDelegate {
+ public:
+  std::vector<std::string> defaultItemIdentifiers(platform::ui::Toolbar&) override {
+    return {"blind", "freeze"};
+  }
+  std::shared_ptr<platform::ui::ToolbarItem> itemForIdentifier(platform::ui::Toolbar&,
+                                                               const std::string& identifier, bool) override {
+    auto item = platform::ui::ToolbarItem::make(identifier);
+    item->setLabel(identifier);
+    item->setAction("toggle:");
+    return item;
+  }
+};
+
+TEST_F(PlatformConveniencesTests, AToolbarItemsFrameIsWhereItsWidgetIsInTheWindow) {
+  auto* window = makeWindow();
+  TwoItems delegate;
+  auto toolbar = platform::ui::Toolbar::make("Test");
+  toolbar->setDelegate(&delegate);
+  window->setToolbar(toolbar);
+  processEvents();
+  ASSERT_EQ(toolbar->items().size(), 2u);
+  const auto& blind = *toolbar->items()[0];
+  const auto& freeze = *toolbar->items()[1];
+  const auto blindFrame = zq_frameOfToolbarItem(*window, blind);
+  const auto freezeFrame = zq_frameOfToolbarItem(*window, freeze);
+  ASSERT_TRUE(blindFrame && freezeFrame);
+  EXPECT_EQ(*blindFrame, QRectF(QRect(blind.widget()->mapTo(window, QPoint(0, 0)), blind.widget()->size())));
+  EXPECT_LT(blindFrame->right(), freezeFrame->left());
+  EXPECT_FALSE(blindFrame->isEmpty());
+
+  // An item of another window's toolbar has no frame here.
+  auto* other = makeWindow();
+  EXPECT_FALSE(zq_frameOfToolbarItem(*other, blind).has_value());
+}
+
+TEST_F(PlatformConveniencesTests, AnErrorSheetCompletesWithoutRecovery) {
+  auto* window = makeWindow();
+  std::optional<bool> recovered;
+  zq_presentError(platform::Error("Test", 3, "The file could not be read."), window,
+                  [&](bool didRecover) { recovered = didRecover; });
+  processEvents();
+  ASSERT_EQ(presenter().errors().size(), 1u);
+  EXPECT_EQ(presenter().errors()[0].code, 3);
+  EXPECT_EQ(recovered, std::optional<bool>(false));
 }
 
 }  // namespace
