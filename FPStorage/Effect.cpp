@@ -469,7 +469,7 @@ void MutableEffect::setExtent(EffectExtent extent) {
 }
 
 void MutableEffect::observableExtent() const {
-  platform::fatal("Fatal error");
+  platform::fatal("MutableEffect::observableExtent was read: it exists only to be observed; read extent()");
 }
 
 void MutableEffect::matchFixtures(const std::unordered_set<platform::UUID>& fixtureIDs) {

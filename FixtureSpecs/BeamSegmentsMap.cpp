@@ -2,6 +2,8 @@
 
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/FixtureInterface.h"
+#include "FixtureSpecs/FixtureSpecError.h"
+#include "FixtureSpecs/LowestBeamSegment.h"
 #include "FixtureSpecs/Partitioning.h"
 #include "TarnovelBase/SharedEnumerations.h"
 #include "platform/log/Assert.h"
@@ -207,6 +209,17 @@ std::size_t BeamSegmentsMap::hashValue() const {
   combine(storage().allSegments.size());
   for (const BeamIndexSet& segment : storage().allSegments) combine(std::hash<BeamIndexSet>()(segment));
   return seed;
+}
+
+std::uint16_t segmentOfLowestBeam(const platform::IndexSet& beams, const BeamSegmentsMap& segments) {
+  std::optional<std::uint64_t> first = beams.first();
+  std::optional<std::uint16_t> segment =
+      first && *first <= 0xFFFF ? segments.segmentIndexForBeamIndex(static_cast<BeamIndex>(*first))
+                                : std::nullopt;
+  if (!segment)
+    throw FixtureSpecError::internalInconsistency("No segment holds beam " +
+                                                  std::to_string(first.value_or(0)) + ".");
+  return *segment;
 }
 
 }  // namespace tarnovel

@@ -1,8 +1,10 @@
 #include "FixtureSpecs/DMXColorSpec.h"
 
+#include "FixtureSpecs/DMXSettingRanges.h"
 #include "FixtureSpecs/FPCNode.h"
 #include "FixtureSpecs/FPCNodeSelector.h"
 #include "FixtureSpecs/FixtureSpec.h"
+#include "FixtureSpecs/LowestBeamSegment.h"
 #include "platform/log/Assert.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "profiles/ZQColorCapabilities.h"
@@ -80,17 +82,6 @@ platform::IndexSet allBeams(std::int64_t numberOfBeams) {
   return platform::IndexSet(platform::IndexRange{0, static_cast<std::uint64_t>(numberOfBeams)});
 }
 
-std::uint16_t segmentOfLowestBeam(const platform::IndexSet& beams, const BeamSegmentsMap& segments) {
-  std::optional<std::uint64_t> first = beams.first();
-  std::optional<std::uint16_t> segment =
-      first && *first <= 0xFFFF ? segments.segmentIndexForBeamIndex(static_cast<BeamIndex>(*first))
-                                : std::nullopt;
-  if (!segment)
-    throw FixtureSpecError::internalInconsistency("No segment holds beam " +
-                                                  std::to_string(first.value_or(0)) + ".");
-  return *segment;
-}
-
 const WrappedCapability* find(const ColorCapabilities& table, std::string_view name) {
   auto found = table.find(std::string(name));
   return found == table.end() ? nullptr : &found->second;
@@ -104,11 +95,6 @@ DMXRange risingRange(DMXRange range) {
 std::int8_t firstTransformation(const ZQCapability& capability) {
   std::shared_ptr<ZQSetting> setting = capability.setting();
   return setting ? setting->charForParameter("transformation") : ScalarValueTransformer::kIncreasing;
-}
-
-double clamped(double value, double lower, double upper) {
-  if (value <= lower) return lower;
-  return value > upper ? upper : value;
 }
 
 }  // namespace
@@ -551,11 +537,10 @@ std::expected<void, TarnovelError> DMXColorSpec::constrainPayload(AnyFeaturePayl
   for (double ColorPayload::*field :
        {&ColorPayload::coolWhite, &ColorPayload::warmWhite, &ColorPayload::amber, &ColorPayload::lime,
         &ColorPayload::ultraviolet, &ColorPayload::xfadeToColor})
-    payload->*field = clamped(payload->*field, 0, 1);
-  payload->greenSaturation = clamped(payload->greenSaturation, -1, 1);
+    payload->*field = clampedIntoRange(payload->*field, {0, 1});
+  payload->greenSaturation = clampedIntoRange(payload->greenSaturation, {-1, 1});
   if (!(payload->colorTemperature == 0 && supportsColorTemperatureOff_))
-    payload->colorTemperature = clamped(payload->colorTemperature, colorTemperatureRange_.lowerBound,
-                                        colorTemperatureRange_.upperBound);
+    payload->colorTemperature = clampedIntoRange(payload->colorTemperature, colorTemperatureRange_);
   return {};
 }
 

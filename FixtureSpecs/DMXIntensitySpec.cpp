@@ -3,6 +3,7 @@
 #include "FixtureSpecs/DMXColorSpec.h"
 #include "FixtureSpecs/FPCNode.h"
 #include "FixtureSpecs/FPCNodeSelector.h"
+#include "FixtureSpecs/LowestBeamSegment.h"
 #include "profiles/ZQBasicCapabilities.h"
 #include "profiles/ZQFixtureProfile.h"
 #include "profiles/ZQPersonality.h"
@@ -13,17 +14,6 @@
 namespace tarnovel {
 
 namespace {
-
-std::uint16_t segmentOfLowestBeam(const platform::IndexSet& beams, const BeamSegmentsMap& segments) {
-  std::optional<std::uint64_t> first = beams.first();
-  std::optional<std::uint16_t> segment =
-      first && *first <= 0xFFFF ? segments.segmentIndexForBeamIndex(static_cast<BeamIndex>(*first))
-                                : std::nullopt;
-  if (!segment)
-    throw FixtureSpecError::internalInconsistency("No segment holds beam " +
-                                                  std::to_string(first.value_or(0)) + ".");
-  return *segment;
-}
 
 // An intensity capability without settings (the profile model never makes
 // one) reads as the default dimmer: input 0 ... 1 onto 0 ... 255, increasing.

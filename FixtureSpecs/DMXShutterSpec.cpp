@@ -1,7 +1,9 @@
 #include "FixtureSpecs/DMXShutterSpec.h"
 
+#include "FixtureSpecs/DMXSettingRanges.h"
 #include "FixtureSpecs/FPCNode.h"
 #include "FixtureSpecs/FPCNodeSelector.h"
+#include "FixtureSpecs/LowestBeamSegment.h"
 #include "TarnovelBase/BaseFunctions.h"
 #include "profiles/ZQBasicCapabilities.h"
 #include "profiles/ZQFixtureProfile.h"
@@ -62,11 +64,6 @@ ClosedRange<double> inputRange(double lower, double upper, ClosedRange<double> f
   return fallback;
 }
 
-double clamped(double value, ClosedRange<double> range) {
-  if (value <= range.lowerBound) return range.lowerBound;
-  return value > range.upperBound ? range.upperBound : value;
-}
-
 bool isSoundActive(const ShutterPayload& payload) {
   return payload.shutterState == 2 && payload.strobeSpeed == kSoundActiveStrobeSpeed;
 }
@@ -121,17 +118,6 @@ std::optional<ScalarValueTransformer> makeRowTransformer(const ShutterRow& row,
     context.validationHelper->checkRange(transformer.outputRange, firstCapability,
                                          stateName(row.code, soundActive));
   return transformer;
-}
-
-std::uint16_t segmentOfLowestBeam(const platform::IndexSet& beams, const BeamSegmentsMap& segments) {
-  std::optional<std::uint64_t> first = beams.first();
-  std::optional<std::uint16_t> segment =
-      first && *first <= 0xFFFF ? segments.segmentIndexForBeamIndex(static_cast<BeamIndex>(*first))
-                                : std::nullopt;
-  if (!segment)
-    throw FixtureSpecError::internalInconsistency("No segment holds beam " +
-                                                  std::to_string(first.value_or(0)) + ".");
-  return *segment;
 }
 
 }  // namespace
@@ -355,24 +341,24 @@ std::expected<void, TarnovelError> DMXShutterSpec::constrainPayload(AnyFeaturePa
   switch (payload->shutterState) {
     case 2:
     case 9:
-      if (!soundActive) payload->strobeSpeed = clamped(payload->strobeSpeed, strobeSpeedRange_);
+      if (!soundActive) payload->strobeSpeed = clampedIntoRange(payload->strobeSpeed, strobeSpeedRange_);
       break;
     case 3:
     case 4:
     case 5:
     case 6:
-      payload->shutterPulseSpeed = clamped(payload->shutterPulseSpeed, pulseSpeedRange_);
+      payload->shutterPulseSpeed = clampedIntoRange(payload->shutterPulseSpeed, pulseSpeedRange_);
       break;
     case 10:
     case 19:
     case 20:
-      payload->strobeSpeed = clamped(payload->strobeSpeed, kUnitRange);
+      payload->strobeSpeed = clampedIntoRange(payload->strobeSpeed, kUnitRange);
       break;
     case 23:
     case 24:
     case 25:
     case 26:
-      payload->shutterPulseSpeed = clamped(payload->shutterPulseSpeed, kUnitRange);
+      payload->shutterPulseSpeed = clampedIntoRange(payload->shutterPulseSpeed, kUnitRange);
       break;
     default:
       break;

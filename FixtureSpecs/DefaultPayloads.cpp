@@ -1,6 +1,7 @@
 #include "FixtureSpecs/DefaultPayloads.h"
 
 #include "FixtureSpecs/BeamGroup.h"
+#include "FixtureSpecs/DMXSettingRanges.h"
 #include "FixtureSpecs/FPCNode+More.h"
 #include "FixtureSpecs/FPLevel.h"
 #include "FixtureSpecs/FixtureSpec.h"
@@ -212,20 +213,13 @@ void writeDefaultPayload(FPCNode& node, const SpeedSpec& spec) {
 
 // ---- Pan/tilt clamping
 
-namespace {
-double clamped(double value, const ClosedRange<double>& range) {
-  double raised = value <= range.lowerBound ? range.lowerBound : value;
-  return std::min(raised, range.upperBound);
-}
-}  // namespace
-
 FixturePosition clampedPosition(const PanTiltSpec& spec, double panAngle, double tiltAngle) {
-  return FixturePosition{clamped(panAngle, spec.allowedPanRange()),
-                         clamped(tiltAngle, spec.allowedTiltRange())};
+  return FixturePosition{clampedIntoRange(panAngle, spec.allowedPanRange()),
+                         clampedIntoRange(tiltAngle, spec.allowedTiltRange())};
 }
 
 double clampedTilt(const PanTiltSpec& spec, double tiltAngle) {
-  return clamped(tiltAngle, spec.allowedTiltRange());
+  return clampedIntoRange(tiltAngle, spec.allowedTiltRange());
 }
 
 // ---- Nodes and segments of a feature

@@ -3,6 +3,7 @@
 #include "HueOutput/HueBridgeResources.h"
 #include "HueOutput/HueConnection.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 

@@ -13,6 +13,7 @@
 #include "platform/dispatch/Queue.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace tarnovel {
 

@@ -6,6 +6,7 @@
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/StringCompare.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace tarnovel {

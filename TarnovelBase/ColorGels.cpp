@@ -1,5 +1,6 @@
 #include "TarnovelBase/ColorGels.h"
 
+#include "platform/core/UTF8.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
@@ -83,18 +84,6 @@ std::optional<Row> parseRow(std::string_view line) {
   return row;
 }
 
-bool isValidUTF8(std::string_view text) {
-  constexpr std::string_view kEncodedReplacement = "\xEF\xBF\xBD";
-  std::size_t index = 0;
-  while (index < text.size()) {
-    const std::size_t start = index;
-    if (platform::decodeUTF8(text, index) == platform::kReplacementCharacter &&
-        text.substr(start, kEncodedReplacement.size()) != kEncodedReplacement)
-      return false;
-  }
-  return true;
-}
-
 void logParseError(std::size_t line, std::string_view what) {
   platform::Logger::main().error("ERROR: Could not parse Color Gels.tsv! Line {} {}.", line, what);
 }
@@ -162,7 +151,7 @@ std::optional<ColorGelTable> loadColorGelTable(const std::filesystem::path& path
     return std::nullopt;
   }
   std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
-  if (!isValidUTF8(text)) {
+  if (!platform::isValidUTF8(text)) {
     platform::Logger::main().error("ERROR: Could not read Color Gels.tsv! The file is not UTF-8 text.");
     return std::nullopt;
   }

@@ -1,5 +1,6 @@
 #include "TarnovelBase/GoboDatabase.h"
 
+#include "TarnovelBase/GoboImage.h"
 #include "TarnovelBase/ZQGoboArchive.h"
 #include "platform/log/Log.h"
 #include "platform/strings/StringCompare.h"

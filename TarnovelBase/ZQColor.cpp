@@ -1,5 +1,6 @@
 #include "TarnovelBase/ZQColor.h"
 
+#include "TarnovelBase/ComponentColor.h"
 #include "TarnovelBase/ZQExtendedColor.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -40,12 +41,17 @@ bool sameClass(const ZQColor& a, const ZQColor& b) {
   return typeid(a) == typeid(b);
 }
 
-std::size_t hashQuantised(const std::array<std::int32_t, 3>& q) {
-  // Each quantised component lies in 0...65536.
-  const auto a = static_cast<std::uint64_t>(q[0]);
-  const auto b = static_cast<std::uint64_t>(q[1]);
-  const auto c = static_cast<std::uint64_t>(q[2]);
-  return static_cast<std::size_t>(a + 65537 * b + 65537ULL * 65537ULL * c);
+std::size_t hashQuantised(const std::array<double, 3>& q) {
+  std::size_t hash = 0;
+  for (double component : q) hash = color_detail::combineHash(hash, color_detail::hashDouble(component));
+  return hash;
+}
+
+// Quantised components compare as ComponentColor's do: a NaN equals a NaN.
+bool sameQuantised(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  for (std::size_t i = 0; i < 3; ++i)
+    if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])))) return false;
+  return true;
 }
 
 // 3 x hue + 2 x saturation + (1 - brightness).
@@ -233,16 +239,17 @@ std::string ZQComponentColor::hexString() const {
   return fmt::format("{:02x}{:02x}{:02x}", bytes[0], bytes[1], bytes[2]);
 }
 
-std::array<std::int32_t, 3> ZQComponentColor::quantisedComponents() const {
-  std::array<std::int32_t, 3> q{};
-  for (std::size_t i = 0; i < 3; ++i) q[i] = static_cast<std::int32_t>(std::lround(components_[i] * 65536));
+std::array<double, 3> ZQComponentColor::quantisedComponents() const {
+  std::array<double, 3> q{};
+  for (std::size_t i = 0; i < 3; ++i) q[i] = color_detail::quantum(components_[i]);
   return q;
 }
 
 bool ZQComponentColor::isEqual(const ZQColor& other) const {
   if (this == &other) return true;
   if (!sameClass(*this, other)) return false;
-  return quantisedComponents() == static_cast<const ZQComponentColor&>(other).quantisedComponents();
+  return sameQuantised(quantisedComponents(),
+                       static_cast<const ZQComponentColor&>(other).quantisedComponents());
 }
 
 std::size_t ZQComponentColor::hash() const {
@@ -498,7 +505,7 @@ std::shared_ptr<const ZQComponentColor> ZQHSBColor::colorWithComponents(const ZQ
 ZQHSBColor::Kind ZQHSBColor::quantisedKind() const {
   const auto q = quantisedComponents();
   if (q[2] == 0) return Kind::black;
-  if (q[1] == 0 && q[2] == 65536) return Kind::white;
+  if (q[1] == 0 && q[2] == 65535) return Kind::white;
   return Kind::other;
 }
 
@@ -509,7 +516,7 @@ bool ZQHSBColor::isEqual(const ZQColor& other) const {
   const Kind mine = quantisedKind();
   if (mine != theirs.quantisedKind()) return false;
   if (mine != Kind::other) return true;
-  return quantisedComponents() == theirs.quantisedComponents();
+  return sameQuantised(quantisedComponents(), theirs.quantisedComponents());
 }
 
 std::size_t ZQHSBColor::hash() const {

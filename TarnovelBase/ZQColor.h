@@ -31,9 +31,11 @@
 //   std::sort(colors.begin(), colors.end(), ZQColorLess());
 //   auto data = platform::KeyedArchiver::archivedData(red);   // after registerColorArchivedClasses()
 //
-// Equality compares components quantised to 1/65536 (round(c x 65536)) so
-// that it is an equivalence and agrees with the hash; two components that
-// differ by less than 2^-16 may still fall on two sides of a rounding step.
+// Equality compares components in steps of 1/65535 (round(c x 65535),
+// the rule of ComponentColor, color_detail::quantum) so that it is an
+// equivalence, agrees with the hash, and agrees with the plain colour values
+// a colour passes through; two components that differ by less than a step
+// may still fall on two sides of a rounding step.
 //
 // Asking a component colour for a model it cannot give (the red of a CMY
 // colour, the cyan of an RGB colour) is a programming error that stops the
@@ -293,8 +295,9 @@ class ZQComponentColor : public ZQHomogeneousColor {
  protected:
   ZQComponentColor() = default;
   explicit ZQComponentColor(const ZQVector3& components);
-  // The components quantised to 1/65536, as equality and hashing see them.
-  std::array<std::int32_t, 3> quantisedComponents() const;
+  // The components as equality and hashing see them: round(c x 65535), the
+  // rule ComponentColor compares by (color_detail::quantum); NaN stays NaN.
+  std::array<double, 3> quantisedComponents() const;
 
   ZQVector3 components_{};
 };

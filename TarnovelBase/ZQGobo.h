@@ -14,8 +14,12 @@
 // lock, never the other way round. Masks requested with requestMaskImage are
 // made one at a time on the serial background queue
 // "org.tarnovel.Tarnovel.ZQGoboImageLoading".
+//
+// The picture functions (image, masks, lookups, the archive and its queue)
+// are built into TarnovelBaseGui, which links QtGui: code that asks a gobo
+// for a picture links that target and includes GoboImage.h.
 
-#include "TarnovelBase/GoboImage.h"
+#include "TarnovelBase/ZQGoboFwd.h"
 #include "platform/archive/Archivable.h"
 #include "platform/dispatch/Locks.h"
 
@@ -44,9 +48,6 @@ enum class ZQGoboCategory : std::int64_t {
   numeric = 4,   // "numeric."
   special = 5,   // "special."
 };
-
-class ZQGobo;
-using ZQGoboPtr = std::shared_ptr<ZQGobo>;
 
 class ZQGobo final : public platform::Archivable, public std::enable_shared_from_this<ZQGobo> {
  public:

@@ -1,5 +1,6 @@
 #include "TarnovelBase/ZQGoboArchive.h"
 
+#include "platform/core/UTF8.h"
 #include "platform/files/Files.h"
 #include "platform/log/Assert.h"
 #include "platform/strings/Unicode.h"
@@ -109,18 +110,6 @@ class ReadOnlyFile {
 bool isMagic(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= kGoboArchiveMagic.size() &&
          std::memcmp(bytes.data(), kGoboArchiveMagic.data(), kGoboArchiveMagic.size()) == 0;
-}
-
-// Well-formed UTF-8: every code point decodes, and the only U+FFFD is a real one.
-bool isValidUTF8(std::string_view text) {
-  std::size_t index = 0;
-  while (index < text.size()) {
-    std::size_t start = index;
-    char32_t c = platform::decodeUTF8(text, index);
-    if (c == platform::kReplacementCharacter && text.substr(start, index - start) != "\xEF\xBF\xBD")
-      return false;
-  }
-  return true;
 }
 
 void appendUInt64(Data& out, std::uint64_t value) {
@@ -304,7 +293,7 @@ std::expected<ZQGoboArchive::Index, GoboArchiveIndexFailure> ZQGoboArchive::read
     Data nameBytes = scrambleData(scrambledName);
     std::string name(nameBytes.begin(), nameBytes.end());
     // A name that is not text cannot be asked for; the other records stay usable.
-    if (!isValidUTF8(name)) continue;
+    if (!platform::isValidUTF8(name)) continue;
     index.insert_or_assign(std::move(name), GoboArchiveRange{*offset, *length});
   }
   return index;

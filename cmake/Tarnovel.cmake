@@ -108,17 +108,27 @@ function(tarnovel_add_test_support target)
   endif()
 endfunction()
 
-# tarnovel_add_module(<target> [TEST_NAME <module name>] DEPS ... [PRIVATE_DEPS ...] [TEST_DEPS ...]
-#                     [TEST_SUPPORT_DEPS ...] [TEST_GMOCK] [TEST_ENVIRONMENT ...] [TEST_PROPERTIES ...])
-# A library made of every .cpp file of the calling folder, its test support
+# tarnovel_add_module(<target> [TEST_NAME <module name>] [NO_QT] DEPS ... [PRIVATE_DEPS ...]
+#                     [EXCLUDE ...] [TEST_DEPS ...] [TEST_SUPPORT_DEPS ...] [TEST_GMOCK]
+#                     [TEST_ENVIRONMENT ...] [TEST_PROPERTIES ...])
+# A library made of every .cpp file of the calling folder (but those named in
+# EXCLUDE, which another target of the folder builds), its test support
 # library <target>TestSupport when there is a tests/support/ folder (see
 # tarnovel_add_test_support), and its test executable made of every .cpp file
 # of its tests/ folder. Files are picked up when they appear
-# (CONFIGURE_DEPENDS), so adding a class needs no edit here.
+# (CONFIGURE_DEPENDS), so adding a class needs no edit here. NO_QT marks a
+# module of the output path: see tarnovel_forbid_qt.
 function(tarnovel_add_module target)
-  cmake_parse_arguments(ARG "TEST_GMOCK" "TEST_NAME"
-                        "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_SUPPORT_DEPS;TEST_ENVIRONMENT;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_GMOCK;NO_QT" "TEST_NAME"
+                        "DEPS;PRIVATE_DEPS;EXCLUDE;TEST_DEPS;TEST_SUPPORT_DEPS;TEST_ENVIRONMENT;TEST_PROPERTIES"
+                        ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
+  if(ARG_NO_QT)
+    tarnovel_forbid_qt(${target})
+  endif()
   if(sources)
     tarnovel_add_library(${target} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
   else()
@@ -172,4 +182,91 @@ function(tarnovel_add_fuzz_target name)
   add_test(NAME fuzz.${name} COMMAND fuzz_${name} "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}")
   set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   add_dependencies(fuzz_targets fuzz_${name})
+endfunction()
+
+# tarnovel_forbid_qt(<target>...)
+# The output path (payloads, specs, mixing, DMX, Hue) uses no Qt at all. Its
+# targets must not see Qt's include folders, so that a Qt header included
+# anywhere in their sources or in a header they include fails to compile;
+# this check, run once every target is known, fails the configuration when
+# one of them reaches a Qt target through what it or its dependencies link
+# publicly. A dependency that uses Qt inside itself links it privately and
+# stays allowed (only its library, not its headers, reaches the target).
+function(tarnovel_forbid_qt)
+  set_property(GLOBAL APPEND PROPERTY TARNOVEL_NO_QT_TARGETS ${ARGN})
+  get_property(deferred GLOBAL PROPERTY TARNOVEL_NO_QT_CHECK_DEFERRED)
+  if(NOT deferred)
+    set_property(GLOBAL PROPERTY TARNOVEL_NO_QT_CHECK_DEFERRED ON)
+    cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL tarnovel_check_no_qt_targets)
+  endif()
+endfunction()
+
+# The chain of public dependencies from <target> to a Qt target or Qt's
+# include folders, in <out> ("" when there is none); the targets visited
+# are kept in TARNOVEL_QT_CHAIN_SEEN.
+function(tarnovel_qt_chain target out)
+  set(${out} "" PARENT_SCOPE)
+  if(target MATCHES "^Qt6?::")
+    set(${out} "${target}" PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT TARGET ${target} OR target IN_LIST TARNOVEL_QT_CHAIN_SEEN)
+    return()
+  endif()
+  list(APPEND TARNOVEL_QT_CHAIN_SEEN ${target})
+  set(TARNOVEL_QT_CHAIN_SEEN "${TARNOVEL_QT_CHAIN_SEEN}" PARENT_SCOPE)
+  get_target_property(deps ${target} INTERFACE_LINK_LIBRARIES)
+  if(NOT deps)
+    set(deps)
+  endif()
+  get_target_property(dirs ${target} INTERFACE_INCLUDE_DIRECTORIES)
+  if(dirs)
+    foreach(dir IN LISTS dirs)
+      if(dir MATCHES "/qt6?(/|$)")
+        set(${out} "${target} (includes ${dir})" PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endif()
+  foreach(dep IN LISTS deps)
+    # What a static library links privately reaches its users as
+    # $<LINK_ONLY:...>: its library, never its include folders. (No module
+    # links Qt under another generator expression.)
+    if(dep MATCHES "^\\$<")
+      continue()
+    endif()
+    tarnovel_qt_chain(${dep} chain)
+    set(TARNOVEL_QT_CHAIN_SEEN "${TARNOVEL_QT_CHAIN_SEEN}" PARENT_SCOPE)
+    if(chain)
+      set(${out} "${target} -> ${chain}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+function(tarnovel_check_no_qt_targets)
+  get_property(targets GLOBAL PROPERTY TARNOVEL_NO_QT_TARGETS)
+  foreach(target IN LISTS targets)
+    set(TARNOVEL_QT_CHAIN_SEEN)
+    set(chain)
+    get_target_property(own ${target} LINK_LIBRARIES)
+    if(NOT own)
+      set(own)
+    endif()
+    get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND own ${interface})
+    endif()
+    foreach(dep IN LISTS own)
+      if(dep MATCHES "^\\$<")
+        continue()
+      endif()
+      tarnovel_qt_chain(${dep} chain)
+      if(chain)
+        message(FATAL_ERROR "${target} is on the output path and must not use Qt, but it reaches Qt's headers "
+                            "through ${target} -> ${chain}. Link Qt privately inside the dependency, or move "
+                            "what needs Qt into a target the output path does not use.")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

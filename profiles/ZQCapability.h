@@ -42,6 +42,7 @@
 #include "profiles/ZQCapabilityOwner.h"
 #include "profiles/ZQSetting.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <expected>

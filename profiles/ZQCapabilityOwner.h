@@ -6,7 +6,7 @@
 // are declared here so that capabilities do not depend on the classes that
 // contain them.
 
-#include "TarnovelBase/ZQGobo.h"
+#include "TarnovelBase/ZQGoboFwd.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,6 +7,7 @@
 #include "profiles/ZQCapabilityKindDefinition.h"
 #include "profiles/ZQSettingColorsAndGobos.h"
 
+#include <algorithm>
 #include <set>
 
 namespace tarnovel {

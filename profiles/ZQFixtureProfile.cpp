@@ -1,6 +1,7 @@
 #include "profiles/ZQFixtureProfile.h"
 
 #include "TarnovelBase/ZQCompareVersionStrings.h"
+#include "TarnovelBase/ZQGobo.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/DecodingContext.h"
 #include "platform/archive/KeyedArchiver.h"

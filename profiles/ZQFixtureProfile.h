@@ -42,7 +42,7 @@
 #include "BeamLayouts/ZQBeamsConfiguration.h"
 #include "TarnovelBase/FixtureType.h"
 #include "TarnovelBase/SharedEnumerations.h"
-#include "TarnovelBase/ZQGobo.h"
+#include "TarnovelBase/ZQGoboFwd.h"
 #include "TarnovelBase/ZQUndoSupportHelper.h"
 #include "platform/archive/Archivable.h"
 #include "platform/core/UUID.h"

@@ -1,5 +1,6 @@
 #include "profiles/ZQGoboCapabilities.h"
 
+#include "TarnovelBase/ZQGobo.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"

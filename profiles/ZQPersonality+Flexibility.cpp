@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace tarnovel {
 
@@ -103,8 +104,13 @@ std::shared_ptr<ZQMutablePersonality> ZQPersonality::mutableCopyApplyingFlexWidt
   for (std::size_t i = 0; i < flexible.size(); ++i) {
     const auto& [channel, capability] = flexible[i];
     if (i > 0 && channel != flexible[i - 1].first) ++k;
-    if (channel >= originalFootprint) platform::fatal("ch < origFootprint");
-    if (!capability->isMutable()) platform::fatal("cap.isMutable");
+    if (channel >= originalFootprint)
+      platform::fatal("A flexible capability's channel " + std::to_string(channel) +
+                      " lies past the mode's footprint of " + std::to_string(originalFootprint) +
+                      " channels");
+    if (!capability->isMutable())
+      platform::fatal("The copied mode's flexible capability on channel " + std::to_string(channel) +
+                      " is not mutable");
 
     capability->setBeamIndexes(platform::IndexSet{0});
     for (std::uint64_t pixel = 1; pixel < pixels; ++pixel) {

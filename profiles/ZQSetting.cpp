@@ -2,6 +2,7 @@
 
 #include "TarnovelBase/GoboMapping.h"
 #include "TarnovelBase/ZQColor.h"
+#include "TarnovelBase/ZQGobo.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"

@@ -18,7 +18,7 @@
 // names.
 
 #include "TarnovelBase/DMXRange.h"
-#include "TarnovelBase/ZQGobo.h"
+#include "TarnovelBase/ZQGoboFwd.h"
 #include "TarnovelBase/ZQUndoSupportHelper.h"
 #include "platform/archive/Archivable.h"
 #include "platform/dispatch/Locks.h"

@@ -1,6 +1,7 @@
 #include "profiles/ZQSettingColorsAndGobos.h"
 
 #include "TarnovelBase/ZQColor.h"
+#include "TarnovelBase/ZQGobo.h"
 #include "platform/log/Assert.h"
 #include "profiles/ZQCapabilityOwner.h"
 #include "profiles/ZQSetting.h"

@@ -12,7 +12,7 @@
 // (direction 1 counter-clockwise); the older modes 1 (shaking), 2 (indexed)
 // and 5 (rotating) are still read.
 
-#include "TarnovelBase/ZQGobo.h"
+#include "TarnovelBase/ZQGoboFwd.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,8 @@
 #include "FixtureSpecs/tests/support/DMXSpecTestSupport.h"
 #include "TarnovelBase/SharedEnumerations.h"
 
+#include <algorithm>
+
 namespace tarnovel::test {
 namespace dmx_frost_spec_tests {
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tarnovel {
 namespace dmx_shutter_spec_tests {
 
@@ -106,12 +108,15 @@ TEST(DMXShutterSpec, ConstrainsSpeedsAndRefusesStatesItCannotShow) {
     ShutterPayload in;
     std::optional<ShutterPayload> out;  // none: refused, unchanged
   };
-  for (const Case& c : std::vector<Case>{{{2, 50, 0}, ShutterPayload{2, 25, 0}},
-                                         {{2, -2.0, 0}, ShutterPayload{2, -2.0, 0}},
-                                         {{2, 0.5, 7}, ShutterPayload{2, 1, 7}},
-                                         {{1, 3, 3}, ShutterPayload{1, 3, 3}},
-                                         {{9, 5, 0}, std::nullopt},
-                                         {{7, 0, 0}, std::nullopt}}) {
+  for (const Case& c :
+       std::vector<Case>{{{2, 50, 0}, ShutterPayload{2, 25, 0}},
+                         {{2, -2.0, 0}, ShutterPayload{2, -2.0, 0}},
+                         {{2, 0.5, 7}, ShutterPayload{2, 1, 7}},
+                         // A speed that is not a number is clamped too, never sent as NaN.
+                         {{2, std::numeric_limits<double>::quiet_NaN(), 0}, ShutterPayload{2, 1, 0}},
+                         {{1, 3, 3}, ShutterPayload{1, 3, 3}},
+                         {{9, 5, 0}, std::nullopt},
+                         {{7, 0, 0}, std::nullopt}}) {
     AnyFeaturePayload payload = c.in;
     auto result = spec->constrainPayload(payload);
     if (c.out) {

@@ -143,6 +143,42 @@ TEST(ColorBridging, ComponentObjectsClampAndKeepTheModel) {
   EXPECT_EQ(correction->temperature(), 5600);
 }
 
+// A colour passes between the plain value and the archived object, so both
+// must say the same of whether two colours are equal. The pairs lie less
+// than one step of 1/65535 apart; the first straddles a step of 1/65536
+// (1000.4953 and 1000.5053 in those steps) but not one of 1/65535, the
+// second a step of 1/65535.
+TEST(ColorBridging, ComponentValuesAndObjectsAgreeOnEquality) {
+  struct Case {
+    const char* what;
+    double a, b;
+    bool equal;
+  } const cases[] = {
+      {"within one step of 1/65535", 1000.48 / 65535, 1000.49 / 65535, true},
+      {"across a step of 1/65535", 1000.45 / 65535, 1000.55 / 65535, false},
+      {"a whole step apart", 1000.0 / 65535, 1001.0 / 65535, false},
+  };
+  for (const auto& c : cases) {
+    for (auto make : {&ComponentColor::rgb, &ComponentColor::hsb, &ComponentColor::cmy}) {
+      SCOPED_TRACE(c.what);
+      const ComponentColor a = make(c.a, 0.25, 0.75);
+      const ComponentColor b = make(c.b, 0.25, 0.75);
+      const auto objectA = a.makeZQColor();
+      const auto objectB = b.makeZQColor();
+      EXPECT_EQ(a == b, c.equal);
+      EXPECT_EQ(objectA->isEqual(*objectB), c.equal)
+          << objectA->description() << " " << objectB->description();
+      if (c.equal) {
+        EXPECT_EQ(std::hash<ComponentColor>{}(a), std::hash<ComponentColor>{}(b));
+        EXPECT_EQ(objectA->hash(), objectB->hash());
+      }
+      // And back: the values the objects give compare as the objects did.
+      EXPECT_EQ(ComponentColor::initFromZQColor(*objectA) == ComponentColor::initFromZQColor(*objectB),
+                c.equal);
+    }
+  }
+}
+
 TEST(ColorBridging, PlatformColours) {
   EXPECT_EQ(ComponentColor::initFromQColor(QColor::fromRgbF(1, 0.5f, 0, 0.2f)),
             ComponentColor::rgb(1, 0.5, 0));

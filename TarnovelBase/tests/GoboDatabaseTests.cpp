@@ -1,4 +1,5 @@
 #include "TarnovelBase/GoboDatabase.h"
+#include "TarnovelBase/GoboImage.h"
 #include "TarnovelBase/ZQGobo.h"
 #include "TarnovelBase/ZQGoboArchive.h"
 #include "platform/files/Files.h"

@@ -262,9 +262,9 @@ TEST(ZQColorEquality, TableOfPairs) {
       {"rgb 1e-3 apart", ZQColor::colorWithRed(0.3, 0.3, 0.3), ZQColor::colorWithRed(0.301, 0.3, 0.3), false},
       {"cmy 1e-5 apart", ZQColor::colorWithCyan(0.3, 0.3, 0.3), ZQColor::colorWithCyan(0.3, 0.30001, 0.3),
        true},
-      // 0.7 x 65536 rounds down, 0.70001 x 65536 up: a rounding step lies between them.
-      {"rgb 1e-5 apart across a step", ZQColor::colorWithRed(0.7, 0, 0), ZQColor::colorWithRed(0.70001, 0, 0),
-       false},
+      // A rounding step of 1/65535 lies between them, 2e-7 x 65535 apart.
+      {"rgb less than a step apart across a step", ZQColor::colorWithRed(45874.4 / 65535, 0, 0),
+       ZQColor::colorWithRed(45874.6 / 65535, 0, 0), false},
       {"hsb blacks of different hues", ZQColor::colorWithHue(0.1, 0.4, 0), ZQColor::colorWithHue(0.7, 1, 0),
        true},
       {"hsb whites of different hues", ZQColor::colorWithHue(0.1, 0, 1), ZQColor::colorWithHue(0.7, 0, 1),
@@ -307,17 +307,17 @@ TEST(ZQColorEquality, TableOfPairs) {
 }
 
 // Equality compares quantised components, so it is an equivalence and the
-// hash agrees with it even between colours that lie within 2^-16 of each
-// other in a chain.
+// hash agrees with it even between colours that lie within a step of
+// 1/65535 of each other in a chain.
 TEST(ZQColorEquality, IsTransitiveAndAgreesWithTheHash) {
   std::vector<std::shared_ptr<const ZQColor>> colors;
   for (int i = 0; i < 40; ++i) {
-    const double v = 0.5 + i * 0.45 / 65536;  // neighbours less than 2^-16 apart
+    const double v = 0.5 + i * 0.45 / 65535;  // neighbours less than a step apart
     colors.push_back(ZQColor::colorWithRed(v, 0.25, 0.75));
     colors.push_back(ZQColor::colorWithHue(v, 0.25, 0.75));
-    colors.push_back(ZQColor::colorWithHue(v, 0.3, i * 0.2 / 65536));  // blacks and near-blacks
+    colors.push_back(ZQColor::colorWithHue(v, 0.3, i * 0.2 / 65535));  // blacks and near-blacks
     colors.push_back(
-        ZQColor::colorWithHue(0.2, i * 0.2 / 65536, 1 - i * 0.2 / 65536));  // whites and near-whites
+        ZQColor::colorWithHue(0.2, i * 0.2 / 65535, 1 - i * 0.2 / 65535));  // whites and near-whites
   }
   for (const auto& a : colors) {
     for (const auto& b : colors) {

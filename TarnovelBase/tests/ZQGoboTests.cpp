@@ -1,5 +1,6 @@
 #include "TarnovelBase/ArchivedClasses.h"
 #include "TarnovelBase/Gobo.h"
+#include "TarnovelBase/GoboImage.h"
 #include "TarnovelBase/GoboMapping.h"
 #include "TarnovelBase/ZQGobo.h"
 #include "TarnovelBase/ZQGoboArchive.h"

@@ -18,7 +18,7 @@ ZQIOThreadRunner::ZQIOThreadRunner(platform::Scheduler& scheduler)
 ZQIOThreadRunner::~ZQIOThreadRunner() = default;
 
 void ZQIOThreadRunner::doOnIOThread(platform::Work block) {
-  if (!block) platform::fatal("Invalid parameter not satisfying: block != nil");
+  if (!block) platform::fatal("doOnIOThread was given no block to run");
   thread_->perform(std::move(block));
 }
 

@@ -89,13 +89,15 @@ void ZQCanvas::post(std::string_view name, platform::UserInfo userInfo) {
 }
 
 void ZQCanvas::setItemsDuringInitialization(Items items) {
-  if (!items_->empty()) platform::fatal("_items.count == 0");
+  if (!items_->empty())
+    platform::fatal(fmt::format("The canvas was given its items while it holds {} already", items_->size()));
   storeItems(items);
   didAddItems(items);
 }
 
 void ZQCanvas::setGroupsDuringInitialization(Groups groups) {
-  if (!groups_.empty()) platform::fatal("_groups.count == 0");
+  if (!groups_.empty())
+    platform::fatal(fmt::format("The canvas was given its groups while it holds {} already", groups_.size()));
   groups_ = std::move(groups);
   for (const auto& group : groups_) group->setCanvas(shared_from_this());
 }

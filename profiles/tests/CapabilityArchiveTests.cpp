@@ -2,6 +2,7 @@
 
 #include "BeamLayouts/ZQBeamLayout.h"
 #include "TarnovelBase/ZQColor.h"
+#include "TarnovelBase/ZQGobo.h"
 #include "platform/log/Log.h"
 
 #include <cmath>

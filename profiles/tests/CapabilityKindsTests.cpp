@@ -1,6 +1,7 @@
 #include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "TarnovelBase/ZQColor.h"
+#include "TarnovelBase/ZQGobo.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 

@@ -4,6 +4,8 @@
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 
+#include <algorithm>
+
 using namespace tarnovel;
 using namespace tarnovel::test;
 using platform::IndexRange;

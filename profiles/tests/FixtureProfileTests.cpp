@@ -1,5 +1,6 @@
 #include "profiles/tests/support/ProfilesTestSupport.h"
 
+#include "TarnovelBase/ZQGobo.h"
 #include "platform/archive/DecodingContext.h"
 #include "platform/log/Log.h"
 

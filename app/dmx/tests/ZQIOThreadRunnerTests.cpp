@@ -102,5 +102,5 @@ TEST(ZQIOThreadRunner, TheSharedRunnerIsOneNamedThread) {
 TEST(ZQIOThreadRunnerDeathTest, AnEmptyBlockIsAProgrammingError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(ZQIOThreadRunner::sharedInstance().doOnIOThread(platform::Work{}),
-               "Invalid parameter not satisfying: block != nil");
+               "doOnIOThread was given no block to run");
 }

@@ -6,8 +6,8 @@
 //   zq_do([&] { knob->setPosition(end); }, [this] { settled(); });           // completion after
 //                                                                             // its animations
 //
-// A missing block is a programming error: it is reported ("Invalid
-// parameter not satisfying: block != nil") and nothing is begun. Main thread.
+// A missing block is a programming error: it is reported (the function
+// "was given no block") and nothing is begun. Main thread.
 
 #include <functional>
 

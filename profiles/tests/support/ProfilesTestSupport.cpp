@@ -1,6 +1,7 @@
 #include "profiles/tests/support/ProfilesTestSupport.h"
 
 #include "TarnovelBase/ZQColor.h"
+#include "TarnovelBase/ZQGobo.h"
 #include "platform/coding/Coding.h"
 #include "platform/files/Files.h"
 
