@@ -12,7 +12,7 @@ using namespace tarnovel::test;
 
 namespace {
 
-std::string readText(const std::filesystem::path& path) {
+std::string readLogText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -122,8 +122,8 @@ TEST(ZQOLAServerRunner, AnEarlyExitReportsOnlyAStopAndItsOutputReachesTheLog) {
   ASSERT_TRUE(runner->error());
   EXPECT_EQ(runner->error()->code, 20);
   ASSERT_TRUE(
-      runMainUntil([&] { return readText(fixture.log.path()).find("RPC port\n") != std::string::npos; }, 5));
-  const std::string text = readText(fixture.log.path());
+      runMainUntil([&] { return readLogText(fixture.log.path()).find("RPC port\n") != std::string::npos; }, 5));
+  const std::string text = readLogText(fixture.log.path());
   EXPECT_NE(text.find(" Could not listen on the RPC port\n"), std::string::npos) << text;
   EXPECT_NE(text.find("OLA server terminated with status 69."), std::string::npos);
 }
@@ -144,7 +144,7 @@ TEST(ZQOLAServerRunner, AServerThatIgnoresTheInterruptIsTerminatedAndThenKilled)
   EXPECT_EQ(runner->state(), 3);
   ASSERT_TRUE(runMainUntil([&] { return heard.stopped == 1; }, 10));
   EXPECT_EQ(runner->state(), 0);
-  const std::string text = readText(fixture.log.path());
+  const std::string text = readLogText(fixture.log.path());
   EXPECT_NE(text.find("sending signal 15"), std::string::npos) << text;
   EXPECT_NE(text.find("sending signal 9"), std::string::npos) << text;
 }
