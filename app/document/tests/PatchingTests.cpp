@@ -312,6 +312,26 @@ TEST_F(PatchingTest, TheFixturesStoreKeepsAddressesModesAndPresetsInStep) {
   EXPECT_EQ(result.error().text(), "Fixture IDs must be unique.");
   EXPECT_EQ(document->fixtures()->allFixtures().size(), 2u);
 
+  // A damaged or foreign project can name a profile nobody has, or a mode
+  // wider than a universe: an error, and the store keeps what it had.
+  const auto before = snapshot();
+  auto lost = DMXFixture::initWithPatchingDescriptor(newDMXFixture(Files::kDimmer, "Lost", 0));
+  lost->setDMXUniverse(document->universes()->allDMXUniverses()[0]);
+  lost->setProfileUUID(platform::UUID::random());
+  result = document->fixtures()->setFixtures({lost}, {}, {}, {});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text().value_or("").rfind("Cannot find profile for fixture ", 0), 0u);
+  auto oversized = ZQMutableFixtureProfile::initWithFixtureProfile(builtInProfile(Files::kDimmer));
+  oversized->mutablePersonalityAtIndex(0)->setFootprint(600);
+  auto huge = DMXFixture::initWithPatchingDescriptor(newDMXFixture(Files::kDimmer, "Huge", 0));
+  huge->setDMXUniverse(document->universes()->allDMXUniverses()[0]);
+  result = document->fixtures()->setFixtures({huge}, {ZQFixtureProfile::initWithFixtureProfile(oversized)},
+                                             {}, {});
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().text().value_or("").find("channels, more than one universe has."),
+            std::string::npos);
+  EXPECT_EQ(snapshot(), before);
+
   // Profiles the project does not have are not added by an update.
   int profileChanges = 0;
   auto profileObserver = platform::NotificationCenter::defaultCenter().addObserver(

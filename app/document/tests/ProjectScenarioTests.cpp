@@ -243,6 +243,21 @@ TEST_F(ProjectScenarioTest, StageItemsFollowInstanceCountsAndFixtureTypes) {
   ASSERT_EQ(items.size(), 3u);
   for (const auto& item : items) EXPECT_EQ(item->canvasItem()->rect(), (platform::Rect{{5, 5}, {3, 3}}));
 
+  // A count below one (a scripted edit) is reported and counts as one: the
+  // fixture keeps an item on the stage.
+  {
+    platform::LogCapture badCount;
+    fixture->setInstanceCount(0);
+    document->syncStageItemsWithFixtures({});
+    EXPECT_TRUE(badCount.contains("has bad instance count 0!"));
+    items = stage->fixtureItemsMap().at(fixture->uuid());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->instanceIndex(), 0u);
+    fixture->setInstanceCount(3);
+    document->syncStageItemsWithFixtures({});
+    ASSERT_EQ(stage->fixtureItemsMap().at(fixture->uuid()).size(), 3u);
+  }
+
   // The check reports nothing on a consistent project, and a stray item.
   platform::LogCapture log;
   document->verifyStageItems();
