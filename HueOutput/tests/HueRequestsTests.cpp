@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <thread>
 
 using namespace tarnovel;
 using namespace tarnovel::test;
@@ -186,6 +189,42 @@ TEST_F(SendLoopTest, ABridgeThatGoesAwayStopsSending) {
   auto sent = runFor(500);
   EXPECT_TRUE(sent.empty()) << "only the request in flight at the end was sent";
   EXPECT_EQ(fake.requests().size(), 1u);
+}
+
+TEST_F(SendLoopTest, SubmissionsDuringAPassAreNeitherLostNorSentTwice) {
+  makeBridge("1950111030");
+  // Frames for the living room from this thread while another thread sends
+  // single requests to the strip, and the passes run in between.
+  constexpr int kRounds = 40;
+  int handedOver = 0;
+  std::thread other([&] {
+    for (int round = 0; round < kRounds; ++round)
+      bridge->submit(HueRequest{.address = lightAddress("l7"), .tag = "Strip", .on = round % 2 == 0});
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<HueRequest> frame;
+    for (int lamp = 1; lamp <= 5; ++lamp) frame.push_back(lampRequest(lamp, true, (round + 1) / 100.0));
+    bridge->submit(std::move(frame), [&] { ++handedOver; });
+    t.settle();
+  }
+  other.join();
+  auto sent = runFor(4000);
+  EXPECT_EQ(handedOver, kRounds);
+  ASSERT_FALSE(sent.empty());
+  // The last values reach every address, and no frame's group request goes
+  // out twice (every frame has a brightness of its own; the strip's on and
+  // off may rightly repeat).
+  std::map<std::string, std::string> last;
+  std::set<std::string> groupBodies;
+  for (const SentPut& put : sent) {
+    if (put.path != lightAddress("l7")) EXPECT_TRUE(groupBodies.insert(put.body).second) << put;
+    last[put.path] = put.body;
+  }
+  EXPECT_EQ(last[lightAddress("l7")], R"({"on":{"on":false}})");
+  EXPECT_EQ(last["/clip/v2/resource/grouped_light/g-living"],
+            R"({"dimming":{"brightness":40.0},"dynamics":{"duration":400},"on":{"on":true}})");
+  for (int lamp = 1; lamp <= 5; ++lamp) EXPECT_FALSE(last.contains(lightAddress("l" + std::to_string(lamp))));
+  EXPECT_TRUE(runFor(2000).empty()) << "everything was sent once the queue ran dry";
 }
 
 TEST_F(SendLoopTest, SwitchingOffDropsTheOtherPropertiesAndTheWholeHomeGoesOffInOneRequest) {
