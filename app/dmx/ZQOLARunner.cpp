@@ -128,6 +128,13 @@ ZQOLARunner::ZQOLARunner(platform::Scheduler& scheduler, ZQOLALog& log,
 
 ZQOLARunner::~ZQOLARunner() {
   *alive_ = false;
+  // OLA ends with its runner. The client thread writes to the log and holds
+  // requests whose answers reach back into the controller, so it has ended
+  // before we go; our olad is interrupted when the server runner goes.
+  const auto& client = core_.clientRunner();
+  client->terminate();
+  if (!client->waitUntilStopped(std::chrono::seconds(5)))
+    platform::Logger::main().error("OLA client thread did not end with its runner.");
 }
 
 void ZQOLARunner::startOLA(ZQOLACompletion completion) {

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <tuple>
 #include <vector>
@@ -137,7 +138,7 @@ class ZQOLAControllerTest : public ::testing::Test {
 
   void TearDown() override {
     stopFrames();
-    if (controller->state() == 1) {
+    if (controller && controller->state() == 1) {
       controller->terminate();
       EXPECT_TRUE(runMainUntil([&] { return controller->state() == 0; }, 15));
     }
@@ -463,4 +464,38 @@ TEST_F(ZQOLAControllerTest, AnExternalServerThatDiesIsNotRestarted) {
   EXPECT_EQ(controller->state(), 0);
   EXPECT_EQ(controller->lastOLARestartTimestamp(), 0.0) << "no automatic restart";
   EXPECT_TRUE(controller->useExternalServer()) << "cancel keeps the user's choice";
+}
+
+// Whatever the controller was doing, dropping it ends OLA: no client thread
+// writing into a log that is gone, no olad of ours left holding its port.
+TEST_F(ZQOLAControllerTest, DroppingTheControllerEndsItsClientThreadAndItsServer) {
+  ASSERT_TRUE(startAndPatch());
+  const pid_t server = controller->serverRunner()->processIdentifier();
+  ASSERT_GT(server, 0);
+  const std::shared_ptr<ZQOLAClientRunner> client = controller->clientRunner();
+  const std::weak_ptr<ZQOLAController> dropped = controller;
+  coordinator.reset();
+  controller.reset();
+  EXPECT_TRUE(dropped.expired()) << "something it handed out still owns the controller";
+  EXPECT_EQ(client->state(), 0) << "the client thread must have ended with the controller";
+  EXPECT_TRUE(runMainUntil([&] { return ::kill(server, 0) != 0; }, 10)) << "our olad outlived its controller";
+}
+
+// A peer that accepts the connection but never answers: the stop waits on
+// requests that will never be answered, and the controller is dropped meanwhile.
+TEST_F(ZQOLAControllerTest, DroppingTheControllerWhileAPeerNeverAnswersEndsItsClientThread) {
+  TakenPort silent;
+  controller->setUseExternalServer(true);
+  controller->setExternalServerPort(silent.port());
+  bool completed = false;
+  controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
+  ASSERT_TRUE(runMainUntil([&] { return completed; }, 10));
+  ASSERT_EQ(controller->state(), 1) << "the connection alone makes a running external server";
+  controller->terminate();
+  const std::shared_ptr<ZQOLAClientRunner> client = controller->clientRunner();
+  const std::weak_ptr<ZQOLAController> dropped = controller;
+  coordinator.reset();
+  controller.reset();
+  EXPECT_TRUE(dropped.expired()) << "a request without an answer still owns the controller";
+  EXPECT_EQ(client->state(), 0);
 }
