@@ -123,9 +123,10 @@ std::vector<std::uint8_t> frameWith(std::uint8_t seed) {
 
 class ZQOLAControllerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    controller = ZQOLAController::make(platform::Scheduler::real(), log, defaults,
-                                       testServerEnvironment(folder.path()));
+  void SetUp() override { useController(testServerEnvironment(folder.path())); }
+
+  void useController(ZQOLAServerEnvironment environment) {
+    controller = ZQOLAController::make(platform::Scheduler::real(), log, defaults, std::move(environment));
     useOnlyTheDummyPlugIn(*controller->OLAConfigurator());
     controller->OLARunner().selfDrivenServerPorts = {freePort(), freePort(), freePort()};
     coordinator = std::make_shared<DMXOutputCoordinator>(controller);
@@ -254,16 +255,35 @@ TEST_F(ZQOLAControllerTest, StartsOnTheNextPortWhenAnotherProgramHoldsTheFirst) 
   EXPECT_TRUE(alerts->shown().empty());
 }
 
+// Also with an olad that finds its port taken only after it was taken to be
+// up (as on a loaded machine): the real olad, started two seconds late.
 TEST_F(ZQOLAControllerTest, EveryPortTakenFailsWithCode20AndTheLaunchAlert) {
-  TakenPort first;
-  TakenPort second;
-  controller->OLARunner().selfDrivenServerPorts = {first.port(), second.port()};
-  bool completed = false;
-  controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
-  ASSERT_TRUE(runMainUntil([&] { return completed; }, 15));
-  EXPECT_EQ(controller->state(), 0);
-  ASSERT_EQ(alerts->shown().size(), 1u);
-  EXPECT_EQ(alerts->shown().front().messageKey, "OLAServerFailedToLaunchAlert-Message");
+  const std::filesystem::path slowInstallation = folder.path() / "slow";
+  std::filesystem::create_directories(slowInstallation / "bin");
+  std::ofstream(slowInstallation / "bin" / "olad") << "#!/bin/sh\nsleep 2\nexec /usr/bin/olad \"$@\"\n";
+  std::filesystem::permissions(slowInstallation / "bin" / "olad", std::filesystem::perms(0755));
+
+  for (const bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "olad slow to start" : "olad");
+    if (slow) {
+      ZQOLAServerEnvironment environment = testServerEnvironment(folder.path());
+      environment.installationPrefix = slowInstallation;
+      alerts = std::make_shared<ZQOLAHeadlessAlertPolicy>();
+      useController(environment);
+    }
+    TakenPort first;
+    TakenPort second;
+    controller->OLARunner().selfDrivenServerPorts = {first.port(), second.port()};
+    bool completed = false;
+    controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
+    ASSERT_TRUE(runMainUntil([&] { return completed; }, 30 * slowdown()));
+    EXPECT_EQ(controller->state(), 0);
+    EXPECT_EQ(controller->serverRunner()->port(), second.port()) << "both ports were tried";
+    EXPECT_EQ(controller->serverRunner()->processIdentifier(), 0);
+    EXPECT_EQ(controller->clientRunner()->state(), 0);
+    ASSERT_EQ(alerts->shown().size(), 1u);
+    EXPECT_EQ(alerts->shown().front().messageKey, "OLAServerFailedToLaunchAlert-Message");
+  }
 }
 
 TEST_F(ZQOLAControllerTest, AKilledServerIsRestartedOnceWithinAMinute) {
@@ -484,7 +504,7 @@ TEST_F(ZQOLAControllerTest, DroppingTheControllerEndsItsClientThreadAndItsServer
 // A peer that accepts the connection but never answers: the stop waits on
 // requests that will never be answered, and the controller is dropped meanwhile.
 TEST_F(ZQOLAControllerTest, DroppingTheControllerWhileAPeerNeverAnswersEndsItsClientThread) {
-  TakenPort silent;
+  TakenPort silent(TakenPort::Accepting::yes);
   controller->setUseExternalServer(true);
   controller->setExternalServerPort(silent.port());
   bool completed = false;

@@ -136,3 +136,48 @@ TEST(ZQOLARunner, AServerThatNeverAnswersIsStoppedAfterTheLastAttempt) {
   EXPECT_EQ(runner.state(), 0);
   EXPECT_EQ(runner.runMode(), 0) << "a failed start of our own server leaves the run mode";
 }
+
+// A server taken to be up that then ends (olad slow to find its port taken,
+// as on a loaded machine) ends its launch with its own error at once: a taken
+// port moves on to the next port, anything else ends the start.
+TEST(ZQOLARunner, AServerThatEndsWhileTheClientConnectsEndsItsLaunchWithItsError) {
+  struct Case {
+    int exitStatus;
+    std::int64_t code;
+    int serverStarts;
+  };
+  for (const Case& expected : {Case{69, 20, 2}, Case{70, 21, 1}}) {
+    SCOPED_TRACE(expected.exitStatus);
+    TestFolder folder;
+    ZQOLALog log(folder.path() / "Tarnovel OLA.log");
+    platform::Defaults defaults(folder.path() / "settings.plist");
+    const auto bin = folder.path() / "late" / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "olad") << "#!/bin/sh\nsleep 1.5\nexit " << expected.exitStatus << "\n";
+    std::filesystem::permissions(bin / "olad", std::filesystem::perms::all);
+    ZQOLAServerEnvironment environment = testServerEnvironment(folder.path());
+    environment.installationPrefix = folder.path() / "late";
+    auto serverRunner = ZQOLAServerRunner::make(platform::Scheduler::real(), log, defaults, environment);
+    auto clientRunner = ZQOLAClientRunner::make(platform::Scheduler::real(), log);
+    ZQOLARunner runner(platform::Scheduler::real(), log, serverRunner, clientRunner, nullptr);
+    runner.selfDrivenServerPorts = {freePort(), freePort()};
+
+    int serverStarts = 0;
+    auto counter = platform::NotificationCenter::defaultCenter().addObserver(
+        kZQOLAServerRunnerDidStartNotification, serverRunner.get(),
+        [&](const platform::Notification&) { ++serverStarts; });
+    std::optional<std::pair<bool, std::optional<platform::Error>>> outcome;
+    runner.startOLA(
+        [&](bool success, std::optional<platform::Error> error) { outcome.emplace(success, error); });
+    // Well before the eight connection attempts (9 s a launch) would have run out.
+    ASSERT_TRUE(runMainUntil([&] { return outcome.has_value(); }, 6.0 * expected.serverStarts * slowdown()));
+    EXPECT_FALSE(outcome->first);
+    ASSERT_TRUE(outcome->second);
+    EXPECT_EQ(outcome->second->domain, platform::kZQErrorDomain);
+    EXPECT_EQ(outcome->second->code, expected.code);
+    EXPECT_EQ(serverStarts, expected.serverStarts);
+    EXPECT_EQ(serverRunner->port(), runner.selfDrivenServerPorts[expected.serverStarts - 1]);
+    EXPECT_EQ(runner.state(), 0);
+    EXPECT_EQ(clientRunner->state(), 0);
+  }
+}
