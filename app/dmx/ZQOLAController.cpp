@@ -243,9 +243,10 @@ void ZQOLAController::logPatchedPortsAfterOLAStart() {
 void ZQOLAController::terminate(std::move_only_function<void()> completion) {
   platform::softAssert(state_ == 1, "terminate must only be called when OLA is running.");
   auto shared = std::make_shared<std::move_only_function<void()>>(std::move(completion));
-  auto stop = [weakSelf = weak_from_this(), shared] {
+  auto stopping = std::make_shared<bool>(false);
+  auto stop = [weakSelf = weak_from_this(), shared, stopping] {
     auto self = weakSelf.lock();
-    if (!self) return;
+    if (!self || std::exchange(*stopping, true)) return;
     platform::softAssert(self->OLARunner_->state() == 1, "OLA has been stopped before terminate finished.");
     self->state_ = 3;
     self->OLARunner_->stopOLA([weakSelf, shared](bool, std::optional<platform::Error>) {
@@ -257,6 +258,17 @@ void ZQOLAController::terminate(std::move_only_function<void()> completion) {
   };
   auto coordinator = coordinator_.lock();
   if (!coordinator) return stop();
+  // Unpatching waits for the server's answers; a server that never answers
+  // must not keep the application from quitting, so OLA stops regardless
+  // once the grace time has passed.
+  scheduler_.mainQueue()->asyncAfter(
+      scheduler_.now() + platform::nanosFromSeconds(terminateGraceSeconds),
+      [weakSelf = weak_from_this(), stop, stopping] {
+        auto self = weakSelf.lock();
+        if (!self || *stopping) return;
+        self->log_.appendLiteral("OLA did not finish unpatching in time; stopping it anyway.");
+        stop();
+      });
   coordinator->unpatchUniverses([weakCoordinator = coordinator_, stop]() mutable {
     if (auto coordinator = weakCoordinator.lock())
       coordinator->updateObservingUniverses(std::move(stop));

@@ -136,6 +136,8 @@ class ZQOLAController final : public ZQOLARunnerOwner, public std::enable_shared
   std::function<void()> updateWindowSubtitle;
   // How long after a start the devices are fetched and the universes patched.
   double devicesFetchDelaySeconds = 0.5;
+  // How long terminate waits for unpatching before it stops OLA anyway.
+  double terminateGraceSeconds = 5.0;
 
  private:
   ZQOLAController(platform::Scheduler& scheduler, ZQOLALog& log, platform::Defaults& defaults,

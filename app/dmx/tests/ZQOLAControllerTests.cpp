@@ -151,6 +151,15 @@ class ZQOLAControllerTest : public ::testing::Test {
         [&] { return controller->state() == 1 && !errors->published.empty() && isObserving(); }, 15);
   }
 
+  // True when the start completed and OLA runs.
+  bool startWithExternalServer(std::uint16_t port) {
+    controller->setUseExternalServer(true);
+    controller->setExternalServerPort(port);
+    bool completed = false;
+    controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
+    return runMainUntil([&] { return completed; }, 10) && controller->state() == 1;
+  }
+
   bool isObserving() const {
     return coordinator->currentObservedUniverses() == std::vector<std::int64_t>{kInputUniverse} &&
            !controller->OLAObserver()->isBusy();
@@ -501,16 +510,23 @@ TEST_F(ZQOLAControllerTest, DroppingTheControllerEndsItsClientThreadAndItsServer
   EXPECT_TRUE(runMainUntil([&] { return ::kill(server, 0) != 0; }, 10)) << "our olad outlived its controller";
 }
 
-// A peer that accepts the connection but never answers: the stop waits on
-// requests that will never be answered, and the controller is dropped meanwhile.
+// A peer that accepts the connection but never answers: the stop's
+// unpatching waits on requests that will never be answered.
+TEST_F(ZQOLAControllerTest, APeerThatNeverAnswersDoesNotHoldUpTheStop) {
+  TakenPort silent(TakenPort::Accepting::yes);
+  ASSERT_TRUE(startWithExternalServer(silent.port()));
+  controller->terminateGraceSeconds = 0.5;
+  bool terminated = false;
+  controller->terminate([&] { terminated = true; });
+  ASSERT_TRUE(runMainUntil([&] { return terminated; }, 10 * slowdown()));
+  EXPECT_EQ(controller->state(), 0);
+  EXPECT_EQ(controller->clientRunner()->state(), 0);
+}
+
+// The same peer, and the controller is dropped while its stop waits.
 TEST_F(ZQOLAControllerTest, DroppingTheControllerWhileAPeerNeverAnswersEndsItsClientThread) {
   TakenPort silent(TakenPort::Accepting::yes);
-  controller->setUseExternalServer(true);
-  controller->setExternalServerPort(silent.port());
-  bool completed = false;
-  controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
-  ASSERT_TRUE(runMainUntil([&] { return completed; }, 10));
-  ASSERT_EQ(controller->state(), 1) << "the connection alone makes a running external server";
+  ASSERT_TRUE(startWithExternalServer(silent.port()));
   controller->terminate();
   const std::shared_ptr<ZQOLAClientRunner> client = controller->clientRunner();
   const std::weak_ptr<ZQOLAController> dropped = controller;
