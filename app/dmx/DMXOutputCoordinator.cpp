@@ -54,7 +54,15 @@ void DMXOutputCoordinator::unpatchDescriptors(std::vector<DMXUniversePatchingDes
   auto patcher = controller_->OLAPatcher();
   auto shared = std::make_shared<std::move_only_function<void()>>(std::move(completion));
   patcher->fetchAvailableDevices(
-      [self = shared_from_this(), patcher, descriptors = std::move(descriptors), shared] {
+      [weakSelf = weak_from_this(), patcher, descriptors = std::move(descriptors), shared] {
+        // Held weakly: the patcher's pending answers must not keep the
+        // coordinator (and the controller it holds) alive. One that went away
+        // meanwhile has nothing left to do; its caller still hears the end.
+        auto self = weakSelf.lock();
+        if (!self) {
+          if (*shared) std::exchange(*shared, nullptr)();
+          return;
+        }
         auto done = [shared] {
           if (*shared) std::exchange(*shared, nullptr)();
         };
@@ -79,7 +87,12 @@ void DMXOutputCoordinator::unpatchUniverses(std::move_only_function<void()> comp
 
 void DMXOutputCoordinator::repatchUniverses(std::move_only_function<void()> completion) {
   auto shared = std::make_shared<std::move_only_function<void()>>(std::move(completion));
-  controller_->OLAPatcher()->fetchAvailableDevices([self = shared_from_this(), shared] {
+  controller_->OLAPatcher()->fetchAvailableDevices([weakSelf = weak_from_this(), shared] {
+    auto self = weakSelf.lock();
+    if (!self) {
+      if (*shared) std::exchange(*shared, nullptr)();
+      return;
+    }
     auto patch = [self, shared] { self->patchUniverses(std::exchange(*shared, nullptr)); };
     if (!self->currentPatchingDescriptors_) return patch();
     auto old = std::move(*self->currentPatchingDescriptors_);
@@ -112,7 +125,12 @@ void DMXOutputCoordinator::stopObservingUniverses(std::move_only_function<void()
 
 void DMXOutputCoordinator::updateObservingUniverses(std::move_only_function<void()> completion) {
   auto shared = std::make_shared<std::move_only_function<void()>>(std::move(completion));
-  stopObservingUniverses([self = shared_from_this(), shared] {
+  stopObservingUniverses([weakSelf = weak_from_this(), shared] {
+    auto self = weakSelf.lock();
+    if (!self) {
+      if (*shared) std::exchange(*shared, nullptr)();
+      return;
+    }
     self->startObservingUniverses([shared] {
       if (*shared) std::exchange(*shared, nullptr)();
     });

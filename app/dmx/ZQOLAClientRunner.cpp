@@ -42,6 +42,14 @@ void ZQOLAClientRunner::setDelegate(std::weak_ptr<ZQOLAClientRunnerDelegate> del
 void ZQOLAClientRunner::setState(std::int32_t state) {
   std::lock_guard lock(stateLock_);
   state_ = state;
+  stateChanged_.notify_all();
+}
+
+bool ZQOLAClientRunner::waitUntilStopped(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(stateLock_);
+  if (state_ == 0) return true;
+  if (clientThread_.load() == std::this_thread::get_id()) return false;
+  return stateChanged_.wait_for(lock, timeout, [this] { return state_ == 0; });
 }
 
 void ZQOLAClientRunner::post(const char* name) {
@@ -78,6 +86,7 @@ bool ZQOLAClientRunner::doOnClientThread(platform::Work block) {
 
 void ZQOLAClientRunner::runClientThread() {
   ::pthread_setname_np(::pthread_self(), "ZQClientThread");
+  clientThread_ = std::this_thread::get_id();
   if (state_ == 3) return finishStopping(1);
   if (auto connected = client_->connectOnPort(port_); !connected) {
     setError(connected.error());

@@ -22,10 +22,13 @@
 #include "platform/dispatch/Scheduler.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace tarnovel {
@@ -59,6 +62,10 @@ class ZQOLAClientRunner final : public WKClientDelegate,
   // Queues the block for the client thread; false (the block is dropped)
   // when no client loop exists.
   bool doOnClientThread(platform::Work block);
+  // Waits up to the time for the thread to have ended (state 0), after which
+  // it touches neither the log nor the client; true when it has. Answers at
+  // once on the client thread itself, which cannot wait for its own end.
+  bool waitUntilStopped(std::chrono::milliseconds timeout);
 
   std::int32_t state() const { return state_.load(); }
   std::uint16_t port() const { return port_; }
@@ -84,6 +91,8 @@ class ZQOLAClientRunner final : public WKClientDelegate,
   ZQOLALog& log_;
   std::mutex stateLock_;  // "ZQOLAClientRunner": every change of state_
   std::atomic<std::int32_t> state_{0};
+  std::condition_variable stateChanged_;  // with stateLock_
+  std::atomic<std::thread::id> clientThread_;
   std::uint16_t port_ = 0;
   std::shared_ptr<WKClient> client_;
   mutable std::mutex fieldsMutex_;

@@ -70,7 +70,7 @@ ZQOLAController::ZQOLAController(platform::Scheduler& scheduler, ZQOLALog& log, 
       log_(log),
       defaults_(defaults),
       environment_(std::move(environment)),
-      frameSender_(std::make_unique<ZQDMXFrameSender>()) {
+      frameSender_(std::make_shared<ZQDMXFrameSender>()) {
   defaults_.registerDefaults({{kExternalServerPortKey, platform::DefaultsValue(std::int64_t{9010})}});
 }
 
@@ -108,8 +108,10 @@ void ZQOLAController::setUp() {
 
 void ZQOLAController::clientDidStart() {
   auto runner = clientRunner();
-  runner->doOnClientThread([sender = frameSender_.get(), client = runner->client(),
-                            self = shared_from_this()] { sender->attach(client->selectServer(), client); });
+  // The block holds the sender, not the controller: work queued on the client
+  // thread must never keep the controller (and with it that thread) alive.
+  runner->doOnClientThread(
+      [sender = frameSender_, client = runner->client()] { sender->attach(client->selectServer(), client); });
 }
 
 void ZQOLAController::clientDidStop() {
@@ -175,13 +177,19 @@ void ZQOLAController::startUp(std::move_only_function<void()> completion, std::u
   if (options & kSkipUSBDriverCheck) {
     runStartStep(shared);
   } else {
-    checkUSBDrivers([self = shared_from_this(), shared] { self->runStartStep(shared); });
+    checkUSBDrivers([weakSelf = weak_from_this(), shared] {
+      if (auto self = weakSelf.lock()) self->runStartStep(shared);
+    });
   }
 }
 
 void ZQOLAController::runStartStep(std::shared_ptr<std::move_only_function<void()>> completion) {
+  // The runner keeps this completion while the start runs; it holds the
+  // controller weakly so that dropping the controller ends OLA with it.
   OLARunner_->startOLA(
-      [self = shared_from_this(), completion](bool success, std::optional<platform::Error> error) {
+      [weakSelf = weak_from_this(), completion](bool success, std::optional<platform::Error> error) {
+        auto self = weakSelf.lock();
+        if (!self) return;
         if (success) {
           self->state_ = 1;
           self->didStartOLA();
@@ -235,16 +243,32 @@ void ZQOLAController::logPatchedPortsAfterOLAStart() {
 void ZQOLAController::terminate(std::move_only_function<void()> completion) {
   platform::softAssert(state_ == 1, "terminate must only be called when OLA is running.");
   auto shared = std::make_shared<std::move_only_function<void()>>(std::move(completion));
-  auto stop = [self = shared_from_this(), shared] {
+  auto stopping = std::make_shared<bool>(false);
+  auto stop = [weakSelf = weak_from_this(), shared, stopping] {
+    auto self = weakSelf.lock();
+    if (!self || std::exchange(*stopping, true)) return;
     platform::softAssert(self->OLARunner_->state() == 1, "OLA has been stopped before terminate finished.");
     self->state_ = 3;
-    self->OLARunner_->stopOLA([self, shared](bool, std::optional<platform::Error>) {
+    self->OLARunner_->stopOLA([weakSelf, shared](bool, std::optional<platform::Error>) {
+      auto self = weakSelf.lock();
+      if (!self) return;
       self->state_ = 0;
       if (*shared) std::exchange(*shared, nullptr)();
     });
   };
   auto coordinator = coordinator_.lock();
   if (!coordinator) return stop();
+  // Unpatching waits for the server's answers; a server that never answers
+  // must not keep the application from quitting, so OLA stops regardless
+  // once the grace time has passed.
+  scheduler_.mainQueue()->asyncAfter(
+      scheduler_.now() + platform::nanosFromSeconds(terminateGraceSeconds),
+      [weakSelf = weak_from_this(), stop, stopping] {
+        auto self = weakSelf.lock();
+        if (!self || *stopping) return;
+        self->log_.appendLiteral("OLA did not finish unpatching in time; stopping it anyway.");
+        stop();
+      });
   coordinator->unpatchUniverses([weakCoordinator = coordinator_, stop]() mutable {
     if (auto coordinator = weakCoordinator.lock())
       coordinator->updateObservingUniverses(std::move(stop));
@@ -263,7 +287,9 @@ void ZQOLAController::OLAStoppedUnexpectedlyWithError(std::optional<platform::Er
       lastOLARestartTimestamp_ = now;
       state_ = 2;
       OLARunner_->startOLA(
-          [self = shared_from_this()](bool success, std::optional<platform::Error> startError) {
+          [weakSelf = weak_from_this()](bool success, std::optional<platform::Error> startError) {
+            auto self = weakSelf.lock();
+            if (!self) return;
             if (success) {
               self->state_ = 1;
               self->didStartOLA();

@@ -19,6 +19,10 @@
 // Frames: one pending frame per universe, the latest wins (ZQDMXFrameSender);
 // a frame sent while no client loop exists is dropped.
 //
+// Dropping the last reference ends OLA with it: the client thread has ended
+// when the controller is gone, and our own olad is interrupted. Nothing the
+// controller hands to its runner, coordinator or client thread owns it.
+//
 // Threads: the main thread (the scheduler's main queue) for everything but
 // sendDMXFrame, doOnClientThread and fetchDMXInputDataForUniverseIndex, which
 // any thread may call.
@@ -132,6 +136,8 @@ class ZQOLAController final : public ZQOLARunnerOwner, public std::enable_shared
   std::function<void()> updateWindowSubtitle;
   // How long after a start the devices are fetched and the universes patched.
   double devicesFetchDelaySeconds = 0.5;
+  // How long terminate waits for unpatching before it stops OLA anyway.
+  double terminateGraceSeconds = 5.0;
 
  private:
   ZQOLAController(platform::Scheduler& scheduler, ZQOLALog& log, platform::Defaults& defaults,
@@ -158,7 +164,7 @@ class ZQOLAController final : public ZQOLARunnerOwner, public std::enable_shared
   std::unique_ptr<ZQOLARunner> OLARunner_;
   std::shared_ptr<ZQOLAPatcher> OLAPatcher_;
   std::shared_ptr<ZQOLAObserver> OLAObserver_;
-  std::unique_ptr<ZQDMXFrameSender> frameSender_;
+  std::shared_ptr<ZQDMXFrameSender> frameSender_;
   std::int64_t state_ = 0;
   std::weak_ptr<ZQDMXOutputCoordination> coordinator_;
   std::shared_ptr<ZQOLAAlertPresenter> alertPresenter_;

@@ -20,6 +20,15 @@
 
 namespace tarnovel {
 
+namespace {
+
+// olad's own word that its RPC port was taken.
+bool isPortTakenError(const std::optional<platform::Error>& error) {
+  return error && error->domain == platform::kZQErrorDomain && error->code == 20;
+}
+
+}  // namespace
+
 // The core's task machine.
 
 ZQOLARunnerCore::ZQOLARunnerCore(std::shared_ptr<ZQOLAServerRunner> serverRunner,
@@ -128,6 +137,13 @@ ZQOLARunner::ZQOLARunner(platform::Scheduler& scheduler, ZQOLALog& log,
 
 ZQOLARunner::~ZQOLARunner() {
   *alive_ = false;
+  // OLA ends with its runner. The client thread writes to the log and holds
+  // requests whose answers reach back into the controller, so it has ended
+  // before we go; our olad is interrupted when the server runner goes.
+  const auto& client = core_.clientRunner();
+  client->terminate();
+  if (!client->waitUntilStopped(std::chrono::seconds(5)))
+    platform::Logger::main().error("OLA client thread did not end with its runner.");
 }
 
 void ZQOLARunner::startOLA(ZQOLACompletion completion) {
@@ -164,14 +180,25 @@ void ZQOLARunner::startOLAWithSelfDrivenServerUsingPorts(std::shared_ptr<std::ve
     return;
   }
   auto interval = platform::Signposter::general().beginInterval("start_ola_server");
+  serverErrorDuringLaunch_.reset();
   core_.startServerWithPort((*ports)[next], [this, ports, next, interval, completion = std::move(completion)](
                                                 bool success, std::optional<platform::Error> error) mutable {
     platform::Signposter::general().endInterval(interval);
     platform::softAssert(!core_.isBusy(),
                          "There should be no current task when a completion block is invoked!");
     if (success) {
-      startClientWithRemainingAttempts(connectionAttempts, std::nullopt, std::move(completion));
-    } else if (error && error->domain == platform::kZQErrorDomain && error->code == 20) {
+      // olad is only taken to be up; when it finds its port taken after all,
+      // the connection loop ends with its error and the next port is tried.
+      startClientWithRemainingAttempts(connectionAttempts, std::nullopt,
+                                       [this, ports, next, completion = std::move(completion)](
+                                           bool started, std::optional<platform::Error> startError) mutable {
+                                         if (!started && isPortTakenError(startError))
+                                           startOLAWithSelfDrivenServerUsingPorts(ports, next + 1,
+                                                                                  std::move(completion));
+                                         else if (completion)
+                                           completion(started, std::move(startError));
+                                       });
+    } else if (isPortTakenError(error)) {
       startOLAWithSelfDrivenServerUsingPorts(ports, next + 1, std::move(completion));
     } else {
       state_ = 0;
@@ -183,6 +210,7 @@ void ZQOLARunner::startOLAWithSelfDrivenServerUsingPorts(std::shared_ptr<std::ve
 
 void ZQOLARunner::startClientWithRemainingAttempts(int attempts, std::optional<platform::Error> lastError,
                                                    ZQOLACompletion completion) {
+  if (serverErrorDuringLaunch_) return endLaunchOfEndedServer(std::move(completion));
   if (attempts <= 0) {
     state_ = 3;
     core_.stopServer([this, lastError = std::move(lastError), completion = std::move(completion)](
@@ -200,6 +228,15 @@ void ZQOLARunner::startClientWithRemainingAttempts(int attempts, std::optional<p
         platform::Signposter::general().endInterval(interval);
         platform::softAssert(!core_.isBusy(),
                              "There should be no current task when a completion block is invoked!");
+        if (serverErrorDuringLaunch_) {
+          // Whatever answered on the port, it was not our server.
+          if (!success) return endLaunchOfEndedServer(std::move(completion));
+          core_.stopClient(
+              [this, completion = std::move(completion)](bool, std::optional<platform::Error>) mutable {
+                endLaunchOfEndedServer(std::move(completion));
+              });
+          return;
+        }
         if (success) {
           state_ = 1;
           runMode_ = 0;
@@ -218,6 +255,19 @@ void ZQOLARunner::startClientWithRemainingAttempts(int attempts, std::optional<p
           startClientWithRemainingAttempts(0, std::move(error), std::move(completion));
         }
       });
+}
+
+void ZQOLARunner::endLaunchOfEndedServer(ZQOLACompletion completion) {
+  std::optional<platform::Error> error = std::exchange(serverErrorDuringLaunch_, std::nullopt);
+  log_.append("OLA server ended before the client could connect ({}).",
+              error ? error->localizedDescription : std::string("no error"));
+  // A taken port moves on to the next port (the port loop decides); any
+  // other failure ends the start.
+  if (!isPortTakenError(error)) {
+    state_ = 0;
+    log_.appendLiteral("OLA not running.");
+  }
+  if (completion) completion(false, std::move(error));
 }
 
 void ZQOLARunner::stopOLA(ZQOLACompletion completion) {
@@ -308,6 +358,8 @@ void ZQOLARunner::selfDrivenServerStoppedUnexpectedlyWithError(const std::option
       status = found->second;
   platform::Logger::main().error("OLA self-driven server stopped unexpectedly with status {}", status);
   log_.append("OLA self-driven server stopped unexpectedly with status {}", status);
+  // During a start the connection loop ends the launch at its next step.
+  if (state_ == 2 && error) serverErrorDuringLaunch_ = error;
 }
 
 }  // namespace tarnovel

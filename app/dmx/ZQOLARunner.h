@@ -8,9 +8,11 @@
 // ours left behind (only an olad of our installation that runs on our
 // configuration folder), writes the plug-in configuration files, tries the
 // ports in turn while olad ends because its port is taken, and makes up to 8
-// connection attempts one second apart while the fresh server comes up. When
-// the connection ends on its own the runner stops the server and tells the
-// controller, which decides on a restart.
+// connection attempts one second apart while the fresh server comes up. A
+// server that ends during those attempts ends this launch with its error, so
+// an olad that is slow to find its port taken still moves on to the next
+// port. When the connection ends on its own the runner stops the server and
+// tells the controller, which decides on a restart.
 //
 //   runner->startOLA([](bool success, std::optional<platform::Error> error) { ... });
 //
@@ -128,6 +130,8 @@ class ZQOLARunner {
                                               std::size_t next, ZQOLACompletion completion);
   void startClientWithRemainingAttempts(int attempts, std::optional<platform::Error> lastError,
                                         ZQOLACompletion completion);
+  // The server ended while its connection was still being made: this launch is over.
+  void endLaunchOfEndedServer(ZQOLACompletion completion);
 
   platform::Scheduler& scheduler_;
   ZQOLALog& log_;
@@ -136,6 +140,8 @@ class ZQOLARunner {
   std::weak_ptr<ZQOLARunnerOwner> controller_;
   std::int64_t state_ = 0;
   std::int64_t runMode_ = 0;
+  // The error of a server that ended before its launch was complete.
+  std::optional<platform::Error> serverErrorDuringLaunch_;
   // Cleared when the runner goes away, so a pending retry finds nothing to do.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

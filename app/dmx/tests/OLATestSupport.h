@@ -81,16 +81,20 @@ inline bool isListening(std::uint16_t port) {
   return connected;
 }
 
-// Holds a port as another program would: listening on every address.
+// Holds a port as another program would: bound on every address, so that
+// olad cannot bind it. By default nothing accepts on it, and a client that
+// tries it is refused, as while an olad is still coming up. A listening one
+// accepts connections and never answers: a peer that is not OLA.
 class TakenPort {
  public:
-  TakenPort() {
+  enum class Accepting { no, yes };
+  explicit TakenPort(Accepting accepting = Accepting::no) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 4);
+    if (accepting == Accepting::yes) ::listen(fd_, 4);
     socklen_t length = sizeof address;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);

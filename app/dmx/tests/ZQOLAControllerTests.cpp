@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <tuple>
 #include <vector>
@@ -122,9 +123,10 @@ std::vector<std::uint8_t> frameWith(std::uint8_t seed) {
 
 class ZQOLAControllerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    controller = ZQOLAController::make(platform::Scheduler::real(), log, defaults,
-                                       testServerEnvironment(folder.path()));
+  void SetUp() override { useController(testServerEnvironment(folder.path())); }
+
+  void useController(ZQOLAServerEnvironment environment) {
+    controller = ZQOLAController::make(platform::Scheduler::real(), log, defaults, std::move(environment));
     useOnlyTheDummyPlugIn(*controller->OLAConfigurator());
     controller->OLARunner().selfDrivenServerPorts = {freePort(), freePort(), freePort()};
     coordinator = std::make_shared<DMXOutputCoordinator>(controller);
@@ -137,7 +139,7 @@ class ZQOLAControllerTest : public ::testing::Test {
 
   void TearDown() override {
     stopFrames();
-    if (controller->state() == 1) {
+    if (controller && controller->state() == 1) {
       controller->terminate();
       EXPECT_TRUE(runMainUntil([&] { return controller->state() == 0; }, 15));
     }
@@ -147,6 +149,15 @@ class ZQOLAControllerTest : public ::testing::Test {
     controller->startUp(nullptr, ZQOLAController::kSkipUSBDriverCheck);
     return runMainUntil(
         [&] { return controller->state() == 1 && !errors->published.empty() && isObserving(); }, 15);
+  }
+
+  // True when the start completed and OLA runs.
+  bool startWithExternalServer(std::uint16_t port) {
+    controller->setUseExternalServer(true);
+    controller->setExternalServerPort(port);
+    bool completed = false;
+    controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
+    return runMainUntil([&] { return completed; }, 10) && controller->state() == 1;
   }
 
   bool isObserving() const {
@@ -253,16 +264,35 @@ TEST_F(ZQOLAControllerTest, StartsOnTheNextPortWhenAnotherProgramHoldsTheFirst) 
   EXPECT_TRUE(alerts->shown().empty());
 }
 
+// Also with an olad that finds its port taken only after it was taken to be
+// up (as on a loaded machine): the real olad, started two seconds late.
 TEST_F(ZQOLAControllerTest, EveryPortTakenFailsWithCode20AndTheLaunchAlert) {
-  TakenPort first;
-  TakenPort second;
-  controller->OLARunner().selfDrivenServerPorts = {first.port(), second.port()};
-  bool completed = false;
-  controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
-  ASSERT_TRUE(runMainUntil([&] { return completed; }, 15));
-  EXPECT_EQ(controller->state(), 0);
-  ASSERT_EQ(alerts->shown().size(), 1u);
-  EXPECT_EQ(alerts->shown().front().messageKey, "OLAServerFailedToLaunchAlert-Message");
+  const std::filesystem::path slowInstallation = folder.path() / "slow";
+  std::filesystem::create_directories(slowInstallation / "bin");
+  std::ofstream(slowInstallation / "bin" / "olad") << "#!/bin/sh\nsleep 2\nexec /usr/bin/olad \"$@\"\n";
+  std::filesystem::permissions(slowInstallation / "bin" / "olad", std::filesystem::perms(0755));
+
+  for (const bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "olad slow to start" : "olad");
+    if (slow) {
+      ZQOLAServerEnvironment environment = testServerEnvironment(folder.path());
+      environment.installationPrefix = slowInstallation;
+      alerts = std::make_shared<ZQOLAHeadlessAlertPolicy>();
+      useController(environment);
+    }
+    TakenPort first;
+    TakenPort second;
+    controller->OLARunner().selfDrivenServerPorts = {first.port(), second.port()};
+    bool completed = false;
+    controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
+    ASSERT_TRUE(runMainUntil([&] { return completed; }, 30 * slowdown()));
+    EXPECT_EQ(controller->state(), 0);
+    EXPECT_EQ(controller->serverRunner()->port(), second.port()) << "both ports were tried";
+    EXPECT_EQ(controller->serverRunner()->processIdentifier(), 0);
+    EXPECT_EQ(controller->clientRunner()->state(), 0);
+    ASSERT_EQ(alerts->shown().size(), 1u);
+    EXPECT_EQ(alerts->shown().front().messageKey, "OLAServerFailedToLaunchAlert-Message");
+  }
 }
 
 TEST_F(ZQOLAControllerTest, AKilledServerIsRestartedOnceWithinAMinute) {
@@ -463,4 +493,45 @@ TEST_F(ZQOLAControllerTest, AnExternalServerThatDiesIsNotRestarted) {
   EXPECT_EQ(controller->state(), 0);
   EXPECT_EQ(controller->lastOLARestartTimestamp(), 0.0) << "no automatic restart";
   EXPECT_TRUE(controller->useExternalServer()) << "cancel keeps the user's choice";
+}
+
+// Whatever the controller was doing, dropping it ends OLA: no client thread
+// writing into a log that is gone, no olad of ours left holding its port.
+TEST_F(ZQOLAControllerTest, DroppingTheControllerEndsItsClientThreadAndItsServer) {
+  ASSERT_TRUE(startAndPatch());
+  const pid_t server = controller->serverRunner()->processIdentifier();
+  ASSERT_GT(server, 0);
+  const std::shared_ptr<ZQOLAClientRunner> client = controller->clientRunner();
+  const std::weak_ptr<ZQOLAController> dropped = controller;
+  coordinator.reset();
+  controller.reset();
+  EXPECT_TRUE(dropped.expired()) << "something it handed out still owns the controller";
+  EXPECT_EQ(client->state(), 0) << "the client thread must have ended with the controller";
+  EXPECT_TRUE(runMainUntil([&] { return ::kill(server, 0) != 0; }, 10)) << "our olad outlived its controller";
+}
+
+// A peer that accepts the connection but never answers: the stop's
+// unpatching waits on requests that will never be answered.
+TEST_F(ZQOLAControllerTest, APeerThatNeverAnswersDoesNotHoldUpTheStop) {
+  TakenPort silent(TakenPort::Accepting::yes);
+  ASSERT_TRUE(startWithExternalServer(silent.port()));
+  controller->terminateGraceSeconds = 0.5;
+  bool terminated = false;
+  controller->terminate([&] { terminated = true; });
+  ASSERT_TRUE(runMainUntil([&] { return terminated; }, 10 * slowdown()));
+  EXPECT_EQ(controller->state(), 0);
+  EXPECT_EQ(controller->clientRunner()->state(), 0);
+}
+
+// The same peer, and the controller is dropped while its stop waits.
+TEST_F(ZQOLAControllerTest, DroppingTheControllerWhileAPeerNeverAnswersEndsItsClientThread) {
+  TakenPort silent(TakenPort::Accepting::yes);
+  ASSERT_TRUE(startWithExternalServer(silent.port()));
+  controller->terminate();
+  const std::shared_ptr<ZQOLAClientRunner> client = controller->clientRunner();
+  const std::weak_ptr<ZQOLAController> dropped = controller;
+  coordinator.reset();
+  controller.reset();
+  EXPECT_TRUE(dropped.expired()) << "a request without an answer still owns the controller";
+  EXPECT_EQ(client->state(), 0);
 }
