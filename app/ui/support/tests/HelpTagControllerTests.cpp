@@ -37,6 +37,7 @@ class HelpTagControllerTests : public test::UiTest {
     window->setContentView(content);
     target = new QPushButton("Target", content);
     target->setGeometry(200, 140, 80, 40);
+    target->show();
     processEvents();
     tag.setStringValue("Drag to move");
   }
