@@ -135,13 +135,15 @@ BaseSplitView::PaneFrames BaseSplitView::paneFrames() const {
   constexpr double g = kEdgeMargin, gap = kPaneGap;
   const bool tl = topLeftHidden_, tr = topRightHidden_, br = bottomRightHidden_;
   PaneFrames frames;
-  // The column starts below the toolbar and stops above the bottom row (or
-  // at the margin when the shortcuts pane is hidden).
-  const double topRightBottom = br ? g : bh + gap;
-  frames.topRight = QRectF(tr ? w : w - rw, t, rw - g, std::max(0.0, h - t - topRightBottom));
   const double bottomLeftTop = tl ? t : h - bh;
   const double bottomLeftHeight = tl ? h - t - g : bh - g;
   const double bottomLeftRight = ((tl && !tr) || !br) ? gap + rw : g;
+  // The column starts below the toolbar and stops above the bottom row; it
+  // reaches the bottom margin when the shortcuts pane is hidden, unless the
+  // context area then spans the whole width below it (the two would overlap).
+  const bool columnToBottom = br && bottomLeftRight != g;
+  const double topRightBottom = columnToBottom ? g : bh + gap;
+  frames.topRight = QRectF(tr ? w : w - rw, t, rw - g, std::max(0.0, h - t - topRightBottom));
   frames.bottomLeft =
       QRectF(g, bottomLeftTop, std::max(0.0, w - g - bottomLeftRight), std::max(0.0, bottomLeftHeight));
   const double bottomRightTop = tl && tr ? t : h - bh;

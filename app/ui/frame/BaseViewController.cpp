@@ -52,6 +52,7 @@ void BaseViewController::post(std::string_view name) {
 QWidget* BaseViewController::makeView() {
   auto* base = new BaseView();
   base->setPalette(platform::ui::darkPalette());
+  base->setAutoFillBackground(true);
   // The stage at the bottom, filling the content.
   if (QWidget* stage = services_.stage != nullptr ? services_.stage->view() : nullptr) {
     stage->setParent(base);

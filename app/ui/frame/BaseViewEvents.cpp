@@ -86,7 +86,10 @@ void BaseViewController::bouncerDidLock() {
     if (services_.stage != nullptr) services_.stage->closeFirstOpenHUD();
     // No overrides outlive the lock.
     if (auto overrides = OverridesPreset::current())
-      if (auto store = overrides->fpStore()) store->clear();
+      if (auto store = overrides->fpStore(); store && store->isMutable()) {
+        store->clear();
+        store->setEffects({});
+      }
   }
   if (services_.mainWindow != nullptr)
     if (auto* undo = services_.mainWindow->undoManager()) undo->removeAllActions();

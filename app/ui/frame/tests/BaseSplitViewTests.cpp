@@ -209,9 +209,16 @@ TEST_F(BaseSplitViewDragTests, AHiddenPaneAnnouncesOnceAndFreesItsPlace) {
   frameAfter(0.5);
   EXPECT_FALSE(controller->topRightPane()->isVisible());
   EXPECT_EQ(split->unobscuredRect(), QRectF(0, 0, 1200, 500));
+  split->setTopRightViewHidden(false, false);
   split->setBottomRightViewHidden(true, false);
   EXPECT_EQ(bottomRight, 1);
-  EXPECT_EQ(controller->bottomLeftPane()->geometry().right() + 1, 1200 - 8);  // to the margin
+  // The context area spans the width; the column stops above it, not under it.
+  EXPECT_EQ(controller->bottomLeftPane()->geometry().right() + 1, 1200 - 8);
+  EXPECT_FALSE(controller->topRightPane()->geometry().intersects(controller->bottomLeftPane()->geometry()));
+  // Without the preview the column runs down beside the full-height context area.
+  split->setTopLeftViewHidden(true, false);
+  EXPECT_EQ(controller->topRightPane()->geometry().bottom() + 1, 800 - 8);
+  EXPECT_FALSE(controller->topRightPane()->geometry().intersects(controller->bottomLeftPane()->geometry()));
 }
 
 }  // namespace base_split_view_tests
