@@ -474,3 +474,79 @@ TEST_F(BaseViewControllerTests, HUDPreferencesClickHooksAndShowHideHooks) {
 
 }  // namespace base_view_controller_tests
 }  // namespace tarnovel
+
+namespace tarnovel {
+namespace base_view_controller_tests {
+
+// The main window as the dispatcher sees it, with the base view controller.
+class DispatchingMainWindow final : public ZQActionDispatcherMainWindow {
+ public:
+  explicit DispatchingMainWindow(BaseViewController& base) : base_(base) {}
+  platform::ui::Responder* responder() override { return &self; }
+  int displayMode() const override { return mode; }
+  ZQActionDispatcherBaseView* baseViewController() override { return &base_; }
+  platform::ui::Responder* setupViewController() override { return &setup; }
+  int mode = ZQActionDispatcherMainWindow::kBaseViewDisplayMode;
+  platform::ui::Responder self, setup;
+
+ private:
+  BaseViewController& base_;
+};
+
+TEST_F(BaseViewControllerTests, TheDispatcherBringsTheToolbarsCommandToTheBaseView) {
+  platform::ui::Responder stageController, presetList, liveView;
+  controller = std::make_unique<BaseViewController>(BaseViewController::Services{
+      &mainWindow, &stage, &context, &panes, &output, &stageController, &presetList, &liveView});
+  window->setContentViewController(controller.get());
+  DispatchingMainWindow main(*controller);
+  ZQActionDispatcher dispatcher("MainWindow", &main);
+  dispatcher.mainWindowDidLoad();
+  Sender button("togglePresetList:");
+  dispatcher.performAction("togglePresetList:", &button);
+  EXPECT_FALSE(controller->showsPresetList());
+  // On another screen the base view's commands beep.
+  main.mode = ZQActionDispatcherMainWindow::kSetupViewDisplayMode;
+  beeper().reset();
+  dispatcher.performAction("togglePresetList:", &button);
+  EXPECT_EQ(beeper().count(), 1);
+  EXPECT_FALSE(controller->showsPresetList());
+}
+
+TEST_F(BaseViewControllerTests, TheRightColumnFollowsTheIntroLayoutModeAndTheSwitch) {
+  controller->setShowsPresetList(false);
+  frameAfter(0.5);
+  EXPECT_TRUE(controller->splitView()->isTopRightViewHidden());
+  mainWindow.introStep = true;  // during a step only the step decides
+  mainWindow.introWantsPane = true;
+  controller->updateRightPaneVisibility(true);
+  EXPECT_FALSE(controller->splitView()->isTopRightViewHidden());
+  mainWindow.introWantsPane = false;
+  controller->setInLayoutMode(true, false);
+  controller->updateRightPaneVisibility(true);
+  EXPECT_TRUE(controller->splitView()->isTopRightViewHidden());
+  mainWindow.introStep = false;
+  controller->updateRightPaneVisibility(true);
+  EXPECT_FALSE(controller->splitView()->isTopRightViewHidden());  // layout mode shows it
+
+  // On another screen the column changes without animation.
+  controller->setInLayoutMode(false, false);
+  mainWindow.mode = 3;
+  controller->setShowsPresetList(true);
+  EXPECT_TRUE(controller->topRightPane()->isVisible());
+  EXPECT_EQ(controller->topRightPane()->geometry().left(), 1200 - 300);  // in place at once
+
+  // The toolbar's invisible splitter keeps its divider where the column begins.
+  auto* invisible = controller->invisibleSplitViewForToolbar();
+  ASSERT_NE(invisible, nullptr);
+  EXPECT_FALSE(invisible->isVisible());
+  EXPECT_TRUE(invisible->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_EQ(invisible->dividerPosition(0), 1200 - 300);
+  controller->splitView()->setRightWidth(400, false);
+  EXPECT_EQ(invisible->dividerPosition(0), 1200 - 400);
+  controller->setShowsPresetList(false);
+  EXPECT_EQ(invisible->dividerPosition(0),
+            1200 - invisible->handleWidth());  // at the edge, the divider inside
+}
+
+}  // namespace base_view_controller_tests
+}  // namespace tarnovel
