@@ -78,15 +78,10 @@ TEST_F(BaseSplitViewTests, StoredSizesWaitForTheViewsFirstSize) {
   EXPECT_EQ(split.bottomHeight(), 300);  // the registered default
 }
 
-class BaseSplitViewDragTests : public test::UiTest {
+class BaseSplitViewDragTests : public BaseViewFixture {
  protected:
   void SetUp() override {
-    window = makeWindow(QSize(1200, 800), "Base view");
-    mainWindow.window_ = window;
-    controller = std::make_unique<BaseViewController>(BaseViewController::Services{
-        &mainWindow, &stage, &context, &panes, &output, nullptr, nullptr, nullptr});
-    window->setContentViewController(controller.get());
-    processEvents();
+    BaseViewFixture::SetUp();
     split = controller->splitView();
     ASSERT_NE(split, nullptr);
     ASSERT_EQ(split->size(), QSize(1200, 800));
@@ -104,13 +99,6 @@ class BaseSplitViewDragTests : public test::UiTest {
     processEvents();
   }
 
-  platform::ui::Window* window = nullptr;
-  RecordingMainWindow mainWindow;
-  RecordingStage stage;
-  RecordingContextArea context;
-  RecordingPanes panes;
-  RecordingOutput output;
-  std::unique_ptr<BaseViewController> controller;
   BaseSplitView* split = nullptr;
 };
 

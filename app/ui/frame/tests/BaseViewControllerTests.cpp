@@ -53,16 +53,8 @@ class Sender final : public platform::ui::UserInterfaceItem {
   std::int64_t tag_;
 };
 
-class BaseViewControllerTests : public test::UiTest {
+class BaseViewControllerTests : public BaseViewFixture {
  protected:
-  void SetUp() override {
-    window = makeWindow(QSize(1200, 800), "Base view");
-    mainWindow.window_ = window;
-    controller = std::make_unique<BaseViewController>(BaseViewController::Services{
-        &mainWindow, &stage, &context, &panes, &output, nullptr, nullptr, nullptr});
-    window->setContentViewController(controller.get());
-    processEvents();
-  }
   void TearDown() override { setCurrentProject(nullptr); }
 
   void perform(const std::string& action, std::int64_t tag = 0) {
@@ -88,18 +80,11 @@ class BaseViewControllerTests : public test::UiTest {
                                        [this](const platform::Notification& n) { posted.push_back(n.name); });
   }
 
-  platform::ui::Window* window = nullptr;
-  RecordingMainWindow mainWindow;
-  RecordingStage stage;
-  RecordingContextArea context;
-  RecordingPanes panes;
-  RecordingOutput output;
   std::shared_ptr<RecordingLock> lock = std::make_shared<RecordingLock>();
   ScopedService<AppLock> lockSlot{lock};
   // A project needs its services; its detached presets are the real ones.
   test::DocumentTestEnvironment environment;
   ScopedService<PresetFactory> presetClasses{std::make_shared<PresetVariantsFactory>()};
-  std::unique_ptr<BaseViewController> controller;
   std::vector<std::string> posted;
   bool lastMenuItemEnabled = false;
 };
@@ -232,10 +217,7 @@ TEST_F(BaseViewControllerTests, CommandsDoTheirWorkOrBeep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto fresh = std::make_unique<BaseViewController>(BaseViewController::Services{
-        &mainWindow, &stage, &context, &panes, &output, nullptr, nullptr, nullptr});
-    controller = std::move(fresh);
-    window->setContentViewController(controller.get());
+    showController();
     context.tab = ContextViewTab::design;
     mainWindow.dualWindow = false;
     mainWindow.calls.clear();
@@ -495,9 +477,7 @@ class DispatchingMainWindow final : public ZQActionDispatcherMainWindow {
 
 TEST_F(BaseViewControllerTests, TheDispatcherBringsTheToolbarsCommandToTheBaseView) {
   platform::ui::Responder stageController, presetList, liveView;
-  controller = std::make_unique<BaseViewController>(BaseViewController::Services{
-      &mainWindow, &stage, &context, &panes, &output, &stageController, &presetList, &liveView});
-  window->setContentViewController(controller.get());
+  showController(&stageController, &presetList, &liveView);
   DispatchingMainWindow main(*controller);
   ZQActionDispatcher dispatcher("MainWindow", &main);
   dispatcher.mainWindowDidLoad();

@@ -9,6 +9,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/undo/UndoManager.h"
+#include "tests/ui/UiTest.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -241,6 +242,36 @@ class RecordingOutput final : public BaseViewOutput {
   void unfreeze() override { frozen = false; }
   bool blind = false;
   bool frozen = false;
+};
+
+// A base view controller over the recording screens, shown in a window of
+// 1200 by 800 points.
+class BaseViewFixture : public test::UiTest {
+ protected:
+  void SetUp() override {
+    window = makeWindow(QSize(1200, 800), "Base view");
+    mainWindow.window_ = window;
+    showController();
+  }
+  // A new controller as the window's content (the responders the
+  // dispatcher forwards to are optional).
+  void showController(platform::ui::Responder* stageResponder = nullptr,
+                      platform::ui::Responder* presetListResponder = nullptr,
+                      platform::ui::Responder* liveViewResponder = nullptr) {
+    controller = std::make_unique<BaseViewController>(
+        BaseViewController::Services{&mainWindow, &stage, &context, &panes, &output, stageResponder,
+                                     presetListResponder, liveViewResponder});
+    window->setContentViewController(controller.get());
+    processEvents();
+  }
+
+  platform::ui::Window* window = nullptr;
+  RecordingMainWindow mainWindow;
+  RecordingStage stage;
+  RecordingContextArea context;
+  RecordingPanes panes;
+  RecordingOutput output;
+  std::unique_ptr<BaseViewController> controller;
 };
 
 }  // namespace tarnovel::frame_test_support
