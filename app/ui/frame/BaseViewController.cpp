@@ -4,6 +4,8 @@
 #include "app/playback/PresetServices.h"
 #include "app/ui/frame/BaseViews.h"
 #include "platform/defaults/Defaults.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/UiServices.h"
 #include "platform/ui/Window.h"
@@ -225,6 +227,24 @@ void BaseViewController::layoutInvisibleSplitView() {
   invisibleSplitView_->setGeometry(0, 0, width, 100);
   invisibleSplitView_->setSizes({divider, std::max(0, width - divider - invisibleSplitView_->handleWidth())});
   invisibleSplitView_->setPosition(divider, 0);
+}
+
+BaseViewController::PreflightCallback BaseViewController::preflightCallback() {
+  // Taken here, on the main thread: the pulse's thread reads nothing of the
+  // controller but the weak reference.
+  std::shared_ptr<platform::Queue> mainQueue = platform::ui::uiServices().mainScheduler().mainQueue();
+  std::weak_ptr<bool> alive = alive_;
+  BaseViewStage* stage = services_.stage;
+  return [mainQueue, alive, stage](double time, std::function<void()> completion) {
+    if (alive.expired() || !mainQueue) {
+      if (completion) completion();
+      return;
+    }
+    mainQueue->async([alive, stage, time, completion = std::move(completion)] {
+      if (!alive.expired() && stage != nullptr) stage->advanceAnimations(time);
+      if (completion) completion();
+    });
+  };
 }
 
 // -- hooks of the main window

@@ -35,6 +35,7 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,13 @@ class BaseViewController final : public platform::ui::ViewController,
   void editedEffectExtentDidChange(bool extentIsEmpty, bool effectFixturesChanged);
   // Reveals the stage's selected items (completed by the stage reveal).
   void revealStageItems(bool animated);
+
+  // The stage pulse's preflight, called on the pulse's own thread: on the
+  // main queue the stage advances its running animations to the pulse time,
+  // then the completion runs. Exactly once either way: at once when the
+  // controller is gone. The stage pulse controller installs it.
+  using PreflightCallback = std::function<void(double time, std::function<void()> completion)>;
+  PreflightCallback preflightCallback();
 
   // -- event hooks
   // Whether the stage may show a feature's HUD (the user's preferences).

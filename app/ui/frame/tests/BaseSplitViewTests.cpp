@@ -10,6 +10,8 @@
 
 #include <QtTest/QTest>
 
+#include <limits>
+
 namespace tarnovel {
 namespace base_split_view_tests {
 
@@ -39,6 +41,7 @@ TEST_F(BaseSplitViewTests, SizesStayWithinBoundsAndAreStoredAndAnnouncedEachTime
       {"low bottom", {1200, 800}, false, 10, 208},
       {"tall bottom in 700", {1200, 700}, false, 600, 400},
       {"fitting", {1200, 800}, true, 350, 350},
+      {"not a number", {1200, 800}, true, std::numeric_limits<double>::quiet_NaN(), 248},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

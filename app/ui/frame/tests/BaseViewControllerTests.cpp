@@ -15,6 +15,9 @@
 #include "tests/ui/Screenshots.h"
 #include "tests/ui/UiTest.h"
 
+#include <atomic>
+#include <thread>
+
 namespace tarnovel {
 namespace base_view_controller_tests {
 
@@ -459,6 +462,24 @@ TEST_F(BaseViewControllerTests, HUDPreferencesClickHooksAndShowHideHooks) {
 
 namespace tarnovel {
 namespace base_view_controller_tests {
+
+TEST_F(BaseViewControllerTests, ThePulsePreflightAdvancesTheStageOnTheMainQueueAndAlwaysCompletes) {
+  auto preflight = controller->preflightCallback();
+  std::atomic<int> completions{0};
+  std::thread pulse([&] { preflight(12.5, [&] { ++completions; }); });
+  pulse.join();
+  EXPECT_EQ(completions, 0);  // waits for the main queue
+  processEvents();
+  scheduler().runUntilIdle();
+  EXPECT_EQ(stage.advancedTo, std::vector<double>{12.5});
+  EXPECT_EQ(completions, 1);
+  // Without the controller the completion runs at once, on the pulse's thread.
+  controller.reset();
+  std::thread late([&] { preflight(13, [&] { ++completions; }); });
+  late.join();
+  EXPECT_EQ(completions, 2);
+  EXPECT_EQ(stage.advancedTo.size(), 1u);
+}
 
 // The main window as the dispatcher sees it, with the base view controller.
 class DispatchingMainWindow final : public ZQActionDispatcherMainWindow {

@@ -102,6 +102,7 @@ class RecordingStage final : public BaseViewStage {
   }
   void setKnockoutMaskNeedsUpdate() override { calls.push_back("knockout"); }
   void updateRendererGeometry() override { calls.push_back("rendererGeometry"); }
+  void advanceAnimations(double time) override { advancedTo.push_back(time); }
   void clearSelectedItems() override { calls.push_back("clearSelectedItems"); }
   bool hasFixtureSelection() const override { return fixtureSelection; }
   bool fixtureSelectionSupportsEffects(const Feature& feature) const override {
@@ -147,6 +148,7 @@ class RecordingStage final : public BaseViewStage {
   }
 
   PlaceholderStageView* stageView = new PlaceholderStageView();
+  std::vector<double> advancedTo;
   QRectF visibleArea;
   bool lastAnimated = false;
   int visibleAreaUpdates = 0;
