@@ -209,12 +209,24 @@ void BaseViewController::showEffectChooser(UserInterfaceItem* sender) {
     beep();
     return;
   }
+  // The feature of a menu item's string, else the one the user works on
+  // (known once feature selection exists).
+  const std::optional<Feature> feature = representedFeature(sender);
   makeWindowKey();
   stage->closeFirstOpenHUD();
   auto* context = services_.contextArea;
-  if (context == nullptr || context->selectedTab() == ContextViewTab::effectChooser) return;
+  if (context == nullptr) return;
+  if (context->selectedTab() == ContextViewTab::effectChooser) {
+    if (feature && context->effectChooserShowsTemplates())
+      context->scrollEffectTemplatesToFeature(*feature, true);
+    return;
+  }
   revealStageItems(true);
   context->setSelectedTab(ContextViewTab::effectChooser);
+  context->showEffectTemplates(feature);
+  if (!feature) return;
+  if (!(context->effectChooserShowsTemplates() && context->scrollEffectTemplatesToFeature(*feature, false)))
+    context->scrollEffectChooserToOrigin();
 }
 
 void BaseViewController::editFixtureProfile(UserInterfaceItem* sender) {

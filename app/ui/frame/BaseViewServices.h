@@ -174,6 +174,17 @@ class BaseViewContextArea {
   virtual void visibleViewDidHide() {}
   virtual void updateSidebarSelectedTab() {}
   virtual void updateBackgroundTimer() {}
+  // The effect chooser: whether it shows its template tab, showing its
+  // templates (for a feature), and scrolling its gallery to a feature
+  // (false when the gallery has no such section).
+  virtual bool effectChooserShowsTemplates() const { return false; }
+  virtual void showEffectTemplates(std::optional<Feature> feature) { (void)feature; }
+  virtual bool scrollEffectTemplatesToFeature(const Feature& feature, bool animated) {
+    (void)feature;
+    (void)animated;
+    return false;
+  }
+  virtual void scrollEffectChooserToOrigin() {}
   // The current effect view controller's spreading commands; false without one.
   virtual bool spreadEffect(const std::string& action, platform::ui::UserInterfaceItem* sender) {
     (void)action;

@@ -463,6 +463,50 @@ TEST_F(BaseViewControllerTests, HUDPreferencesClickHooksAndShowHideHooks) {
 namespace tarnovel {
 namespace base_view_controller_tests {
 
+TEST_F(BaseViewControllerTests, TheEffectChooserOpensAtAFeatureOrOnlyScrollsWhenShown) {
+  auto item = MenuItem::make("Pan/Tilt Effects", "showEffectChooser:");
+  item->setRepresentedObject(platform::PropertyValue(Feature::panTilt.stringValue()));
+  const std::string panTilt = Feature::panTilt.stringValue();
+  EXPECT_TRUE(controller->validateUserInterfaceItem(*item).value_or(false));
+  auto gobo = MenuItem::make("Gobo Effects", "showEffectChooser:");
+  gobo->setRepresentedObject(platform::PropertyValue(Feature::goboWheel0.stringValue()));
+  EXPECT_FALSE(controller->validateUserInterfaceItem(*gobo).value_or(true));  // no fixture takes one
+
+  context.calls.clear();
+  controller->performAction("showEffectChooser:", item.get());
+  EXPECT_EQ(context.tab, ContextViewTab::effectChooser);
+  EXPECT_EQ(joined(context.calls), "tab 3 templates " + panTilt + " scroll " + panTilt);
+  // A gallery without the feature goes back to its start.
+  context.tab = ContextViewTab::design;
+  context.galleryHasFeature = false;
+  context.calls.clear();
+  controller->performAction("showEffectChooser:", item.get());
+  EXPECT_EQ(joined(context.calls), "tab 3 templates " + panTilt + " scroll " + panTilt + " origin");
+  // Already shown: only an animated scroll, and only on the template tab.
+  context.calls.clear();
+  controller->performAction("showEffectChooser:", item.get());
+  EXPECT_EQ(joined(context.calls), "scroll " + panTilt + " animated");
+  context.chooserOnTemplates = false;
+  context.calls.clear();
+  controller->performAction("showEffectChooser:", item.get());
+  EXPECT_TRUE(context.calls.empty());
+}
+
+TEST_F(BaseViewControllerTests, TheSearchFieldOpensSelectsAndCloses) {
+  perform("focusSearchField:");
+  EXPECT_TRUE(mainWindow.searchExpanded);
+  perform("focusSearchField:");  // open, not being edited: its text is selected
+  EXPECT_EQ(mainWindow.calls.back(), "selectSearchText");
+  mainWindow.searchEditing = true;
+  perform("focusSearchField:");
+  EXPECT_FALSE(mainWindow.searchExpanded);
+  EXPECT_EQ(panes.calls.back(), "resetSearch");
+  mainWindow.searchItem = false;  // no search item in the toolbar
+  beeper().reset();
+  perform("focusSearchField:");
+  EXPECT_EQ(beeper().count(), 1);
+}
+
 TEST_F(BaseViewControllerTests, ThePulsePreflightAdvancesTheStageOnTheMainQueueAndAlwaysCompletes) {
   auto preflight = controller->preflightCallback();
   std::atomic<int> completions{0};

@@ -191,6 +191,15 @@ class RecordingContextArea final : public BaseViewContextArea {
   void visibleViewWillHide() override { calls.push_back("willHide"); }
   void visibleViewDidHide() override { calls.push_back("didHide"); }
   void updateSidebarSelectedTab() override { calls.push_back("sidebarTab"); }
+  bool effectChooserShowsTemplates() const override { return chooserOnTemplates; }
+  void showEffectTemplates(std::optional<Feature> feature) override {
+    calls.push_back("templates " + (feature ? feature->stringValue() : std::string("all")));
+  }
+  bool scrollEffectTemplatesToFeature(const Feature& feature, bool animated) override {
+    calls.push_back("scroll " + feature.stringValue() + (animated ? " animated" : ""));
+    return galleryHasFeature;
+  }
+  void scrollEffectChooserToOrigin() override { calls.push_back("origin"); }
   void updateBackgroundTimer() override { calls.push_back("backgroundTimer"); }
 
   QWidget* context = paneContent("Design · Live · Effect");
@@ -199,6 +208,8 @@ class RecordingContextArea final : public BaseViewContextArea {
   ContextViewTab tab = ContextViewTab::design;
   bool liveTabButton = true;
   bool designButtonEnabled = true;
+  bool chooserOnTemplates = true;
+  bool galleryHasFeature = true;
   std::vector<std::string> calls;
 };
 
