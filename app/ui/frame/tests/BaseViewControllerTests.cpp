@@ -492,6 +492,24 @@ TEST_F(BaseViewControllerTests, TheEffectChooserOpensAtAFeatureOrOnlyScrollsWhen
   EXPECT_TRUE(context.calls.empty());
 }
 
+TEST_F(BaseViewControllerTests, LoadingRestoresTheStoredTabAndALayoutChangeMovesTheHUDs) {
+  defaults().setInteger("BaseViewSelectedTab", 9);  // names no tab: the current one stays
+  context.tab = ContextViewTab::live;
+  showController();
+  EXPECT_EQ(context.tab, ContextViewTab::live);
+  defaults().setInteger("BaseViewSelectedTab", 2);
+  showController();
+  EXPECT_EQ(context.tab, ContextViewTab::effect);
+
+  int adjustments = 0;
+  auto observer = notifications().addObserver(std::string(kHUDsAdjustmentNotification),
+                                              static_cast<const void*>(stage.stageView),
+                                              [&](const platform::Notification&) { ++adjustments; });
+  controller->splitView()->setBottomHeight(360, false);
+  EXPECT_EQ(adjustments, 1);
+  EXPECT_EQ(stage.visibleArea, QRectF(0, 0, 1200 - 300, 800 - 360));
+}
+
 TEST_F(BaseViewControllerTests, TheSearchFieldOpensSelectsAndCloses) {
   perform("focusSearchField:");
   EXPECT_TRUE(mainWindow.searchExpanded);
