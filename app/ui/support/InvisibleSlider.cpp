@@ -13,6 +13,7 @@
 #include "platform/ui/TrackingSession.h"
 #include "platform/ui/UiServices.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QWidget>
 
@@ -45,25 +46,30 @@ double nowSeconds() {
 // its arrow and fades out.
 class HelpTagPresenter final : public InvisibleSliderTagPresenter {
  public:
-  HelpTagPresenter() {
-    tag_.setUsesOwnWindow(true);
-    tag_.setOrderInAnimationType(ZQHelpTagAnimationType::pop);
-    tag_.setOrderOutAnimationType(ZQHelpTagAnimationType::fade);
+  HelpTagPresenter() : tag_(std::make_unique<ZQHelpTagController>()) {
+    tag_->setUsesOwnWindow(true);
+    tag_->setOrderInAnimationType(ZQHelpTagAnimationType::pop);
+    tag_->setOrderOutAnimationType(ZQHelpTagAnimationType::fade);
     // Digits of equal width, so that the tag keeps still while the value runs.
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     digits.setPointSizeF(12);
-    tag_.setFont(digits);
+    tag_->setFont(digits);
+  }
+  ~HelpTagPresenter() override {
+    // The spare helpers go with the process, after the application object:
+    // the tag's widget must not be deleted then.
+    if (QCoreApplication::instance() == nullptr) (void)tag_.release();
   }
 
   void showTag(QWidget* view, QRectF rect, InvisibleSliderEdge edge) override {
     if (view == nullptr || view->window() == nullptr) return;
-    tag_.showTagRelativeToRect(rect, view, static_cast<int>(edge), nullptr);
+    tag_->showTagRelativeToRect(rect, view, static_cast<int>(edge), nullptr);
   }
-  void setText(const std::string& text) override { tag_.setStringValue(text); }
-  void hideTag() override { tag_.hideTag(); }
+  void setText(const std::string& text) override { tag_->setStringValue(text); }
+  void hideTag() override { tag_->hideTag(); }
 
  private:
-  ZQHelpTagController tag_;
+  std::unique_ptr<ZQHelpTagController> tag_;
 };
 
 std::function<std::unique_ptr<InvisibleSliderTagPresenter>()>& presenterFactory() {
