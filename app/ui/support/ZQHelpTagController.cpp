@@ -118,6 +118,13 @@ void ZQHelpTagContainer::mouseDown(const platform::ui::Event&) {
 
 void ZQHelpTagContainer::rightMouseDown(const platform::ui::Event&) {}
 
+bool ZQHelpTagContainer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == parentWidget() && controller_.usesOwnWindow() &&
+      controller_.isShown())
+    controller_.updatePositioningRect(controller_.positioningRect(), false);
+  return LayerView::eventFilter(watched, event);
+}
+
 void ZQHelpTagContainer::resizeEvent(QResizeEvent* event) {
   LayerView::resizeEvent(event);
   const QRectF bounds(QPointF(), QSizeF(event->size()));
@@ -318,9 +325,11 @@ ZQAbstractHelpTagController::TagFrame ZQAbstractHelpTagController::calcTagFrame(
 
 void ZQAbstractHelpTagController::setUpConstraints() {
   QWidget* tagView = view();
+  if (constraintsHostView_ != nullptr) constraintsHostView_->removeEventFilter(tagView);
   constraintsHostView_ = hostFor(positioningView_);
   if (constraintsHostView_ != nullptr && tagView->parentWidget() != constraintsHostView_)
     tagView->setParent(constraintsHostView_);
+  if (usesOwnWindow_ && constraintsHostView_ != nullptr) constraintsHostView_->installEventFilter(tagView);
 }
 
 void ZQAbstractHelpTagController::updatePositioningRect(QRectF rect, bool animate) {

@@ -263,6 +263,8 @@ class ZQHelpTagContainer final : public platform::ui::LayerView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A tag floating over a window follows the window's size.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   ZQAbstractHelpTagController& controller_;

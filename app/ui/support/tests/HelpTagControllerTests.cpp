@@ -234,6 +234,19 @@ TEST_F(HelpTagControllerTests, OwnWindowTagsFloatOverTheWindowAndAnnounceTheirFa
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"willShow", "didShow", "willHide", "didHide"}));
 }
 
+TEST_F(HelpTagControllerTests, AFloatingTagFollowsItsWindowsSize) {
+  tag.setUsesOwnWindow(true);
+  target->setGeometry(400, 140, 60, 40);  // near the right edge: no room on the right
+  tag.showTagRelativeToRect({}, target, 2, nullptr);
+  EXPECT_EQ(tag.effectiveEdge(), 0);
+  window->resize(900, 320);
+  processEvents();
+  EXPECT_EQ(tag.effectiveEdge(), 2);  // room on the right now
+  // In the overlay layer, not in the content: compared in the window.
+  EXPECT_EQ(tag.view()->mapTo(window, QPoint(0, 0)).x(),
+            target->mapTo(window, QPoint(target->width(), 0)).x());
+}
+
 TEST_F(HelpTagControllerTests, MissingViewsShowNothing) {
   tag.showTagRelativeToRect({}, nullptr, 2, content);
   EXPECT_FALSE(tag.isShown());
