@@ -5,6 +5,7 @@
 #include "app/ui/controls/ZQSliderHooks.h"
 #include "app/ui/controls/ZQUIUtilities.h"
 #include "app/ui/support/ZQCursors.h"
+#include "app/ui/support/ZQHelpTagController.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/strings/StringFormat.h"
 #include "platform/ui/Application.h"
@@ -12,8 +13,8 @@
 #include "platform/ui/TrackingSession.h"
 #include "platform/ui/UiServices.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QFontDatabase>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -41,74 +42,34 @@ double nowSeconds() {
          static_cast<double>(platform::kNanosPerSecond);
 }
 
-// The tag as a label in the view's window: drawn over the window's content
-// rather than in a window of its own.
-class WindowLabelTagPresenter final : public InvisibleSliderTagPresenter {
+// The tag is a help tag floating over the view's window: it pops in from
+// its arrow and fades out.
+class HelpTagPresenter final : public InvisibleSliderTagPresenter {
  public:
-  ~WindowLabelTagPresenter() override { delete label_; }
+  HelpTagPresenter() : tag_(std::make_unique<ZQHelpTagController>()) {
+    tag_->setUsesOwnWindow(true);
+    tag_->setOrderInAnimationType(ZQHelpTagAnimationType::pop);
+    tag_->setOrderOutAnimationType(ZQHelpTagAnimationType::fade);
+    // Digits of equal width, so that the tag keeps still while the value runs.
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    digits.setPointSizeF(12);
+    tag_->setFont(digits);
+  }
+  ~HelpTagPresenter() override {
+    // The spare helpers go with the process, after the application object:
+    // the tag's widget must not be deleted then.
+    if (QCoreApplication::instance() == nullptr) (void)tag_.release();
+  }
 
   void showTag(QWidget* view, QRectF rect, InvisibleSliderEdge edge) override {
     if (view == nullptr || view->window() == nullptr) return;
-    QWidget* host = view->window();
-    if (label_ == nullptr || label_->parentWidget() != host) {
-      delete label_;
-      label_ = new QLabel(host);
-      label_->setObjectName("InvisibleSliderTag");
-      label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-      label_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-      label_->setStyleSheet(
-          "QLabel { background: rgba(255, 255, 238, 240); color: black; border: 1px solid rgba(0, 0, 0, 90);"
-          " border-radius: 3px; padding: 1px 4px; }");
-    }
-    view_ = view;
-    rect_ = rect;
-    edge_ = edge;
-    label_->show();
-    label_->raise();
-    place();
+    tag_->showTagRelativeToRect(rect, view, static_cast<int>(edge), nullptr);
   }
-  void setText(const std::string& text) override {
-    if (label_ == nullptr) return;
-    label_->setText(QString::fromStdString(text));
-    place();
-  }
-  void hideTag() override {
-    if (label_ != nullptr) label_->hide();
-  }
+  void setText(const std::string& text) override { tag_->setStringValue(text); }
+  void hideTag() override { tag_->hideTag(); }
 
  private:
-  void place() {
-    if (label_ == nullptr || view_ == nullptr) return;
-    label_->adjustSize();
-    const QRect area =
-        QRect(view_->mapTo(label_->parentWidget(), rect_.topLeft().toPoint()), rect_.size().toSize());
-    const QSize size = label_->size();
-    constexpr int gap = 4;
-    QPoint at;
-    switch (edge_) {
-      case InvisibleSliderEdge::minX:
-        at = QPoint(area.left() - gap - size.width(), area.center().y() - size.height() / 2);
-        break;
-      case InvisibleSliderEdge::maxX:
-        at = QPoint(area.right() + 1 + gap, area.center().y() - size.height() / 2);
-        break;
-      case InvisibleSliderEdge::minY:  // the lower edge: y grows upwards in the stored edges
-        at = QPoint(area.center().x() - size.width() / 2, area.bottom() + 1 + gap);
-        break;
-      case InvisibleSliderEdge::maxY:
-        at = QPoint(area.center().x() - size.width() / 2, area.top() - gap - size.height());
-        break;
-    }
-    const QRect bounds = label_->parentWidget()->rect();
-    at.setX(std::clamp(at.x(), 0, std::max(0, bounds.width() - size.width())));
-    at.setY(std::clamp(at.y(), 0, std::max(0, bounds.height() - size.height())));
-    label_->move(at);
-  }
-
-  QPointer<QLabel> label_;
-  QPointer<QWidget> view_;
-  QRectF rect_;
-  InvisibleSliderEdge edge_ = InvisibleSliderEdge::minX;
+  std::unique_ptr<ZQHelpTagController> tag_;
 };
 
 std::function<std::unique_ptr<InvisibleSliderTagPresenter>()>& presenterFactory() {
@@ -126,7 +87,7 @@ struct InvisibleSlider::TagHelper {
   void show(InvisibleSlider& slider, QRectF rect) {
     if (currentSlider == &slider) return;
     if (!presenter)
-      presenter = presenterFactory() ? presenterFactory()() : std::make_unique<WindowLabelTagPresenter>();
+      presenter = presenterFactory() ? presenterFactory()() : std::make_unique<HelpTagPresenter>();
     presenter->showTag(slider.view(), rect, slider.tagPreferredEdge());
     currentSlider = &slider;
     presenter->setText(slider.tagText());

@@ -1,6 +1,9 @@
 #include "app/ui/support/PlatformConveniences.h"
 
 #include "platform/core/Error.h"
+#include "platform/strings/LocalizedStrings.h"
+#include "platform/strings/StringFormat.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Popover.h"
@@ -68,6 +71,42 @@ void zq_presentError(const platform::Error& error, platform::ui::Window* window,
   }
   presenter->presentError(error, window, [completion = std::move(completion)] {
     if (completion) completion(false);
+  });
+}
+
+void zq_documentCanClose(const std::shared_ptr<ClosableDocument>& document, platform::ui::Window* window,
+                         std::function<void(bool shouldClose)> completion) {
+  if (!completion) completion = [](bool) {};
+  if (!document || !document->isDocumentEdited()) {
+    completion(true);
+    return;
+  }
+  auto alert = platform::ui::Alert::make();
+  alert->setMessageText(platform::formatString(platform::localizedString("DocumentCloseAlert-MessageText"),
+                                               {document->displayName()}));
+  alert->setInformativeText(platform::localizedString("DocumentCloseAlert-InformativeText"));
+  alert->addButton(platform::localizedString("DocumentCloseAlert-Save"));
+  alert->addButton(platform::localizedString("Cancel"));
+  alert->addButton(platform::localizedString("DocumentCloseAlert-DontSave"));
+  // The document may go while the question shows: an answer then saves
+  // nothing and closes nothing.
+  alert->run(window, [weak = std::weak_ptr(document), completion = std::move(completion)](int response) {
+    auto document = weak.lock();
+    if (!document) {
+      completion(false);
+      return;
+    }
+    switch (response) {
+      case platform::ui::kAlertFirstButtonReturn:
+        document->saveDocument([completion](bool saved) { completion(saved); });
+        break;
+      case platform::ui::kAlertThirdButtonReturn:
+        completion(true);
+        break;
+      default:
+        completion(false);
+        break;
+    }
   });
 }
 

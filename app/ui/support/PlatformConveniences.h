@@ -10,7 +10,9 @@
 #include <QtCore/QRectF>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 class QComboBox;
@@ -49,5 +51,27 @@ std::optional<QRectF> zq_frameOfToolbarItem(const platform::ui::Window& window,
 // so always false).
 void zq_presentError(const platform::Error& error, platform::ui::Window* window,
                      std::function<void(bool didRecover)> completion);
+
+// What asking whether a document may close needs of it (the document
+// controller's documents implement it).
+class ClosableDocument {
+ public:
+  virtual ~ClosableDocument() = default;
+  virtual bool isDocumentEdited() const = 0;
+  // The name the question shows ("Show 12").
+  virtual std::string displayName() const = 0;
+  // Saves the document; the completion learns whether it was saved (false
+  // when the save failed or was cancelled).
+  virtual void saveDocument(std::function<void(bool saved)> completion) = 0;
+};
+
+// Whether the document may close: at once yes when it has no unsaved
+// changes; otherwise the user is asked in a sheet of the window (an
+// application-modal alert without one): "Save" closes only when the save
+// succeeds, "Don't Save" closes, "Cancel" keeps it open, and so does an
+// answer that comes after the document went. The completion runs once, on
+// the main thread.
+void zq_documentCanClose(const std::shared_ptr<ClosableDocument>& document, platform::ui::Window* window,
+                         std::function<void(bool shouldClose)> completion);
 
 }  // namespace tarnovel

@@ -128,6 +128,10 @@ TEST_F(DeclarativeControlsTests, HelpButtonsAndLimitedFieldsActAndKeepTheirLimit
   field->reloadText();
   EXPECT_EQ(field->text(), "Snap");
   EXPECT_FALSE(test::writeScreenshot(window, "DeclarativeControls").empty());
+  // Losing the focus with its window, the field commits once more: the
+  // window goes while the name and the counters it writes still exist.
+  delete window;
+  EXPECT_EQ(commits, 2);
 }
 
 }  // namespace

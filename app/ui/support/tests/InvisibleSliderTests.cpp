@@ -5,6 +5,7 @@
 #include "app/ui/controls/ZQSliderFunction.h"
 #include "app/ui/controls/tests/ControlsTestSupport.h"
 #include "app/ui/support/InvisibleSlider.h"
+#include "app/ui/support/ZQHelpTagController.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Window.h"
@@ -13,7 +14,6 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -265,12 +265,17 @@ TEST_F(InvisibleSliderTests, TheTagShowsOnlyWhenEnabledAndAfterHalfASecondOfHold
   dragBy(60);
   EXPECT_TRUE(slider.isTagShown());
   EXPECT_EQ(InvisibleSlider::spareTagHelperCount(), spares - 1);
-  auto* tag = window->findChild<QLabel*>("InvisibleSliderTag");
+  auto* tag = window->findChild<ZQHelpTagContainer*>("ZQHelpTag");
   ASSERT_NE(tag, nullptr);
-  EXPECT_EQ(tag->text(), "0.20");
+  auto* text = dynamic_cast<ZQHelpTagController*>(&tag->controller());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->stringValue(), "0.20");
   EXPECT_TRUE(tag->isVisible());
+  frameAfter(0.15);  // popped in
   EXPECT_FALSE(test::writeScreenshot(window, "InvisibleSlider-tag-mid-drag").empty());
   releaseAt(center - QPoint(0, 60));
+  EXPECT_TRUE(tag->isVisible());  // fading
+  frameAfter(0.25);
   EXPECT_FALSE(tag->isVisible());
 }
 

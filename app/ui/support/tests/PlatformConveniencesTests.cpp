@@ -1,8 +1,10 @@
 // Main-menu descent, committing an edit when a popover closes, a combo
-// box's open list, a toolbar item's frame, the error sheet's completion.
+// box's open list, a toolbar item's frame, the error sheet's completion, the
+// question before a document with changes closes.
 
 #include "app/ui/support/PlatformConveniences.h"
 #include "platform/core/Error.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Popover.h"
@@ -131,6 +133,65 @@ TEST_F(PlatformConveniencesTests, AnErrorSheetCompletesWithoutRecovery) {
   ASSERT_EQ(presenter().errors().size(), 1u);
   EXPECT_EQ(presenter().errors()[0].code, 3);
   EXPECT_EQ(recovered, std::optional<bool>(false));
+}
+
+class RecordingDocument final : public ClosableDocument {
+ public:
+  bool isDocumentEdited() const override { return edited; }
+  std::string displayName() const override { return "Show 12"; }
+  void saveDocument(std::function<void(bool saved)> completion) override {
+    ++saves;
+    completion(saveSucceeds);
+  }
+  bool edited = true;
+  bool saveSucceeds = true;
+  int saves = 0;
+};
+
+TEST_F(PlatformConveniencesTests, ADocumentWithChangesClosesOnlyAsTheUserAnswers) {
+  auto* window = makeWindow();
+  using platform::ui::kAlertFirstButtonReturn;
+  struct Case {
+    const char* name;
+    bool edited;
+    std::optional<int> response;  // none: no question asked
+    bool saveSucceeds;
+    bool closes;
+    int saves;
+  } cases[] = {
+      {"unchanged", false, std::nullopt, true, true, 0},
+      {"save", true, kAlertFirstButtonReturn, true, true, 1},
+      {"failed save", true, kAlertFirstButtonReturn, false, false, 1},
+      {"cancel", true, kAlertFirstButtonReturn + 1, true, false, 0},
+      {"don't save", true, kAlertFirstButtonReturn + 2, true, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto document = std::make_shared<RecordingDocument>();
+    document->edited = c.edited;
+    document->saveSucceeds = c.saveSucceeds;
+    const std::size_t asked = presenter().alerts().size();
+    if (c.response) presenter().scriptAlertResponse(*c.response);
+    std::vector<bool> answers;
+    zq_documentCanClose(document, window, [&](bool closes) { answers.push_back(closes); });
+    processEvents();
+    EXPECT_EQ(answers, std::vector<bool>{c.closes});
+    EXPECT_EQ(document->saves, c.saves);
+    EXPECT_EQ(presenter().alerts().size(), asked + (c.response ? 1 : 0));
+    if (c.response) {
+      EXPECT_EQ(presenter().alerts().back().window, window);
+      EXPECT_NE(presenter().alerts().back().alert->messageText().find("Show 12"), std::string::npos);
+    }
+  }
+
+  // The document goes while the question shows: nothing is saved or closed.
+  auto document = std::make_shared<RecordingDocument>();
+  std::vector<bool> answers;
+  zq_documentCanClose(document, window, [&](bool closes) { answers.push_back(closes); });
+  document.reset();
+  ASSERT_TRUE(presenter().answerPendingAlert(kAlertFirstButtonReturn));
+  processEvents();
+  EXPECT_EQ(answers, std::vector<bool>{false});
 }
 
 }  // namespace

@@ -207,12 +207,20 @@ TEST_F(ProgressStoreTests, ObserversHearOnlyOfTheirObjectAndOfAReset) {
 TEST_F(ProgressStoreTests, AProxyOutlivingItsStoreAnswersNone) {
   Step step;
   store->setProgress(1, step.id);
-  const auto proxy = store->valueForKey("objectProgress")->objectRef();
+  // The reference points into the value read: the value must stay while it is used.
+  const auto read = store->valueForKey("objectProgress");
+  ASSERT_TRUE(read.has_value());
+  const auto proxy = read->objectRef();
   ASSERT_NE(proxy, nullptr);
   const std::shared_ptr<platform::ObservableObject> kept = *proxy;
-  EXPECT_FALSE(kept->valueForKey(step.id.uuidString())->isNone());
+  ASSERT_NE(kept, nullptr);
+  const auto before = kept->valueForKey(step.id.uuidString());
+  ASSERT_TRUE(before.has_value());
+  EXPECT_FALSE(before->isNone());
   store.reset();
-  EXPECT_TRUE(kept->valueForKey(step.id.uuidString())->isNone());
+  const auto after = kept->valueForKey(step.id.uuidString());
+  ASSERT_TRUE(after.has_value());
+  EXPECT_TRUE(after->isNone());
 }
 
 }  // namespace
