@@ -58,10 +58,7 @@ platform::ui::Window* ZQAboutWindowController::makeWindow() {
   layout->setContentsMargins(36, 30, 36, 24);
   layout->setSpacing(6);
   auto* name = new QLabel(QStringLiteral("Tarnovel"));
-  QFont big = name->font();
-  big.setPointSizeF(big.pointSizeF() * 2.2);
-  big.setBold(true);
-  name->setFont(big);
+  name->setStyleSheet(QStringLiteral("font-size: 22pt; font-weight: bold; margin-bottom: 4px;"));
   layout->addWidget(name);
   appVersionField_ = new QLabel();
   layout->addWidget(appVersionField_);

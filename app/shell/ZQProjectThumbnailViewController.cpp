@@ -170,7 +170,6 @@ void ZQProjectThumbnailView::paintEvent(QPaintEvent*) {
 void ZQProjectThumbnailView::mouseDown(const platform::ui::Event& event) {
   if (!tracksMouse_) {
     if (auto* welcome = controller_.welcomeViewController()) welcome->mouseDownOnThumbnailView(&controller_);
-    if (event.clickCount == 2) controller_.thumbnailViewAction();
     return;
   }
   // The new-project tile: pressed while the pointer stays on the picture,
@@ -190,6 +189,11 @@ void ZQProjectThumbnailView::mouseDragged(const platform::ui::Event& event) {
 }
 
 void ZQProjectThumbnailView::mouseUp(const platform::ui::Event& event) {
+  if (!tracksMouse_) {
+    // The second click of a double click opens.
+    if (event.clickCount == 2) controller_.thumbnailViewAction();
+    return;
+  }
   if (!trackingPress_) return;
   trackingPress_ = false;
   const bool inside = pictureRect().contains(locationOf(event));

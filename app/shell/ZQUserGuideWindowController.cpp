@@ -11,6 +11,7 @@
 
 #include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtGui/QStandardItemModel>
 #include <QtPdf/QPdfBookmarkModel>
@@ -68,6 +69,45 @@ void buildOutline(const QPdfBookmarkModel& model, const QModelIndex& parent, int
 constexpr double kFindBannerHeight = 30;
 
 }  // namespace
+
+// The page view, with the search's matches painted over the pages.
+class ZQUserGuidePdfView final : public QPdfView {
+ public:
+  explicit ZQUserGuidePdfView(ZQUserGuideWindowController& controller) : QPdfView(nullptr), controller_(controller) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPdfView::paintEvent(event);
+    QPdfDocument* pdf = document();
+    QPdfSearchModel* search = controller_.searchModel();
+    if (!pdf || !search || !controller_.searchString()) return;
+    const double scale = logicalDpiY() / 72.0 * zoomFactor();
+    const QMargins margins = documentMargins();
+    double maxWidth = 0;
+    for (int page = 0; page < pdf->pageCount(); ++page)
+      maxWidth = std::max(maxWidth, std::round(pdf->pagePointSize(page).width() * scale));
+    const double documentWidth = maxWidth + margins.left() + margins.right();
+    const double left = std::max(0.0, (viewport()->width() - documentWidth) / 2) - horizontalScrollBar()->value();
+    QPainter painter(viewport());
+    double top = margins.top() - verticalScrollBar()->value();
+    int index = 0;
+    for (int page = 0; page < pdf->pageCount(); ++page) {
+      const QSizeF size = pdf->pagePointSize(page) * scale;
+      const double x = left + margins.left() + (maxWidth - std::round(size.width())) / 2;
+      for (const QPdfLink& match : search->resultsOnPage(page)) {
+        const bool selected = index++ == controller_.selectedSearchResultIndex();
+        for (const QRectF& box : match.rectangles()) {
+          const QRectF shown(x + box.x() * scale, top + box.y() * scale, box.width() * scale, box.height() * scale);
+          painter.fillRect(shown.adjusted(-1, -1, 1, 1), selected ? QColor(255, 200, 0, 150) : QColor(255, 235, 0, 80));
+        }
+      }
+      top += std::round(size.height()) + pageSpacing();
+    }
+  }
+
+ private:
+  ZQUserGuideWindowController& controller_;
+};
 
 ZQUserGuideWindowController& ZQUserGuideWindowController::sharedWindowController() {
   static ZQUserGuideWindowController* controller = new ZQUserGuideWindowController();
@@ -167,13 +207,13 @@ platform::ui::Window* ZQUserGuideWindowController::makeWindow() {
   banner->addWidget(done);
   column->addWidget(findBanner_);
 
-  pdfView_ = new QPdfView(nullptr);
+  pdfView_ = new ZQUserGuidePdfView(*this);
   pdfView_->setPageMode(QPdfView::PageMode::MultiPage);
   pdfView_->setZoomMode(QPdfView::ZoomMode::Custom);
   pdfView_->setBackgroundRole(QPalette::Dark);
   column->addWidget(pdfView_, 1);
   window->setContentView(content);
-  window->resize(780, 860);
+  window->resize(880, 900);
   return window;
 }
 
@@ -188,6 +228,7 @@ void ZQUserGuideWindowController::windowDidLoad() {
   auto matchesChanged = [this] {
     if (!searchString_) return;
     updateResultsCount();
+    pdfView_->viewport()->update();
     if (selectedSearchResultIndex_ == -1 && searchResultCount() > 0) setSelectedSearchResultIndex(0);
   };
   QObject::connect(searchModel_, &QAbstractItemModel::rowsInserted, guide, matchesChanged);
@@ -406,8 +447,10 @@ void ZQUserGuideWindowController::setSelectedSearchResultIndex(long index) {
   selectedSearchResultIndex_ = index;
   if (index >= 0 && index < searchResultCount()) {
     const QPdfLink match = searchModel_->resultAtIndex(static_cast<int>(index));
-    goTo(match.page(), match.location());
+    // A little of what comes before the match stays in view.
+    goTo(match.page(), match.location() - QPointF(0, 40));
   }
+  pdfView_->viewport()->update();
 }
 
 bool ZQUserGuideWindowController::selectNextSearchResult() {
@@ -434,6 +477,7 @@ void ZQUserGuideWindowController::clearSearch() {
   searchString_.reset();
   selectedSearchResultIndex_ = -1;
   searchModel_->setSearchString(QString());
+  pdfView_->viewport()->update();
   setShowsFindBanner(false);
   searchField_->clear();
 }

@@ -87,6 +87,7 @@ class ZQUserGuideWindowController final : public platform::ui::WindowController 
   QComboBox* outlinePopUpButton() const { return outlinePopUpButton_; }
   QLabel* resultsCountField() const { return resultsCountField_; }
   QPdfView* pdfView() const { return pdfView_; }
+  QPdfSearchModel* searchModel() const { return searchModel_; }
 
   // The outline entry at or before the position (page, points from the top).
   static const OutlineItem* findOutlineItemAtOrBefore(int page, double y, const OutlineItem& start);

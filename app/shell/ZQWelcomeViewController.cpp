@@ -164,15 +164,13 @@ QWidget* ZQWelcomeViewController::makeView() {
   auto* texts = new QVBoxLayout(container1);
   texts->setContentsMargins(0, 0, 0, 0);
   auto* title = new QLabel(text("WelcomeView-Title"));
-  QFont big = title->font();
-  big.setPointSizeF(big.pointSizeF() * 2.4);
-  big.setBold(true);
-  title->setFont(big);
+  title->setStyleSheet(QStringLiteral("font-size: 26pt; font-weight: bold; margin-bottom: 10px;"));
   texts->addWidget(title);
   for (int block = 1; block <= 3; ++block) {
     auto* blockLabel = new QLabel(text("WelcomeView-TextBlock" + std::to_string(block)));
     blockLabel->setWordWrap(true);
-    blockLabel->setMaximumWidth(520);
+    blockLabel->setMaximumWidth(560);
+    blockLabel->setStyleSheet(QStringLiteral("font-size: 12pt; color: rgba(255, 255, 255, 200); margin-bottom: 6px;"));
     textContainers_.push_back(blockLabel);
     texts->addWidget(blockLabel);
   }
@@ -190,13 +188,18 @@ QWidget* ZQWelcomeViewController::makeView() {
   scrollView_->setFrameShape(QFrame::NoFrame);
   scrollView_->setWidgetResizable(true);
   scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scrollView_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scrollView_->setStyleSheet(QStringLiteral(
+      "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+      "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0 20px; }"
+      "QScrollBar::handle:horizontal { background: rgba(255, 255, 255, 60); border-radius: 4px; min-width: 40px; }"
+      "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
+      "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
   stackView_ = new ZQStackView();
   stackView_->setOrientation(ZQStackView::horizontal);
   stackView_->setHasSeparators(false);
   stackView_->setUsesCenterAlignment(true);
   scrollView_->setWidget(stackView_);
-  scrollView_->setMinimumHeight(ZQProjectThumbnailView::kTileHeight + 8);
+  scrollView_->setMinimumHeight(ZQProjectThumbnailView::kTileHeight + 12);
   boxLayout->addWidget(scrollView_);
   outer->addWidget(box, 0);
 
