@@ -1,6 +1,7 @@
 #include "app/shell/ShellWindowServices.h"
 
 #include "app/shell/ZQPrefsTabController.h"
+#include "app/shell/ZQUserGuideWindowController.h"
 
 #include "TarnovelBase/ApplicationFolders.h"
 #include "platform/core/Error.h"
@@ -80,6 +81,11 @@ ShellWindowServices ShellWindowServices::nulls() {
   services.liveTriggers = std::make_shared<NullLiveTriggers>();
   services.fadeCurves = std::make_shared<NullFadeCurves>();
   services.projects = std::make_shared<NullProjects>();
+  // The guide is ours: the real window.
+  services.jumpToUserGuideSection = [](const std::string& title) {
+    return ZQUserGuideWindowController::sharedWindowController().jumpToSection(title);
+  };
+  services.showUserGuide = [] { ZQUserGuideWindowController::sharedWindowController().showWindow(nullptr); };
   return services;
 }
 

@@ -14,11 +14,12 @@
 #include "platform/ui/UiServices.h"
 #include "platform/ui/Window.h"
 
-#include <QtCore/QPropertyAnimation>
-#include <QtCore/QTimer>
+#include "platform/dispatch/Queue.h"
+#include "platform/dispatch/Scheduler.h"
+#include "platform/ui/ViewAnimation.h"
+
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QToolButton>
 
 #include <cmath>
@@ -358,21 +359,23 @@ std::shared_ptr<platform::ui::Menu> ZQProjectThumbnailViewController::menuForPro
 void ZQProjectThumbnailViewController::prepareForAnimation() { view()->hide(); }
 
 void ZQProjectThumbnailViewController::animateWithDelay(double seconds) {
-  QWidget* tile = view();
+  QPointer<QWidget> tile = view();
+  // Invisible until its turn, then faded in.
+  platform::ui::AnimationContext::runAnimationGroup([&](platform::ui::AnimationContext& context) {
+    context.setDuration(0);
+    context.animateOpacity(tile, 0);
+  });
   tile->show();
-  auto* fade = new QGraphicsOpacityEffect(tile);
-  fade->setOpacity(0);
-  tile->setGraphicsEffect(fade);
-  auto* animation = new QPropertyAnimation(fade, "opacity", tile);
-  animation->setDuration(700);
-  animation->setStartValue(0.0);
-  animation->setEndValue(1.0);
-  QEasingCurve curve(QEasingCurve::BezierSpline);
-  curve.addCubicBezierSegment(QPointF(0, 0.13), QPointF(0, 1), QPointF(1, 1));
-  animation->setEasingCurve(curve);
-  QObject::connect(animation, &QPropertyAnimation::finished, tile, [tile] { tile->setGraphicsEffect(nullptr); });
-  QTimer::singleShot(static_cast<int>(seconds * 1000), animation,
-                     [animation] { animation->start(QAbstractAnimation::DeleteWhenStopped); });
+  auto& scheduler = uiServices().mainScheduler();
+  scheduler.mainQueue()->asyncAfter(
+      scheduler.now() + static_cast<platform::HostTime>(seconds * platform::kNanosPerSecond), [tile] {
+        if (!tile) return;
+        platform::ui::AnimationContext::runAnimationGroup([&](platform::ui::AnimationContext& context) {
+          context.setDuration(0.7);
+          context.setTimingFunction({0, 0.13, 0, 1});
+          context.animateOpacity(tile, 1);
+        });
+      });
 }
 
 }  // namespace tarnovel

@@ -17,7 +17,11 @@
 #include "platform/ui/UiServices.h"
 #include "platform/ui/Window.h"
 
-#include <QtCore/QTimer>
+#include "platform/dispatch/Queue.h"
+#include "platform/dispatch/Scheduler.h"
+#include "platform/ui/ViewAnimation.h"
+
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtGui/QPainter>
 #include <QtGui/QRadialGradient>
@@ -477,11 +481,24 @@ void ZQWelcomeViewController::keyDown(const platform::ui::Event& event) {
 }
 
 void ZQWelcomeViewController::animateThumbnails() {
-  for (QWidget* block : textContainers_) block->setVisible(false);
-  for (std::size_t i = 0; i < textContainers_.size(); ++i)
-    QTimer::singleShot(500 + 200 * static_cast<int>(i), textContainers_[i], [block = textContainers_[i]] {
-      block->setVisible(true);
-    });
+  platform::ui::AnimationContext::runAnimationGroup([&](platform::ui::AnimationContext& context) {
+    context.setDuration(0);
+    for (QWidget* block : textContainers_) context.animateOpacity(block, 0);
+  });
+  auto& scheduler = uiServices().mainScheduler();
+  for (std::size_t i = 0; i < textContainers_.size(); ++i) {
+    const double delay = 0.5 + 0.2 * static_cast<double>(i);
+    scheduler.mainQueue()->asyncAfter(scheduler.now() + static_cast<platform::HostTime>(delay * platform::kNanosPerSecond),
+                                      [block = QPointer<QWidget>(textContainers_[i])] {
+                                        if (!block) return;
+                                        platform::ui::AnimationContext::runAnimationGroup(
+                                            [&](platform::ui::AnimationContext& context) {
+                                              context.setDuration(0.8);
+                                              context.setTimingFunction(platform::ui::TimingFunction::easeInEaseOut());
+                                              context.animateOpacity(block, 1);
+                                            });
+                                      });
+  }
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     tiles_[i]->prepareForAnimation();
     tiles_[i]->animateWithDelay(1.0 + 0.1 * static_cast<double>(i));
