@@ -27,7 +27,9 @@ class NullMIDIPorts final : public MIDIPortsService {
   void setFeedbackStyle(std::int64_t, const MIDIPort&) override {}
   std::optional<std::string> feedbackDestinationNameForEndpoint(const MIDIPort&) const override { return {}; }
   void setFeedbackDestinationName(std::optional<std::string>, const MIDIPort&) override {}
-  void getDuplicateMIDISourceNames(std::function<void(std::set<std::string>)> handler) override { handler({}); }
+  void getDuplicateMIDISourceNames(std::function<void(std::set<std::string>)> handler) override {
+    handler({});
+  }
 };
 
 class NullOSCStatus final : public OSCStatusService {
@@ -60,8 +62,10 @@ class NullProjects final : public ProjectsService {
   void checkDemoProjects() override {}
   void resetDemoProjects() override {}
   bool hasCurrentProject() const override { return false; }
-  void openProject(const std::filesystem::path&, std::function<void(std::optional<platform::Error>)> completion) override {
-    if (completion) completion(platform::Error("ZQErrorDomain", 1, platform::localizedString("Welcome-CannotOpenYet")));
+  void openProject(const std::filesystem::path&,
+                   std::function<void(std::optional<platform::Error>)> completion) override {
+    if (completion)
+      completion(platform::Error("ZQErrorDomain", 1, platform::localizedString("Welcome-CannotOpenYet")));
   }
   void newProject() override {}
 };
@@ -89,12 +93,16 @@ ShellWindowServices ShellWindowServices::nulls() {
   return services;
 }
 
-ShellWindowServices& shellWindowServices() { return current(); }
+ShellWindowServices& shellWindowServices() {
+  return current();
+}
 
 ScopedShellWindowServices::ScopedShellWindowServices(ShellWindowServices services) : previous_(current()) {
   current() = std::move(services);
 }
 
-ScopedShellWindowServices::~ScopedShellWindowServices() { current() = std::move(previous_); }
+ScopedShellWindowServices::~ScopedShellWindowServices() {
+  current() = std::move(previous_);
+}
 
 }  // namespace tarnovel

@@ -8,8 +8,8 @@
 //
 // Each is a narrow interface with a null implementation that answers
 // "nothing there" (no ports, no lock, no projects, a DMX tab always ready to
-// leave); the user guide, which is the shell's own, is the real window. A subsystem replaces its piece when it lands; a test installs its
-// fakes for its own duration:
+// leave); the user guide, which is the shell's own, is the real window. A subsystem replaces its piece when
+// it lands; a test installs its fakes for its own duration:
 //
 //   auto services = ShellWindowServices::nulls();
 //   services.midi = std::make_shared<MyMIDI>();

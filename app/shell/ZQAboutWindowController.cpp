@@ -71,7 +71,8 @@ platform::ui::Window* ZQAboutWindowController::makeWindow() {
   layout->addWidget(olaTextView_);
   layout->addStretch();
   auto* buttons = new QHBoxLayout();
-  auto* acknowledgements = new QPushButton(QString::fromStdString(platform::localizedString("AboutWindow-Acknowledgements")));
+  auto* acknowledgements =
+      new QPushButton(QString::fromStdString(platform::localizedString("AboutWindow-Acknowledgements")));
   auto* licence = new QPushButton(QString::fromStdString(platform::localizedString("AboutWindow-License")));
   QObject::connect(acknowledgements, &QPushButton::clicked, background, [this] { showAcknowledgements(); });
   QObject::connect(licence, &QPushButton::clicked, background, [this] { showLicenseAgreement(); });
@@ -119,8 +120,8 @@ void ZQAboutWindowController::showWindow(platform::ui::UserInterfaceItem* sender
     const std::string version = platform::infoDictionaryString("CFBundleShortVersionString").value_or("");
     appVersionField_->setText(QString::fromStdString(
         platform::formatString(platform::localizedString("AboutWindow-VersionFormat"), {version})));
-    copyrightField_->setText(
-        QString::fromStdString(copyrightLine(platform::infoDictionaryString("NSHumanReadableCopyright").value_or(""))));
+    copyrightField_->setText(QString::fromStdString(
+        copyrightLine(platform::infoDictionaryString("NSHumanReadableCopyright").value_or(""))));
     about->adjustSize();
     about->center();
   }
@@ -142,7 +143,11 @@ void ZQAboutWindowController::openDocument(const char* name) {
   }
 }
 
-void ZQAboutWindowController::showAcknowledgements() { openDocument("Acknowledgements"); }
-void ZQAboutWindowController::showLicenseAgreement() { openDocument("License"); }
+void ZQAboutWindowController::showAcknowledgements() {
+  openDocument("Acknowledgements");
+}
+void ZQAboutWindowController::showLicenseAgreement() {
+  openDocument("License");
+}
 
 }  // namespace tarnovel

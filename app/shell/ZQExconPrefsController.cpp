@@ -1,7 +1,7 @@
 #include "app/shell/ZQExconPrefsController.h"
 
-#include "app/shell/ZQPrefsWindowController.h"
 #include "app/excon/midi/ZQMIDIFeedbackStyle.h"
+#include "app/shell/ZQPrefsWindowController.h"
 
 #include "platform/defaults/Defaults.h"
 #include "platform/log/Assert.h"
@@ -28,7 +28,9 @@ using platform::ui::uiServices;
 
 namespace {
 
-QString text(std::string_view key) { return QString::fromStdString(platform::localizedString(key)); }
+QString text(std::string_view key) {
+  return QString::fromStdString(platform::localizedString(key));
+}
 
 bool warnedAboutDuplicateNames = false;
 
@@ -50,7 +52,9 @@ ZQExconPrefsController::ZQExconPrefsController() {
 
 ZQExconPrefsController::~ZQExconPrefsController() = default;
 
-void ZQExconPrefsController::resetDuplicateNamesWarning() { warnedAboutDuplicateNames = false; }
+void ZQExconPrefsController::resetDuplicateNamesWarning() {
+  warnedAboutDuplicateNames = false;
+}
 
 QWidget* ZQExconPrefsController::makeView() {
   auto* view = new QWidget();
@@ -92,7 +96,8 @@ QWidget* ZQExconPrefsController::makeView() {
   grid->addWidget(oscStatusField_, 1, 1, 1, 2);
   grid->addWidget(new QLabel(text("ExconPrefs-AbletonLive")), 2, 0, Qt::AlignRight);
   liveTriggersButton_ = new QCheckBox(text("ExconPrefs-EnableLiveTriggers"));
-  QObject::connect(liveTriggersButton_, &QCheckBox::clicked, view, [this](bool on) { toggleLiveTriggers(on); });
+  QObject::connect(liveTriggersButton_, &QCheckBox::clicked, view,
+                   [this](bool on) { toggleLiveTriggers(on); });
   grid->addWidget(liveTriggersButton_, 2, 1, 1, 2);
   abletonUserLibraryField_ = new QLabel();
   abletonUserLibraryField_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -114,8 +119,9 @@ void ZQExconPrefsController::viewDidLoad() {
   auto& live = shellWindowServices().liveTriggers;
   const bool liveFound = live && live->abletonLiveVersion().has_value();
   liveTriggersButton_->setChecked(defaults.boolForKey("EnableAbletonLiveTriggers") && liveFound);
-  abletonUserLibraryField_->setText(text("ExconPrefs-AbletonLiveUserLibraryLocationPrefix") + " " +
-                                    QString::fromStdString(live ? live->abletonLiveUserLibraryURL().string() : ""));
+  abletonUserLibraryField_->setText(
+      text("ExconPrefs-AbletonLiveUserLibraryLocationPrefix") + " " +
+      QString::fromStdString(live ? live->abletonLiveUserLibraryURL().string() : ""));
   updateEndpoints();
   updateOSCStatus();
   ZQPrefsTabController::viewDidLoad();
@@ -126,7 +132,8 @@ void ZQExconPrefsController::updateEndpoints() {
   ports_.push_back({PortEntry::Kind::inputMarker, {}});
   auto& midi = shellWindowServices().midi;
   if (midi)
-    for (MIDIPort& port : midi->availableSources()) ports_.push_back({PortEntry::Kind::source, std::move(port)});
+    for (MIDIPort& port : midi->availableSources())
+      ports_.push_back({PortEntry::Kind::source, std::move(port)});
   ports_.push_back({PortEntry::Kind::outputMarker, {}});
   if (midi)
     for (MIDIPort& port : midi->availableDestinations())
@@ -243,12 +250,15 @@ QMenu* ZQExconPrefsController::makePortMenu(int clickedRow) {
     item->setEnabled(isDestination);
     item->setChecked(isDestination && storedStyle == raw);
     item->setData(static_cast<qlonglong>(raw));
-    QObject::connect(item, &QAction::triggered, menu, [this, clickedRow, raw] { changeFeedbackStyle(clickedRow, raw); });
+    QObject::connect(item, &QAction::triggered, menu,
+                     [this, clickedRow, raw] { changeFeedbackStyle(clickedRow, raw); });
   }
   return menu;
 }
 
-void ZQExconPrefsController::changeNoteStyle(int tag) { uiServices().defaults->setInteger("MIDINoteStyle", tag); }
+void ZQExconPrefsController::changeNoteStyle(int tag) {
+  uiServices().defaults->setInteger("MIDINoteStyle", tag);
+}
 
 void ZQExconPrefsController::updateOSCStatus() {
   if (!oscStatusField_) return;
@@ -298,7 +308,9 @@ void ZQExconPrefsController::showHelp() {
   if (!jump || !jump("MIDI routing")) uiServices().beep();
 }
 
-void ZQExconPrefsController::viewWillShow() { warnAboutDuplicateMIDISourceNames(prefsWindowOf(*this)); }
+void ZQExconPrefsController::viewWillShow() {
+  warnAboutDuplicateMIDISourceNames(prefsWindowOf(*this));
+}
 
 void ZQExconPrefsController::warnAboutDuplicateMIDISourceNames(platform::ui::Window* window) {
   auto& midi = shellWindowServices().midi;

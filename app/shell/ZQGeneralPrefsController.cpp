@@ -20,7 +20,9 @@ using platform::ui::uiServices;
 
 namespace {
 
-QString text(std::string_view key) { return QString::fromStdString(platform::localizedString(key)); }
+QString text(std::string_view key) {
+  return QString::fromStdString(platform::localizedString(key));
+}
 
 constexpr const char* kPositionHUD = "EnablePositionHUD";
 constexpr const char* kFocusZoomIrisHUDs = "EnableFocusZoomIrisHUDs";
@@ -61,7 +63,8 @@ QWidget* ZQGeneralPrefsController::makeView() {
     group->addButton(button);
     displays->addWidget(button);
     featureHUDButtons_.push_back(button);
-    QObject::connect(button, &QRadioButton::clicked, view, [this, tag = tag] { changeFeatureHUDsSetting(tag); });
+    QObject::connect(button, &QRadioButton::clicked, view,
+                     [this, tag = tag] { changeFeatureHUDsSetting(tag); });
   }
   form->addRow(text("GeneralPrefs-FeatureHUDs-Title"), displays);
 
@@ -87,20 +90,23 @@ void ZQGeneralPrefsController::viewDidLoad() {
 
   DurationTextFormatter words;
   for (double seconds : lampOffDurations())
-    lampOffDurationPopUpButton_->addItem(QString::fromStdString(words.stringFromDuration(seconds).value_or("")),
-                                         seconds);
+    lampOffDurationPopUpButton_->addItem(
+        QString::fromStdString(words.stringFromDuration(seconds).value_or("")), seconds);
   selectStoredLampOffDuration();
   QObject::connect(lampOffDurationPopUpButton_, &QComboBox::currentIndexChanged, view(), [this](int index) {
     if (updatingPopUp_ || index < 0) return;
-    uiServices().defaults->setDouble(kLampOffDuration, lampOffDurationPopUpButton_->itemData(index).toDouble());
+    uiServices().defaults->setDouble(kLampOffDuration,
+                                     lampOffDurationPopUpButton_->itemData(index).toDouble());
   });
-  lampOffObservation_ = defaults.observe(kLampOffDuration, [this](auto&&...) { selectStoredLampOffDuration(); });
+  lampOffObservation_ =
+      defaults.observe(kLampOffDuration, [this](auto&&...) { selectStoredLampOffDuration(); });
 
   // Set once from the stored choice; later only the user changes them.
   const bool position = defaults.boolForKey(kPositionHUD);
   const bool others = defaults.boolForKey(kFocusZoomIrisHUDs);
   const int onTag = !position && !others ? 100 : position && !others ? 101 : position && others ? 102 : 0;
-  for (QRadioButton* button : featureHUDButtons_) button->setChecked(button->property("tag").toInt() == onTag);
+  for (QRadioButton* button : featureHUDButtons_)
+    button->setChecked(button->property("tag").toInt() == onTag);
   if (onTag == 0) {
     // A button group keeps one on once one was: let all be off.
     auto* group = featureHUDButtons_.front()->group();

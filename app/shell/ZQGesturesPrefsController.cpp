@@ -21,14 +21,18 @@ using platform::ui::uiServices;
 
 namespace {
 
-QString text(std::string_view key) { return QString::fromStdString(platform::localizedString(key)); }
+QString text(std::string_view key) {
+  return QString::fromStdString(platform::localizedString(key));
+}
 
 constexpr const char* kForceClickKey = "FeatureForForceClick";
 constexpr const char* kMagnifyKey = "FeatureForMagnifyEvents";
 constexpr const char* kJoystickEnabledKey = "EnableJoystickControl";
 constexpr const char* kJoystickSensitivityKey = "JoystickControlSensitivity";
 
-void selectItemWithData(QComboBox* popUp, const QVariant& data) { popUp->setCurrentIndex(popUp->findData(data)); }
+void selectItemWithData(QComboBox* popUp, const QVariant& data) {
+  popUp->setCurrentIndex(popUp->findData(data));
+}
 
 }  // namespace
 
@@ -38,7 +42,8 @@ const std::array<const char*, 4>& ZQGesturesPrefsController::forceClickFeatures(
 }
 
 ZQGesturesPrefsController::ZQGesturesPrefsController() {
-  rows_ = {Row{"ZoomGestureMask", "GesturesPrefs-Row-StageZoom"}, Row{"DimmerGestureMask", "GesturesPrefs-Row-Dimmer"},
+  rows_ = {Row{"ZoomGestureMask", "GesturesPrefs-Row-StageZoom"},
+           Row{"DimmerGestureMask", "GesturesPrefs-Row-Dimmer"},
            Row{"MasterDimmerGestureMask", "GesturesPrefs-Row-MasterDimmer"},
            Row{"ColorHueGestureMask", "GesturesPrefs-Row-ColorHue"},
            Row{"ColorSaturationGestureMask", "GesturesPrefs-Row-ColorSaturation"}};
@@ -79,14 +84,16 @@ QWidget* ZQGesturesPrefsController::makeView() {
   forceClickPopUpButton_ = new QComboBox();
   grid->addWidget(forceClickPopUpButton_, line++, 1);
   QObject::connect(forceClickPopUpButton_, &QComboBox::activated, view, [this](int index) {
-    uiServices().defaults->setString(kForceClickKey, forceClickPopUpButton_->itemData(index).toString().toStdString());
+    uiServices().defaults->setString(kForceClickKey,
+                                     forceClickPopUpButton_->itemData(index).toString().toStdString());
   });
   grid->addWidget(new QLabel(text("GesturesPrefs-ForceClickInfo")), line++, 1, 1, 2);
   grid->addWidget(new QLabel(text("GesturesPrefs-Magnify")), line, 0, Qt::AlignRight);
   magnifyPopUpButton_ = new QComboBox();
   grid->addWidget(magnifyPopUpButton_, line++, 1);
   QObject::connect(magnifyPopUpButton_, &QComboBox::activated, view, [this](int index) {
-    uiServices().defaults->setString(kMagnifyKey, magnifyPopUpButton_->itemData(index).toString().toStdString());
+    uiServices().defaults->setString(kMagnifyKey,
+                                     magnifyPopUpButton_->itemData(index).toString().toStdString());
   });
   grid->addWidget(new QLabel(text("GesturesPrefs-JoystickSpeed")), line, 0, Qt::AlignRight);
   joystickSpeedSlider_ = new QSlider(Qt::Horizontal);
@@ -117,14 +124,17 @@ void ZQGesturesPrefsController::awake() {
   for (QComboBox* popUp : {forceClickPopUpButton_, magnifyPopUpButton_}) {
     popUp->clear();
     for (const char* feature : forceClickFeatures())
-      popUp->addItem(QString::fromStdString(ZQLocalizedFeatureName(feature).value_or(feature)), QString(feature));
+      popUp->addItem(QString::fromStdString(ZQLocalizedFeatureName(feature).value_or(feature)),
+                     QString(feature));
   }
-  selectItemWithData(magnifyPopUpButton_, QString::fromStdString(defaults.stringForKey(kMagnifyKey).value_or("")));
+  selectItemWithData(magnifyPopUpButton_,
+                     QString::fromStdString(defaults.stringForKey(kMagnifyKey).value_or("")));
   selectItemWithData(forceClickPopUpButton_,
                      QString::fromStdString(defaults.stringForKey(kForceClickKey).value_or("")));
   updating_ = true;
-  joystickSpeedSlider_->setValue(
-      defaults.boolForKey(kJoystickEnabledKey) ? static_cast<int>(defaults.integerForKey(kJoystickSensitivityKey)) : 0);
+  joystickSpeedSlider_->setValue(defaults.boolForKey(kJoystickEnabledKey)
+                                     ? static_cast<int>(defaults.integerForKey(kJoystickSensitivityKey))
+                                     : 0);
   updating_ = false;
   updateGestureControls();
 }

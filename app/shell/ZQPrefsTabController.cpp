@@ -4,7 +4,9 @@
 
 namespace tarnovel {
 
-double ZQPrefsTabController::prefsViewHeight() { return storedHeight_; }
+double ZQPrefsTabController::prefsViewHeight() {
+  return storedHeight_;
+}
 
 void ZQPrefsTabController::viewDidLoad() {
   QWidget* content = view();

@@ -25,7 +25,9 @@ class ZQPrefsTabController : public platform::ui::ViewController {
   // Just before the tab is shown.
   virtual void viewWillShow() {}
   // Before the tab is left or the window closes: true lets it go on.
-  virtual void prepareForExitWithCompletionHandler(std::function<void(bool proceed)> handler) { handler(true); }
+  virtual void prepareForExitWithCompletionHandler(std::function<void(bool proceed)> handler) {
+    handler(true);
+  }
   // The DMX output tab's sidebar; other tabs have none.
   virtual void selectSidebarItem(int tag) { (void)tag; }
 

@@ -33,7 +33,8 @@ class NullDMXOutputPrefsController final : public ZQPrefsTabController {
     auto* view = new QWidget();
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(20, 20, 20, 20);
-    layout->addWidget(new QLabel(QString::fromStdString(platform::localizedString("DMXOutputPrefs-Unavailable"))));
+    layout->addWidget(
+        new QLabel(QString::fromStdString(platform::localizedString("DMXOutputPrefs-Unavailable"))));
     view->setMinimumWidth(560);
     return view;
   }
@@ -69,10 +70,18 @@ T& ZQPrefsWindowController::makeTab(std::unique_ptr<T>& slot) {
   return *slot;
 }
 
-ZQGeneralPrefsController& ZQPrefsWindowController::generalPrefsController() { return makeTab(general_); }
-ZQTimingPrefsController& ZQPrefsWindowController::timingPrefsController() { return makeTab(timing_); }
-ZQGesturesPrefsController& ZQPrefsWindowController::gesturesPrefsController() { return makeTab(gestures_); }
-ZQExconPrefsController& ZQPrefsWindowController::exconPrefsController() { return makeTab(excon_); }
+ZQGeneralPrefsController& ZQPrefsWindowController::generalPrefsController() {
+  return makeTab(general_);
+}
+ZQTimingPrefsController& ZQPrefsWindowController::timingPrefsController() {
+  return makeTab(timing_);
+}
+ZQGesturesPrefsController& ZQPrefsWindowController::gesturesPrefsController() {
+  return makeTab(gestures_);
+}
+ZQExconPrefsController& ZQPrefsWindowController::exconPrefsController() {
+  return makeTab(excon_);
+}
 
 ZQPrefsTabController& ZQPrefsWindowController::DMXOutputPrefsController() {
   if (!dmxOutput_) {
@@ -94,7 +103,8 @@ ZQPrefsTabController* ZQPrefsWindowController::tabController(const std::string& 
 }
 
 platform::ui::Window* ZQPrefsWindowController::makeWindow() {
-  auto* window = new platform::ui::Window(platform::ui::Window::Style{.hasMenuBar = false, .resizable = false});
+  auto* window =
+      new platform::ui::Window(platform::ui::Window::Style{.hasMenuBar = false, .resizable = false});
   window->setTitle(platform::localizedString("PreferencesWindow-Title"));
   return window;
 }
@@ -122,12 +132,13 @@ void ZQPrefsWindowController::windowDidLoad() {
   const std::string stored =
       uiServices().defaults->stringForKey(kSelectedPrefsTabIdentifierKey).value_or("General");
   const auto index = std::ranges::find(tabIdentifiers_, stored) - tabIdentifiers_.begin();
-  if (index < static_cast<std::ptrdiff_t>(tabIdentifiers_.size())) tabView_->setCurrentIndex(static_cast<int>(index));
+  if (index < static_cast<std::ptrdiff_t>(tabIdentifiers_.size()))
+    tabView_->setCurrentIndex(static_cast<int>(index));
   if (tabIdentifiers_[tabView_->currentIndex()] == "Excon") exconPrefsController().viewWillShow();
   adjustWindowSizeAnimated(false);
 
-  lockObserver_ = uiServices().notifications->addObserver(kBouncerDidLockNotification, nullptr,
-                                                          [this](const platform::Notification&) { bouncerDidLock(); });
+  lockObserver_ = uiServices().notifications->addObserver(
+      kBouncerDidLockNotification, nullptr, [this](const platform::Notification&) { bouncerDidLock(); });
   updateToolbarSelection();
 }
 
@@ -135,9 +146,8 @@ std::vector<std::string> ZQPrefsWindowController::defaultItemIdentifiers(platfor
   return allTabIdentifiers();
 }
 
-std::shared_ptr<platform::ui::ToolbarItem> ZQPrefsWindowController::itemForIdentifier(platform::ui::Toolbar&,
-                                                                                       const std::string& identifier,
-                                                                                       bool) {
+std::shared_ptr<platform::ui::ToolbarItem> ZQPrefsWindowController::itemForIdentifier(
+    platform::ui::Toolbar&, const std::string& identifier, bool) {
   auto item = platform::ui::ToolbarItem::make(identifier);
   item->setLabel(platform::localizedString("PreferencesTab-" + identifier));
   auto& images = platform::ui::ImageCatalog::shared();
@@ -177,7 +187,8 @@ void ZQPrefsWindowController::selectTab(platform::ui::UserInterfaceItem* sender)
   });
 }
 
-void ZQPrefsWindowController::selectTabIdentifier(const std::string& identifier, std::function<void(bool)> completion) {
+void ZQPrefsWindowController::selectTabIdentifier(const std::string& identifier,
+                                                  std::function<void(bool)> completion) {
   platform::softAssert(!identifier.empty(), "Invalid parameter not satisfying:", "identifier != nil");
   window();
   const auto found = std::ranges::find(tabIdentifiers_, identifier);
@@ -188,7 +199,8 @@ void ZQPrefsWindowController::selectTabIdentifier(const std::string& identifier,
   auto proceed = [this, identifier, completion = std::move(completion)](bool ok) {
     if (ok) {
       if (identifier == "DMXOutput" || identifier == "Excon") tabController(identifier)->viewWillShow();
-      tabView_->setCurrentIndex(static_cast<int>(std::ranges::find(tabIdentifiers_, identifier) - tabIdentifiers_.begin()));
+      tabView_->setCurrentIndex(
+          static_cast<int>(std::ranges::find(tabIdentifiers_, identifier) - tabIdentifiers_.begin()));
       updateToolbarSelection();
       adjustWindowSizeAnimated(true);
       uiServices().defaults->setString(kSelectedPrefsTabIdentifierKey, identifier);
@@ -221,7 +233,8 @@ void ZQPrefsWindowController::adjustWindowSizeAnimated(bool animated) {
   const platform::Rect old = prefsWindow->frame();
   prefsWindow->adjustSize();
   // The top edge stays where it was (y grows downwards here).
-  prefsWindow->setFrame(platform::Rect{old.origin, platform::Size{old.size.width, prefsWindow->frame().size.height}});
+  prefsWindow->setFrame(
+      platform::Rect{old.origin, platform::Size{old.size.width, prefsWindow->frame().size.height}});
 }
 
 void ZQPrefsWindowController::showWindow(platform::ui::UserInterfaceItem* sender) {

@@ -20,9 +20,13 @@ namespace tarnovel {
 
 namespace {
 
-const platform::Logger& log() { return platform::Logger::main(); }
+const platform::Logger& log() {
+  return platform::Logger::main();
+}
 
-std::string textOf(const platform::Data& data) { return std::string(data.begin(), data.end()); }
+std::string textOf(const platform::Data& data) {
+  return std::string(data.begin(), data.end());
+}
 
 std::optional<platform::Data> jpegData(const QImage& image) {
   if (image.isNull()) return std::nullopt;
@@ -31,7 +35,8 @@ std::optional<platform::Data> jpegData(const QImage& image) {
   buffer.open(QIODevice::WriteOnly);
   // JPEG has no alpha: flatten onto black as the stage pictures are.
   const QImage opaque = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
-  if (!opaque.save(&buffer, "JPG", ZQProjectSnapshotStore::kJPEGQuality) || bytes.isEmpty()) return std::nullopt;
+  if (!opaque.save(&buffer, "JPG", ZQProjectSnapshotStore::kJPEGQuality) || bytes.isEmpty())
+    return std::nullopt;
   return platform::Data(bytes.begin(), bytes.end());
 }
 
@@ -88,16 +93,17 @@ void ZQProjectSnapshotStore::readSnapshotMap() {
     auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(*data);
     std::expected<platform::ArchiveValue, platform::Error> root =
         unarchiver ? unarchiver->read([](platform::KeyedUnarchiver& coder) {
-          return coder.decodeValue("root",
-                                   {platform::ValueClass::dictionary, platform::ValueClass::data,
-                                    platform::ValueClass::string},
-                                   platform::OnRefusal::fail);
+          return coder.decodeValue(
+              "root",
+              {platform::ValueClass::dictionary, platform::ValueClass::data, platform::ValueClass::string},
+              platform::OnRefusal::fail);
         })
                    : std::unexpected(unarchiver.error());
     if (unarchiver) unarchiver->finishDecoding();
     const platform::ArchiveValue::Dictionary* entries = root ? root->dictionaryValue() : nullptr;
     if (!entries) {
-      const std::string reason = root ? std::string("the archive holds no dictionary") : root.error().localizedDescription;
+      const std::string reason =
+          root ? std::string("the archive holds no dictionary") : root.error().localizedDescription;
       log().error("ERROR: Failed to deserialize project snapshot map. Error: {}", reason);
       return;
     }
@@ -120,15 +126,18 @@ void ZQProjectSnapshotStore::writeSnapshotMap() {
     archiver.encodeValue(platform::ArchiveValue(std::move(entries)), "root");
     auto data = archiver.finishEncoding();
     if (!data) {
-      log().error("ERROR: Failed to serialize project snapshot map. Error: {}", data.error().localizedDescription);
+      log().error("ERROR: Failed to serialize project snapshot map. Error: {}",
+                  data.error().localizedDescription);
       return;
     }
     if (auto written = platform::writeFileAtomically(mapFile(), *data); !written)
-      log().error("ERROR: Failed to write project snapshot map to disk: {}", written.error().localizedDescription);
+      log().error("ERROR: Failed to write project snapshot map to disk: {}",
+                  written.error().localizedDescription);
   });
 }
 
-std::optional<platform::Data> ZQProjectSnapshotStore::bookmarkDataForURL(const std::filesystem::path& project) {
+std::optional<platform::Data> ZQProjectSnapshotStore::bookmarkDataForURL(
+    const std::filesystem::path& project) {
   std::error_code error;
   if (!std::filesystem::exists(project, error)) return std::nullopt;  // gone: dropped without a message
   auto data = zq_bookmarkDataWithFallback(project);
@@ -138,7 +147,8 @@ std::optional<platform::Data> ZQProjectSnapshotStore::bookmarkDataForURL(const s
   return data;
 }
 
-std::optional<std::filesystem::path> ZQProjectSnapshotStore::URLWithBookmarkData(const platform::Data& bookmark) {
+std::optional<std::filesystem::path> ZQProjectSnapshotStore::URLWithBookmarkData(
+    const platform::Data& bookmark) {
   auto resolved = zq_resolvingBookmarkData(bookmark);
   if (!resolved) return std::nullopt;
   return resolved->path;
@@ -164,12 +174,14 @@ ZQProjectSnapshotStore::SnapshotMap ZQProjectSnapshotStore::convertSnapshotMapFr
   return map;
 }
 
-void ZQProjectSnapshotStore::requestSnapshotForURL(const std::filesystem::path& project, Completion completion) {
+void ZQProjectSnapshotStore::requestSnapshotForURL(const std::filesystem::path& project,
+                                                   Completion completion) {
   if (!platform::softAssert(!project.empty(), "Invalid parameter not satisfying:", "url != nil")) {
     if (completion) completionQueue_->async([completion] { completion(std::nullopt); });
     return;
   }
-  if (!platform::softAssert(bool(completion), "Invalid parameter not satisfying:", "completionBlock != nil")) return;
+  if (!platform::softAssert(bool(completion), "Invalid parameter not satisfying:", "completionBlock != nil"))
+    return;
   fileAccessQueue_->async([this, project = key(project), completion = std::move(completion)] {
     std::optional<QImage> image;
     if (auto found = snapshotMap_->find(project); found != snapshotMap_->end()) {

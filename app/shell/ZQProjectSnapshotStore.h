@@ -72,7 +72,8 @@ class ZQProjectSnapshotStore {
   // made or resolved are dropped.
   using SnapshotMap = std::map<std::filesystem::path, std::string>;
   static std::map<std::string, std::string> convertSnapshotMapToPersistentForm(const SnapshotMap& map);
-  static SnapshotMap convertSnapshotMapFromPersistentForm(const std::map<std::string, std::string>& persistent);
+  static SnapshotMap convertSnapshotMapFromPersistentForm(
+      const std::map<std::string, std::string>& persistent);
   static std::optional<platform::Data> bookmarkDataForURL(const std::filesystem::path& project);
   static std::optional<std::filesystem::path> URLWithBookmarkData(const platform::Data& bookmark);
 

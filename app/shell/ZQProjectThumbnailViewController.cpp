@@ -37,7 +37,8 @@ QImage placeholder(std::string_view name) {
   QImage image(320, 200, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
-  const QImage mark = platform::ui::ImageCatalog::shared().image(name, QSize(72, 72), QColor(255, 255, 255, 140));
+  const QImage mark =
+      platform::ui::ImageCatalog::shared().image(name, QSize(72, 72), QColor(255, 255, 255, 140));
   painter.drawImage(QPointF(image.width() / 2.0 - 36, image.height() / 2.0 - 36), mark);
   return image;
 }
@@ -53,13 +54,16 @@ ZQProjectThumbnailView::ZQProjectThumbnailView(ZQProjectThumbnailViewController&
   headerButton_->setPopupMode(QToolButton::InstantPopup);
   headerButton_->setAutoRaise(true);
   headerButton_->setArrowType(Qt::DownArrow);
-  headerButton_->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"
-                                              "QToolButton::menu-indicator { image: none; }"));
+  headerButton_->setStyleSheet(
+      QStringLiteral("QToolButton { color: white; border: none; }"
+                     "QToolButton::menu-indicator { image: none; }"));
   headerButton_->setFixedSize(16, 16);
   headerButton_->hide();
 }
 
-QRectF ZQProjectThumbnailView::pictureRect() const { return QRectF(9, 26, width() - 18, height() - 48); }
+QRectF ZQProjectThumbnailView::pictureRect() const {
+  return QRectF(9, 26, width() - 18, height() - 48);
+}
 
 QRectF ZQProjectThumbnailView::titleRect() const {
   const QRectF area(8 + kTitleInset, height() - 19, width() - 16 - 2 * kTitleInset, 17);
@@ -114,7 +118,8 @@ void ZQProjectThumbnailView::paintEvent(QPaintEvent*) {
     font.setPointSizeF(font.pointSizeF() * 0.8);
     painter.setFont(font);
     painter.setPen(QColor(255, 255, 255, 150));
-    painter.drawText(QRectF(9, 2, width() - 18, 20), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(header_));
+    painter.drawText(QRectF(9, 2, width() - 18, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdString(header_));
   }
   // The picture, cut to the rounded rectangle.
   QPainterPath clip;
@@ -123,14 +128,18 @@ void ZQProjectThumbnailView::paintEvent(QPaintEvent*) {
   painter.setClipPath(clip);
   const QImage image = controller_.image();
   if (controller_.hasLoadedImage()) {
-    const QImage scaled = image.scaled(picture.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    painter.drawImage(QPointF(picture.center().x() - scaled.width() / 2.0, picture.center().y() - scaled.height() / 2.0),
-                      scaled);
+    const QImage scaled =
+        image.scaled(picture.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    painter.drawImage(
+        QPointF(picture.center().x() - scaled.width() / 2.0, picture.center().y() - scaled.height() / 2.0),
+        scaled);
   } else {
     painter.fillRect(picture, QColor(0, 0, 0, 40));
-    const QImage scaled = image.scaled(picture.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter.drawImage(QPointF(picture.center().x() - scaled.width() / 2.0, picture.center().y() - scaled.height() / 2.0),
-                      scaled);
+    const QImage scaled =
+        image.scaled(picture.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage(
+        QPointF(picture.center().x() - scaled.width() / 2.0, picture.center().y() - scaled.height() / 2.0),
+        scaled);
   }
   if (showsLightOverlay_) painter.fillRect(picture, QColor(255, 255, 255, 13));
   if (showsSpinner_) {
@@ -216,9 +225,13 @@ ZQProjectThumbnailViewController::ZQProjectThumbnailViewController(ZQWelcomeView
   registerAction("showInFinder:", [this](platform::ui::UserInterfaceItem*) { showInFinder(); });
 }
 
-ZQProjectThumbnailViewController::~ZQProjectThumbnailViewController() { *alive_ = false; }
+ZQProjectThumbnailViewController::~ZQProjectThumbnailViewController() {
+  *alive_ = false;
+}
 
-QWidget* ZQProjectThumbnailViewController::makeView() { return new ZQProjectThumbnailView(*this); }
+QWidget* ZQProjectThumbnailViewController::makeView() {
+  return new ZQProjectThumbnailView(*this);
+}
 
 void ZQProjectThumbnailViewController::viewDidLoad() {
   thumbnailView()->setTracksMouse(!url_);
@@ -245,7 +258,8 @@ void ZQProjectThumbnailViewController::setRepresentedObject(std::optional<std::f
 void ZQProjectThumbnailViewController::reloadImage() {
   if (!url_) return;
   ++imageReloads_;
-  ZQProjectSnapshotStore* store = welcome_ ? welcome_->snapshotStore() : &ZQProjectSnapshotStore::sharedSnapshotStore();
+  ZQProjectSnapshotStore* store =
+      welcome_ ? welcome_->snapshotStore() : &ZQProjectSnapshotStore::sharedSnapshotStore();
   if (!store) return;
   const std::uint64_t generation = ++imageGeneration_;
   store->requestSnapshotForURL(*url_, [this, alive = alive_, generation](std::optional<QImage> image) {
@@ -323,7 +337,8 @@ void ZQProjectThumbnailViewController::open() {
   projects->openProject(*url_, [this, alive = alive_](std::optional<platform::Error> error) {
     if (!*alive) return;
     thumbnailView()->setShowsSpinner(false);
-    if (error) uiServices().presenter->presentError(*error, welcome_ ? welcome_->mainWindow() : nullptr, [] {});
+    if (error)
+      uiServices().presenter->presentError(*error, welcome_ ? welcome_->mainWindow() : nullptr, [] {});
   });
 }
 
@@ -338,10 +353,11 @@ void ZQProjectThumbnailViewController::showInFinder() {
 std::shared_ptr<platform::ui::Menu> ZQProjectThumbnailViewController::menuForProjectThumbnailView() {
   auto menu = platform::ui::Menu::make();
   if (!url_) return menu;
-  auto open = menu->addItem(platform::ui::MenuItem::make(platform::localizedString("WelcomeView-ContextMenu-Open"), "open:"));
+  auto open = menu->addItem(
+      platform::ui::MenuItem::make(platform::localizedString("WelcomeView-ContextMenu-Open"), "open:"));
   open->setTarget(this);
-  auto reveal = menu->addItem(
-      platform::ui::MenuItem::make(platform::localizedString("WelcomeView-ContextMenu-ShowInFinder"), "showInFinder:"));
+  auto reveal = menu->addItem(platform::ui::MenuItem::make(
+      platform::localizedString("WelcomeView-ContextMenu-ShowInFinder"), "showInFinder:"));
   reveal->setTarget(this);
   menu->addItem(platform::ui::MenuItem::separator());
   const auto demos = shellWindowServices().projects ? shellWindowServices().projects->demoProjectURLs()
@@ -356,7 +372,9 @@ std::shared_ptr<platform::ui::Menu> ZQProjectThumbnailViewController::menuForPro
   return menu;
 }
 
-void ZQProjectThumbnailViewController::prepareForAnimation() { view()->hide(); }
+void ZQProjectThumbnailViewController::prepareForAnimation() {
+  view()->hide();
+}
 
 void ZQProjectThumbnailViewController::animateWithDelay(double seconds) {
   QPointer<QWidget> tile = view();

@@ -30,7 +30,9 @@ using platform::ui::uiServices;
 
 namespace {
 
-QString text(std::string_view key) { return QString::fromStdString(platform::localizedString(key)); }
+QString text(std::string_view key) {
+  return QString::fromStdString(platform::localizedString(key));
+}
 
 constexpr const char* kFadeOutCurveKey = "DefaultCueFadeOutCurve";
 const QString kNoHoldPlaceholder = QStringLiteral("\u2014");
@@ -41,7 +43,8 @@ ZQDurationFormatter formatterForRow(int row) {
   formatter.showsSecondsSuffix = false;
   formatter.showsNegativeValuesAsEmpty = row == ZQTimingPrefsController::kCueHoldRow;
   formatter.minDuration = ZQTimingPrefsController::minimumDuration(row);
-  formatter.fractionDigits = std::clamp<std::int64_t>(uiServices().defaults->integerForKey("DurationFractionDigits"), 1, 3);
+  formatter.fractionDigits =
+      std::clamp<std::int64_t>(uiServices().defaults->integerForKey("DurationFractionDigits"), 1, 3);
   return formatter;
 }
 
@@ -59,14 +62,11 @@ ZQTimingPrefsController::durationUserDefaultsKeysByRow() {
   return keys;
 }
 
-const std::array<const char*, ZQTimingPrefsController::kRowCount>& ZQTimingPrefsController::curveUserDefaultsKeysByRow() {
-  static const std::array<const char*, kRowCount> keys{nullptr,
-                                                       "DefaultSequenceStepFadeCurve",
-                                                       "DefaultCueFadeInCurve",
-                                                       kFadeOutCurveKey,
-                                                       nullptr,
-                                                       "DefaultCueFadeCurve",
-                                                       "DefaultLivePageFadeCurve"};
+const std::array<const char*, ZQTimingPrefsController::kRowCount>&
+ZQTimingPrefsController::curveUserDefaultsKeysByRow() {
+  static const std::array<const char*, kRowCount> keys{
+      nullptr, "DefaultSequenceStepFadeCurve", "DefaultCueFadeInCurve",   kFadeOutCurveKey,
+      nullptr, "DefaultCueFadeCurve",          "DefaultLivePageFadeCurve"};
   return keys;
 }
 
@@ -136,26 +136,28 @@ void ZQTimingPrefsController::viewDidLoad() {
   }
   auto selectStoredDigits = [this] {
     updatingPopUp_ = true;
-    timePrecisionPopUpButton_->setCurrentIndex(
-        timePrecisionPopUpButton_->findData(static_cast<int>(uiServices().defaults->integerForKey("DurationFractionDigits"))));
+    timePrecisionPopUpButton_->setCurrentIndex(timePrecisionPopUpButton_->findData(
+        static_cast<int>(uiServices().defaults->integerForKey("DurationFractionDigits"))));
     updatingPopUp_ = false;
   };
   selectStoredDigits();
   QObject::connect(timePrecisionPopUpButton_, &QComboBox::currentIndexChanged, view(), [this](int index) {
     if (updatingPopUp_ || index < 0) return;
-    uiServices().defaults->setInteger("DurationFractionDigits", timePrecisionPopUpButton_->itemData(index).toInt());
+    uiServices().defaults->setInteger("DurationFractionDigits",
+                                      timePrecisionPopUpButton_->itemData(index).toInt());
   });
   QPointer<QWidget> guard(view());
-  fractionDigitsObservation_ = uiServices().defaults->observe("DurationFractionDigits", [this, guard, selectStoredDigits](auto&&...) {
-    selectStoredDigits();
-    // Later, so that everything that reads the setting has seen it.
-    uiServices().mainScheduler().mainQueue()->async([this, guard] {
-      if (guard) refreshAllRows();
-    });
-  });
+  fractionDigitsObservation_ =
+      uiServices().defaults->observe("DurationFractionDigits", [this, guard, selectStoredDigits](auto&&...) {
+        selectStoredDigits();
+        // Later, so that everything that reads the setting has seen it.
+        uiServices().mainScheduler().mainQueue()->async([this, guard] {
+          if (guard) refreshAllRows();
+        });
+      });
   for (int row = 0; row < kRowCount; ++row)
-    durationObservations_[row] =
-        uiServices().defaults->observe(durationUserDefaultsKeysByRow()[row], [this, row](auto&&...) { refreshRow(row); });
+    durationObservations_[row] = uiServices().defaults->observe(durationUserDefaultsKeysByRow()[row],
+                                                                [this, row](auto&&...) { refreshRow(row); });
   refreshAllRows();
   updateCurveIcons();
   ZQPrefsTabController::viewDidLoad();

@@ -35,9 +35,13 @@ using platform::ui::uiServices;
 
 namespace {
 
-QString text(std::string_view key) { return QString::fromStdString(platform::localizedString(key)); }
+QString text(std::string_view key) {
+  return QString::fromStdString(platform::localizedString(key));
+}
 
-const platform::Logger& log() { return platform::Logger::main(); }
+const platform::Logger& log() {
+  return platform::Logger::main();
+}
 
 // Case and accents left out, as the standard comparison of titles does.
 QString folded(const QString& text) {
@@ -73,7 +77,8 @@ constexpr double kFindBannerHeight = 30;
 // The page view, with the search's matches painted over the pages.
 class ZQUserGuidePdfView final : public QPdfView {
  public:
-  explicit ZQUserGuidePdfView(ZQUserGuideWindowController& controller) : QPdfView(nullptr), controller_(controller) {}
+  explicit ZQUserGuidePdfView(ZQUserGuideWindowController& controller)
+      : QPdfView(nullptr), controller_(controller) {}
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -87,7 +92,8 @@ class ZQUserGuidePdfView final : public QPdfView {
     for (int page = 0; page < pdf->pageCount(); ++page)
       maxWidth = std::max(maxWidth, std::round(pdf->pagePointSize(page).width() * scale));
     const double documentWidth = maxWidth + margins.left() + margins.right();
-    const double left = std::max(0.0, (viewport()->width() - documentWidth) / 2) - horizontalScrollBar()->value();
+    const double left =
+        std::max(0.0, (viewport()->width() - documentWidth) / 2) - horizontalScrollBar()->value();
     QPainter painter(viewport());
     double top = margins.top() - verticalScrollBar()->value();
     int index = 0;
@@ -97,8 +103,10 @@ class ZQUserGuidePdfView final : public QPdfView {
       for (const QPdfLink& match : search->resultsOnPage(page)) {
         const bool selected = index++ == controller_.selectedSearchResultIndex();
         for (const QRectF& box : match.rectangles()) {
-          const QRectF shown(x + box.x() * scale, top + box.y() * scale, box.width() * scale, box.height() * scale);
-          painter.fillRect(shown.adjusted(-1, -1, 1, 1), selected ? QColor(255, 200, 0, 150) : QColor(255, 235, 0, 80));
+          const QRectF shown(x + box.x() * scale, top + box.y() * scale, box.width() * scale,
+                             box.height() * scale);
+          painter.fillRect(shown.adjusted(-1, -1, 1, 1),
+                           selected ? QColor(255, 200, 0, 150) : QColor(255, 235, 0, 80));
         }
       }
       top += std::round(size.height()) + pageSpacing();
@@ -155,7 +163,8 @@ platform::ui::Window* ZQUserGuideWindowController::makeWindow() {
   outlinePopUpButton_ = new QComboBox();
   outlinePopUpButton_->setMinimumContentsLength(18);
   outlinePopUpButton_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  QObject::connect(outlinePopUpButton_, &QComboBox::activated, bar, [this](int index) { goToSection(index); });
+  QObject::connect(outlinePopUpButton_, &QComboBox::activated, bar,
+                   [this](int index) { goToSection(index); });
   auto* zoomOutButton = new QToolButton();
   zoomOutButton->setIcon(platform::ui::ImageCatalog::shared().symbol("minus.magnifyingglass"));
   QObject::connect(zoomOutButton, &QToolButton::clicked, bar, [this] { zoomOut(); });
@@ -233,7 +242,8 @@ void ZQUserGuideWindowController::windowDidLoad() {
   };
   QObject::connect(searchModel_, &QAbstractItemModel::rowsInserted, guide, matchesChanged);
   QObject::connect(searchModel_, &QAbstractItemModel::modelReset, guide, matchesChanged);
-  QObject::connect(pdfView_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, guide, [this] { updatePage(); });
+  QObject::connect(pdfView_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, guide,
+                   [this] { updatePage(); });
   QObject::connect(pdfView_->verticalScrollBar(), &QScrollBar::valueChanged, guide, [this] {
     updatePage();
     updateOutlineMenuSelection();
@@ -288,9 +298,13 @@ void ZQUserGuideWindowController::populateOutlineMenu() {
   add(add, outline_);
 }
 
-int ZQUserGuideWindowController::pageCount() const { return document_ ? document_->pageCount() : 0; }
+int ZQUserGuideWindowController::pageCount() const {
+  return document_ ? document_->pageCount() : 0;
+}
 
-int ZQUserGuideWindowController::currentPage() const { return visiblePosition().first; }
+int ZQUserGuideWindowController::currentPage() const {
+  return visiblePosition().first;
+}
 
 std::pair<int, double> ZQUserGuideWindowController::visiblePosition() const {
   if (!pdfView_ || pageCount() == 0) return {0, 0};
@@ -391,8 +405,12 @@ void ZQUserGuideWindowController::goToSection(int menuIndex) {
   outlinePopUpButton_->setCurrentIndex(menuIndex);
 }
 
-void ZQUserGuideWindowController::zoomIn() { pdfView_->setZoomFactor(std::min(pdfView_->zoomFactor() * 1.25, 4.0)); }
-void ZQUserGuideWindowController::zoomOut() { pdfView_->setZoomFactor(std::max(pdfView_->zoomFactor() / 1.25, 0.25)); }
+void ZQUserGuideWindowController::zoomIn() {
+  pdfView_->setZoomFactor(std::min(pdfView_->zoomFactor() * 1.25, 4.0));
+}
+void ZQUserGuideWindowController::zoomOut() {
+  pdfView_->setZoomFactor(std::max(pdfView_->zoomFactor() / 1.25, 0.25));
+}
 
 void ZQUserGuideWindowController::openInPreview() {
   const auto url = userGuideURL();
@@ -439,8 +457,9 @@ int ZQUserGuideWindowController::searchResultCount() const {
 }
 
 void ZQUserGuideWindowController::updateResultsCount() {
-  resultsCountField_->setText(QString::fromStdString(platform::formatString(
-      platform::localizedString("UserGuideWindow-FoundResults"), {static_cast<std::int64_t>(searchResultCount())})));
+  resultsCountField_->setText(
+      QString::fromStdString(platform::formatString(platform::localizedString("UserGuideWindow-FoundResults"),
+                                                    {static_cast<std::int64_t>(searchResultCount())})));
 }
 
 void ZQUserGuideWindowController::setSelectedSearchResultIndex(long index) {
@@ -505,7 +524,8 @@ const ZQUserGuideWindowController::OutlineItem* ZQUserGuideWindowController::fin
 }
 
 bool ZQUserGuideWindowController::jumpToSection(const std::string& sectionTitle) {
-  if (!platform::softAssert(!sectionTitle.empty(), "Invalid parameter not satisfying:", "sectionTitle != nil"))
+  if (!platform::softAssert(!sectionTitle.empty(),
+                            "Invalid parameter not satisfying:", "sectionTitle != nil"))
     return false;
   window();
   const OutlineItem* found = findOutlineItemWithString(sectionTitle, outline_);

@@ -42,11 +42,17 @@ using platform::ui::uiServices;
 
 namespace {
 
-QString text(std::string_view key) { return QString::fromStdString(platform::localizedString(key)); }
+QString text(std::string_view key) {
+  return QString::fromStdString(platform::localizedString(key));
+}
 
-std::string upper(const std::string& text) { return QString::fromStdString(text).toUpper().toStdString(); }
+std::string upper(const std::string& text) {
+  return QString::fromStdString(text).toUpper().toStdString();
+}
 
-ProjectsService* projects() { return shellWindowServices().projects.get(); }
+ProjectsService* projects() {
+  return shellWindowServices().projects.get();
+}
 
 }  // namespace
 
@@ -57,7 +63,9 @@ ZQWelcomeView::ZQWelcomeView(ZQWelcomeViewController& controller) : controller_(
   platform::ui::registerForDraggedTypes(this, {platform::kPasteboardTypeFileURL}, this);
 }
 
-ZQWelcomeView::~ZQWelcomeView() { platform::ui::registerForDraggedTypes(this, {}, nullptr); }
+ZQWelcomeView::~ZQWelcomeView() {
+  platform::ui::registerForDraggedTypes(this, {}, nullptr);
+}
 
 void ZQWelcomeView::setShowsDropHighlight(bool shows) {
   if (showsDropHighlight_ == shows) return;
@@ -87,7 +95,9 @@ unsigned ZQWelcomeView::draggingEntered(const platform::ui::DraggingInfo& info) 
   return platform::ui::DragOperation::generic;
 }
 
-void ZQWelcomeView::draggingExited() { setShowsDropHighlight(false); }
+void ZQWelcomeView::draggingExited() {
+  setShowsDropHighlight(false);
+}
 
 bool ZQWelcomeView::prepareForDragOperation(const platform::ui::DraggingInfo&) {
   setShowsDropHighlight(false);
@@ -127,7 +137,8 @@ void ZQWelcomeView::paintEvent(QPaintEvent*) {
 // -- the controller
 
 void ZQWelcomeViewController::registerDefaults() {
-  uiServices().defaults->registerDefaults({{kMaxRecentProjectsKey, platform::DefaultsValue(std::int64_t{3})}});
+  uiServices().defaults->registerDefaults(
+      {{kMaxRecentProjectsKey, platform::DefaultsValue(std::int64_t{3})}});
 }
 
 ZQWelcomeViewController::ZQWelcomeViewController() {
@@ -151,7 +162,9 @@ ZQWelcomeViewController::~ZQWelcomeViewController() {
   owned_.clear();
 }
 
-ZQWelcomeView* ZQWelcomeViewController::welcomeView() { return static_cast<ZQWelcomeView*>(view()); }
+ZQWelcomeView* ZQWelcomeViewController::welcomeView() {
+  return static_cast<ZQWelcomeView*>(view());
+}
 
 platform::ui::Window* ZQWelcomeViewController::mainWindow() {
   return isViewLoaded() ? platform::ui::Window::of(view()) : nullptr;
@@ -174,7 +187,8 @@ QWidget* ZQWelcomeViewController::makeView() {
     auto* blockLabel = new QLabel(text("WelcomeView-TextBlock" + std::to_string(block)));
     blockLabel->setWordWrap(true);
     blockLabel->setMaximumWidth(560);
-    blockLabel->setStyleSheet(QStringLiteral("font-size: 12pt; color: rgba(255, 255, 255, 200); margin-bottom: 6px;"));
+    blockLabel->setStyleSheet(
+        QStringLiteral("font-size: 12pt; color: rgba(255, 255, 255, 200); margin-bottom: 6px;"));
     textContainers_.push_back(blockLabel);
     texts->addWidget(blockLabel);
   }
@@ -184,20 +198,22 @@ QWidget* ZQWelcomeViewController::makeView() {
   auto* box = new QFrame();
   box->setObjectName(QStringLiteral("thumbnailsBox"));
   // A translucent rounded panel.
-  box->setStyleSheet(QStringLiteral("#thumbnailsBox { background: rgba(0, 0, 0, 31); border: 1px solid "
-                                    "rgba(255, 255, 255, 18); border-radius: 16px; }"));
+  box->setStyleSheet(
+      QStringLiteral("#thumbnailsBox { background: rgba(0, 0, 0, 31); border: 1px solid "
+                     "rgba(255, 255, 255, 18); border-radius: 16px; }"));
   auto* boxLayout = new QVBoxLayout(box);
   boxLayout->setContentsMargins(6, 6, 6, 6);
   scrollView_ = new QScrollArea();
   scrollView_->setFrameShape(QFrame::NoFrame);
   scrollView_->setWidgetResizable(true);
   scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scrollView_->setStyleSheet(QStringLiteral(
-      "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-      "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0 20px; }"
-      "QScrollBar::handle:horizontal { background: rgba(255, 255, 255, 60); border-radius: 4px; min-width: 40px; }"
-      "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
-      "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+  scrollView_->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                     "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0 20px; }"
+                     "QScrollBar::handle:horizontal { background: rgba(255, 255, 255, 60); border-radius: "
+                     "4px; min-width: 40px; }"
+                     "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
+                     "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
   stackView_ = new ZQStackView();
   stackView_->setOrientation(ZQStackView::horizontal);
   stackView_->setHasSeparators(false);
@@ -229,7 +245,9 @@ QWidget* ZQWelcomeViewController::makeView() {
   return root;
 }
 
-void ZQWelcomeViewController::viewDidLoad() { updateDocuments(); }
+void ZQWelcomeViewController::viewDidLoad() {
+  updateDocuments();
+}
 
 void ZQWelcomeViewController::viewDidShow() {
   updateDocuments();
@@ -290,7 +308,8 @@ void ZQWelcomeViewController::updateDocuments() {
     if (std::ranges::find(demos, url) != demos.end() || listed.contains(url)) continue;
     listed.insert(url);
     ZQProjectThumbnailViewController* tile = take(url, true);
-    tile->setHeaderString(recentCount == 0 ? upper(platform::localizedString("WelcomeView-RecentProjects")) : "");
+    tile->setHeaderString(recentCount == 0 ? upper(platform::localizedString("WelcomeView-RecentProjects"))
+                                           : "");
     tile->setHeaderMenu(recentCount == 0 ? numberOfRecentItemsMenu() : nullptr);
     tiles.push_back(tile);
     ++recentCount;
@@ -351,17 +370,20 @@ std::shared_ptr<platform::ui::Menu> ZQWelcomeViewController::numberOfRecentItems
   auto menu = platform::ui::Menu::make();
   menu->addItem(platform::ui::MenuItem::make(""));
   for (std::int64_t count : {1, 3, 5, 8}) {
-    auto item = menu->addItem(platform::ui::MenuItem::make(std::to_string(count), "changeNumberOfRecentItems:"));
+    auto item =
+        menu->addItem(platform::ui::MenuItem::make(std::to_string(count), "changeNumberOfRecentItems:"));
     item->setRepresentedObject(count);
   }
   return menu;
 }
 
-std::optional<bool> ZQWelcomeViewController::validateUserInterfaceItem(platform::ui::UserInterfaceItem& item) {
+std::optional<bool> ZQWelcomeViewController::validateUserInterfaceItem(
+    platform::ui::UserInterfaceItem& item) {
   if (auto* menuItem = dynamic_cast<platform::ui::MenuItem*>(&item);
       menuItem && item.action() == "changeNumberOfRecentItems:") {
     const auto count = menuItem->representedObject().as<std::int64_t>();
-    menuItem->setState(count && *count == uiServices().defaults->integerForKey(kMaxRecentProjectsKey) ? 1 : 0);
+    menuItem->setState(count && *count == uiServices().defaults->integerForKey(kMaxRecentProjectsKey) ? 1
+                                                                                                      : 0);
   }
   return true;
 }
@@ -427,8 +449,10 @@ void ZQWelcomeViewController::setSelectedThumbnailIndex(std::int64_t index) {
                             "Invalid parameter not satisfying:", "index == -1 || index < count"))
     return;
   selectedIndex_ = index;
-  for (std::size_t i = 0; i < tiles_.size(); ++i) tiles_[i]->setSelected(static_cast<std::int64_t>(i) == index);
-  if (index >= 0 && scrollView_) scrollView_->ensureWidgetVisible(tiles_[static_cast<std::size_t>(index)]->view(), 0, 0);
+  for (std::size_t i = 0; i < tiles_.size(); ++i)
+    tiles_[i]->setSelected(static_cast<std::int64_t>(i) == index);
+  if (index >= 0 && scrollView_)
+    scrollView_->ensureWidgetVisible(tiles_[static_cast<std::size_t>(index)]->view(), 0, 0);
 }
 
 ZQProjectThumbnailViewController* ZQWelcomeViewController::selectedThumbnailViewController() const {
@@ -488,16 +512,16 @@ void ZQWelcomeViewController::animateThumbnails() {
   auto& scheduler = uiServices().mainScheduler();
   for (std::size_t i = 0; i < textContainers_.size(); ++i) {
     const double delay = 0.5 + 0.2 * static_cast<double>(i);
-    scheduler.mainQueue()->asyncAfter(scheduler.now() + static_cast<platform::HostTime>(delay * platform::kNanosPerSecond),
-                                      [block = QPointer<QWidget>(textContainers_[i])] {
-                                        if (!block) return;
-                                        platform::ui::AnimationContext::runAnimationGroup(
-                                            [&](platform::ui::AnimationContext& context) {
-                                              context.setDuration(0.8);
-                                              context.setTimingFunction(platform::ui::TimingFunction::easeInEaseOut());
-                                              context.animateOpacity(block, 1);
-                                            });
-                                      });
+    scheduler.mainQueue()->asyncAfter(
+        scheduler.now() + static_cast<platform::HostTime>(delay * platform::kNanosPerSecond),
+        [block = QPointer<QWidget>(textContainers_[i])] {
+          if (!block) return;
+          platform::ui::AnimationContext::runAnimationGroup([&](platform::ui::AnimationContext& context) {
+            context.setDuration(0.8);
+            context.setTimingFunction(platform::ui::TimingFunction::easeInEaseOut());
+            context.animateOpacity(block, 1);
+          });
+        });
   }
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     tiles_[i]->prepareForAnimation();

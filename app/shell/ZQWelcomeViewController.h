@@ -108,8 +108,10 @@ class ZQWelcomeViewController final : public platform::ui::ViewController {
   void viewDidLoad() override;
 
  private:
-  ZQProjectThumbnailViewController* findThumbnailViewControllerWithURL(const std::filesystem::path& url) const;
-  std::unique_ptr<ZQProjectThumbnailViewController> makeThumbnailViewControllerForURL(const std::filesystem::path& url);
+  ZQProjectThumbnailViewController* findThumbnailViewControllerWithURL(
+      const std::filesystem::path& url) const;
+  std::unique_ptr<ZQProjectThumbnailViewController> makeThumbnailViewControllerForURL(
+      const std::filesystem::path& url);
   void presentOpeningError(const std::optional<platform::Error>& error);
 
   std::vector<std::unique_ptr<ZQProjectThumbnailViewController>> owned_;

@@ -19,11 +19,13 @@ class AboutTest : public test::UiTest {};
 
 TEST_F(AboutTest, TheCopyrightLineIsItsFirstSentence) {
   const std::pair<std::string, std::string> cases[] = {
-      {"Copyright © 2026 the Tarnovel developers. All rights reserved.", "Copyright © 2026 the Tarnovel developers"},
+      {"Copyright © 2026 the Tarnovel developers. All rights reserved.",
+       "Copyright © 2026 the Tarnovel developers"},
       {"Copyright 2026 the Tarnovel developers", "Copyright 2026 the Tarnovel developers"},
       {"", ""},
   };
-  for (const auto& [copyright, shown] : cases) EXPECT_EQ(ZQAboutWindowController::copyrightLine(copyright), shown);
+  for (const auto& [copyright, shown] : cases)
+    EXPECT_EQ(ZQAboutWindowController::copyrightLine(copyright), shown);
 }
 
 TEST_F(AboutTest, ShowingFillsCentresOnceAndOpensTheDocuments) {

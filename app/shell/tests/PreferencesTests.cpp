@@ -52,7 +52,9 @@ class HoldingDMXTab final : public ZQPrefsTabController {
 class FakeLock final : public AppLockService {
  public:
   bool prohibitsSettingsChanges() const override { return locked; }
-  void tryUnlockUsingSuccessHandler(std::function<void()> handler) override { pendingUnlock = std::move(handler); }
+  void tryUnlockUsingSuccessHandler(std::function<void()> handler) override {
+    pendingUnlock = std::move(handler);
+  }
   bool locked = false;
   std::function<void()> pendingUnlock;
 };
@@ -106,20 +108,21 @@ class FakeOSC final : public OSCStatusService {
 class PreferencesTest : public test::UiTest {
  public:
   PreferencesTest() {
-    defaults().registerDefaults({{"LampOffDurationAtShutdown", platform::DefaultsValue(5.0)},
-                                 {"DurationFractionDigits", platform::DefaultsValue(std::int64_t{1})},
-                                 {"DefaultCueHoldDuration", platform::DefaultsValue(-1.0)},
-                                 {"DefaultCueFadeInDuration", platform::DefaultsValue(0.5)},
-                                 {"DefaultSequenceStepHoldDuration", platform::DefaultsValue(1.0)},
-                                 {"ZoomGestureMask", platform::DefaultsValue(std::int64_t{0x20001})},
-                                 {"DimmerGestureMask", platform::DefaultsValue(std::int64_t{0x10001})},
-                                 {"MasterDimmerGestureMask", platform::DefaultsValue(std::int64_t{0x4})},
-                                 {"ColorHueGestureMask", platform::DefaultsValue(std::int64_t{0x30001})},
-                                 {"ColorSaturationGestureMask", platform::DefaultsValue(std::int64_t{0xB0001})},
-                                 {"FeatureForForceClick", platform::DefaultsValue(std::string("PanTilt"))},
-                                 {"EnableJoystickControl", platform::DefaultsValue(true)},
-                                 {"JoystickControlSensitivity", platform::DefaultsValue(std::int64_t{5})},
-                                 {"OSCInputPort", platform::DefaultsValue(std::int64_t{21600})}});
+    defaults().registerDefaults(
+        {{"LampOffDurationAtShutdown", platform::DefaultsValue(5.0)},
+         {"DurationFractionDigits", platform::DefaultsValue(std::int64_t{1})},
+         {"DefaultCueHoldDuration", platform::DefaultsValue(-1.0)},
+         {"DefaultCueFadeInDuration", platform::DefaultsValue(0.5)},
+         {"DefaultSequenceStepHoldDuration", platform::DefaultsValue(1.0)},
+         {"ZoomGestureMask", platform::DefaultsValue(std::int64_t{0x20001})},
+         {"DimmerGestureMask", platform::DefaultsValue(std::int64_t{0x10001})},
+         {"MasterDimmerGestureMask", platform::DefaultsValue(std::int64_t{0x4})},
+         {"ColorHueGestureMask", platform::DefaultsValue(std::int64_t{0x30001})},
+         {"ColorSaturationGestureMask", platform::DefaultsValue(std::int64_t{0xB0001})},
+         {"FeatureForForceClick", platform::DefaultsValue(std::string("PanTilt"))},
+         {"EnableJoystickControl", platform::DefaultsValue(true)},
+         {"JoystickControlSensitivity", platform::DefaultsValue(std::int64_t{5})},
+         {"OSCInputPort", platform::DefaultsValue(std::int64_t{21600})}});
     auto services = ShellWindowServices::nulls();
     services.appLock = lock;
     services.midi = midi;
@@ -243,11 +246,12 @@ TEST_F(PreferencesTest, FeatureDisplayRadioButtons) {
     ZQGeneralPrefsController general;
     general.view();
     for (int tag : {100, 101, 102})
-      EXPECT_EQ(general.featureHUDButton(tag)->isChecked(), tag == c.onTag) << "tag " << tag << " for " << c.onTag;
+      EXPECT_EQ(general.featureHUDButton(tag)->isChecked(), tag == c.onTag)
+          << "tag " << tag << " for " << c.onTag;
   }
   ZQGeneralPrefsController general;
-  const std::tuple<int, bool, bool> changes[] = {{102, true, true}, {101, true, false}, {100, false, false},
-                                                 {7, false, false}};
+  const std::tuple<int, bool, bool> changes[] = {
+      {102, true, true}, {101, true, false}, {100, false, false}, {7, false, false}};
   for (const auto& [tag, position, others] : changes) {
     general.changeFeatureHUDsSetting(tag);
     EXPECT_EQ(defaults().boolForKey("EnablePositionHUD"), position) << tag;
@@ -404,7 +408,8 @@ TEST_F(PreferencesTest, ExconFeedbackChoices) {
   QMenu* destinations = nullptr;
   QMenu* styles = nullptr;
   for (QAction* item : menu->actions()) {
-    if (item->property("tag").toInt() == ZQExconPrefsController::kFeedbackDestinationItemTag) destinations = item->menu();
+    if (item->property("tag").toInt() == ZQExconPrefsController::kFeedbackDestinationItemTag)
+      destinations = item->menu();
     if (item->property("tag").toInt() == ZQExconPrefsController::kFeedbackStyleItemTag) styles = item->menu();
   }
   ASSERT_TRUE(destinations && styles);

@@ -25,7 +25,9 @@ class SnapshotStoreTest : public ::testing::Test {
  public:
   SnapshotStoreTest()
       : root(test::makeTestFolder("snapshots")),
-        completions(platform::Scheduler::real().makeSerialQueue(platform::queueLabel(".test.snapshot-completions"))) {}
+        completions(
+            platform::Scheduler::real().makeSerialQueue(platform::queueLabel(".test.snapshot-completions"))) {
+  }
 
   std::unique_ptr<ZQProjectSnapshotStore> makeStore() {
     return std::make_unique<ZQProjectSnapshotStore>(platform::Scheduler::real(), root / "Project Snapshots",
@@ -147,7 +149,8 @@ TEST_F(SnapshotStoreTest, MovesAndCopiesFollowTheProject) {
 TEST_F(SnapshotStoreTest, DamagedMapsAreLoggedAndStartEmpty) {
   const auto project = makeProject("Show.tarnovelproj");
   std::filesystem::create_directories(root / "Project Snapshots");
-  ASSERT_TRUE(platform::writeFileAtomically(root / "Project Snapshots" / "Contents.plist", std::string_view("bplist00garbage")));
+  ASSERT_TRUE(platform::writeFileAtomically(root / "Project Snapshots" / "Contents.plist",
+                                            std::string_view("bplist00garbage")));
   platform::LogCapture log;
   auto store = makeStore();
   EXPECT_FALSE(request(*store, project));

@@ -99,7 +99,8 @@ TEST_F(UserGuideTest, MatchesWrapAndClearingHidesTheBanner) {
   const int count = guide().searchResultCount();
   ASSERT_GE(count, 2);
   EXPECT_EQ(guide().selectedSearchResultIndex(), 0);
-  EXPECT_EQ(guide().resultsCountField()->text().toStdString(), "Found " + std::to_string(count) + " result(s)");
+  EXPECT_EQ(guide().resultsCountField()->text().toStdString(),
+            "Found " + std::to_string(count) + " result(s)");
   // Return on the same text steps; shift-Return steps back, wrapping.
   guide().searchFieldAction(true, true);
   EXPECT_EQ(guide().selectedSearchResultIndex(), count - 1);

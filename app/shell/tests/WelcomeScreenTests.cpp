@@ -57,17 +57,18 @@ class RecordingProjects final : public ProjectsService {
 class WelcomeTest : public test::UiTest {
  public:
   WelcomeTest() : folder(test::makeTestFolder("welcome")) {
-    for (const char* name : {"Club.tarnovelproj", "Theatre.tarnovelproj", "Festival.tarnovelproj",
-                             "Church.tarnovelproj", "Demo Project.tarnovelproj", "Effects Showcase.tarnovelproj"})
+    for (const char* name :
+         {"Club.tarnovelproj", "Theatre.tarnovelproj", "Festival.tarnovelproj", "Church.tarnovelproj",
+          "Demo Project.tarnovelproj", "Effects Showcase.tarnovelproj"})
       std::ofstream(folder / name) << "project";
     projects->demos = {file("Demo Project"), file("Effects Showcase")};
-    projects->recents = {file("Club"), file("Theatre"), file("Demo Project"), file("Club"), file("Festival"),
-                         file("Church")};
+    projects->recents = {file("Club"), file("Theatre"),  file("Demo Project"),
+                         file("Club"), file("Festival"), file("Church")};
     auto services = ShellWindowServices::nulls();
     services.projects = projects;
     scoped = std::make_unique<ScopedShellWindowServices>(std::move(services));
-    store = std::make_unique<ZQProjectSnapshotStore>(platform::Scheduler::real(), folder / "Project Snapshots",
-                                                     scheduler().mainQueue());
+    store = std::make_unique<ZQProjectSnapshotStore>(platform::Scheduler::real(),
+                                                     folder / "Project Snapshots", scheduler().mainQueue());
     welcome = std::make_unique<ZQWelcomeViewController>();
     welcome->setSnapshotStore(store.get());
   }
@@ -89,7 +90,9 @@ class WelcomeTest : public test::UiTest {
     processEvents();
     return window;
   }
-  ZQProjectThumbnailViewController* tile(std::size_t index) { return welcome->thumbnailViewControllers().at(index); }
+  ZQProjectThumbnailViewController* tile(std::size_t index) {
+    return welcome->thumbnailViewControllers().at(index);
+  }
   // Waits for the pictures to be read on the store's queue and delivered.
   void deliverPictures() {
     platform::Group group;
@@ -198,7 +201,8 @@ TEST_F(WelcomeTest, DroppedFiles) {
   const auto foreign = test::dropItems(screen, {fileItem(folder / "Notes.txt")}, QPoint(50, 50));
   EXPECT_EQ(foreign.acceptedOperation, 0u);
   EXPECT_FALSE(foreign.dropped);
-  const auto two = test::dropItems(screen, {fileItem(file("Club")), fileItem(file("Church"))}, QPoint(50, 50));
+  const auto two =
+      test::dropItems(screen, {fileItem(file("Club")), fileItem(file("Church"))}, QPoint(50, 50));
   EXPECT_FALSE(two.dropped);
   EXPECT_FALSE(screen->showsDropHighlight());
   const auto one = test::dropItems(screen, {fileItem(file("Church"))}, QPoint(50, 50));
@@ -276,8 +280,10 @@ TEST_F(WelcomeTest, TileLabelsAndPictures) {
 }
 
 TEST_F(WelcomeTest, Screenshot) {
-  for (const auto& [name, colour] : std::vector<std::pair<std::string, QColor>>{
-           {"Club", QColor(150, 40, 120)}, {"Theatre", QColor(200, 120, 40)}, {"Demo Project", QColor(40, 110, 170)}}) {
+  for (const auto& [name, colour] :
+       std::vector<std::pair<std::string, QColor>>{{"Club", QColor(150, 40, 120)},
+                                                   {"Theatre", QColor(200, 120, 40)},
+                                                   {"Demo Project", QColor(40, 110, 170)}}) {
     QImage stage(480, 300, QImage::Format_RGB32);
     stage.fill(QColor(12, 14, 18));
     QPainter painter(&stage);

@@ -62,7 +62,8 @@ struct Writer {
     y = kMargin;
   }
   // Lays the text out in lines and draws them, turning pages as needed.
-  void paragraph(const QString& text, const QFont& font, double spaceAfter, std::optional<Heading> heading = {}) {
+  void paragraph(const QString& text, const QFont& font, double spaceAfter,
+                 std::optional<Heading> heading = {}) {
     const double width = kPageWidth - 2 * kMargin;
     QTextLayout layout(text, font);
     layout.beginLayout();
@@ -119,9 +120,10 @@ bool addOutline(const QString& path, const std::vector<Heading>& headings) {
   const int rootObject = root.captured(1).toInt();
   // The catalogue's dictionary and the page tree's kids, in order.
   const QString text = QString::fromLatin1(pdf);
-  const auto catalog = QRegularExpression(QStringLiteral("(?:^|\\n)%1 0 obj\\s*<<(.*?)>>\\s*endobj").arg(rootObject),
-                                          QRegularExpression::DotMatchesEverythingOption)
-                           .match(text);
+  const auto catalog =
+      QRegularExpression(QStringLiteral("(?:^|\\n)%1 0 obj\\s*<<(.*?)>>\\s*endobj").arg(rootObject),
+                         QRegularExpression::DotMatchesEverythingOption)
+          .match(text);
   if (!catalog.hasMatch()) return false;
   const auto pagesRef = QRegularExpression(QStringLiteral("/Pages (\\d+) 0 R")).match(catalog.captured(1));
   if (!pagesRef.hasMatch()) return false;
@@ -129,7 +131,8 @@ bool addOutline(const QString& path, const std::vector<Heading>& headings) {
       QRegularExpression(QStringLiteral("(?:^|\\n)%1 0 obj\\s*<<(.*?)>>\\s*endobj").arg(pagesRef.captured(1)),
                          QRegularExpression::DotMatchesEverythingOption)
           .match(text);
-  const auto kids = QRegularExpression(QStringLiteral("/Kids\\s*\\[([^\\]]*)\\]")).match(pagesObject.captured(1));
+  const auto kids =
+      QRegularExpression(QStringLiteral("/Kids\\s*\\[([^\\]]*)\\]")).match(pagesObject.captured(1));
   if (!kids.hasMatch()) return false;
   std::vector<int> pageObjects;
   auto refs = QRegularExpression(QStringLiteral("(\\d+) 0 R")).globalMatch(kids.captured(1));
@@ -177,7 +180,8 @@ bool addOutline(const QString& path, const std::vector<Heading>& headings) {
                                ? children[count]
                                : children[static_cast<std::size_t>(parent[i] - first - 1)];
     const auto at = std::find(siblings.begin(), siblings.end(), i) - siblings.begin();
-    QByteArray body = "<< /Title " + utf16Title(heading.title) + " /Parent " + QByteArray::number(parent[i]) + " 0 R";
+    QByteArray body =
+        "<< /Title " + utf16Title(heading.title) + " /Parent " + QByteArray::number(parent[i]) + " 0 R";
     if (at > 0) body += " /Prev " + QByteArray::number(objectOf(siblings[at - 1])) + " 0 R";
     if (at + 1 < static_cast<std::ptrdiff_t>(siblings.size()))
       body += " /Next " + QByteArray::number(objectOf(siblings[at + 1])) + " 0 R";
@@ -186,8 +190,8 @@ bool addOutline(const QString& path, const std::vector<Heading>& headings) {
               QByteArray::number(objectOf(children[i].back())) + " 0 R /Count " +
               QByteArray::number(static_cast<qlonglong>(descendants[i]));
     const int pageObject = pageObjects.at(static_cast<std::size_t>(heading.page));
-    body += " /Dest [" + QByteArray::number(pageObject) + " 0 R /XYZ " + QByteArray::number(kMargin - 8) + " " +
-            QByteArray::number(kPageHeight - heading.top + 4, 'f', 1) + " null] >>";
+    body += " /Dest [" + QByteArray::number(pageObject) + " 0 R /XYZ " + QByteArray::number(kMargin - 8) +
+            " " + QByteArray::number(kPageHeight - heading.top + 4, 'f', 1) + " null] >>";
     object(objectOf(i), body);
   }
   QByteArray catalogBody = catalog.captured(1).toLatin1();
@@ -201,13 +205,14 @@ bool addOutline(const QString& path, const std::vector<Heading>& headings) {
   for (std::size_t i = 0; i < offsets.size();) {
     std::size_t j = i;
     while (j + 1 < offsets.size() && offsets[j + 1].first == offsets[j].first + 1) ++j;
-    update += QByteArray::number(offsets[i].first) + " " + QByteArray::number(static_cast<qlonglong>(j - i + 1)) + "\n";
+    update += QByteArray::number(offsets[i].first) + " " +
+              QByteArray::number(static_cast<qlonglong>(j - i + 1)) + "\n";
     for (std::size_t k = i; k <= j; ++k)
       update += QByteArray::number(offsets[k].second).rightJustified(10, '0') + " 00000 n \n";
     i = j + 1;
   }
-  update += "trailer\n<< /Size " + QByteArray::number(objectOf(count)) + " /Root " + QByteArray::number(rootObject) +
-            " 0 R";
+  update += "trailer\n<< /Size " + QByteArray::number(objectOf(count)) + " /Root " +
+            QByteArray::number(rootObject) + " 0 R";
   if (info.hasMatch()) update += " /Info " + info.captured(1).toLatin1() + " 0 R";
   update += " /Prev " + startxref.captured(1).toLatin1() + " >>\nstartxref\n" + QByteArray::number(xrefAt) +
             "\n%%EOF\n";
