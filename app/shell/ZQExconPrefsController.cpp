@@ -1,5 +1,7 @@
 #include "app/shell/ZQExconPrefsController.h"
 
+#include "app/shell/ShellText.h"
+
 #include "app/excon/midi/ZQMIDIFeedbackStyle.h"
 #include "app/shell/ZQPrefsWindowController.h"
 
@@ -27,10 +29,6 @@ namespace tarnovel {
 using platform::ui::uiServices;
 
 namespace {
-
-QString text(std::string_view key) {
-  return QString::fromStdString(platform::localizedString(key));
-}
 
 bool warnedAboutDuplicateNames = false;
 
@@ -61,7 +59,7 @@ QWidget* ZQExconPrefsController::makeView() {
   view->setMinimumWidth(600);
   auto* outer = new QVBoxLayout(view);
   outer->setContentsMargins(24, 20, 24, 20);
-  outer->addWidget(new QLabel(text("ExconPrefs-MIDIPortsExplanation")));
+  outer->addWidget(new QLabel(localizedText("ExconPrefs-MIDIPortsExplanation")));
   table_ = new QTableWidget(0, 1);
   table_->horizontalHeader()->hide();
   table_->verticalHeader()->hide();
@@ -79,9 +77,9 @@ QWidget* ZQExconPrefsController::makeView() {
 
   auto* grid = new QGridLayout();
   grid->setColumnStretch(2, 1);
-  grid->addWidget(new QLabel(text("ExconPrefs-NoteStyle")), 0, 0, Qt::AlignRight);
-  noteNamesButton_ = new QRadioButton(text("ExconPrefs-NoteStyle-Names"));
-  decimalButton_ = new QRadioButton(text("ExconPrefs-NoteStyle-Numbers"));
+  grid->addWidget(new QLabel(localizedText("ExconPrefs-NoteStyle")), 0, 0, Qt::AlignRight);
+  noteNamesButton_ = new QRadioButton(localizedText("ExconPrefs-NoteStyle-Names"));
+  decimalButton_ = new QRadioButton(localizedText("ExconPrefs-NoteStyle-Numbers"));
   auto* noteStyles = new QButtonGroup(view);
   noteStyles->addButton(noteNamesButton_, 0);
   noteStyles->addButton(decimalButton_, 1);
@@ -91,11 +89,11 @@ QWidget* ZQExconPrefsController::makeView() {
   styleButtons->addWidget(decimalButton_);
   styleButtons->addStretch();
   grid->addLayout(styleButtons, 0, 1, 1, 2);
-  grid->addWidget(new QLabel(text("ExconPrefs-OSC")), 1, 0, Qt::AlignRight);
+  grid->addWidget(new QLabel(localizedText("ExconPrefs-OSC")), 1, 0, Qt::AlignRight);
   oscStatusField_ = new QLabel();
   grid->addWidget(oscStatusField_, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(text("ExconPrefs-AbletonLive")), 2, 0, Qt::AlignRight);
-  liveTriggersButton_ = new QCheckBox(text("ExconPrefs-EnableLiveTriggers"));
+  grid->addWidget(new QLabel(localizedText("ExconPrefs-AbletonLive")), 2, 0, Qt::AlignRight);
+  liveTriggersButton_ = new QCheckBox(localizedText("ExconPrefs-EnableLiveTriggers"));
   QObject::connect(liveTriggersButton_, &QCheckBox::clicked, view,
                    [this](bool on) { toggleLiveTriggers(on); });
   grid->addWidget(liveTriggersButton_, 2, 1, 1, 2);
@@ -104,7 +102,7 @@ QWidget* ZQExconPrefsController::makeView() {
   grid->addWidget(abletonUserLibraryField_, 3, 1, 1, 2);
   auto* help = new QPushButton(QStringLiteral("?"));
   help->setFixedWidth(28);
-  help->setToolTip(text("ExconPrefs-Help"));
+  help->setToolTip(localizedText("ExconPrefs-Help"));
   QObject::connect(help, &QPushButton::clicked, view, [this] { showHelp(); });
   grid->addWidget(help, 3, 3, Qt::AlignRight);
   outer->addLayout(grid);
@@ -120,7 +118,7 @@ void ZQExconPrefsController::viewDidLoad() {
   const bool liveFound = live && live->abletonLiveVersion().has_value();
   liveTriggersButton_->setChecked(defaults.boolForKey("EnableAbletonLiveTriggers") && liveFound);
   abletonUserLibraryField_->setText(
-      text("ExconPrefs-AbletonLiveUserLibraryLocationPrefix") + " " +
+      localizedText("ExconPrefs-AbletonLiveUserLibraryLocationPrefix") + " " +
       QString::fromStdString(live ? live->abletonLiveUserLibraryURL().string() : ""));
   updateEndpoints();
   updateOSCStatus();
@@ -149,9 +147,9 @@ void ZQExconPrefsController::reloadTable() {
   for (int row = 0; row < static_cast<int>(ports_.size()); ++row) {
     const PortEntry& entry = ports_[static_cast<std::size_t>(row)];
     if (entry.kind == PortEntry::Kind::inputMarker || entry.kind == PortEntry::Kind::outputMarker) {
-      auto* group = new QTableWidgetItem(text(entry.kind == PortEntry::Kind::inputMarker
-                                                  ? "ExconPrefs-MIDIInputPortsTitle"
-                                                  : "ExconPrefs-MIDIOutputPortsTitle"));
+      auto* group = new QTableWidgetItem(localizedText(entry.kind == PortEntry::Kind::inputMarker
+                                                           ? "ExconPrefs-MIDIInputPortsTitle"
+                                                           : "ExconPrefs-MIDIOutputPortsTitle"));
       QFont bold = group->font();
       bold.setBold(true);
       group->setFont(bold);
@@ -217,7 +215,7 @@ QMenu* ZQExconPrefsController::makePortMenu(int clickedRow) {
   auto* menu = new QMenu(table_);
   menu->setAttribute(Qt::WA_DeleteOnClose);
 
-  QMenu* destinations = menu->addMenu(text("ExconPrefs-FeedbackDestination"));
+  QMenu* destinations = menu->addMenu(localizedText("ExconPrefs-FeedbackDestination"));
   destinations->menuAction()->setProperty("tag", kFeedbackDestinationItemTag);
   destinations->menuAction()->setVisible(entry.kind == PortEntry::Kind::source);
   const bool isSource = entry.kind == PortEntry::Kind::source && midi;
@@ -232,13 +230,13 @@ QMenu* ZQExconPrefsController::makePortMenu(int clickedRow) {
     QObject::connect(item, &QAction::triggered, menu,
                      [this, clickedRow, name] { changeFeedbackDestinationName(clickedRow, name); });
   };
-  addDestination(text("ExconPrefs-AutomaticFeedbackDestination"), std::nullopt);
+  addDestination(localizedText("ExconPrefs-AutomaticFeedbackDestination"), std::nullopt);
   destinations->addSeparator();
   if (midi)
     for (const MIDIPort& destination : midi->availableDestinations())
       addDestination(QString::fromStdString(destination.displayName), destination.referenceName);
 
-  QMenu* styles = menu->addMenu(text("ExconPrefs-FeedbackStyle"));
+  QMenu* styles = menu->addMenu(localizedText("ExconPrefs-FeedbackStyle"));
   styles->menuAction()->setProperty("tag", kFeedbackStyleItemTag);
   styles->menuAction()->setVisible(entry.kind == PortEntry::Kind::destination);
   const bool isDestination = entry.kind == PortEntry::Kind::destination && midi;
@@ -267,7 +265,7 @@ void ZQExconPrefsController::updateOSCStatus() {
   const std::int64_t port = uiServices().defaults->integerForKey("OSCInputPort");
   switch (status) {
     case 0:
-      oscStatusField_->setText(text("ExconPrefs-OSCStatus-Stopped"));
+      oscStatusField_->setText(localizedText("ExconPrefs-OSCStatus-Stopped"));
       break;
     case 1:
       oscStatusField_->setText(QString::fromStdString(

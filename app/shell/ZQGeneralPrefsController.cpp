@@ -1,5 +1,7 @@
 #include "app/shell/ZQGeneralPrefsController.h"
 
+#include "app/shell/ShellText.h"
+
 #include "TarnovelBase/DurationTextFormatter.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/ui/UiServices.h"
@@ -19,10 +21,6 @@ namespace tarnovel {
 using platform::ui::uiServices;
 
 namespace {
-
-QString text(std::string_view key) {
-  return QString::fromStdString(platform::localizedString(key));
-}
 
 constexpr const char* kPositionHUD = "EnablePositionHUD";
 constexpr const char* kFocusZoomIrisHUDs = "EnableFocusZoomIrisHUDs";
@@ -58,7 +56,7 @@ QWidget* ZQGeneralPrefsController::makeView() {
                                                  {101, "GeneralPrefs-FeatureHUDs-Position"},
                                                  {102, "GeneralPrefs-FeatureHUDs-All"}};
   for (const auto& [tag, key] : choices) {
-    auto* button = new QRadioButton(text(key));
+    auto* button = new QRadioButton(localizedText(key));
     button->setProperty("tag", tag);
     group->addButton(button);
     displays->addWidget(button);
@@ -66,16 +64,16 @@ QWidget* ZQGeneralPrefsController::makeView() {
     QObject::connect(button, &QRadioButton::clicked, view,
                      [this, tag = tag] { changeFeatureHUDsSetting(tag); });
   }
-  form->addRow(text("GeneralPrefs-FeatureHUDs-Title"), displays);
+  form->addRow(localizedText("GeneralPrefs-FeatureHUDs-Title"), displays);
 
-  sendLampOffButton_ = new QCheckBox(text("GeneralPrefs-SendLampOff"));
-  form->addRow(text("GeneralPrefs-Shutdown-Title"), sendLampOffButton_);
+  sendLampOffButton_ = new QCheckBox(localizedText("GeneralPrefs-SendLampOff"));
+  form->addRow(localizedText("GeneralPrefs-Shutdown-Title"), sendLampOffButton_);
   QObject::connect(sendLampOffButton_, &QCheckBox::toggled, view,
                    [](bool on) { uiServices().defaults->setBool(kSendLampOff, on); });
   lampOffDurationPopUpButton_ = new QComboBox();
-  form->addRow(text("GeneralPrefs-LampOffDuration"), lampOffDurationPopUpButton_);
+  form->addRow(localizedText("GeneralPrefs-LampOffDuration"), lampOffDurationPopUpButton_);
 
-  restoreProjectInfoField_ = new QLabel(text("GeneralPrefs-RestoreProjectInfo"));
+  restoreProjectInfoField_ = new QLabel(localizedText("GeneralPrefs-RestoreProjectInfo"));
   restoreProjectInfoField_->setWordWrap(true);
   QFont small = restoreProjectInfoField_->font();
   small.setPointSizeF(small.pointSizeF() * 0.85);

@@ -1,5 +1,7 @@
 #include "app/shell/ZQGesturesPrefsController.h"
 
+#include "app/shell/ShellText.h"
+
 #include "app/shell/ShellWindowServices.h"
 #include "app/ui/support/ZQUtilities.h"
 
@@ -20,10 +22,6 @@ namespace tarnovel {
 using platform::ui::uiServices;
 
 namespace {
-
-QString text(std::string_view key) {
-  return QString::fromStdString(platform::localizedString(key));
-}
 
 constexpr const char* kForceClickKey = "FeatureForForceClick";
 constexpr const char* kMagnifyKey = "FeatureForMagnifyEvents";
@@ -57,13 +55,13 @@ QWidget* ZQGesturesPrefsController::makeView() {
   grid->setHorizontalSpacing(12);
   int line = 0;
   for (Row& row : rows_) {
-    grid->addWidget(new QLabel(text(row.titleKey)), line, 0, Qt::AlignRight);
+    grid->addWidget(new QLabel(localizedText(row.titleKey)), line, 0, Qt::AlignRight);
     row.gesturePopUpButton = new QComboBox();
     const std::pair<int, const char*> gestures[] = {{0, "GesturesPrefs-Gesture-None"},
                                                     {1, "GesturesPrefs-Gesture-Scroll"},
                                                     {3, "GesturesPrefs-Gesture-ThreeFingerScroll"},
                                                     {4, "GesturesPrefs-Gesture-FourFingerScroll"}};
-    for (const auto& [tag, key] : gestures) row.gesturePopUpButton->addItem(text(key), tag);
+    for (const auto& [tag, key] : gestures) row.gesturePopUpButton->addItem(localizedText(key), tag);
     grid->addWidget(row.gesturePopUpButton, line, 1);
     row.modifiersMatrix = new QWidget();
     auto* cells = new QHBoxLayout(row.modifiersMatrix);
@@ -71,7 +69,7 @@ QWidget* ZQGesturesPrefsController::makeView() {
     const char* modifierKeys[] = {"GesturesPrefs-Modifier-Command", "GesturesPrefs-Modifier-Option",
                                   "GesturesPrefs-Modifier-Shift"};
     for (int tag = 0; tag < 3; ++tag) {
-      row.cells[tag] = new QCheckBox(text(modifierKeys[tag]));
+      row.cells[tag] = new QCheckBox(localizedText(modifierKeys[tag]));
       row.cells[tag]->setProperty("tag", tag);
       cells->addWidget(row.cells[tag]);
       QObject::connect(row.cells[tag], &QCheckBox::clicked, view, [this] { changeGestures(); });
@@ -80,22 +78,22 @@ QWidget* ZQGesturesPrefsController::makeView() {
     QObject::connect(row.gesturePopUpButton, &QComboBox::activated, view, [this] { changeGestures(); });
     ++line;
   }
-  grid->addWidget(new QLabel(text("GesturesPrefs-ForceClick")), line, 0, Qt::AlignRight);
+  grid->addWidget(new QLabel(localizedText("GesturesPrefs-ForceClick")), line, 0, Qt::AlignRight);
   forceClickPopUpButton_ = new QComboBox();
   grid->addWidget(forceClickPopUpButton_, line++, 1);
   QObject::connect(forceClickPopUpButton_, &QComboBox::activated, view, [this](int index) {
     uiServices().defaults->setString(kForceClickKey,
                                      forceClickPopUpButton_->itemData(index).toString().toStdString());
   });
-  grid->addWidget(new QLabel(text("GesturesPrefs-ForceClickInfo")), line++, 1, 1, 2);
-  grid->addWidget(new QLabel(text("GesturesPrefs-Magnify")), line, 0, Qt::AlignRight);
+  grid->addWidget(new QLabel(localizedText("GesturesPrefs-ForceClickInfo")), line++, 1, 1, 2);
+  grid->addWidget(new QLabel(localizedText("GesturesPrefs-Magnify")), line, 0, Qt::AlignRight);
   magnifyPopUpButton_ = new QComboBox();
   grid->addWidget(magnifyPopUpButton_, line++, 1);
   QObject::connect(magnifyPopUpButton_, &QComboBox::activated, view, [this](int index) {
     uiServices().defaults->setString(kMagnifyKey,
                                      magnifyPopUpButton_->itemData(index).toString().toStdString());
   });
-  grid->addWidget(new QLabel(text("GesturesPrefs-JoystickSpeed")), line, 0, Qt::AlignRight);
+  grid->addWidget(new QLabel(localizedText("GesturesPrefs-JoystickSpeed")), line, 0, Qt::AlignRight);
   joystickSpeedSlider_ = new QSlider(Qt::Horizontal);
   joystickSpeedSlider_->setRange(0, 10);
   joystickSpeedSlider_->setTickPosition(QSlider::TicksBelow);
@@ -106,7 +104,7 @@ QWidget* ZQGesturesPrefsController::makeView() {
   });
   auto* help = new QPushButton(QStringLiteral("?"));
   help->setFixedWidth(28);
-  help->setToolTip(text("GesturesPrefs-Help"));
+  help->setToolTip(localizedText("GesturesPrefs-Help"));
   grid->addWidget(help, line, 2, Qt::AlignRight);
   QObject::connect(help, &QPushButton::clicked, view, [this] { showHelp(); });
   return view;

@@ -1,5 +1,7 @@
 #include "app/shell/ZQTimingPrefsController.h"
 
+#include "app/shell/ShellText.h"
+
 #include "app/shell/ShellWindowServices.h"
 
 #include "TarnovelBase/DurationTextFormatter.h"
@@ -29,10 +31,6 @@ namespace tarnovel {
 using platform::ui::uiServices;
 
 namespace {
-
-QString text(std::string_view key) {
-  return QString::fromStdString(platform::localizedString(key));
-}
 
 constexpr const char* kFadeOutCurveKey = "DefaultCueFadeOutCurve";
 const QString kNoHoldPlaceholder = QStringLiteral("\u2014");
@@ -80,11 +78,11 @@ QWidget* ZQTimingPrefsController::makeView() {
   auto* grid = new QGridLayout(table);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(8);
-  grid->addWidget(new QLabel(text("TimingPrefs-Column-Default")), 0, 0);
-  grid->addWidget(new QLabel(text("TimingPrefs-Column-Value")), 0, 2);
+  grid->addWidget(new QLabel(localizedText("TimingPrefs-Column-Default")), 0, 0);
+  grid->addWidget(new QLabel(localizedText("TimingPrefs-Column-Value")), 0, 2);
   for (int row = 0; row < kRowCount; ++row) {
     const int line = row + 1;
-    grid->addWidget(new QLabel(text(std::string("TimingPrefs-Row") + std::to_string(row))), line, 0);
+    grid->addWidget(new QLabel(localizedText(std::string("TimingPrefs-Row") + std::to_string(row))), line, 0);
     auto* curve = new QToolButton();
     curve->setIcon(platform::ui::ImageCatalog::shared().symbol("ellipsis"));
     curve->setAutoRaise(true);
@@ -117,7 +115,7 @@ QWidget* ZQTimingPrefsController::makeView() {
   }
   outer->addWidget(table, 0, Qt::AlignLeft);
   auto* precision = new QGridLayout();
-  precision->addWidget(new QLabel(text("TimingPrefs-TimePrecision")), 0, 0);
+  precision->addWidget(new QLabel(localizedText("TimingPrefs-TimePrecision")), 0, 0);
   timePrecisionPopUpButton_ = new QComboBox();
   precision->addWidget(timePrecisionPopUpButton_, 0, 1);
   precision->setColumnStretch(2, 1);
@@ -217,7 +215,7 @@ QMenu* ZQTimingPrefsController::showCurvesMenu(int row) {
   const std::string current = curveIdentifier(row);
   auto* menu = new QMenu(view());
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addSection(text("FadeCurvesGallery-BuiltInCurves"));
+  menu->addSection(localizedText("FadeCurvesGallery-BuiltInCurves"));
   const bool fadeOut = std::string_view(curveUserDefaultsKeysByRow()[row]) == kFadeOutCurveKey;
   if (auto& curves = shellWindowServices().fadeCurves) {
     for (const FadeCurveChoice& choice : curves->builtInCurves(fadeOut)) {

@@ -1,5 +1,7 @@
 #include "app/shell/ZQUserGuideWindowController.h"
 
+#include "app/shell/ShellText.h"
+
 #include "platform/files/Files.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
@@ -34,10 +36,6 @@ namespace tarnovel {
 using platform::ui::uiServices;
 
 namespace {
-
-QString text(std::string_view key) {
-  return QString::fromStdString(platform::localizedString(key));
-}
 
 const platform::Logger& log() {
   return platform::Logger::main();
@@ -148,16 +146,16 @@ platform::ui::Window* ZQUserGuideWindowController::makeWindow() {
   row->setContentsMargins(8, 6, 8, 6);
   previousPageButton_ = new QToolButton();
   previousPageButton_->setArrowType(Qt::UpArrow);
-  previousPageButton_->setToolTip(text("UserGuideWindow-PrevPageButtonToolTip"));
+  previousPageButton_->setToolTip(localizedText("UserGuideWindow-PrevPageButtonToolTip"));
   nextPageButton_ = new QToolButton();
   nextPageButton_->setArrowType(Qt::DownArrow);
-  nextPageButton_->setToolTip(text("UserGuideWindow-NextPageButtonToolTip"));
+  nextPageButton_->setToolTip(localizedText("UserGuideWindow-NextPageButtonToolTip"));
   QObject::connect(previousPageButton_, &QToolButton::clicked, bar, [this] { navigationAction(0); });
   QObject::connect(nextPageButton_, &QToolButton::clicked, bar, [this] { navigationAction(1); });
   pageNumberField_ = new QLineEdit();
   pageNumberField_->setFixedWidth(50);
   pageNumberField_->setAlignment(Qt::AlignCenter);
-  pageNumberField_->setToolTip(text("UserGuideWindow-PageNumberFieldToolTip"));
+  pageNumberField_->setToolTip(localizedText("UserGuideWindow-PageNumberFieldToolTip"));
   QObject::connect(pageNumberField_, &QLineEdit::returnPressed, bar,
                    [this] { goToPage(pageNumberField_->text().trimmed().toInt()); });
   outlinePopUpButton_ = new QComboBox();
@@ -172,10 +170,10 @@ platform::ui::Window* ZQUserGuideWindowController::makeWindow() {
   zoomInButton->setIcon(platform::ui::ImageCatalog::shared().symbol("plus.magnifyingglass"));
   QObject::connect(zoomInButton, &QToolButton::clicked, bar, [this] { zoomIn(); });
   auto* openButton = new QToolButton();
-  openButton->setText(text("UserGuideWindow-OpenInPreview"));
+  openButton->setText(localizedText("UserGuideWindow-OpenInPreview"));
   QObject::connect(openButton, &QToolButton::clicked, bar, [this] { openInPreview(); });
   searchField_ = new QLineEdit();
-  searchField_->setPlaceholderText(text("UserGuideWindow-SearchPlaceholder"));
+  searchField_->setPlaceholderText(localizedText("UserGuideWindow-SearchPlaceholder"));
   searchField_->setClearButtonEnabled(true);
   searchField_->setFixedWidth(180);
   QObject::connect(searchField_, &QLineEdit::textEdited, bar, [this] { searchFieldAction(false, false); });
@@ -207,7 +205,7 @@ platform::ui::Window* ZQUserGuideWindowController::makeWindow() {
   QObject::connect(nextMatch, &QToolButton::clicked, findBanner_, [this] { findPreviousOrNext(1); });
   resultsCountField_ = new QLabel();
   auto* done = new QToolButton();
-  done->setText(text("UserGuideWindow-Done"));
+  done->setText(localizedText("UserGuideWindow-Done"));
   QObject::connect(done, &QToolButton::clicked, findBanner_, [this] { clearSearch(); });
   banner->addWidget(previousMatch);
   banner->addWidget(nextMatch);
@@ -277,7 +275,7 @@ void ZQUserGuideWindowController::populateOutlineMenu() {
   }
   outlinePopUpButton_->clear();
   menuItems_.clear();
-  outlinePopUpButton_->addItem(text("UserGuideWindow-JumpTo"));
+  outlinePopUpButton_->addItem(localizedText("UserGuideWindow-JumpTo"));
   if (auto* items = qobject_cast<QStandardItemModel*>(outlinePopUpButton_->model()))
     items->item(0)->setEnabled(false);
   auto add = [this](auto& self, const OutlineItem& item) -> void {

@@ -1,5 +1,7 @@
 #include "app/shell/ZQWelcomeViewController.h"
 
+#include "app/shell/ShellText.h"
+
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellWindowServices.h"
 #include "app/shell/ZQProjectSnapshotStore.h"
@@ -41,10 +43,6 @@ namespace tarnovel {
 using platform::ui::uiServices;
 
 namespace {
-
-QString text(std::string_view key) {
-  return QString::fromStdString(platform::localizedString(key));
-}
 
 std::string upper(const std::string& text) {
   return QString::fromStdString(text).toUpper().toStdString();
@@ -180,11 +178,11 @@ QWidget* ZQWelcomeViewController::makeView() {
   auto* container1 = new QWidget();
   auto* texts = new QVBoxLayout(container1);
   texts->setContentsMargins(0, 0, 0, 0);
-  auto* title = new QLabel(text("WelcomeView-Title"));
+  auto* title = new QLabel(localizedText("WelcomeView-Title"));
   title->setStyleSheet(QStringLiteral("font-size: 26pt; font-weight: bold; margin-bottom: 10px;"));
   texts->addWidget(title);
   for (int block = 1; block <= 3; ++block) {
-    auto* blockLabel = new QLabel(text("WelcomeView-TextBlock" + std::to_string(block)));
+    auto* blockLabel = new QLabel(localizedText("WelcomeView-TextBlock" + std::to_string(block)));
     blockLabel->setWordWrap(true);
     blockLabel->setMaximumWidth(560);
     blockLabel->setStyleSheet(
@@ -224,7 +222,7 @@ QWidget* ZQWelcomeViewController::makeView() {
   outer->addWidget(box, 0);
 
   auto* buttons = new QHBoxLayout();
-  openUserGuideButton_ = new QPushButton(text("WelcomeView-UserGuide") + " ");
+  openUserGuideButton_ = new QPushButton(localizedText("WelcomeView-UserGuide") + " ");
   openUserGuideButton_->setFlat(true);
   openUserGuideButton_->setStyleSheet(QStringLiteral("QPushButton { color: white; }"));
   QObject::connect(openUserGuideButton_, &QPushButton::clicked, root, [] {
@@ -234,7 +232,7 @@ QWidget* ZQWelcomeViewController::makeView() {
     else
       uiServices().beep();
   });
-  openButton_ = new QPushButton(text("WelcomeView-Open"));
+  openButton_ = new QPushButton(localizedText("WelcomeView-Open"));
   openButton_->setDefault(true);
   QObject::connect(openButton_, &QPushButton::clicked, root, [this] { openDocument(); });
   buttons->addWidget(openUserGuideButton_);
