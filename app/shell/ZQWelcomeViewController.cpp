@@ -25,9 +25,11 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
+#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QRadialGradient>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -51,6 +53,76 @@ std::string upper(const std::string& text) {
 ProjectsService* projects() {
   return shellWindowServices().projects.get();
 }
+
+// Keeps the strip's edge fades 30 points wide as its width changes.
+class StripFadeUpdater final : public QObject {
+ public:
+  StripFadeUpdater(QGraphicsOpacityEffect* fade, QObject* parent) : QObject(parent), fade_(fade) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      const double width = static_cast<QWidget*>(watched)->width();
+      const double f = width > 60 ? 30 / width : 0.5;
+      QLinearGradient mask(0, 0, 1, 0);
+      mask.setCoordinateMode(QGradient::ObjectBoundingMode);
+      mask.setColorAt(0, Qt::transparent);
+      mask.setColorAt(f, Qt::black);
+      mask.setColorAt(1 - f, Qt::black);
+      mask.setColorAt(1, Qt::transparent);
+      fade_->setOpacityMask(QBrush(mask));
+    }
+    return false;
+  }
+
+ private:
+  QGraphicsOpacityEffect* fade_;
+};
+
+// The large picture beside the texts: a lighting rig over a stage, drawn.
+class WelcomeHeroView final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double w = width();
+    const double h = height();
+    const double truss = h * 0.12;
+    painter.setPen(QPen(QColor(255, 255, 255, 70), 2));
+    painter.drawLine(QPointF(w * 0.04, truss), QPointF(w * 0.96, truss));
+    painter.drawLine(QPointF(w * 0.04, truss + 8), QPointF(w * 0.96, truss + 8));
+    const QColor colours[] = {QColor(255, 80, 160), QColor(90, 170, 255), QColor(255, 190, 90),
+                              QColor(90, 170, 255), QColor(255, 80, 160)};
+    const double floor = h * 0.92;
+    for (int i = 0; i < 5; ++i) {
+      const double x = w * (0.14 + 0.18 * i);
+      const double spread = w * 0.09;
+      const double tilt = (i - 2) * w * 0.025;
+      QLinearGradient beam(QPointF(x, truss), QPointF(x + tilt, floor));
+      QColor bright = colours[i];
+      bright.setAlpha(150);
+      QColor faint = colours[i];
+      faint.setAlpha(10);
+      beam.setColorAt(0, bright);
+      beam.setColorAt(1, faint);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(beam);
+      painter.drawPolygon(QPolygonF({QPointF(x - 6, truss + 14), QPointF(x + 6, truss + 14),
+                                     QPointF(x + tilt + spread, floor), QPointF(x + tilt - spread, floor)}));
+      painter.setBrush(QColor(30, 34, 42));
+      painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
+      painter.drawRoundedRect(QRectF(x - 9, truss + 2, 18, 16), 3, 3);
+    }
+    QLinearGradient stage(QPointF(0, floor), QPointF(0, h));
+    stage.setColorAt(0, QColor(255, 255, 255, 40));
+    stage.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(stage);
+    painter.drawRect(QRectF(w * 0.02, floor, w * 0.96, h - floor));
+  }
+};
 
 }  // namespace
 
@@ -191,7 +263,12 @@ QWidget* ZQWelcomeViewController::makeView() {
     texts->addWidget(blockLabel);
   }
   texts->addStretch();
-  outer->addWidget(container1, 3);
+  auto* top = new QHBoxLayout();
+  top->addWidget(container1, 11);
+  auto* hero = new WelcomeHeroView();
+  hero->setMinimumSize(320, 220);
+  top->addWidget(hero, 9);
+  outer->addLayout(top, 3);
 
   auto* box = new QFrame();
   box->setObjectName(QStringLiteral("thumbnailsBox"));
@@ -217,7 +294,12 @@ QWidget* ZQWelcomeViewController::makeView() {
   stackView_->setHasSeparators(false);
   stackView_->setUsesCenterAlignment(true);
   scrollView_->setWidget(stackView_);
-  scrollView_->setMinimumHeight(ZQProjectThumbnailView::kTileHeight + 12);
+  // The strip fades out over 30 points at each end, whatever its width.
+  auto* fade = new QGraphicsOpacityEffect(scrollView_->viewport());
+  fade->setOpacity(1.0);
+  scrollView_->viewport()->setGraphicsEffect(fade);
+  scrollView_->viewport()->installEventFilter(new StripFadeUpdater(fade, scrollView_->viewport()));
+  scrollView_->setMinimumHeight(ZQProjectThumbnailView::kTileHeight + 18);
   boxLayout->addWidget(scrollView_);
   outer->addWidget(box, 0);
 

@@ -301,7 +301,7 @@ TEST_F(WelcomeTest, Screenshot) {
     store->storeSnapshot(stage, file(name));
   }
   platform::ui::Window* window = show();
-  window->resize(1320, 720);
+  window->resize(1180, 720);
   deliverPictures();
   welcome->setSelectedThumbnailIndex(1);
   processEvents();
