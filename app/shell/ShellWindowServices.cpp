@@ -1,5 +1,6 @@
 #include "app/shell/ShellWindowServices.h"
 
+#include "app/shell/ShellMIDIPorts.h"
 #include "app/shell/ZQPrefsTabController.h"
 #include "app/shell/ZQUserGuideWindowController.h"
 
@@ -71,7 +72,7 @@ class NullProjects final : public ProjectsService {
 };
 
 ShellWindowServices& current() {
-  static ShellWindowServices services = ShellWindowServices::nulls();
+  static ShellWindowServices services = ShellWindowServices::standard();
   return services;
 }
 
@@ -85,6 +86,13 @@ ShellWindowServices ShellWindowServices::nulls() {
   services.liveTriggers = std::make_shared<NullLiveTriggers>();
   services.fadeCurves = std::make_shared<NullFadeCurves>();
   services.projects = std::make_shared<NullProjects>();
+  return services;
+}
+
+ShellWindowServices ShellWindowServices::standard() {
+  ShellWindowServices services = nulls();
+  // The MIDI layer is made when the ports are first asked for.
+  services.midi = std::make_shared<ShellMIDIPorts>();
   // The guide is ours: the real window.
   services.jumpToUserGuideSection = [](const std::string& title) {
     return ZQUserGuideWindowController::sharedWindowController().jumpToSection(title);

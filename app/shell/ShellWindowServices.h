@@ -8,7 +8,8 @@
 //
 // Each is a narrow interface with a null implementation that answers
 // "nothing there" (no ports, no lock, no projects, a DMX tab always ready to
-// leave); the user guide, which is the shell's own, is the real window. A subsystem replaces its piece when
+// leave). The standard set uses the real pieces that exist: the user guide
+// window and the MIDI layer's ports. A subsystem replaces its piece when
 // it lands; a test installs its fakes for its own duration:
 //
 //   auto services = ShellWindowServices::nulls();
@@ -143,9 +144,12 @@ struct ShellWindowServices {
 
   // Every piece null-implemented.
   static ShellWindowServices nulls();
+  // What the application uses until others are installed: the null pieces,
+  // with the real user guide and the MIDI layer's ports (ShellMIDIPorts).
+  static ShellWindowServices standard();
 };
 
-// The services in force: the null ones until others are installed.
+// The services in force: the standard ones until others are installed.
 ShellWindowServices& shellWindowServices();
 
 class ScopedShellWindowServices {
