@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QtTest/QTest>
+#include <QtCore/QCoreApplication>
+#include <QtPdf/QPdfSearchModel>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -23,15 +24,17 @@ class UserGuideTest : public test::UiTest {
     if (!controller) controller = std::make_unique<ZQUserGuideWindowController>();
     return *controller;
   }
-  // Lets the document's search go through the pages.
+  // Lets the document's search go through the pages: runs the event loop
+  // until the matches it lists are all the pages hold.
   bool searchSettles() {
-    int last = -1;
-    return QTest::qWaitFor([&] {
-      const int now = guide().searchResultCount();
-      const bool settled = now > 0 && now == last;
-      last = now;
-      return settled;
-    });
+    int expected = 0;
+    for (int page = 0; page < guide().pageCount(); ++page)
+      expected += static_cast<int>(guide().searchModel()->resultsOnPage(page).size());
+    for (int turn = 0; turn < 100000; ++turn) {
+      if (expected > 0 && guide().searchResultCount() == expected) return true;
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return false;
   }
   std::unique_ptr<ZQUserGuideWindowController> controller;
 };
