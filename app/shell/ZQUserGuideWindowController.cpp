@@ -69,6 +69,9 @@ void buildOutline(const QPdfBookmarkModel& model, const QModelIndex& parent, int
 }
 
 constexpr double kFindBannerHeight = 30;
+constexpr double kZoomStep = 1.25;
+constexpr double kMinimumZoom = 0.25;
+constexpr double kMaximumZoom = 4.0;
 
 }  // namespace
 
@@ -163,10 +166,12 @@ platform::ui::Window* ZQUserGuideWindowController::makeWindow() {
   outlinePopUpButton_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   QObject::connect(outlinePopUpButton_, &QComboBox::activated, bar,
                    [this](int index) { goToSection(index); });
-  auto* zoomOutButton = new QToolButton();
+  zoomOutButton_ = new QToolButton();
+  auto* zoomOutButton = zoomOutButton_;
   zoomOutButton->setIcon(platform::ui::ImageCatalog::shared().symbol("minus.magnifyingglass"));
   QObject::connect(zoomOutButton, &QToolButton::clicked, bar, [this] { zoomOut(); });
-  auto* zoomInButton = new QToolButton();
+  zoomInButton_ = new QToolButton();
+  auto* zoomInButton = zoomInButton_;
   zoomInButton->setIcon(platform::ui::ImageCatalog::shared().symbol("plus.magnifyingglass"));
   QObject::connect(zoomInButton, &QToolButton::clicked, bar, [this] { zoomIn(); });
   auto* openButton = new QToolButton();
@@ -404,10 +409,33 @@ void ZQUserGuideWindowController::goToSection(int menuIndex) {
 }
 
 void ZQUserGuideWindowController::zoomIn() {
-  pdfView_->setZoomFactor(std::min(pdfView_->zoomFactor() * 1.25, 4.0));
+  if (!canZoomIn()) {
+    uiServices().beep();
+    return;
+  }
+  pdfView_->setZoomFactor(std::min(pdfView_->zoomFactor() * kZoomStep, kMaximumZoom));
+  updateZoomButtons();
 }
+
 void ZQUserGuideWindowController::zoomOut() {
-  pdfView_->setZoomFactor(std::max(pdfView_->zoomFactor() / 1.25, 0.25));
+  if (!canZoomOut()) {
+    uiServices().beep();
+    return;
+  }
+  pdfView_->setZoomFactor(std::max(pdfView_->zoomFactor() / kZoomStep, kMinimumZoom));
+  updateZoomButtons();
+}
+
+bool ZQUserGuideWindowController::canZoomIn() const {
+  return pdfView_ && pdfView_->zoomFactor() < kMaximumZoom;
+}
+bool ZQUserGuideWindowController::canZoomOut() const {
+  return pdfView_ && pdfView_->zoomFactor() > kMinimumZoom;
+}
+
+void ZQUserGuideWindowController::updateZoomButtons() {
+  zoomInButton_->setEnabled(canZoomIn());
+  zoomOutButton_->setEnabled(canZoomOut());
 }
 
 void ZQUserGuideWindowController::openInPreview() {

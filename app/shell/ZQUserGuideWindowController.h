@@ -61,8 +61,11 @@ class ZQUserGuideWindowController final : public platform::ui::WindowController 
   void goToPage(int pageNumber);
   // The outline menu's entry (0 is the "Jump to" title: a beep).
   void goToSection(int menuIndex);
+  // Within a quarter and four times the natural size; beyond, a beep.
   void zoomIn();
   void zoomOut();
+  bool canZoomIn() const;
+  bool canZoomOut() const;
   void openInPreview();
   void focusSearchField();
   // The search field's action: a new search, or with Return on the same
@@ -106,6 +109,7 @@ class ZQUserGuideWindowController final : public platform::ui::WindowController 
   void beginSearchForString(const std::string& text);
   void setSelectedSearchResultIndex(long index);
   void setShowsFindBanner(bool shows);
+  void updateZoomButtons();
   void goTo(int page, QPointF location);
   // The position at the view's top (20 points inside it).
   std::pair<int, double> visiblePosition() const;
@@ -115,6 +119,8 @@ class ZQUserGuideWindowController final : public platform::ui::WindowController 
   QPdfView* pdfView_ = nullptr;
   QToolButton* previousPageButton_ = nullptr;
   QToolButton* nextPageButton_ = nullptr;
+  QToolButton* zoomInButton_ = nullptr;
+  QToolButton* zoomOutButton_ = nullptr;
   QLineEdit* pageNumberField_ = nullptr;
   QComboBox* outlinePopUpButton_ = nullptr;
   QLineEdit* searchField_ = nullptr;

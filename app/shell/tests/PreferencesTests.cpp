@@ -9,12 +9,14 @@
 #include "app/shell/ZQTimingPrefsController.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "tests/ui/Screenshots.h"
 #include "tests/ui/UiTest.h"
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -196,6 +198,21 @@ TEST_F(PreferencesTest, TheDMXTabCanKeepTheUserOnItAndTheWindowOpen) {
   std::exchange(dmxTab->pending, {})(false);
   EXPECT_EQ(answer, false);
   EXPECT_EQ(prefs().selectedTabIdentifier(), "DMXOutput");
+
+  // From the toolbar: the highlight goes back to the tab that stayed.
+  auto timingItem = prefs().window()->toolbar()->itemWithIdentifier("Timing");
+  ASSERT_NE(timingItem, nullptr);
+  auto* timingButton = qobject_cast<QAbstractButton*>(timingItem->widget());
+  ASSERT_NE(timingButton, nullptr);
+  click(timingButton);
+  ASSERT_TRUE(dmxTab->pending);
+  std::exchange(dmxTab->pending, {})(false);
+  EXPECT_FALSE(timingButton->isChecked());
+  EXPECT_TRUE(
+      qobject_cast<QAbstractButton*>(prefs().window()->toolbar()->itemWithIdentifier("DMXOutput")->widget())
+          ->isChecked());
+  prefs().selectTab(nullptr);  // not a toolbar item
+  EXPECT_EQ(beeper().count(), 1);
 
   // Closing waits too; "stay" keeps the window.
   prefs().window()->performClose(nullptr);

@@ -87,6 +87,13 @@ TEST_F(UserGuideTest, ThePageFieldRefusesPagesOutsideTheGuide) {
   guide().navigationAction(1);
   EXPECT_EQ(guide().currentPage(), 1);
   EXPECT_EQ(guide().outlinePopUpButton()->currentText().trimmed().toStdString(), "About this guide");
+
+  // Zoom stops at four times the natural size.
+  const int before = beeper().count();
+  for (int step = 0; step < 8; ++step) guide().zoomIn();
+  EXPECT_FALSE(guide().canZoomIn());
+  EXPECT_TRUE(guide().canZoomOut());
+  EXPECT_EQ(beeper().count(), before + 1);
 }
 
 TEST_F(UserGuideTest, MatchesWrapAndClearingHidesTheBanner) {
