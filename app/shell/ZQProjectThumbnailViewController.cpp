@@ -108,9 +108,15 @@ void ZQProjectThumbnailView::setHeaderString(std::string header) {
   update();
 }
 
+void ZQProjectThumbnailView::setRiseOffset(double offset) {
+  riseOffset_ = offset;
+  update();
+}
+
 void ZQProjectThumbnailView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(0, riseOffset_);
   const QRectF picture = pictureRect();
   if (!header_.empty()) {
     QFont font = this->font();
@@ -378,7 +384,7 @@ void ZQProjectThumbnailViewController::prepareForAnimation() {
 
 void ZQProjectThumbnailViewController::animateWithDelay(double seconds) {
   QPointer<QWidget> tile = view();
-  // Invisible until its turn, then faded in.
+  // Invisible until its turn, then faded in while it rises 150 points into place.
   platform::ui::AnimationContext::runAnimationGroup([&](platform::ui::AnimationContext& context) {
     context.setDuration(0);
     context.animateOpacity(tile, 0);
@@ -388,11 +394,22 @@ void ZQProjectThumbnailViewController::animateWithDelay(double seconds) {
   scheduler.mainQueue()->asyncAfter(
       scheduler.now() + static_cast<platform::HostTime>(seconds * platform::kNanosPerSecond), [tile] {
         if (!tile) return;
-        platform::ui::AnimationContext::runAnimationGroup([&](platform::ui::AnimationContext& context) {
-          context.setDuration(0.7);
-          context.setTimingFunction({0, 0.13, 0, 1});
-          context.animateOpacity(tile, 1);
-        });
+        platform::ui::AnimationContext::runAnimationGroup(
+            [&](platform::ui::AnimationContext& context) {
+              context.setDuration(0.7);
+              context.setTimingFunction({0, 0.13, 0, 1});
+              context.animateOpacity(tile, 1);
+              // The drawing rises, not the view: the stack view's layout keeps its place.
+              context.animateValue(150.0, 0.0, [tile](const platform::ui::AnimatableValue& offset) {
+                if (auto* drawn = static_cast<ZQProjectThumbnailView*>(tile.data()))
+                  drawn->setRiseOffset(std::get<double>(offset));
+              });
+            },
+            [tile] {
+              // Fully shown: drop the opacity effect, which would otherwise sit
+              // inside the strip's own fade for good.
+              if (tile) tile->setGraphicsEffect(nullptr);
+            });
       });
 }
 

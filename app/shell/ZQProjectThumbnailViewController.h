@@ -44,6 +44,8 @@ class ZQProjectThumbnailView final : public platform::ui::View {
   void setShowsSpinner(bool shows);
   bool showsLightOverlay() const { return showsLightOverlay_; }
   void setHeaderString(std::string header);
+  // How far below its place the tile is drawn (the launch animation).
+  void setRiseOffset(double offset);
   QToolButton* headerMenuButton() const { return headerButton_; }
 
   // The picture's area (top-left origin), and the title's.
@@ -69,6 +71,7 @@ class ZQProjectThumbnailView final : public platform::ui::View {
   bool showsSpinner_ = false;
   bool showsLightOverlay_ = false;
   bool trackingPress_ = false;
+  double riseOffset_ = 0;
 };
 
 class ZQProjectThumbnailViewController final : public platform::ui::ViewController {

@@ -596,11 +596,15 @@ void ZQWelcomeViewController::animateThumbnails() {
         scheduler.now() + static_cast<platform::HostTime>(delay * platform::kNanosPerSecond),
         [block = QPointer<QWidget>(textContainers_[i])] {
           if (!block) return;
-          platform::ui::AnimationContext::runAnimationGroup([&](platform::ui::AnimationContext& context) {
-            context.setDuration(0.8);
-            context.setTimingFunction(platform::ui::TimingFunction::easeInEaseOut());
-            context.animateOpacity(block, 1);
-          });
+          platform::ui::AnimationContext::runAnimationGroup(
+              [&](platform::ui::AnimationContext& context) {
+                context.setDuration(0.8);
+                context.setTimingFunction(platform::ui::TimingFunction::easeInEaseOut());
+                context.animateOpacity(block, 1);
+              },
+              [block] {
+                if (block) block->setGraphicsEffect(nullptr);
+              });
         });
   }
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
