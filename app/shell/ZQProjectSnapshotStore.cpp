@@ -219,27 +219,25 @@ void ZQProjectSnapshotStore::storeSnapshot(const QImage& image, const std::files
 
 void ZQProjectSnapshotStore::noteProjectWasMovedFromURL(const std::filesystem::path& from,
                                                         const std::filesystem::path& to) {
-  if (!platform::softAssert(!from.empty(), "Invalid parameter not satisfying:", "fromURL != nil")) return;
-  if (!platform::softAssert(!to.empty(), "Invalid parameter not satisfying:", "toURL != nil")) return;
-  if (key(from) == key(to)) return;
-  fileAccessQueue_->async([this, from = key(from), to = key(to)] {
-    auto found = snapshotMap_->find(from);
-    if (found == snapshotMap_->end()) return;
-    std::string name = found->second;
-    snapshotMap_->erase(found);
-    (*snapshotMap_)[to] = std::move(name);
-  });
+  carryEntry(from, to, true);
 }
 
 void ZQProjectSnapshotStore::noteProjectWasCopiedFromURL(const std::filesystem::path& from,
                                                          const std::filesystem::path& to) {
+  carryEntry(from, to, false);
+}
+
+void ZQProjectSnapshotStore::carryEntry(const std::filesystem::path& from, const std::filesystem::path& to,
+                                        bool moved) {
   if (!platform::softAssert(!from.empty(), "Invalid parameter not satisfying:", "fromURL != nil")) return;
   if (!platform::softAssert(!to.empty(), "Invalid parameter not satisfying:", "toURL != nil")) return;
   if (key(from) == key(to)) return;
-  fileAccessQueue_->async([this, from = key(from), to = key(to)] {
+  fileAccessQueue_->async([this, from = key(from), to = key(to), moved] {
     auto found = snapshotMap_->find(from);
     if (found == snapshotMap_->end()) return;
-    (*snapshotMap_)[to] = found->second;
+    std::string name = found->second;
+    if (moved) snapshotMap_->erase(found);
+    (*snapshotMap_)[to] = std::move(name);
   });
 }
 

@@ -84,6 +84,8 @@ class ZQProjectSnapshotStore {
   void createSnapshotsDirectory();
   void readSnapshotMap();
   void writeSnapshotMap();
+  // The entry of `from` given to `to` as well (copied) or instead (moved).
+  void carryEntry(const std::filesystem::path& from, const std::filesystem::path& to, bool moved);
   // Normalised absolute form, so that one file has one key.
   static std::filesystem::path key(const std::filesystem::path& project);
 
