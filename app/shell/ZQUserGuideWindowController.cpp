@@ -7,6 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/StringFormat.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/ImageCatalog.h"
 #include "platform/ui/UiServices.h"
 #include "platform/ui/Window.h"
@@ -74,6 +75,26 @@ constexpr double kMinimumZoom = 0.25;
 constexpr double kMaximumZoom = 4.0;
 
 }  // namespace
+
+// The strip of the find banner: a hairline along its bottom edge, black on
+// a dark look, else grey, lighter while the window is not key.
+class ZQUserGuideFindBannerView final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QColor line = platform::ui::isDarkish(this) ? QColor(Qt::black)
+                        : isActiveWindow()            ? QColor::fromRgbF(0.65f, 0.65f, 0.65f)
+                                                      : QColor::fromRgbF(0.78f, 0.78f, 0.78f);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), line);
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::ActivationChange) update();
+    QWidget::changeEvent(event);
+  }
+};
 
 // The page view, with the search's matches painted over the pages.
 class ZQUserGuidePdfView final : public QPdfView {
@@ -197,9 +218,7 @@ platform::ui::Window* ZQUserGuideWindowController::makeWindow() {
   row->addWidget(searchField_);
   column->addWidget(bar);
 
-  findBanner_ = new QWidget();
-  findBanner_->setObjectName(QStringLiteral("findBanner"));
-  findBanner_->setStyleSheet(QStringLiteral("#findBanner { border-bottom: 1px solid #a6a6a6; }"));
+  findBanner_ = new ZQUserGuideFindBannerView();
   auto* banner = new QHBoxLayout(findBanner_);
   banner->setContentsMargins(8, 2, 8, 2);
   auto* previousMatch = new QToolButton();

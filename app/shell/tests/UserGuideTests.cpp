@@ -10,6 +10,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtPdf/QPdfSearchModel>
+#include <QtPdfWidgets/QPdfView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -33,6 +34,20 @@ class UserGuideTest : public test::UiTest {
     for (int turn = 0; turn < 100000; ++turn) {
       if (expected > 0 && guide().searchResultCount() == expected) return true;
       QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return false;
+  }
+  // Pages are drawn on a thread of Qt's: waits (for events, not time)
+  // until the view shows text.
+  bool pagesDrawn() {
+    for (int turn = 0; turn < 400; ++turn) {
+      const QImage shown = guide().pdfView()->viewport()->grab().toImage();
+      int dark = 0;
+      for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2)
+          if (qGray(shown.pixel(x, y)) < 90) ++dark;
+      if (dark > 200) return true;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return false;
   }
@@ -132,6 +147,7 @@ TEST_F(UserGuideTest, Screenshot) {
   // The first match is in "MIDI routing".
   EXPECT_EQ(guide().outlinePopUpButton()->currentText().trimmed().toStdString(), "MIDI routing");
   processEvents();
+  EXPECT_TRUE(pagesDrawn());
   EXPECT_FALSE(test::writeScreenshot(guide().window(), "UserGuide-MIDIRouting-Find").empty());
 }
 
