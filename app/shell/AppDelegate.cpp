@@ -1,5 +1,9 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/shell/ZQAboutWindowController.h"
+#include "app/shell/ZQPrefsWindowController.h"
+#include "app/shell/ZQUserGuideWindowController.h"
+
 #include "app/shell/DevMenu.h"
 #include "app/shell/StartupUserDefaults.h"
 
@@ -85,6 +89,15 @@ AppDelegate::AppDelegate() {
   registerUserDefaults();
   updater_ = provider_->makeUpdater(*this);
   registerAction("checkForUpdates:", [this](platform::ui::UserInterfaceItem*) { checkForUpdates(); });
+  registerAction("showAboutPanel:", [](platform::ui::UserInterfaceItem* sender) {
+    ZQAboutWindowController::sharedAboutWindowController().showWindow(sender);
+  });
+  registerAction("openPreferencesWindow:", [](platform::ui::UserInterfaceItem* sender) {
+    ZQPrefsWindowController::sharedPrefsWindowController().showWindow(sender);
+  });
+  registerAction("openUserGuide:", [](platform::ui::UserInterfaceItem* sender) {
+    ZQUserGuideWindowController::sharedWindowController().showWindow(sender);
+  });
 
   checkForOtherRunningInstance();
   if (isSecondInstance_) return;

@@ -1,13 +1,22 @@
 #include "app/shell/EmptyMainWindow.h"
 
+#include "app/shell/ZQWelcomeViewController.h"
+
 #include "platform/ui/Window.h"
 
 #include <QtWidgets/QWidget>
 
 namespace tarnovel {
 
+EmptyMainWindow::EmptyMainWindow() = default;
+
 EmptyMainWindow::~EmptyMainWindow() {
-  if (window_) window_->deleteLater();
+  // The window owns the welcome view: let go of the view before its controller.
+  if (window_) {
+    if (welcome_ && window_->contentViewController() == welcome_.get()) window_->setContentView(nullptr);
+    window_->deleteLater();
+  }
+  welcome_.reset();
 }
 
 platform::ui::Window* EmptyMainWindow::window() {
@@ -25,7 +34,25 @@ platform::ui::Window* EmptyMainWindow::window() {
 }
 
 void EmptyMainWindow::changeDisplayMode(DisplayMode mode, bool) {
+  if (mode == displayMode_) return;
   displayMode_ = mode;
+  platform::ui::Window* main = window();
+  if (mode == DisplayMode::welcomeView) {
+    if (!welcome_) welcome_ = std::make_unique<ZQWelcomeViewController>();
+    main->setContentViewController(welcome_.get());
+    welcome_->viewDidShow();
+    return;
+  }
+  if (welcome_ && main->contentViewController() == welcome_.get()) {
+    auto* content = new QWidget();
+    content->setMinimumSize(960, 600);
+    content->setAutoFillBackground(true);
+    main->setContentView(content);
+  }
+}
+
+void EmptyMainWindow::animateWelcomeThumbnails() {
+  if (welcome_ && displayMode_ == DisplayMode::welcomeView) welcome_->animateThumbnails();
 }
 
 void EmptyMainWindow::showWindow() {

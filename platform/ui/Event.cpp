@@ -496,6 +496,9 @@ Event Event::fromQt(const QMouseEvent& qt, QWidget* receiver) {
                    : event.buttonNumber == 1 ? EventType::rightMouseDown
                                              : EventType::otherMouseDown;
       event.clickCount = clickCounter().press(event.buttonNumber, qt.timestamp(), qt.globalPosition());
+      // Qt has already told a double click apart: it is a second click at least.
+      if (qt.type() == QEvent::MouseButtonDblClick && event.clickCount < 2)
+        event.clickCount = clickCounter().count = 2;
       event.pressure = 1;
       break;
     }

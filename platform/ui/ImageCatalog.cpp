@@ -142,6 +142,7 @@ const std::vector<std::string>& ImageCatalog::namedImageNames() {
       "Toolbar/Ungroup",
       "Toolbar/View",
       "Unlock",
+      "Welcome/NewProject",
       "Welcome/NoThumbnail",
       // Capability kinds whose icons no feature shares.
       "Capabilities/ColorFilter",

@@ -39,6 +39,8 @@ TEST_F(ScreenshotTests, TheMainWindowAtStart) {
   window->resize(960, 620);
   processEvents();
   EXPECT_TRUE(window->isVisible());
+  // The welcome screen's launch animation, to its end.
+  for (int frame = 0; frame < 30; ++frame) frameAfter(0.1);
   EXPECT_FALSE(writeScreenshot(window, "Shell-MainWindow").empty());
   // The application menu, open.
   QMenuBar* bar = window->windowMenuBar();
