@@ -32,7 +32,8 @@ std::vector<NetworkInterface> listNetworkInterfaces() {
   if (::getifaddrs(&addresses) != 0) return interfaces;
   for (const ifaddrs* entry = addresses; entry; entry = entry->ifa_next) {
     if (!entry->ifa_name) continue;
-    auto interface = std::ranges::find(interfaces, std::string_view(entry->ifa_name), &NetworkInterface::name);
+    auto interface =
+        std::ranges::find(interfaces, std::string_view(entry->ifa_name), &NetworkInterface::name);
     if (interface == interfaces.end()) {
       // Listed by its addresses only (it came up between the two calls).
       interfaces.push_back(NetworkInterface{.name = entry->ifa_name});
@@ -135,7 +136,8 @@ void NetworkAddressWatcher::run() {
            attribute = RTA_NEXT(attribute, attributesLength)) {
         // IFA_LOCAL is the interface's own address; IFA_ADDRESS the peer's on
         // point-to-point links, so the local one wins when both are there.
-        if ((attribute->rta_type == IFA_LOCAL || (attribute->rta_type == IFA_ADDRESS && change.address.empty())) &&
+        if ((attribute->rta_type == IFA_LOCAL ||
+             (attribute->rta_type == IFA_ADDRESS && change.address.empty())) &&
             RTA_PAYLOAD(attribute) == sizeof(std::uint32_t)) {
           std::uint32_t address = 0;
           std::memcpy(&address, RTA_DATA(attribute), sizeof address);
@@ -145,7 +147,8 @@ void NetworkAddressWatcher::run() {
       changes.push_back(std::move(change));
     }
     if (!changes.empty())
-      queue_->async([handler = handler_, changes = std::move(changes)]() mutable { handler(std::move(changes)); });
+      queue_->async(
+          [handler = handler_, changes = std::move(changes)]() mutable { handler(std::move(changes)); });
   }
 }
 

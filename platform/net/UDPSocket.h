@@ -58,9 +58,8 @@ class UDPSocket {
                                           std::span<const std::uint8_t> bytes);
 
   // The next datagram, waiting at most until the deadline, in nanoseconds of
-  // the monotonic clock (monotonicNanos; not at all when it has passed). None when the time is up; an error when
-  // the wait or the read failed. Datagrams longer than `maximumLength` are
-  // cut to it.
+  // the monotonic clock (monotonicNanos; not at all when it has passed). None when the time is up; an error
+  // when the wait or the read failed. Datagrams longer than `maximumLength` are cut to it.
   std::expected<std::optional<UDPDatagram>, SocketError> receive(std::uint64_t deadline,
                                                                  std::size_t maximumLength = 2048);
 
