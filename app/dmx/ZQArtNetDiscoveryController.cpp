@@ -84,9 +84,7 @@ void ZQArtNetDiscoveryController::discoverNodesForNetworkInterface(const std::st
     return;
   }
   std::string displayName = BSDName;
-  auto helper = ZQNetworkInterfacesHelper::make(scheduler_);
-  helper->fetchNetworkInterfaces();
-  const auto infos = helper->networkInterfaceInfos().value_or(std::vector<ZQNetworkInterfaceInfo>{});
+  const auto infos = ZQNetworkInterfacesHelper::currentNetworkInterfaceInfos();
   for (const auto& info : infos)
     if (info.BSDName == BSDName && !info.displayName.empty()) displayName = info.displayName;
   platform::Error error(

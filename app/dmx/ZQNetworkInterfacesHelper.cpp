@@ -28,7 +28,7 @@ void ZQNetworkInterfacesHelper::startWatching() {
       });
 }
 
-void ZQNetworkInterfacesHelper::fetchNetworkInterfaces() {
+std::vector<ZQNetworkInterfaceInfo> ZQNetworkInterfacesHelper::currentNetworkInterfaceInfos() {
   std::vector<ZQNetworkInterfaceInfo> infos;
   for (const auto& interface : platform::listNetworkInterfaces()) {
     if (interface.name.empty()) continue;
@@ -38,6 +38,11 @@ void ZQNetworkInterfacesHelper::fetchNetworkInterfaces() {
     return platform::compareStrings(a.displayName, b.displayName, platform::CompareOptions::caseInsensitive) <
            0;
   });
+  return infos;
+}
+
+void ZQNetworkInterfacesHelper::fetchNetworkInterfaces() {
+  auto infos = currentNetworkInterfaceInfos();
   std::lock_guard lock(mutex_);
   infos_ = std::move(infos);
 }

@@ -67,6 +67,8 @@ class ZQNetworkInterfacesHelper : public std::enable_shared_from_this<ZQNetworkI
   std::vector<ZQNetworkInterfaceMenuItem> makeNetworkInterfacesMenu() const;
 
   static std::optional<std::string> networkAddressForBSDName(const std::optional<std::string>& name);
+  // The records a fetch would store now, for a caller without a helper.
+  static std::vector<ZQNetworkInterfaceInfo> currentNetworkInterfaceInfos();
 
  private:
   explicit ZQNetworkInterfacesHelper(platform::Scheduler& scheduler);
