@@ -7,9 +7,11 @@
 #include "app/dmx/ZQOLAAlerts.h"
 #include "app/dmx/ZQOLAClientRunner.h"
 #include "app/dmx/ZQOLAConfigurator.h"
+#include "app/dmx/ZQOLAKEXTsHelper.h"
 #include "app/dmx/ZQOLALog.h"
 #include "app/dmx/ZQOLAObserver.h"
 #include "app/dmx/ZQOLAPatcher.h"
+#include "app/dmx/ZQStageProfiDeviceFinder.h"
 #include "platform/core/Version.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/Queue.h"
@@ -46,6 +48,21 @@ ZQOLAController& ZQOLAController::sharedController() {
         platform::Defaults& defaults = platform::Defaults::standard();
         auto made = make(platform::Scheduler::real(), ZQOLALog::sharedLog(), defaults,
                          ZQOLAServerEnvironment::standard(defaults));
+        made->OLAConfigurator()->findStageProfiDevices = [] {
+          return ZQStageProfiDeviceFinder::findStageProfiDevices();
+        };
+        made->KEXTsHelper = std::make_shared<ZQOLAKEXTsHelper>(defaults, ZQOLALog::sharedLog());
+        made->KEXTsHelper->enablesFTDIOutputs = [weak = std::weak_ptr<ZQOLAController>(made)] {
+          auto controller = weak.lock();
+          return controller && (controller->enablesOpenDMX() || controller->enablesEuroliteProMK2());
+        };
+        made->checkUSBDrivers = [helper = std::weak_ptr<ZQOLAKEXTsHelper>(made->KEXTsHelper)](
+                                    std::move_only_function<void()> proceed) {
+          if (auto checker = helper.lock())
+            checker->checkKEXTsStateWithCompletionHandler(std::move(proceed));
+          else
+            proceed();
+        };
         // Never destroyed: it lives until the process ends.
         return new std::shared_ptr<ZQOLAController>(std::move(made));
       }()

@@ -44,6 +44,7 @@ class Defaults;
 }
 class ZQDMXFrameSender;
 class ZQOLAAlertPresenter;
+class ZQOLAKEXTsHelper;
 class ZQOLAConfigurator;
 class ZQOLAObserver;
 class ZQOLAPatcher;
@@ -130,6 +131,9 @@ class ZQOLAController final : public ZQOLARunnerOwner, public std::enable_shared
   }
   // The USB driver check before a start; it calls `proceed` when settled.
   std::function<void(std::move_only_function<void()> proceed)> checkUSBDrivers;
+  // The shared controller's check (its alert presenter is the user
+  // interface's to set); none on controllers made with make().
+  std::shared_ptr<ZQOLAKEXTsHelper> KEXTsHelper;
   // Whether an Art-Net node discovery runs (OLA must stay stopped meanwhile).
   std::function<bool()> isDuringArtNetDiscovery;
   std::function<void()> beep;
