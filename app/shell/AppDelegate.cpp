@@ -134,6 +134,11 @@ void AppDelegate::registerUserDefaults() {
   });
 }
 
+std::shared_ptr<void> AppDelegate::handlerForIntent(std::string_view intentClassName) {
+  if (!intents_) intents_ = provider_->makeIntentHandlerLookup();
+  return intents_->makeHandler(intentClassName);
+}
+
 void AppDelegate::checkForOtherRunningInstance() {
   // One lock per state folder, so that test instances with a TARNOVEL_HOME
   // of their own never see each other; the lock of an instance that died is

@@ -103,6 +103,9 @@ class AppDelegate final : public ZQAppDelegateBase, public SoftwareUpdaterDelega
   // True when the file is one of the delegate's own types and its action
   // was queued; the answer says nothing about the action's outcome.
   bool applicationOpenFile(const std::filesystem::path& path);
+  // The intents service's question: a new handler for an intent of this
+  // class, none for a class it does not handle.
+  std::shared_ptr<void> handlerForIntent(std::string_view intentClassName);
 
   // -- termination
 
@@ -159,6 +162,7 @@ class AppDelegate final : public ZQAppDelegateBase, public SoftwareUpdaterDelega
   std::shared_ptr<OutputCoordinatorService> outputCoordinator_;
   std::shared_ptr<BindingsWindowService> bindingsWindow_;
   std::shared_ptr<ShortcutsCoordinatorService> shortcuts_;
+  std::shared_ptr<IntentHandlerLookupService> intents_;
   std::vector<std::shared_ptr<void>> startedServices_;
   std::shared_ptr<platform::ui::Menu> devMenu_;
   platform::NotificationObserver restorationObserver_;

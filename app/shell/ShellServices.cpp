@@ -138,6 +138,15 @@ std::shared_ptr<BindingsWindowService> ShellServiceProvider::makeBindingsWindow(
   return nullptr;
 }
 
+class NullIntentHandlerLookup final : public IntentHandlerLookupService {
+ public:
+  std::shared_ptr<void> makeHandler(std::string_view) override { return nullptr; }
+};
+
+std::shared_ptr<IntentHandlerLookupService> ShellServiceProvider::makeIntentHandlerLookup() {
+  return std::make_shared<NullIntentHandlerLookup>();
+}
+
 std::shared_ptr<ShortcutsCoordinatorService> ShellServiceProvider::makeShortcutsCoordinator() {
   return std::make_shared<NullShortcutsCoordinator>();
 }

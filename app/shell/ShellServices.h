@@ -166,6 +166,15 @@ class ShortcutsCoordinatorService {
   virtual void pop() = 0;
 };
 
+// The intents service's table of handlers (the voice and shortcut intents):
+// a new, stateless handler for an intent of one of its classes, none for any
+// other. The shell only passes the question on, with the intent's class name.
+class IntentHandlerLookupService {
+ public:
+  virtual ~IntentHandlerLookupService() = default;
+  virtual std::shared_ptr<void> makeHandler(std::string_view intentClassName) = 0;
+};
+
 // The services that start-up only brings into being: they run on their own
 // from then on and the shell never calls them again.
 enum class StartedService {
@@ -193,6 +202,8 @@ class ShellServiceProvider {
   virtual std::shared_ptr<CrashReporterService> makeCrashReporter();
   virtual std::shared_ptr<BindingsWindowService> makeBindingsWindow();
   virtual std::shared_ptr<ShortcutsCoordinatorService> makeShortcutsCoordinator();
+  // Answers no handler until the intents service exists.
+  virtual std::shared_ptr<IntentHandlerLookupService> makeIntentHandlerLookup();
   // Null for a service that does not exist yet; held until the process ends.
   virtual std::shared_ptr<void> startService(StartedService service);
   // The installed Ableton Live version, none without an installation. Live

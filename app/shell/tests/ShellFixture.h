@@ -196,6 +196,9 @@ class RecordingProvider final : public ShellServiceProvider {
     return nullptr;
   }
   std::optional<std::string> abletonLiveVersion() override { return abletonVersion; }
+  std::shared_ptr<IntentHandlerLookupService> makeIntentHandlerLookup() override {
+    return intents ? intents : ShellServiceProvider::makeIntentHandlerLookup();
+  }
   std::unique_ptr<SoftwareUpdater> makeUpdater(SoftwareUpdaterDelegate& delegate) override {
     log.push_back("make updater");
     return std::make_unique<RecordingUpdater>(delegate, log);
@@ -207,6 +210,7 @@ class RecordingProvider final : public ShellServiceProvider {
   std::shared_ptr<RecordingDocumentController> documents;
   std::shared_ptr<RecordingMainWindow> mainWindow;
   std::shared_ptr<Simple> simple;
+  std::shared_ptr<IntentHandlerLookupService> intents;
 };
 
 class ShellTest : public UiTest {

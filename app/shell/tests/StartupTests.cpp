@@ -102,6 +102,31 @@ TEST_F(StartupTests, InDualWindowModeTheWindowsComeToTheFrontAFifthOfASecondLate
   EXPECT_EQ(std::count(calls().begin(), calls().end(), "mainWindow.bringWindowsToFront"), 1);
 }
 
+TEST_F(StartupTests, IntentsGetANewHandlerOfTheirClassOrNone) {
+  // Without the intents service no intent gets a handler.
+  EXPECT_EQ(ShellServiceProvider().makeIntentHandlerLookup()->makeHandler("ZQToggleBlindModeIntent"),
+            nullptr);
+
+  struct Table final : IntentHandlerLookupService {
+    std::shared_ptr<void> makeHandler(std::string_view intentClassName) override {
+      asked.emplace_back(intentClassName);
+      if (intentClassName != "ZQToggleBlindModeIntent") return nullptr;
+      return std::make_shared<int>(static_cast<int>(asked.size()));
+    }
+    std::vector<std::string> asked;
+  };
+  auto table = std::make_shared<Table>();
+  provider().intents = table;
+  AppDelegate& delegate = makeDelegate();
+  auto first = delegate.handlerForIntent("ZQToggleBlindModeIntent");
+  auto second = delegate.handlerForIntent("ZQToggleBlindModeIntent");
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, second) << "a new handler for every question";
+  EXPECT_EQ(delegate.handlerForIntent("INSendMessageIntent"), nullptr);
+  EXPECT_THAT(table->asked,
+              ElementsAre("ZQToggleBlindModeIntent", "ZQToggleBlindModeIntent", "INSendMessageIntent"));
+}
+
 TEST_F(StartupTests, TheDeveloperSettingAddsTheDeveloperMenuLast) {
   auto mainMenu = platform::ui::Menu::make();
   mainMenu->addItem(platform::ui::MenuItem::withSubmenu(platform::ui::Menu::make("Tarnovel")));
