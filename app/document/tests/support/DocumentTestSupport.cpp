@@ -422,8 +422,9 @@ void TestLivePage::activateCuesAtStartup(bool reset, double time) {
 }
 
 std::shared_ptr<ZQLivePageBase> TestLivePage::copyWithOptions(
-    const CopyOptions&, std::map<platform::UUID, platform::UUID>* uuidsMap) const {
+    const CopyOptions& options, std::map<platform::UUID, platform::UUID>* uuidsMap) const {
   auto copy = make(name_, fadeDuration_);
+  if (copyOptionIsTrue(options, kCopyOptionKeepUUIDs)) copy->uuid_ = uuid_;
   if (uuidsMap) (*uuidsMap)[uuid_] = copy->uuid_;
   return copy;
 }
@@ -520,6 +521,22 @@ std::shared_ptr<StandInFixtureStageItem> StandInFixtureStageItem::make(std::shar
   item->instanceIndex_ = instanceIndex;
   item->setInitialSize();
   return item;
+}
+
+void StandInFixtureStageItem::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  TestCanvasItem::encodeWithCoder(coder);
+  coder.encodeObject(fixture_, "fixture");
+  coder.encodeInt64(static_cast<std::int64_t>(instanceIndex_), "instanceIndex");
+  coder.encodeBool(disabled_, "disabled");
+}
+
+bool StandInFixtureStageItem::initWithCoder(platform::KeyedUnarchiver& coder) {
+  if (!TestCanvasItem::initWithCoder(coder)) return false;
+  fixture_ = coder.decodeObjectOfClass<Fixture>("fixture");
+  if (!fixture_) return false;
+  instanceIndex_ = static_cast<std::uint64_t>(std::max<std::int64_t>(coder.decodeInt64("instanceIndex"), 0));
+  disabled_ = coder.decodeBool("disabled");
+  return true;
 }
 
 void StandInFixtureStageItem::setIsDisabled(bool disabled) {

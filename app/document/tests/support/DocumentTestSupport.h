@@ -539,6 +539,9 @@ class StandInFixtureStageItem : public TestCanvasItem, public FixtureStageItemIn
   std::shared_ptr<ZQCanvasItemBase> canvasItem() override {
     return std::static_pointer_cast<ZQCanvasItemBase>(shared_from_this());
   }
+  // With the fixture (conditionally) and the instance index.
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+  bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
   int sizeFixes = 0;
 
@@ -565,9 +568,11 @@ class StandInStage : public StageInterface,
   void setDocument(const std::shared_ptr<Document>& document) override { document_ = document; }
   platform::UndoManager* undoManagerForCanvas(const ZQCanvas& canvas) override;
   void canvasDidAddItems(ZQCanvas& canvas, const Items& items) override;
+  void reorderItemsForMigration() override { ++reorderings; }
   void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
+  int reorderings = 0;
   // The items added while the flag was set (placed automatically).
   std::size_t placedItems = 0;
   std::vector<bool> addingFlagsSeen;
