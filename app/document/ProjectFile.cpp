@@ -543,7 +543,8 @@ void Document::readProjectKeys(KeyedUnarchiver& coder, const std::string& appVer
   presetList_->notePresetListNodesChanged();
   liveArea_->noteCuesChanged();
   detachedPresets_->createOverridesPresets();
-  for (const auto& fixture : fixtures_->allFixtures()) fixture->updateIsDisabled();
+  const auto stageItems = stage_->fixtureItemsMap();
+  for (const auto& fixture : fixtures_->allFixtures()) fixture->updateIsDisabled(stageItems);
 }
 
 // ---- Saving with the shell, recovery

@@ -1,6 +1,7 @@
 #include "app/document/tests/support/DocumentTestSupport.h"
 
 #include "FixtureSpecs/DMXFixtureSpec.h"
+#include "platform/coding/Coding.h"
 #include "FixtureSpecs/HueFixtureSpec.h"
 #include "HueOutput/HueBridge.h"
 #include "HueOutput/HueBridgeResources.h"
@@ -151,8 +152,19 @@ std::shared_ptr<StandInPreset> StandInPreset::make(bool mutableStore) {
   return preset;
 }
 
+void StandInPreset::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  ZQPresetListNode::encodeWithCoder(coder);
+  if (auto data = platform::encodeToPropertyList(fpStore())) coder.encodeData(*data, "fpStore");
+}
+
 bool StandInPreset::initWithCoder(platform::KeyedUnarchiver& coder) {
-  return ZQPresetListNode::initWithCoder(coder);
+  if (!ZQPresetListNode::initWithCoder(coder)) return false;
+  if (auto data = coder.decodeData("fpStore")) {
+    auto store = platform::decodeFromPropertyList<std::shared_ptr<PersistentFPStore>>(*data);
+    if (!store) return false;
+    setFPStore(std::move(*store));
+  }
+  return true;
 }
 
 void StandInPreset::setUp(const CopyOptions& options) {
@@ -279,12 +291,16 @@ void TestCue::encodeWithCoder(platform::KeyedArchiver& coder) const {
   coder.encodeUUID(uuid_, "UUID");
   coder.encodeString(name_, "name");
   coder.encodeDouble(intensity_, "intensity");
+  if (adHocPreset_)
+    coder.encodeObject(std::dynamic_pointer_cast<const platform::Archivable>(adHocPreset_->node().shared_from_this()),
+                       "adHocPreset");
 }
 
 bool TestCue::initWithCoder(platform::KeyedUnarchiver& coder) {
   uuid_ = coder.decodeUUID("UUID").value_or(platform::UUID::random());
   name_ = coder.decodeString("name").value_or("");
   intensity_ = coder.decodeDouble("intensity");
+  adHocPreset_ = std::dynamic_pointer_cast<PresetInterface>(coder.decodeObjectOfClass<ZQPresetListNode>("adHocPreset"));
   controllers_.makeControllers(std::static_pointer_cast<TestCue>(shared_from_this()),
                                ControllerActivation::none);
   return true;
@@ -425,6 +441,8 @@ std::shared_ptr<ZQLivePageBase> TestLivePage::copyWithOptions(
     const CopyOptions& options, std::map<platform::UUID, platform::UUID>* uuidsMap) const {
   auto copy = make(name_, fadeDuration_);
   if (copyOptionIsTrue(options, kCopyOptionKeepUUIDs)) copy->uuid_ = uuid_;
+  for (const auto& button : buttons_)
+    if (auto cue = button->cue()) copy->addButton(cue->copyCue(options));
   if (uuidsMap) (*uuidsMap)[uuid_] = copy->uuid_;
   return copy;
 }
@@ -436,11 +454,16 @@ std::shared_ptr<Outputable> TestLivePage::parentOutputable() const {
 void TestLivePage::encodeWithCoder(platform::KeyedArchiver& coder) const {
   coder.encodeUUID(uuid_, "UUID");
   coder.encodeString(name_, "name");
+  std::vector<std::shared_ptr<ZQCueBase>> cues;
+  for (const auto& button : buttons_) cues.push_back(button->cue());
+  coder.encodeArrayOfObjects(cues, "cues");
 }
 
 bool TestLivePage::initWithCoder(platform::KeyedUnarchiver& coder) {
   uuid_ = coder.decodeUUID("UUID").value_or(platform::UUID::random());
   name_ = coder.decodeString("name").value_or("");
+  for (auto& cue : coder.decodeArrayOfObjectsOfClass<ZQCueBase>("cues").value_or(std::vector<std::shared_ptr<ZQCueBase>>{}))
+    addButton(std::move(cue));
   return true;
 }
 

@@ -209,6 +209,8 @@ class StandInPreset : public ZQPresetListNode, public PresetInterface {
   // The fixture IDs of the store.
   std::unordered_set<platform::UUID> affectedFixtureIDs() const override;
 
+  // The node's keys and the content store as a property list ("fpStore").
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
  protected:
@@ -279,7 +281,7 @@ class TestCue : public ZQCueBase {
   }
   std::shared_ptr<Outputable> parentOutputable() const override { return nullptr; }
 
-  // "UUID", "name", "intensity".
+  // "UUID", "name", "intensity" and "adHocPreset" when it has one.
   void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
