@@ -46,7 +46,9 @@ constexpr std::array<ArchiveClassTranslation, 28> kTranslations{{
 
 }  // namespace
 
-std::span<const ArchiveClassTranslation> documentClassTranslations() { return kTranslations; }
+std::span<const ArchiveClassTranslation> documentClassTranslations() {
+  return kTranslations;
+}
 
 void setUpClassTranslationMappingForDocuments(platform::KeyedUnarchiver& unarchiver) {
   for (const auto& entry : kTranslations)

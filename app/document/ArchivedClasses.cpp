@@ -1,7 +1,6 @@
 #include "app/document/ArchivedClasses.h"
 
 #include "FPStorage/ArchivedClasses.h"
-#include "profiles/ArchivedClasses.h"
 #include "app/document/BindingsStore.h"
 #include "app/document/DMXFixture.h"
 #include "app/document/Document.h"
@@ -16,6 +15,7 @@
 #include "app/effects/values/MovementPath.h"
 #include "platform/archive/Archivable.h"
 #include "platform/graphics/Font.h"
+#include "profiles/ArchivedClasses.h"
 
 namespace tarnovel {
 

@@ -91,7 +91,8 @@ class ProjectSaveServices {
   // Before the save is handed on: the destination and the kind of save.
   virtual void documentWillSave(const std::filesystem::path& url, platform::SaveOperation operation) = 0;
   // The stage snapshot of the project at the location.
-  virtual void storeSnapshot(const std::filesystem::path& url, const std::shared_ptr<const QImage>& image) = 0;
+  virtual void storeSnapshot(const std::filesystem::path& url,
+                             const std::shared_ptr<const QImage>& image) = 0;
   virtual void noteProjectCopied(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   virtual void noteProjectMoved(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
 };
@@ -294,7 +295,7 @@ class Document final : public platform::ObservableObject,
   // The file's bytes; the caller is unblocked once every live object was
   // read. Fails with "ZQErrorDomain" 2003 for another type.
   std::expected<platform::Data, platform::Error> dataOfType(std::string_view type,
-                                                          platform::SaveContext& save) override;
+                                                            platform::SaveContext& save) override;
   // Fills this bare document. Fails with 2003 (another type), 2002 (too old
   // or too new), 2000 (damaged or foreign content) or the unarchiver's error
   // (not a keyed archive); the decoding context is empty afterwards.

@@ -115,7 +115,8 @@ void DocumentController::addDocument(const AnyDocument& document) {
       platform::Logger::main().error("ERROR: There\u2019s already an open project!");
     setCurrentTarnovelDocument(project);
   }
-  if (auto others = ServiceSlot<OtherDocumentsService>::current()) others->documentControllerDidAddDocument(document);
+  if (auto others = ServiceSlot<OtherDocumentsService>::current())
+    others->documentControllerDidAddDocument(document);
 }
 
 void DocumentController::removeDocument(const AnyDocument& document) {
@@ -167,7 +168,8 @@ void DocumentController::openDocumentWithContentsOfURL(const std::filesystem::pa
   if (completion) completion(*opened, false, std::nullopt);
 }
 
-std::expected<std::shared_ptr<Document>, platform::Error> DocumentController::openUntitledDocumentAndDisplay(bool) {
+std::expected<std::shared_ptr<Document>, platform::Error> DocumentController::openUntitledDocumentAndDisplay(
+    bool) {
   auto shell = ServiceSlot<DocumentShellServices>::current();
   if (shell && !shell->didFinishRestoringWindows())
     return std::unexpected(platform::Error(platform::kZQErrorDomain, kWindowsNotRestoredErrorCode));
@@ -178,12 +180,13 @@ std::expected<std::shared_ptr<Document>, platform::Error> DocumentController::op
   return project;
 }
 
-void DocumentController::reopenDocumentForURL(const std::filesystem::path&, const OpenCompletion& completion) {
+void DocumentController::reopenDocumentForURL(const std::filesystem::path&,
+                                              const OpenCompletion& completion) {
   if (completion) completion(nullptr, false, std::nullopt);
 }
 
-std::expected<DocumentController::AnyDocument, platform::Error> DocumentController::duplicateDocumentWithContentsOfURL(
-    const std::filesystem::path&) {
+std::expected<DocumentController::AnyDocument, platform::Error>
+DocumentController::duplicateDocumentWithContentsOfURL(const std::filesystem::path&) {
   return std::unexpected(platform::Error(platform::kZQErrorDomain, kDuplicateErrorCode,
                                          platform::localizedString("DuplicateDocumentError-Message")));
 }
@@ -201,10 +204,12 @@ bool DocumentController::newDocumentAtURL(const std::filesystem::path& url) {
   }
   auto document = *project;
   std::optional<platform::Error> saveError;
-  document->saveProjectToURL(url, platform::SaveOperation::save,
-                             [&saveError](std::optional<platform::Error> error) { saveError = std::move(error); });
+  document->saveProjectToURL(
+      url, platform::SaveOperation::save,
+      [&saveError](std::optional<platform::Error> error) { saveError = std::move(error); });
   document->waitForPendingSave();
-  if (saveError) platform::Logger::main().error("Saving the new project failed: {}", saveError->debugDescription());
+  if (saveError)
+    platform::Logger::main().error("Saving the new project failed: {}", saveError->debugDescription());
   // Whether or not the save succeeded.
   rememberOpenDocument(*document);
   noteRecentProject(*document);
@@ -254,12 +259,11 @@ void DocumentController::restoreOpenDocument() {
   const std::string name = resolved->path.filename().string();
   log.debug("Restoring document \"{}\" via {}.", name,
             resolved->resolvedWithSecurityScope ? "security-scoped bookmark" : "'plain' URL");
-  openDocumentWithContentsOfURL(resolved->path, true,
-                                [&](AnyDocument, bool, std::optional<platform::Error> error) {
-                                  if (error)
-                                    log.debug("Failed to restore document \"{}\". Error: {}", name,
-                                              error->localizedDescription);
-                                });
+  openDocumentWithContentsOfURL(
+      resolved->path, true, [&](AnyDocument, bool, std::optional<platform::Error> error) {
+        if (error)
+          log.debug("Failed to restore document \"{}\". Error: {}", name, error->localizedDescription);
+      });
   finishDocumentRestoration(interval);
 }
 

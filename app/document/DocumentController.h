@@ -22,10 +22,10 @@
 #include "platform/dispatch/Locks.h"
 #include "platform/log/Signpost.h"
 
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <expected>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -46,8 +46,8 @@ class DocumentController {
  public:
   using AnyDocument = std::shared_ptr<platform::PlatformDocument>;
   // The document (none on failure), whether it was open already, the error.
-  using OpenCompletion =
-      std::function<void(AnyDocument document, bool documentWasAlreadyOpen, std::optional<platform::Error> error)>;
+  using OpenCompletion = std::function<void(AnyDocument document, bool documentWasAlreadyOpen,
+                                            std::optional<platform::Error> error)>;
 
   static constexpr std::int64_t kMultipleProjectsErrorCode = 1000;
   static constexpr std::int64_t kDuplicateErrorCode = 1001;
@@ -75,13 +75,15 @@ class DocumentController {
   // A project opens only when none is current (the current project's own
   // file answers with the current project, already open); other documents
   // open through the OtherDocumentsService.
-  void openDocumentWithContentsOfURL(const std::filesystem::path& url, bool display, const OpenCompletion& completion);
+  void openDocumentWithContentsOfURL(const std::filesystem::path& url, bool display,
+                                     const OpenCompletion& completion);
   // 2333 before the windows are restored, 1000 while a project is current.
   std::expected<std::shared_ptr<Document>, platform::Error> openUntitledDocumentAndDisplay(bool display);
   // The platform's own reopening at launch is replaced by the bookmark restore.
   void reopenDocumentForURL(const std::filesystem::path& url, const OpenCompletion& completion);
   // Always 1001.
-  std::expected<AnyDocument, platform::Error> duplicateDocumentWithContentsOfURL(const std::filesystem::path& url);
+  std::expected<AnyDocument, platform::Error> duplicateDocumentWithContentsOfURL(
+      const std::filesystem::path& url);
   // The new-project flow after the user chose where the project goes: a new
   // project saved there at once, remembered and noted as recent. False when
   // it beeped (no main window) or the project was refused (shown on the

@@ -7,9 +7,9 @@
 
 #include "platform/core/Error.h"
 
+#include <expected>
 #include <filesystem>
 #include <functional>
-#include <expected>
 #include <memory>
 
 namespace tarnovel {
@@ -65,8 +65,10 @@ class OtherDocumentsService {
   // Opens a document of a type other than the project type.
   virtual std::expected<std::shared_ptr<platform::PlatformDocument>, platform::Error> openDocument(
       const std::filesystem::path& url) = 0;
-  virtual void documentControllerDidAddDocument(const std::shared_ptr<platform::PlatformDocument>& document) = 0;
-  virtual void documentControllerDidRemoveDocument(const std::shared_ptr<platform::PlatformDocument>& document) = 0;
+  virtual void documentControllerDidAddDocument(
+      const std::shared_ptr<platform::PlatformDocument>& document) = 0;
+  virtual void documentControllerDidRemoveDocument(
+      const std::shared_ptr<platform::PlatformDocument>& document) = 0;
 };
 
 // The state of the keyboard at launch: holding Option skips reopening the

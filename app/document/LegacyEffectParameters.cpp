@@ -29,8 +29,12 @@ std::optional<std::int64_t> integerOf(const EffectParameters& parameters, const 
   return found == parameters.end() ? std::nullopt : found->second.integerValue();
 }
 
-std::string curveKey(std::int64_t slot) { return fmt::format("curve{}", slot); }
-std::string variableKey(std::int64_t variable, std::int64_t slot) { return fmt::format("variable{}.{}", variable, slot); }
+std::string curveKey(std::int64_t slot) {
+  return fmt::format("curve{}", slot);
+}
+std::string variableKey(std::int64_t variable, std::int64_t slot) {
+  return fmt::format("variable{}.{}", variable, slot);
+}
 
 struct CurveMapping {
   std::int64_t oldType;
@@ -78,7 +82,8 @@ std::int64_t variablesOf(const CurveVariablesCatalogue* catalogue, std::int64_t 
 
 }  // namespace
 
-EffectParameters ZQMigrateLegacyEffectParameter(const EffectParameters& parameters, std::string_view feature) {
+EffectParameters ZQMigrateLegacyEffectParameter(const EffectParameters& parameters,
+                                                std::string_view feature) {
   if (feature != "Color") return parameters;
   EffectParameters result = parameters;
   bool changed = false;
@@ -107,7 +112,8 @@ EffectParameters ZQMigrateLegacyEffectParameter(const EffectParameters& paramete
   return changed ? result : parameters;
 }
 
-EffectParameters ZQMigrateLegacyCurveParameters(const EffectParameters& parameters, std::string_view feature) {
+EffectParameters ZQMigrateLegacyCurveParameters(const EffectParameters& parameters,
+                                                std::string_view feature) {
   const auto catalogue = ServiceSlot<CurveVariablesCatalogue>::current();
   EffectParameters result = parameters;
   bool changed = false;
@@ -167,10 +173,12 @@ EffectParameters ZQMigrateLegacyCurveParameters(const EffectParameters& paramete
   return changed ? result : parameters;
 }
 
-EffectParameters ZQMigrateLegacyGradientParameter(const EffectParameters& parameters, std::string_view feature) {
+EffectParameters ZQMigrateLegacyGradientParameter(const EffectParameters& parameters,
+                                                  std::string_view feature) {
   if (feature != "Color") return parameters;
   auto stops = parameters.find("stops");
-  const ArchiveValue::Dictionary* entries = stops == parameters.end() ? nullptr : stops->second.dictionaryValue();
+  const ArchiveValue::Dictionary* entries =
+      stops == parameters.end() ? nullptr : stops->second.dictionaryValue();
   if (!entries || entries->empty() || !entries->begin()->second.objectAs<ZQRGBColor>()) return parameters;
   ArchiveValue::Dictionary upgraded;
   for (const auto& [position, color] : *entries) upgraded.emplace(position, upgradedColor(color));

@@ -32,6 +32,7 @@ class CurveVariablesCatalogue {
 
 EffectParameters ZQMigrateLegacyEffectParameter(const EffectParameters& parameters, std::string_view feature);
 EffectParameters ZQMigrateLegacyCurveParameters(const EffectParameters& parameters, std::string_view feature);
-EffectParameters ZQMigrateLegacyGradientParameter(const EffectParameters& parameters, std::string_view feature);
+EffectParameters ZQMigrateLegacyGradientParameter(const EffectParameters& parameters,
+                                                  std::string_view feature);
 
 }  // namespace tarnovel

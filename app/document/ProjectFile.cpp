@@ -60,7 +60,9 @@ constexpr const char* kRecoveryAttempterKey = "NSRecoveryAttempter";
 
 constexpr const char* kMixingModesKey = "mixingModesDict";
 
-platform::Error wrongTypeError() { return platform::Error(platform::kZQErrorDomain, kWrongTypeErrorCode); }
+platform::Error wrongTypeError() {
+  return platform::Error(platform::kZQErrorDomain, kWrongTypeErrorCode);
+}
 
 bool versionBelow(std::string_view version, std::string_view other) {
   return ZQCompareVersionStrings(version, other) < 0;
@@ -83,8 +85,8 @@ platform::AllowedClass registeredClassOr(std::string_view archivedName) {
 // another class, or no preset at all.
 std::shared_ptr<PresetInterface> decodePreset(KeyedUnarchiver& coder, std::string_view key,
                                               std::string_view archivedName) {
-  auto object = coder.decodeObject(key, {registeredClassOr<ZQPresetListNode>(archivedName)},
-                                   OnRefusal::readAsMissing);
+  auto object =
+      coder.decodeObject(key, {registeredClassOr<ZQPresetListNode>(archivedName)}, OnRefusal::readAsMissing);
   return std::dynamic_pointer_cast<PresetInterface>(object);
 }
 
@@ -132,7 +134,7 @@ bool Document::canAsynchronouslyWriteToURL(const std::filesystem::path&, std::st
 // ---- Writing
 
 std::expected<platform::Data, platform::Error> Document::dataOfType(std::string_view type,
-                                                                  platform::SaveContext& save) {
+                                                                    platform::SaveContext& save) {
   if (type != kProjectTypeIdentifier) return std::unexpected(wrongTypeError());
   const std::optional<std::string> appVersion = platform::infoDictionaryString("CFBundleVersion");
   auto& signposts = platform::Signposter::fileIO();
@@ -202,7 +204,8 @@ std::expected<platform::Data, platform::Error> Document::dataOfType(std::string_
     platform::encodeFont(coder, area.defaultButtonFont(), "defaultCpanButtonFont");
     coder.encodeInt64(area.defaultButtonUnderlineStyle(), "defaultCpanButtonUnderlineStyle");
     coder.encodeInt64(area.defaultButtonAlignment(), "defaultCpanButtonAlignment");
-    if (area.defaultButtonColorName()) coder.encodeString(*area.defaultButtonColorName(), "defaultCpanButtonColorName");
+    if (area.defaultButtonColorName())
+      coder.encodeString(*area.defaultButtonColorName(), "defaultCpanButtonColorName");
     platform::encodeFont(coder, area.defaultFrameFont(), "defaultCpanFrameFont");
     coder.encodeInt64(area.defaultFrameUnderlineStyle(), "defaultCpanFrameUnderlineStyle");
     coder.encodeInt64(area.defaultFrameAlignment(), "defaultCpanFrameAlignment");
@@ -214,9 +217,11 @@ std::expected<platform::Data, platform::Error> Document::dataOfType(std::string_
     if (featuresDisplayOrder_)
       coder.encodeValue(ArchiveValue::arrayOf(*featuresDisplayOrder_), "featureIdentifiersDisplayOrder");
     if (hiddenFeatures_) coder.encodeValue(ArchiveValue::setOf(*hiddenFeatures_), "hiddenFeatureIdentifiers");
-    if (expandedNodeUUIDs_) coder.encodeValue(ArchiveValue::arrayOf(*expandedNodeUUIDs_), "expandedNodeUUIDs");
+    if (expandedNodeUUIDs_)
+      coder.encodeValue(ArchiveValue::arrayOf(*expandedNodeUUIDs_), "expandedNodeUUIDs");
     if (selectedUniverseUUID_) coder.encodeUUID(*selectedUniverseUUID_, "selectedUniverseUUID");
-    if (auto snapshotData = stageSnapshotDataForSaving()) coder.encodeData(*snapshotData, "stageSnapshotData");
+    if (auto snapshotData = stageSnapshotDataForSaving())
+      coder.encodeData(*snapshotData, "stageSnapshotData");
     if (bindings_) bindings_->encode(coder);
   }
 
@@ -286,7 +291,8 @@ std::expected<void, platform::Error> Document::readFromData(std::span<const std:
 
   // Version stamps.
   auto stamps = coder.read([](KeyedUnarchiver& c) {
-    return std::pair{c.decodeString("appVersion").value_or("1.0"), c.decodeString("requiredAppVersion").value_or("1.0")};
+    return std::pair{c.decodeString("appVersion").value_or("1.0"),
+                     c.decodeString("requiredAppVersion").value_or("1.0")};
   });
   if (!stamps) return std::unexpected(Document::projectReadError().withUnderlying(std::move(stamps.error())));
   const auto [appVersion, requiredAppVersion] = *stamps;
@@ -294,8 +300,8 @@ std::expected<void, platform::Error> Document::readFromData(std::span<const std:
     if (versionBelow(appVersion, "2.0")) {
       platform::Logger::main().error("Cannot open document created with version {}.", appVersion);
       platform::Error error(platform::kZQErrorDomain, kVersionErrorCode);
-      error.userInfo[kRecoverySuggestionKey] =
-          platform::formatString(platform::localizedString("ProjectTooOldErrorDescription"), {requiredAppVersion});
+      error.userInfo[kRecoverySuggestionKey] = platform::formatString(
+          platform::localizedString("ProjectTooOldErrorDescription"), {requiredAppVersion});
       error.localizedDescription = error.userInfo[kRecoverySuggestionKey];
       return std::unexpected(std::move(error));
     }
@@ -304,10 +310,10 @@ std::expected<void, platform::Error> Document::readFromData(std::span<const std:
       platform::Logger::main().error("Cannot open document: Requires app version {}, current version is {}.",
                                      requiredAppVersion, running);
       platform::Error error(platform::kZQErrorDomain, kVersionErrorCode);
-      error.userInfo[kRecoverySuggestionKey] =
-          platform::formatString(platform::localizedString("ProjectTooNewErrorDescription"), {requiredAppVersion});
-      error.userInfo[kRecoveryOptionsKey] =
-          platform::localizedString("OK") + "\n" + platform::localizedString("ProjectTooNewOpenWebsiteButton");
+      error.userInfo[kRecoverySuggestionKey] = platform::formatString(
+          platform::localizedString("ProjectTooNewErrorDescription"), {requiredAppVersion});
+      error.userInfo[kRecoveryOptionsKey] = platform::localizedString("OK") + "\n" +
+                                            platform::localizedString("ProjectTooNewOpenWebsiteButton");
       error.userInfo[kRecoveryAttempterKey] = "Document";
       error.localizedDescription = error.userInfo[kRecoverySuggestionKey];
       return std::unexpected(std::move(error));
@@ -363,7 +369,8 @@ void Document::readProjectKeys(KeyedUnarchiver& coder, const std::string& appVer
       if (!seen.insert(profile->UUID()).second) failRead(coder, "two fixture profiles have the same UUID");
       table.push_back(profile);
     }
-    if (auto set = fixtures_->setFixtureProfiles(table); !set) failRead(coder, set.error().text().value_or("the fixture profiles do not fit"));
+    if (auto set = fixtures_->setFixtureProfiles(table); !set)
+      failRead(coder, set.error().text().value_or("the fixture profiles do not fit"));
   }
 
   if (coder.containsValueForKey("fixtures")) {
@@ -386,7 +393,8 @@ void Document::readProjectKeys(KeyedUnarchiver& coder, const std::string& appVer
 
   // Stage, movement paths, flags, presets.
   auto stages = coder.decodeArrayOfObjectsOfClass<StageInterface>("stages", OnRefusal::fail);
-  if (!stages || stages->size() != 1 || !stages->front()) failRead(coder, "\"stages\" does not hold one stage");
+  if (!stages || stages->size() != 1 || !stages->front())
+    failRead(coder, "\"stages\" does not hold one stage");
   stage_ = stages->front();
   stage_->setDocument(self);
 
@@ -405,7 +413,8 @@ void Document::readProjectKeys(KeyedUnarchiver& coder, const std::string& appVer
 
   if (auto saved = decodePreset(coder, "adHocPreset", "ZQOverridesPreset")) {
     saved->node().setName("SavedOverridesPreset");
-    if (auto controller = saved->controllerForOutput()) controller->setActive(false, std::nullopt, std::nullopt);
+    if (auto controller = saved->controllerForOutput())
+      controller->setActive(false, std::nullopt, std::nullopt);
     detachedPresets_->addDetachedPreset(saved);
     detachedPresets_->setSavedOverridesPreset(saved);
   }
@@ -439,7 +448,8 @@ void Document::readProjectKeys(KeyedUnarchiver& coder, const std::string& appVer
   LiveArea::Page selected;
   if (coder.containsValueForKey("selectedLivePanel")) {
     selected = std::dynamic_pointer_cast<ZQLivePageBase>(coder.decodeObject(
-        "selectedLivePanel", {platform::classOf<ZQLivePageBase>(), platform::classOf<ObsoleteCuelistInterface>()},
+        "selectedLivePanel",
+        {platform::classOf<ZQLivePageBase>(), platform::classOf<ObsoleteCuelistInterface>()},
         OnRefusal::fail));
     if (!selected) failRead(coder, "\"selectedLivePanel\" is damaged");
   } else if (!pages.empty()) {
@@ -479,11 +489,13 @@ void Document::readProjectKeys(KeyedUnarchiver& coder, const std::string& appVer
     }
   }
   if (auto favoritesData = coder.decodeData("colorFavorites")) {
-    if (auto favorites = platform::decodeFromPropertyList<std::vector<ExtendedComponentColor>>(*favoritesData)) {
+    if (auto favorites =
+            platform::decodeFromPropertyList<std::vector<ExtendedComponentColor>>(*favoritesData)) {
       setColorFavorites(std::move(*favorites));
     } else {
-      platform::Logger::main().error("*** WARNING: Kept the colour favourites: the project's are damaged ({}).",
-                                     favorites.error().debugDescription);
+      platform::Logger::main().error(
+          "*** WARNING: Kept the colour favourites: the project's are damaged ({}).",
+          favorites.error().debugDescription);
     }
   }
   if (coder.containsValueForKey("effectTemplates")) {
@@ -500,8 +512,9 @@ void Document::readProjectKeys(KeyedUnarchiver& coder, const std::string& appVer
   }
   std::optional<std::set<std::string>> hidden;
   if (coder.containsValueForKey("hiddenFeatureIdentifiers")) {
-    hidden = coder.decodeValue("hiddenFeatureIdentifiers", {ValueClass::set, ValueClass::string}, OnRefusal::fail)
-                 .stringSet();
+    hidden =
+        coder.decodeValue("hiddenFeatureIdentifiers", {ValueClass::set, ValueClass::string}, OnRefusal::fail)
+            .stringSet();
     if (!hidden) failRead(coder, "\"hiddenFeatureIdentifiers\" is damaged");
   }
   featuresDisplayOrder_ = std::move(displayOrder);
@@ -509,14 +522,16 @@ void Document::readProjectKeys(KeyedUnarchiver& coder, const std::string& appVer
   expandedNodeUUIDs_.reset();
   if (coder.containsValueForKey("expandedNodeUUIDs")) {
     expandedNodeUUIDs_ =
-        coder.decodeValue("expandedNodeUUIDs", {ValueClass::array, ValueClass::uuid}, OnRefusal::fail).uuidArray();
+        coder.decodeValue("expandedNodeUUIDs", {ValueClass::array, ValueClass::uuid}, OnRefusal::fail)
+            .uuidArray();
     if (!expandedNodeUUIDs_) failRead(coder, "\"expandedNodeUUIDs\" is damaged");
   }
   selectedUniverseUUID_ = coder.decodeUUID("selectedUniverseUUID");
   setStageSnapshotData(coder.decodeData("stageSnapshotData"));
 
   if (coder.containsValueForKey(kMixingModesKey)) {
-    auto modes = coder.decodeValue(kMixingModesKey, {ValueClass::dictionary, ValueClass::string, ValueClass::number});
+    auto modes =
+        coder.decodeValue(kMixingModesKey, {ValueClass::dictionary, ValueClass::string, ValueClass::number});
     if (const auto* entries = modes.dictionaryValue()) {
       for (const auto& [key, value] : *entries) {
         const auto* name = std::get_if<std::string>(&key);
@@ -534,7 +549,8 @@ void Document::readProjectKeys(KeyedUnarchiver& coder, const std::string& appVer
   // Migrations, checks and completion.
   if (versionBelow(appVersion, "2.8")) stage_->reorderItemsForMigration();
   if (versionBelow(appVersion, "4.0.5"))
-    if (auto triggers = ServiceSlot<LegacyLiveTriggersService>::current()) triggers->markAbletonLiveTriggersNeedUpdate();
+    if (auto triggers = ServiceSlot<LegacyLiveTriggersService>::current())
+      triggers->markAbletonLiveTriggersNeedUpdate();
 
   fixtures_->verifyFixtureProfiles();
   fixtures_->verifyPersonalityIndexes();

@@ -43,7 +43,9 @@ const std::vector<fs::path>& RecentProjectsTracker::recentProjectURLs() {
   return *urls_;
 }
 
-void RecentProjectsTracker::setRecentProjectURLs(std::vector<fs::path> urls) { urls_ = std::move(urls); }
+void RecentProjectsTracker::setRecentProjectURLs(std::vector<fs::path> urls) {
+  urls_ = std::move(urls);
+}
 
 void RecentProjectsTracker::addURL(const fs::path& url) {
   if (!urls_) load();
@@ -52,7 +54,9 @@ void RecentProjectsTracker::addURL(const fs::path& url) {
   store();
 }
 
-void RecentProjectsTracker::validateURLs() { load(); }
+void RecentProjectsTracker::validateURLs() {
+  load();
+}
 
 void RecentProjectsTracker::clear() {
   urls_.emplace();

@@ -23,9 +23,9 @@ std::optional<Data> bookmarkDataWithFallback(const std::filesystem::path& locati
     return Data(text.begin(), text.end());
   }
   const std::string reason = error ? error.message() : std::string("No such file");
-  Logger::main().debug(
-      "ERROR: Cannot create 'plain' bookmark for URL {}: {} ({}). ", location.string(), reason,
-      error ? error.value() : static_cast<int>(std::errc::no_such_file_or_directory));
+  Logger::main().debug("ERROR: Cannot create 'plain' bookmark for URL {}: {} ({}). ", location.string(),
+                       reason,
+                       error ? error.value() : static_cast<int>(std::errc::no_such_file_or_directory));
   return std::nullopt;
 }
 

@@ -137,8 +137,8 @@ bool PlatformDocument::canAsynchronouslyWriteToURL(const fs::path&, std::string_
   return false;
 }
 
-std::optional<Error> PlatformDocument::performSave(const fs::path& url, std::string type, SaveOperation operation,
-                                                   SaveContext& context) {
+std::optional<Error> PlatformDocument::performSave(const fs::path& url, std::string type,
+                                                   SaveOperation operation, SaveContext& context) {
   // Changes made after this point (once the caller is unblocked) stay
   // counted as unsaved.
   const std::int64_t savedChanges = changeCount_.load();
@@ -203,7 +203,8 @@ void PlatformDocument::moveToURL(const fs::path& url, Completion completion) {
   std::error_code ec;
   if (fs::exists(url, ec)) {
     if (completion)
-      completion(documentError(EEXIST, fmt::format("Cannot move the document to {}: a file is there.", url.string())));
+      completion(documentError(
+          EEXIST, fmt::format("Cannot move the document to {}: a file is there.", url.string())));
     return;
   }
   fs::rename(*from, url, ec);
@@ -222,8 +223,8 @@ void PlatformDocument::moveToURL(const fs::path& url, Completion completion) {
   }
   if (ec) {
     if (completion)
-      completion(documentError(ec.value(), fmt::format("Cannot move {} to {}: {}", from->string(), url.string(),
-                                                       ec.message())));
+      completion(documentError(
+          ec.value(), fmt::format("Cannot move {} to {}: {}", from->string(), url.string(), ec.message())));
     return;
   }
   setFileURL(url);

@@ -46,10 +46,10 @@ namespace tarnovel::platform {
 inline constexpr const char* kDocumentErrorDomain = "DocumentErrorDomain";
 
 enum class SaveOperation : std::uint8_t {
-  save,              // to the document's own file
-  saveAs,            // to another file, which becomes the document's file
-  saveTo,            // a copy; the document keeps its file and its changes
-  autosaveInPlace,   // to the document's own file, without the user asking
+  save,             // to the document's own file
+  saveAs,           // to another file, which becomes the document's file
+  saveTo,           // a copy; the document keeps its file and its changes
+  autosaveInPlace,  // to the document's own file, without the user asking
 };
 
 // Document types: a type name and the extension of its files.
@@ -132,7 +132,8 @@ class PlatformDocument {
 
   // ---- For subclasses
 
-  virtual std::expected<void, Error> readFromData(std::span<const std::uint8_t> data, std::string_view type) = 0;
+  virtual std::expected<void, Error> readFromData(std::span<const std::uint8_t> data,
+                                                  std::string_view type) = 0;
   virtual std::expected<Data, Error> dataOfType(std::string_view type, SaveContext& save) = 0;
   virtual bool canAsynchronouslyWriteToURL(const std::filesystem::path& url, std::string_view type,
                                            SaveOperation operation) const;
@@ -141,8 +142,8 @@ class PlatformDocument {
   virtual void fileURLDidChange() {}
 
  private:
-  std::optional<Error> performSave(const std::filesystem::path& url, std::string type, SaveOperation operation,
-                                   SaveContext& context);
+  std::optional<Error> performSave(const std::filesystem::path& url, std::string type,
+                                   SaveOperation operation, SaveContext& context);
 
   mutable std::mutex fileMutex_;
   std::optional<std::filesystem::path> fileURL_;

@@ -207,9 +207,10 @@ TEST_F(DocumentControllerTest, TwoProjectsAreSwitchedInOrderAndASecondOneIsRefus
 
   // Closing: the switch-over to none, without a reset.
   controller.removeDocument(project);
-  EXPECT_EQ(calls, (Calls{"hue.cancelFindBridges", "session.tearDown", "window.prepareForDocumentChange",
-                          "note.currentDocumentWillChange(project)", "note.currentDocumentDidChange(none)",
-                          "dmx.repatchUniverses", "hue.updatePatchingErrors", "window.adoptCurrentDocument"}));
+  EXPECT_EQ(calls,
+            (Calls{"hue.cancelFindBridges", "session.tearDown", "window.prepareForDocumentChange",
+                   "note.currentDocumentWillChange(project)", "note.currentDocumentDidChange(none)",
+                   "dmx.repatchUniverses", "hue.updatePatchingErrors", "window.adoptCurrentDocument"}));
   EXPECT_FALSE(controller.documentOpenDate());
   EXPECT_EQ(currentProject(), nullptr);
 
@@ -244,9 +245,9 @@ TEST_F(DocumentControllerTest, ErrorsOfTheSingleProjectRule) {
 
   // Reopening by the platform is switched off.
   bool called = false;
-  controller.reopenDocumentForURL(folder / "x.tarnovelproj", [&](auto document, bool alreadyOpen, auto error) {
-    called = !document && !alreadyOpen && !error;
-  });
+  controller.reopenDocumentForURL(
+      folder / "x.tarnovelproj",
+      [&](auto document, bool alreadyOpen, auto error) { called = !document && !alreadyOpen && !error; });
   EXPECT_TRUE(called);
 }
 

@@ -21,7 +21,9 @@ struct Catalogue : CurveVariablesCatalogue {
   }
 };
 
-ArchiveValue rgb(double r, double g, double b) { return ArchiveValue(std::make_shared<ZQRGBColor>(ZQVector3{r, g, b})); }
+ArchiveValue rgb(double r, double g, double b) {
+  return ArchiveValue(std::make_shared<ZQRGBColor>(ZQVector3{r, g, b}));
+}
 
 EffectParameters pattern(std::int64_t number, std::size_t values, double duration, bool beat) {
   ArchiveValue::Array colors;
@@ -32,7 +34,9 @@ EffectParameters pattern(std::int64_t number, std::size_t values, double duratio
                            {"beatControlled", ArchiveValue(beat)}});
 }
 
-double durationOf(const EffectParameters& parameters) { return *parameters.at("duration").doubleValue(); }
+double durationOf(const EffectParameters& parameters) {
+  return *parameters.at("duration").doubleValue();
+}
 
 class LegacyEffectParametersTest : public ::testing::Test {
  protected:
@@ -66,8 +70,9 @@ TEST_F(LegacyEffectParametersTest, PatternColoursAreUpgradedAndOldDurationsDivid
   for (const Case& c : {Case{3000, 5, 8, false, 2}, Case{1100, 3, 8, false, 4}, Case{3000, 2, 8, false, 8},
                         Case{3000, 5, 8, true, 8}, Case{3000, 5, 0, false, 0}, Case{2000, 5, 8, false, 8}}) {
     SCOPED_TRACE(testing::Message() << c.pattern << " " << c.values << " " << c.duration << " " << c.beat);
-    EXPECT_EQ(durationOf(ZQMigrateLegacyEffectParameter(pattern(c.pattern, c.values, c.duration, c.beat), "Color")),
-              c.expected);
+    EXPECT_EQ(
+        durationOf(ZQMigrateLegacyEffectParameter(pattern(c.pattern, c.values, c.duration, c.beat), "Color")),
+        c.expected);
   }
 }
 
@@ -93,11 +98,13 @@ TEST_F(LegacyEffectParametersTest, OldCurveTypesRewriteEverySlot) {
   EXPECT_EQ(ZQMigrateLegacyCurveParameters(bare, "Intensity").at("variable1.0").doubleValue(), 0.7);
 
   // A numbering gap ends the slots: slot 2 is not looked at.
-  const EffectParameters gap({{"curve0", ArchiveValue(std::int64_t{1000})}, {"curve2", ArchiveValue(std::int64_t{1416})}});
+  const EffectParameters gap(
+      {{"curve0", ArchiveValue(std::int64_t{1000})}, {"curve2", ArchiveValue(std::int64_t{1416})}});
   EXPECT_EQ(ZQMigrateLegacyCurveParameters(gap, "Intensity"), gap);
 
   // The mapping table's multi-variable rows.
-  const EffectParameters wide({{"curve0", ArchiveValue(std::int64_t{2504})}, {"curve1", ArchiveValue(std::int64_t{6104})}});
+  const EffectParameters wide(
+      {{"curve0", ArchiveValue(std::int64_t{2504})}, {"curve1", ArchiveValue(std::int64_t{6104})}});
   auto rows = ZQMigrateLegacyCurveParameters(wide, "Intensity");
   EXPECT_EQ(rows.at("curve0").integerValue(), 2501);
   EXPECT_EQ(rows.at("variable1.0").doubleValue(), 0.625);
@@ -108,7 +115,8 @@ TEST_F(LegacyEffectParametersTest, OldCurveTypesRewriteEverySlot) {
 
 TEST_F(LegacyEffectParametersTest, ColourCurvesOfProjectsBefore3_2MoveFromSlot6To7) {
   EffectParameters parameters;
-  for (int slot = 0; slot < 8; ++slot) parameters[fmt::format("curve{}", slot)] = ArchiveValue(std::int64_t{1000});
+  for (int slot = 0; slot < 8; ++slot)
+    parameters[fmt::format("curve{}", slot)] = ArchiveValue(std::int64_t{1000});
   parameters["amplitude6"] = ArchiveValue(0.8);
   parameters["variable0.6"] = ArchiveValue(0.4);
   parameters["phase7"] = ArchiveValue(0.1);
@@ -130,7 +138,8 @@ TEST_F(LegacyEffectParametersTest, ColourCurvesOfProjectsBefore3_2MoveFromSlot6T
 }
 
 TEST_F(LegacyEffectParametersTest, GradientStopsOfOldColoursAreUpgraded) {
-  const EffectParameters stops({{"stops", ArchiveValue(ArchiveValue::Dictionary{{0.0, rgb(1, 0, 0)}, {1.0, rgb(0, 0, 1)}})}});
+  const EffectParameters stops(
+      {{"stops", ArchiveValue(ArchiveValue::Dictionary{{0.0, rgb(1, 0, 0)}, {1.0, rgb(0, 0, 1)}})}});
   EXPECT_EQ(ZQMigrateLegacyGradientParameter(stops, "Intensity"), stops);
   auto upgraded = ZQMigrateLegacyGradientParameter(stops, "Color");
   const auto& entries = *upgraded.at("stops").dictionaryValue();

@@ -43,9 +43,9 @@ namespace project_file_tests {
 using Patch = std::vector<UniversePatchingDescriptor>;
 namespace Files = BuiltInFixtureProfiles;
 
-constexpr const char* kContextKeys[] = {"ZQDocumentBeingRead",        "ZQDocumentCreatorVersion",
-                                        "ZQDocumentCreatedBetween2_5And3_1_1", "ZQDocumentCreatedBefore3_2",
-                                        "ZQDocumentCreatedBefore4_3", "ZQDocumentCreatedBefore5_3"};
+constexpr const char* kContextKeys[] = {
+    "ZQDocumentBeingRead",        "ZQDocumentCreatorVersion",   "ZQDocumentCreatedBetween2_5And3_1_1",
+    "ZQDocumentCreatedBefore3_2", "ZQDocumentCreatedBefore4_3", "ZQDocumentCreatedBefore5_3"};
 
 void expectNoDecodingContext() {
   for (const char* key : kContextKeys) EXPECT_FALSE(platform::DecodingContext::contains(key)) << key;
@@ -86,7 +86,9 @@ class ArchiveSurgery {
   std::uint64_t topUID(std::string_view key) { return entry(top(), key)->get<plist::Uid>()->value; }
   plist::Node& object(std::uint64_t uid) { return objects().at(uid); }
   plist::Dict& dict(std::uint64_t uid) { return *object(uid).get<plist::Dict>(); }
-  plist::Array& elements(std::uint64_t arrayUID) { return *entry(dict(arrayUID), "NS.objects")->get<plist::Array>(); }
+  plist::Array& elements(std::uint64_t arrayUID) {
+    return *entry(dict(arrayUID), "NS.objects")->get<plist::Array>();
+  }
   // The archived objects of a class, by their UIDs.
   std::vector<std::uint64_t> objectsOfClass(std::string_view name) {
     std::vector<std::uint64_t> found;
@@ -174,15 +176,7 @@ class ProjectFileTest : public ::testing::Test {
     strip.flexWidth = 4;
     second.dmxFixturePatchingDescriptors = {par, strip};
     patch.emplace_back(second);
-    HueUniversePatchingDescriptor bridge;
-    bridge.bridgeID = "ECB5FAFFFE000000";
-    bridge.bridgeName = "Hue";
-    HueRoomPatchingDescriptor room;
-    room.roomID = "room";
-    room.roomName = "Studio";
-    room.hueFixturePatchingDescriptors = {newHueLight("Hue 1", "d1"), newHueLight("Hue 2", "d2")};
-    bridge.hueRoomPatchingDescriptors = {room};
-    patch.emplace_back(bridge);
+    patch.emplace_back(newHueBridgeWithTwoLights());
     FixtureAncestryTable ancestry;
     auto applied = applyPatch(*project, patch, ancestry);
     EXPECT_TRUE(applied) << (applied ? "" : applied.error().debugDescription());
@@ -217,11 +211,10 @@ class ProjectFileTest : public ::testing::Test {
     project->setStageSnapshotData(platform::Data{0x89, 'P', 'N', 'G'});
     project->setColorFavorites({ExtendedComponentColor(ComponentColor::rgb(0, 0, 1))});
     project->fadeCurves()->setCurves({Curve::sine()});
-    project->movementPaths()->setMovementPaths(
-        {{MovementPath::Identifier::user(platform::UUID::random()),
-          "Sweep",
-          MovementPath::InterpolationMethod::catmullRomSpline,
-          {{0.1, 0.5}, {0.9, 0.5}, {0.5, 0.2}}}});
+    project->movementPaths()->setMovementPaths({{MovementPath::Identifier::user(platform::UUID::random()),
+                                                 "Sweep",
+                                                 MovementPath::InterpolationMethod::catmullRomSpline,
+                                                 {{0.1, 0.5}, {0.9, 0.5}, {0.5, 0.2}}}});
     project->effectTemplates()->setAllEffectTemplates({std::make_shared<TestEffectTemplate>("Chase")});
     project->featureSettingsStore()->setMixingMode(MergeMode::htp, Feature::intensity);
     return project;
@@ -236,8 +229,8 @@ class ProjectFileTest : public ::testing::Test {
     return platform::readFile(url).value_or(platform::Data{});
   }
 
-  std::expected<std::shared_ptr<Document>, platform::Error> open(const platform::Data& bytes,
-                                                                 std::string_view type = kProjectTypeIdentifier) {
+  std::expected<std::shared_ptr<Document>, platform::Error> open(
+      const platform::Data& bytes, std::string_view type = kProjectTypeIdentifier) {
     auto document = Document::make();
     auto read = document->readFromData(bytes, type);
     if (!read) return std::unexpected(std::move(read.error()));
@@ -273,7 +266,8 @@ universe = o[o[t["universes"].data]["NS.objects"][0].data]
 assert o[universe["$class"].data]["$classname"] == "ZQDMXUniverse"
 print("ok")
 )";
-  const std::string command = "python3 '" + (folder / "check.py").string() + "' '" + url.string() + "' > /dev/null";
+  const std::string command =
+      "python3 '" + (folder / "check.py").string() + "' '" + url.string() + "' > /dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 
   auto reopened = Document::make();
@@ -367,8 +361,10 @@ print("ok")
   EXPECT_EQ(reopened->fadeCurves()->curves(), project->fadeCurves()->curves());
   EXPECT_EQ(reopened->movementPaths()->movementPaths(), project->movementPaths()->movementPaths());
   ASSERT_EQ(reopened->effectTemplates()->allEffectTemplates().size(), 1u);
-  EXPECT_EQ(std::dynamic_pointer_cast<TestEffectTemplate>(reopened->effectTemplates()->allEffectTemplates()[0])->name,
-            "Chase");
+  EXPECT_EQ(
+      std::dynamic_pointer_cast<TestEffectTemplate>(reopened->effectTemplates()->allEffectTemplates()[0])
+          ->name,
+      "Chase");
   EXPECT_EQ(reopened->featureSettingsStore()->mixingMode(Feature::intensity), MergeMode::htp);
   EXPECT_EQ(reopened->featureSettingsStore()->mixingMode(Feature::color), MergeMode::standard);
   ASSERT_TRUE(reopened->bindings());
@@ -384,8 +380,9 @@ TEST_F(ProjectFileTest, AProjectWithoutOptionalSettingsWritesNoneOfTheirKeys) {
   project->detachedPresets()->enterBlindMode();
   const auto bytes = save(*project, folder / "Empty.tarnovelproj");
   ArchiveSurgery archive(bytes);
-  for (const char* key : {"defaultStageTextFont", "featureIdentifiersDisplayOrder", "hiddenFeatureIdentifiers",
-                          "expandedNodeUUIDs", "selectedUniverseUUID", "stageSnapshotData", "fixtures"})
+  for (const char* key :
+       {"defaultStageTextFont", "featureIdentifiersDisplayOrder", "hiddenFeatureIdentifiers",
+        "expandedNodeUUIDs", "selectedUniverseUUID", "stageSnapshotData", "fixtures"})
     EXPECT_EQ(ArchiveSurgery::entry(archive.top(), key), nullptr) << key;
   auto reopened = open(bytes);
   ASSERT_TRUE(reopened);
@@ -458,16 +455,18 @@ TEST_F(ProjectFileTest, DamagedProjectsAreRefusedWithTheirCode) {
       {"no root preset group", [](ArchiveSurgery& a) { a.erase(a.top(), "rootPresetGroup"); }, 2000},
       {"live pages of another class",
        [](ArchiveSurgery& a) { a.set(a.top(), "livePanels", plist::Uid{a.topUID("universes")}); }, 2000},
-      {"negative address", [&](ArchiveSurgery& a) { a.set(firstOf(a, "ZQDMXFixture"), "address", -1); }, 2000},
+      {"negative address", [&](ArchiveSurgery& a) { a.set(firstOf(a, "ZQDMXFixture"), "address", -1); },
+       2000},
       {"negative mode", [&](ArchiveSurgery& a) { a.set(firstOf(a, "ZQDMXFixture"), "personalityIndex", -2); },
        2000},
       {"no fixture profile UUID",
        [&](ArchiveSurgery& a) { a.erase(firstOf(a, "ZQDMXFixture"), "fixtureProfileUUID"); }, 2000},
-      {"Hue light without its device", [&](ArchiveSurgery& a) { a.erase(firstOf(a, "ZQHueFixture"), "deviceID"); },
-       2000},
+      {"Hue light without its device",
+       [&](ArchiveSurgery& a) { a.erase(firstOf(a, "ZQHueFixture"), "deviceID"); }, 2000},
       {"unknown class", [](ArchiveSurgery& a) { a.renameClass("ZQDMXFixture", "ZQNoSuchFixture"); }, 2000},
       {"expanded nodes of another kind",
-       [](ArchiveSurgery& a) { a.set(a.top(), "expandedNodeUUIDs", plist::Uid{a.topUID("universes")}); }, 2000},
+       [](ArchiveSurgery& a) { a.set(a.top(), "expandedNodeUUIDs", plist::Uid{a.topUID("universes")}); },
+       2000},
       {"no app version", [](ArchiveSurgery& a) { a.erase(a.top(), "appVersion"); }, 2002},
       {"too old", [](ArchiveSurgery& a) { a.setTopString("appVersion", "1.9.9"); }, 2002},
       {"too new", [](ArchiveSurgery& a) { a.setTopString("requiredAppVersion", "12.0"); }, 2002},
@@ -484,8 +483,9 @@ TEST_F(ProjectFileTest, DamagedProjectsAreRefusedWithTheirCode) {
   }
 
   // Bytes that are no keyed archive give the unarchiver's own error.
-  for (const auto& bytes : {platform::Data(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
-                            platform::Data{'n', 'o', 't', ' ', 'a', ' ', 'p', 'l', 'i', 's', 't'}, platform::Data{}}) {
+  for (const auto& bytes :
+       {platform::Data(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
+        platform::Data{'n', 'o', 't', ' ', 'a', ' ', 'p', 'l', 'i', 's', 't'}, platform::Data{}}) {
     auto read = open(bytes);
     ASSERT_FALSE(read);
     EXPECT_NE(read.error().domain, platform::kZQErrorDomain);
@@ -536,9 +536,10 @@ TEST_F(ProjectFileTest, OlderProjectsAreReadWithTheirAgeAndOldClassNames) {
     bool between2_5And3_1_1, before3_2, before4_3, before5_3, before3_1;
     int reorderings;
   };
-  for (const Age& age : {Age{"2.7", true, true, true, true, true, 1}, Age{"3.1", true, true, true, true, false, 0},
-                         Age{"3.2", false, false, true, true, false, 0}, Age{"4.3", false, false, false, true, false, 0},
-                         Age{"5.3", false, false, false, false, false, 0}}) {
+  for (const Age& age :
+       {Age{"2.7", true, true, true, true, true, 1}, Age{"3.1", true, true, true, true, false, 0},
+        Age{"3.2", false, false, true, true, false, 0}, Age{"4.3", false, false, false, true, false, 0},
+        Age{"5.3", false, false, false, false, false, 0}}) {
     SCOPED_TRACE(age.version);
     ArchiveSurgery archive(good);
     archive.setTopString("appVersion", age.version);
@@ -569,7 +570,8 @@ TEST_F(ProjectFileTest, OlderProjectsAreReadWithTheirAgeAndOldClassNames) {
   // A file without the style keys keeps the bare document's styles; one
   // without defaults preset or live pages gets new ones.
   ArchiveSurgery bare(good);
-  for (const char* key : {"defaultCpanButtonSize", "defaultsPreset", "livePanels", "selectedLivePanel", "adHocPreset"})
+  for (const char* key :
+       {"defaultCpanButtonSize", "defaultsPreset", "livePanels", "selectedLivePanel", "adHocPreset"})
     bare.erase(bare.top(), key);
   read = open(bare.bytes());
   ASSERT_TRUE(read) << read.error().debugDescription();

@@ -23,7 +23,8 @@ class TextDocument : public PlatformDocument {
     waitForPendingSave();
   }
 
-  std::expected<void, Error> readFromData(std::span<const std::uint8_t> data, std::string_view type) override {
+  std::expected<void, Error> readFromData(std::span<const std::uint8_t> data,
+                                          std::string_view type) override {
     if (type != "org.example.text") return std::unexpected(Error("Test", 3, "wrong type"));
     text = std::string(data.begin(), data.end());
     return {};

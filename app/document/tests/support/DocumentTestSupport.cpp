@@ -1,7 +1,6 @@
 #include "app/document/tests/support/DocumentTestSupport.h"
 
 #include "FixtureSpecs/DMXFixtureSpec.h"
-#include "platform/coding/Coding.h"
 #include "FixtureSpecs/HueFixtureSpec.h"
 #include "HueOutput/HueBridge.h"
 #include "HueOutput/HueBridgeResources.h"
@@ -17,6 +16,7 @@
 #include "app/document/HueFixture.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/coding/Coding.h"
 #include "platform/coding/Serialization.h"
 #include "platform/log/Assert.h"
 #include "platform/net/ServiceBrowser.h"
@@ -292,15 +292,17 @@ void TestCue::encodeWithCoder(platform::KeyedArchiver& coder) const {
   coder.encodeString(name_, "name");
   coder.encodeDouble(intensity_, "intensity");
   if (adHocPreset_)
-    coder.encodeObject(std::dynamic_pointer_cast<const platform::Archivable>(adHocPreset_->node().shared_from_this()),
-                       "adHocPreset");
+    coder.encodeObject(
+        std::dynamic_pointer_cast<const platform::Archivable>(adHocPreset_->node().shared_from_this()),
+        "adHocPreset");
 }
 
 bool TestCue::initWithCoder(platform::KeyedUnarchiver& coder) {
   uuid_ = coder.decodeUUID("UUID").value_or(platform::UUID::random());
   name_ = coder.decodeString("name").value_or("");
   intensity_ = coder.decodeDouble("intensity");
-  adHocPreset_ = std::dynamic_pointer_cast<PresetInterface>(coder.decodeObjectOfClass<ZQPresetListNode>("adHocPreset"));
+  adHocPreset_ =
+      std::dynamic_pointer_cast<PresetInterface>(coder.decodeObjectOfClass<ZQPresetListNode>("adHocPreset"));
   controllers_.makeControllers(std::static_pointer_cast<TestCue>(shared_from_this()),
                                ControllerActivation::none);
   return true;
@@ -462,7 +464,8 @@ void TestLivePage::encodeWithCoder(platform::KeyedArchiver& coder) const {
 bool TestLivePage::initWithCoder(platform::KeyedUnarchiver& coder) {
   uuid_ = coder.decodeUUID("UUID").value_or(platform::UUID::random());
   name_ = coder.decodeString("name").value_or("");
-  for (auto& cue : coder.decodeArrayOfObjectsOfClass<ZQCueBase>("cues").value_or(std::vector<std::shared_ptr<ZQCueBase>>{}))
+  for (auto& cue : coder.decodeArrayOfObjectsOfClass<ZQCueBase>("cues").value_or(
+           std::vector<std::shared_ptr<ZQCueBase>>{}))
     addButton(std::move(cue));
   return true;
 }
@@ -708,6 +711,18 @@ HueFixturePatchingDescriptor newHueLight(std::string name, std::string deviceID,
   descriptor.address = "/light/" + descriptor.deviceID;
   descriptor.isNewFixture = true;
   return descriptor;
+}
+
+HueUniversePatchingDescriptor newHueBridgeWithTwoLights() {
+  HueUniversePatchingDescriptor bridge;
+  bridge.bridgeID = "ECB5FAFFFE000000";
+  bridge.bridgeName = "Hue";
+  HueRoomPatchingDescriptor room;
+  room.roomID = "room";
+  room.roomName = "Studio";
+  room.hueFixturePatchingDescriptors = {newHueLight("Hue 1", "d1"), newHueLight("Hue 2", "d2")};
+  bridge.hueRoomPatchingDescriptors = {room};
+  return bridge;
 }
 
 std::expected<void, TarnovelError> applyPatch(Document& document,

@@ -634,6 +634,8 @@ DMXFixturePatchingDescriptor newDMXFixture(std::string_view profileFile, std::st
                                            std::uint64_t address, std::int64_t mode = 0);
 HueFixturePatchingDescriptor newHueLight(std::string name, std::string deviceID,
                                          std::string archetype = "sultan_bulb");
+// A bridge "Hue" with the room "Studio" of two lights, "Hue 1" and "Hue 2".
+HueUniversePatchingDescriptor newHueBridgeWithTwoLights();
 // Applies the patch inside an output-session reset, as the patching data
 // store does.
 std::expected<void, TarnovelError> applyPatch(Document& document,
