@@ -4,7 +4,9 @@
 // list with values for every fixture. "Save" is the whole save: snapshot,
 // encoding, the temporary file, its flush to disk and the rename; "Open" is
 // reading the file into a bare document, linking and checking included.
-// Both must stay under 300 ms.
+// Both must stay under 300 ms. The save's encoding runs on its writer
+// thread, so besides the wall time each benchmark reports the process's CPU
+// time per iteration ("cpu_ms"), which a busy machine does not inflate.
 
 #include "app/document/DMXFixture.h"
 #include "app/document/Document.h"
@@ -19,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 
 namespace tarnovel {
@@ -103,6 +106,12 @@ struct BigProject {
   }
 };
 
+double processCPUMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 BigProject& bigProject() {
   static BigProject project;
   return project;
@@ -110,7 +119,9 @@ BigProject& bigProject() {
 
 void BM_SaveProject(benchmark::State& state) {
   auto& project = bigProject();
+  const double start = processCPUMilliseconds();
   for (auto _ : state) project.save();
+  state.counters["cpu_ms"] = (processCPUMilliseconds() - start) / static_cast<double>(state.iterations());
   state.counters["bytes"] = static_cast<double>(fs::file_size(project.url));
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
@@ -118,6 +129,7 @@ BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 void BM_OpenProject(benchmark::State& state) {
   auto& project = bigProject();
   std::size_t cues = 0;
+  const double start = processCPUMilliseconds();
   for (auto _ : state) {
     auto document = Document::make();
     if (!document->readFromURL(project.url)) std::abort();
@@ -125,6 +137,7 @@ void BM_OpenProject(benchmark::State& state) {
     document->liveArea()->enumerateCues([&](ZQCueBase&, bool&) { ++cues; });
     benchmark::DoNotOptimize(document);
   }
+  state.counters["cpu_ms"] = (processCPUMilliseconds() - start) / static_cast<double>(state.iterations());
   state.counters["cues"] = static_cast<double>(cues);
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
