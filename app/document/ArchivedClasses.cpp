@@ -3,6 +3,7 @@
 #include "FPStorage/ArchivedClasses.h"
 #include "app/document/BindingsStore.h"
 #include "app/document/DMXFixture.h"
+#include "app/document/Document.h"
 #include "app/document/DocumentStores.h"
 #include "app/document/HueFixture.h"
 #include "app/document/LivePages.h"
@@ -14,11 +15,13 @@
 #include "app/effects/values/MovementPath.h"
 #include "platform/archive/Archivable.h"
 #include "platform/graphics/Font.h"
+#include "profiles/ArchivedClasses.h"
 
 namespace tarnovel {
 
 void registerDocumentArchivedClasses() {
   registerFPStorageArchivedClasses();
+  registerProfilesArchivedClasses();
   registerMovementPathArchivedClasses();
   platform::registerGraphicsArchivedClasses();
   auto& registry = platform::ClassRegistry::shared();
@@ -50,6 +53,7 @@ void registerDocumentArchivedClasses() {
   registry.registerClass<DMXUniverse, Universe>("ZQDMXUniverse");
   registry.registerClass<HueUniverse, Universe>("ZQHueUniverse");
   registry.registerClass<HueFixtureGroup>("Tarnovel.HueFixtureGroup");
+  Document::registerProjectDocumentType();
 }
 
 }  // namespace tarnovel

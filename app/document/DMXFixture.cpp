@@ -280,8 +280,11 @@ void DMXUniverse::encodeWithCoder(platform::KeyedArchiver& coder) const {
 bool DMXUniverse::initWithCoder(platform::KeyedUnarchiver& coder) {
   setIndex(coder.decodeInt64("index"));
   label = coder.decodeString("label").value_or("");
-  setDMXFixtures(coder.decodeArrayOfObjectsOfClass<DMXFixture>("fixtures")
-                     .value_or(std::vector<std::shared_ptr<DMXFixture>>{}));
+  // A fixture that cannot be read makes no universe: reading on without it
+  // would drop the fixture, and its presets' data with it, at the next save.
+  auto fixtures = coder.decodeArrayOfObjectsOfClass<DMXFixture>("fixtures");
+  if (!fixtures && coder.containsValueForKey("fixtures")) return false;
+  setDMXFixtures(std::move(fixtures).value_or(std::vector<std::shared_ptr<DMXFixture>>{}));
   plugInID = coder.decodeInt64("plugInID");
   deviceID = coder.decodeString("deviceID");
   deviceAlias = coder.decodeInt64("deviceAlias");

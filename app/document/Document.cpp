@@ -122,6 +122,8 @@ std::shared_ptr<Document> Document::makeNewProject() {
 }
 
 Document::~Document() {
+  // An asynchronous save still reads this document's copies.
+  waitForPendingSave();
   undoSupportHelper_.stopObservingObject(*this);
   if (presetList_)
     if (auto root = presetList_->rootPresetGroup()) root->setDocument(nullptr);

@@ -26,6 +26,7 @@
 #include "platform/core/Data.h"
 #include "platform/core/Error.h"
 #include "platform/core/UUID.h"
+#include "platform/document/PlatformDocument.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/RGBAColor.h"
 #include "platform/notify/NotificationCenter.h"
@@ -44,6 +45,7 @@
 class QImage;
 
 namespace tarnovel::platform {
+class KeyedUnarchiver;
 class UndoManager;
 }  // namespace tarnovel::platform
 
@@ -77,7 +79,29 @@ class DocumentShellServices {
   virtual bool didFinishRestoringWindows() const = 0;
   // Refreshes the main window's title from the current document's name.
   virtual void synchronizeWindowTitleWithDocumentName() = 0;
+  // Opens the web page where newer versions of the application are offered.
+  virtual void openDownloadsWebsite() {}
 };
+
+// What a save tells the main window and the project snapshot store (the
+// application shell implements it; headless runs have none).
+class ProjectSaveServices {
+ public:
+  virtual ~ProjectSaveServices() = default;
+  // Before the save is handed on: the destination and the kind of save.
+  virtual void documentWillSave(const std::filesystem::path& url, platform::SaveOperation operation) = 0;
+  // The stage snapshot of the project at the location.
+  virtual void storeSnapshot(const std::filesystem::path& url,
+                             const std::shared_ptr<const QImage>& image) = 0;
+  virtual void noteProjectCopied(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  virtual void noteProjectMoved(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+};
+
+// The project document type: its identifier and the extension of its files.
+inline constexpr std::string_view kProjectTypeIdentifier = "org.tarnovel.tarnovel.project";
+inline constexpr std::string_view kProjectFileExtension = "tarnovelproj";
+// The lowest application version that opens the files this one writes.
+inline constexpr std::string_view kProjectRequiredAppVersion = "5.9";
 
 // The output's curtain, brought down before the current project closes.
 class OutputCurtainService {
@@ -86,7 +110,10 @@ class OutputCurtainService {
   virtual void curtainDown() = 0;
 };
 
-class Document final : public platform::ObservableObject, public ZQUndoSupportingObject, public Outputable {
+class Document final : public platform::ObservableObject,
+                       public ZQUndoSupportingObject,
+                       public Outputable,
+                       public platform::PlatformDocument {
  public:
   // A bare document: every store made empty and linked back, the document's
   // controllers made and active, the fallback outputable below them.
@@ -199,10 +226,8 @@ class Document final : public platform::ObservableObject, public ZQUndoSupportin
   void undoManagerCheckpoint();
   std::vector<std::string> keysToObserveForUndo() const override;
   std::optional<std::string> localizedUndoActionNameForKey(std::string_view keyPath) const override;
-  // The number of changes since the document was made or last saved.
-  std::int64_t changeCount() const { return changeCount_; }
-  void updateChangeCount() { ++changeCount_; }
-  void clearChangeCount() { changeCount_ = 0; }
+  // One more change since the document was made or last saved.
+  void updateChangeCount() { updateChangeCountDone(); }
 
   // ---- Launch, output state and closing
 
@@ -261,7 +286,31 @@ class Document final : public platform::ObservableObject, public ZQUndoSupportin
   // "ZQErrorDomain" 2000 with the text of "ProjectReadErrorDescription".
   static platform::Error projectReadError();
   // Queues the main window's title refresh (after the file location changed).
-  void fileURLDidChange();
+  void fileURLDidChange() override;
+
+  // ---- The project file (a keyed archive of the document's stores)
+
+  // Makes the project type known to the platform document (once at start-up).
+  static void registerProjectDocumentType();
+  // The file's bytes; the caller is unblocked once every live object was
+  // read. Fails with "ZQErrorDomain" 2003 for another type.
+  std::expected<platform::Data, platform::Error> dataOfType(std::string_view type,
+                                                            platform::SaveContext& save) override;
+  // Fills this bare document. Fails with 2003 (another type), 2002 (too old
+  // or too new), 2000 (damaged or foreign content) or the unarchiver's error
+  // (not a keyed archive); the decoding context is empty afterwards.
+  std::expected<void, platform::Error> readFromData(std::span<const std::uint8_t> data,
+                                                    std::string_view type) override;
+  bool canAsynchronouslyWriteToURL(const std::filesystem::path& url, std::string_view type,
+                                   platform::SaveOperation operation) const override;
+  // Tells the main window and the snapshot store, then saves.
+  void saveProjectToURL(const std::filesystem::path& url, platform::SaveOperation operation,
+                        Completion completion);
+  // Moves the file and tells the snapshot store where it went.
+  void moveProjectToURL(const std::filesystem::path& url, Completion completion);
+  // The recovery of a too-new project: the second option opens the downloads
+  // web site. The project never opens from it: always false.
+  bool attemptRecoveryFromError(const platform::Error& error, std::size_t optionIndex);
 
   // ---- Outputable: the root of the tree
   std::shared_ptr<OutputController> controllerForOutput() const override { return controllers_.output(); }
@@ -279,6 +328,8 @@ class Document final : public platform::ObservableObject, public ZQUndoSupportin
 
  private:
   void makeControllers();
+  // The keys of a project file in reading order; a failure ends the read.
+  void readProjectKeys(platform::KeyedUnarchiver& coder, const std::string& appVersion);
 
   std::shared_ptr<UniversesStore> universes_;
   std::shared_ptr<FixturesStore> fixtures_;
@@ -309,7 +360,6 @@ class Document final : public platform::ObservableObject, public ZQUndoSupportin
   std::shared_ptr<const QImage> stageSnapshotImage_;
   std::optional<platform::Data> stageSnapshotData_;
   bool snapshotChangedSinceLastSave_ = false;
-  std::int64_t changeCount_ = 0;
   std::shared_ptr<platform::UndoManager> undoManager_;
   std::vector<platform::NotificationObserver> undoManagerObservers_;
   OutputControllerBoxes controllers_;

@@ -164,14 +164,19 @@ void Fixture::clearFromOverridesInForce() {
 }
 
 void Fixture::updateIsDisabled() {
-  bool disabled = false;
   auto document = this->document();
   if (document && document->stage()) {
-    const auto items = document->stage()->fixtureItemsMap();
-    if (auto entry = items.find(uuid_); entry != items.end())
-      disabled = std::all_of(entry->second.begin(), entry->second.end(),
-                             [](const auto& item) { return !item || item->isDisabled(); });
+    updateIsDisabled(document->stage()->fixtureItemsMap());
+  } else {
+    updateIsDisabled({});
   }
+}
+
+void Fixture::updateIsDisabled(const std::map<platform::UUID, FixtureStageItems>& items) {
+  bool disabled = false;
+  if (auto entry = items.find(uuid_); entry != items.end())
+    disabled = std::all_of(entry->second.begin(), entry->second.end(),
+                           [](const auto& item) { return !item || item->isDisabled(); });
   if (disabled == isDisabled()) return;
   isDisabled_.setValue(disabled);
   // No override keeps lighting a disabled fixture.

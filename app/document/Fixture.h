@@ -23,6 +23,7 @@
 #include "TarnovelBase/Atomic.h"
 #include "TarnovelBase/FixtureType.h"
 #include "TarnovelBase/ZQUndoSupportHelper.h"
+#include "app/document/StageInterfaces.h"
 #include "platform/archive/Archivable.h"
 #include "platform/core/UUID.h"
 #include "platform/dispatch/Locks.h"
@@ -30,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,6 +140,9 @@ class Fixture : public platform::ObservableObject,
   // Disabled exactly when the stage has items for the fixture and every one
   // is disabled; a newly disabled fixture leaves the overrides in force.
   void updateIsDisabled();
+  // The same from the stage's items by fixture, for callers that update many
+  // fixtures at once (the map is made once, not once per fixture).
+  void updateIsDisabled(const std::map<platform::UUID, FixtureStageItems>& items);
   // Sets the disabled flag of every stage item of the fixture.
   void setIsDisabled(bool disabled);
 

@@ -56,6 +56,8 @@ class StageInterface : public platform::Archivable {
   virtual void setIsAddingNewFixtureItems(bool adding) = 0;
   virtual std::shared_ptr<Document> document() const = 0;
   virtual void setDocument(const std::shared_ptr<Document>& document) = 0;
+  // Puts every graphic before every fixture item (projects before 2.8).
+  virtual void reorderItemsForMigration() = 0;
 };
 
 // Installed by the stage items model.

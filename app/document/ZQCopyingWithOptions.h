@@ -7,9 +7,14 @@
 
 #include "platform/notify/PropertyValue.h"
 
+#include <map>
+#include <memory>
 #include <string_view>
 
 namespace tarnovel {
+
+class ZQPresetListNode;
+class ZQTreeNode;
 
 using CopyOptions = platform::UserInfo;
 
@@ -18,6 +23,11 @@ inline constexpr std::string_view kCopyOptionKeepUUIDs = "ZQKeepUUIDs";
 // Any value: the copies are made for one-off use (archiving, say) and get no
 // undo support for the properties of their children.
 inline constexpr std::string_view kCopyOptionThrowawayObjects = "ZQThrowawayObjects";
+
+// Under "ZQCuePresetNodesMap": each node of a preset tree with its copy, for
+// the cues copied along with it to take their contents from.
+inline constexpr std::string_view kCopyOptionCuePresetNodesMap = "ZQCuePresetNodesMap";
+using CuePresetNodesMap = std::map<const ZQTreeNode*, std::shared_ptr<ZQPresetListNode>>;
 
 inline bool copyOptionIsTrue(const CopyOptions& options, std::string_view key) {
   return platform::userInfoValue<bool>(options, key).value_or(false);

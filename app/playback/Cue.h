@@ -60,13 +60,11 @@ inline constexpr std::string_view kCueNameDidChangeNotification = "cueNameDidCha
 inline constexpr std::string_view kCueIntensityDidChangeNotification = "cueIntensityDidChange";
 inline constexpr std::string_view kCueLiveTriggersExclusionDidChangeNotification =
     "cueLiveTriggersExclusionDidChange";
-inline constexpr std::string_view kCopyOptionCuePresetNodesMap = "ZQCuePresetNodesMap";
 inline constexpr std::string_view kCueOrphanPresetsGroupName = "Cue Orphan Presets Group";
 inline constexpr std::string_view kCueAdHocPresetName = "#####CueAdHocPreset#####";
 
 // The preset-list nodes a copy uses in place of the source's (by the
-// source's node).
-using CuePresetNodesMap = std::map<const ZQTreeNode*, std::shared_ptr<ZQPresetListNode>>;
+// source's node): CuePresetNodesMap, under kCopyOptionCuePresetNodesMap.
 
 // Registers the defaults of the plain cue: "DefaultCueHoldDuration" -1,
 // "DefaultCueFadeDuration", "DefaultCueFadeInDuration" and

@@ -60,7 +60,7 @@ class Stage final : public StageInterface,
 
   // Puts every graphic before every fixture item (projects before 2.8),
   // undoably, keeping the order within each kind.
-  void reorderItemsForMigration();
+  void reorderItemsForMigration() override;
   // Rebuilds both caches from the canvas.
   void updateFixtureItems();
 

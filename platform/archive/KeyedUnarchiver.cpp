@@ -141,6 +141,7 @@ struct KeyedUnarchiver::Impl {
   std::vector<Slot> slots;
   std::vector<Frame> frames;
   std::unordered_map<std::string, std::type_index> translations;
+  std::unordered_map<std::string, std::string> nameTranslations;
   std::unordered_set<const Archivable*> inProgress;
   std::weak_ptr<KeyedUnarchiverDelegate> delegate;
   OnRefusal defaultRefusal = OnRefusal::fail;
@@ -569,6 +570,9 @@ struct KeyedUnarchiver::Impl {
     if (auto translated = translations.find(std::string(name)); translated != translations.end()) {
       if (const ClassInfo* info = registry.classForType(translated->second)) return info;
     }
+    if (auto renamed = nameTranslations.find(std::string(name)); renamed != nameTranslations.end()) {
+      if (const ClassInfo* info = registry.classNamed(renamed->second)) return info;
+    }
     return registry.classNamed(name);
   }
 
@@ -720,6 +724,10 @@ KeyedUnarchiver::KeyedUnarchiver(std::unique_ptr<Impl> impl) : impl_(std::move(i
 KeyedUnarchiver::KeyedUnarchiver(KeyedUnarchiver&&) noexcept = default;
 KeyedUnarchiver& KeyedUnarchiver::operator=(KeyedUnarchiver&&) noexcept = default;
 KeyedUnarchiver::~KeyedUnarchiver() = default;
+
+void KeyedUnarchiver::setClassName(std::string archivedName, std::string currentName) {
+  impl_->nameTranslations.insert_or_assign(std::move(archivedName), std::move(currentName));
+}
 
 void KeyedUnarchiver::setClassForName(std::string archivedName, std::type_index type) {
   impl_->translations.insert_or_assign(std::move(archivedName), type);

@@ -82,6 +82,9 @@ class KeyedUnarchiver {
   void setClass(std::string archivedName) {
     setClassForName(std::move(archivedName), std::type_index(typeid(T)));
   }
+  // Objects archived under `archivedName` are read as the class registered
+  // under `currentName` (old class names of classes this module cannot name).
+  void setClassName(std::string archivedName, std::string currentName);
   void setDelegate(std::weak_ptr<KeyedUnarchiverDelegate> delegate);
   // What OnRefusal::unarchiverDefault means for this unarchiver (OnRefusal::fail
   // when never set; setting unarchiverDefault restores that).

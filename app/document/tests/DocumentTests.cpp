@@ -484,6 +484,8 @@ TEST_F(DocumentTest, TheReadErrorAndTheWindowTitle) {
   EXPECT_EQ(error.userInfo.at("NSLocalizedRecoverySuggestion"),
             platform::localizedString("ProjectReadErrorDescription"));
 
+  // Work queued by earlier tests (their saves moved files too) runs first.
+  platform::Scheduler::real().mainRunLoop().runUntilIdle();
   auto shell = std::make_shared<Shell>();
   ScopedService<DocumentShellServices> installed(shell);
   auto project = Document::make();

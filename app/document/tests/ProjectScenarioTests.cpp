@@ -84,15 +84,7 @@ TEST_F(ProjectScenarioTest, AHeadlessProjectIsPatchedRepatchedAndPatchedBack) {
     address += 60;
   }
   patch.emplace_back(second);
-  HueUniversePatchingDescriptor bridge;
-  bridge.bridgeID = "ECB5FAFFFE000000";
-  bridge.bridgeName = "Hue";
-  HueRoomPatchingDescriptor room;
-  room.roomID = "room";
-  room.roomName = "Studio";
-  room.hueFixturePatchingDescriptors = {newHueLight("Hue 1", "d1"), newHueLight("Hue 2", "d2")};
-  bridge.hueRoomPatchingDescriptors = {room};
-  patch.emplace_back(bridge);
+  patch.emplace_back(newHueBridgeWithTwoLights());
   patchAndFollowUp(patch);
 
   ASSERT_EQ(document->fixtures()->allFixtures().size(), Files::kAllFiles.size() + 2);

@@ -1,9 +1,7 @@
 #pragma once
 
 // Remembering a file location across launches (recent projects, the project
-// store). A bookmark here is the location's absolute path: there is no
-// sandbox on this desktop and so no security scope to carry; resolution
-// finds the file by that path.
+// store): the platform's bookmarks under the names the interface uses.
 //
 //   if (auto data = zq_bookmarkDataWithFallback(projectPath)) store(*data);
 //   if (auto found = zq_resolvingBookmarkData(stored)) open(found->path);
@@ -11,6 +9,7 @@
 // Any thread.
 
 #include "platform/core/Data.h"
+#include "platform/document/Bookmarks.h"
 
 #include <filesystem>
 #include <optional>
@@ -21,11 +20,7 @@ namespace tarnovel {
 // name an existing file.
 std::optional<platform::Data> zq_bookmarkDataWithFallback(const std::filesystem::path& location);
 
-struct ResolvedBookmark {
-  std::filesystem::path path;
-  // Always false here (no security scope); kept for the callers that ask.
-  bool resolvedWithSecurityScope = false;
-};
+using ResolvedBookmark = platform::ResolvedBookmark;
 
 // None when the data is no bookmark or its file is gone or is a folder.
 std::optional<ResolvedBookmark> zq_resolvingBookmarkData(const platform::Data& data);

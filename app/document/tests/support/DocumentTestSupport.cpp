@@ -16,6 +16,7 @@
 #include "app/document/HueFixture.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/coding/Coding.h"
 #include "platform/coding/Serialization.h"
 #include "platform/log/Assert.h"
 #include "platform/net/ServiceBrowser.h"
@@ -151,8 +152,19 @@ std::shared_ptr<StandInPreset> StandInPreset::make(bool mutableStore) {
   return preset;
 }
 
+void StandInPreset::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  ZQPresetListNode::encodeWithCoder(coder);
+  if (auto data = platform::encodeToPropertyList(fpStore())) coder.encodeData(*data, "fpStore");
+}
+
 bool StandInPreset::initWithCoder(platform::KeyedUnarchiver& coder) {
-  return ZQPresetListNode::initWithCoder(coder);
+  if (!ZQPresetListNode::initWithCoder(coder)) return false;
+  if (auto data = coder.decodeData("fpStore")) {
+    auto store = platform::decodeFromPropertyList<std::shared_ptr<PersistentFPStore>>(*data);
+    if (!store) return false;
+    setFPStore(std::move(*store));
+  }
+  return true;
 }
 
 void StandInPreset::setUp(const CopyOptions& options) {
@@ -279,12 +291,18 @@ void TestCue::encodeWithCoder(platform::KeyedArchiver& coder) const {
   coder.encodeUUID(uuid_, "UUID");
   coder.encodeString(name_, "name");
   coder.encodeDouble(intensity_, "intensity");
+  if (adHocPreset_)
+    coder.encodeObject(
+        std::dynamic_pointer_cast<const platform::Archivable>(adHocPreset_->node().shared_from_this()),
+        "adHocPreset");
 }
 
 bool TestCue::initWithCoder(platform::KeyedUnarchiver& coder) {
   uuid_ = coder.decodeUUID("UUID").value_or(platform::UUID::random());
   name_ = coder.decodeString("name").value_or("");
   intensity_ = coder.decodeDouble("intensity");
+  adHocPreset_ =
+      std::dynamic_pointer_cast<PresetInterface>(coder.decodeObjectOfClass<ZQPresetListNode>("adHocPreset"));
   controllers_.makeControllers(std::static_pointer_cast<TestCue>(shared_from_this()),
                                ControllerActivation::none);
   return true;
@@ -422,8 +440,11 @@ void TestLivePage::activateCuesAtStartup(bool reset, double time) {
 }
 
 std::shared_ptr<ZQLivePageBase> TestLivePage::copyWithOptions(
-    const CopyOptions&, std::map<platform::UUID, platform::UUID>* uuidsMap) const {
+    const CopyOptions& options, std::map<platform::UUID, platform::UUID>* uuidsMap) const {
   auto copy = make(name_, fadeDuration_);
+  if (copyOptionIsTrue(options, kCopyOptionKeepUUIDs)) copy->uuid_ = uuid_;
+  for (const auto& button : buttons_)
+    if (auto cue = button->cue()) copy->addButton(cue->copyCue(options));
   if (uuidsMap) (*uuidsMap)[uuid_] = copy->uuid_;
   return copy;
 }
@@ -435,11 +456,17 @@ std::shared_ptr<Outputable> TestLivePage::parentOutputable() const {
 void TestLivePage::encodeWithCoder(platform::KeyedArchiver& coder) const {
   coder.encodeUUID(uuid_, "UUID");
   coder.encodeString(name_, "name");
+  std::vector<std::shared_ptr<ZQCueBase>> cues;
+  for (const auto& button : buttons_) cues.push_back(button->cue());
+  coder.encodeArrayOfObjects(cues, "cues");
 }
 
 bool TestLivePage::initWithCoder(platform::KeyedUnarchiver& coder) {
   uuid_ = coder.decodeUUID("UUID").value_or(platform::UUID::random());
   name_ = coder.decodeString("name").value_or("");
+  for (auto& cue : coder.decodeArrayOfObjectsOfClass<ZQCueBase>("cues").value_or(
+           std::vector<std::shared_ptr<ZQCueBase>>{}))
+    addButton(std::move(cue));
   return true;
 }
 
@@ -520,6 +547,22 @@ std::shared_ptr<StandInFixtureStageItem> StandInFixtureStageItem::make(std::shar
   item->instanceIndex_ = instanceIndex;
   item->setInitialSize();
   return item;
+}
+
+void StandInFixtureStageItem::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  TestCanvasItem::encodeWithCoder(coder);
+  coder.encodeObject(fixture_, "fixture");
+  coder.encodeInt64(static_cast<std::int64_t>(instanceIndex_), "instanceIndex");
+  coder.encodeBool(disabled_, "disabled");
+}
+
+bool StandInFixtureStageItem::initWithCoder(platform::KeyedUnarchiver& coder) {
+  if (!TestCanvasItem::initWithCoder(coder)) return false;
+  fixture_ = coder.decodeObjectOfClass<Fixture>("fixture");
+  if (!fixture_) return false;
+  instanceIndex_ = static_cast<std::uint64_t>(std::max<std::int64_t>(coder.decodeInt64("instanceIndex"), 0));
+  disabled_ = coder.decodeBool("disabled");
+  return true;
 }
 
 void StandInFixtureStageItem::setIsDisabled(bool disabled) {
@@ -668,6 +711,18 @@ HueFixturePatchingDescriptor newHueLight(std::string name, std::string deviceID,
   descriptor.address = "/light/" + descriptor.deviceID;
   descriptor.isNewFixture = true;
   return descriptor;
+}
+
+HueUniversePatchingDescriptor newHueBridgeWithTwoLights() {
+  HueUniversePatchingDescriptor bridge;
+  bridge.bridgeID = "ECB5FAFFFE000000";
+  bridge.bridgeName = "Hue";
+  HueRoomPatchingDescriptor room;
+  room.roomID = "room";
+  room.roomName = "Studio";
+  room.hueFixturePatchingDescriptors = {newHueLight("Hue 1", "d1"), newHueLight("Hue 2", "d2")};
+  bridge.hueRoomPatchingDescriptors = {room};
+  return bridge;
 }
 
 std::expected<void, TarnovelError> applyPatch(Document& document,

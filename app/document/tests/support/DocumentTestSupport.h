@@ -209,6 +209,8 @@ class StandInPreset : public ZQPresetListNode, public PresetInterface {
   // The fixture IDs of the store.
   std::unordered_set<platform::UUID> affectedFixtureIDs() const override;
 
+  // The node's keys and the content store as a property list ("fpStore").
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
  protected:
@@ -279,7 +281,7 @@ class TestCue : public ZQCueBase {
   }
   std::shared_ptr<Outputable> parentOutputable() const override { return nullptr; }
 
-  // "UUID", "name", "intensity".
+  // "UUID", "name", "intensity" and "adHocPreset" when it has one.
   void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
@@ -539,6 +541,9 @@ class StandInFixtureStageItem : public TestCanvasItem, public FixtureStageItemIn
   std::shared_ptr<ZQCanvasItemBase> canvasItem() override {
     return std::static_pointer_cast<ZQCanvasItemBase>(shared_from_this());
   }
+  // With the fixture (conditionally) and the instance index.
+  void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+  bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
   int sizeFixes = 0;
 
@@ -565,9 +570,11 @@ class StandInStage : public StageInterface,
   void setDocument(const std::shared_ptr<Document>& document) override { document_ = document; }
   platform::UndoManager* undoManagerForCanvas(const ZQCanvas& canvas) override;
   void canvasDidAddItems(ZQCanvas& canvas, const Items& items) override;
+  void reorderItemsForMigration() override { ++reorderings; }
   void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
+  int reorderings = 0;
   // The items added while the flag was set (placed automatically).
   std::size_t placedItems = 0;
   std::vector<bool> addingFlagsSeen;
@@ -627,6 +634,8 @@ DMXFixturePatchingDescriptor newDMXFixture(std::string_view profileFile, std::st
                                            std::uint64_t address, std::int64_t mode = 0);
 HueFixturePatchingDescriptor newHueLight(std::string name, std::string deviceID,
                                          std::string archetype = "sultan_bulb");
+// A bridge "Hue" with the room "Studio" of two lights, "Hue 1" and "Hue 2".
+HueUniversePatchingDescriptor newHueBridgeWithTwoLights();
 // Applies the patch inside an output-session reset, as the patching data
 // store does.
 std::expected<void, TarnovelError> applyPatch(Document& document,
