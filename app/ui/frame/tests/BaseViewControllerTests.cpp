@@ -342,7 +342,7 @@ TEST_F(BaseViewControllerTests, LayoutModeQuietsTheBaseViewAndLeavingRebuildsFro
   auto project = Document::makeNewProject();
   setCurrentProject(project);
   auto observer = recordAll();
-  project->clearChangeCount();
+  project->updateChangeCountCleared();
   defaults().setInteger("BaseViewSelectedTab", 1);
   defaults().setBool("HighlightModeEnabled", true);
   output.blind = output.frozen = true;
@@ -410,7 +410,7 @@ TEST_F(BaseViewControllerTests, ANewProjectOrScreenResetsTheContextAndTheLockEnd
   // Without the preference: layout mode ends, the history goes, the overrides stay.
   controller->setInLayoutMode(true, false);
   lock->locked = true;
-  project->clearChangeCount();
+  project->updateChangeCountCleared();
   notifications().post("bouncerDidLock");
   frameAfter(0.5);
   EXPECT_FALSE(controller->isInLayoutMode());
