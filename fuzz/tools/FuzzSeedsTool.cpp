@@ -500,7 +500,8 @@ int main(int argc, char** argv) {
         check(platform::KeyedArchiver::archivedData(path), "movement path"));
   auto category = BindingsCategory::initWithID(kMIDIBindingsCategoryID);
   category->current()->addBinding(
-      Binding::make({{"type", platform::PropertyValue("TapBeat")},
+      Binding::make(MIDITrigger::initWithType(TriggerType::fader),
+                    {{"type", platform::PropertyValue("TapBeat")},
                      {"presetUUID", platform::PropertyValue(platform::UUID::random())}}));
   category->addConfiguration(BindingsConfiguration::initWithCategoryID(std::string(kMIDIBindingsCategoryID)));
   write("keyed_archive", "bindings-category",

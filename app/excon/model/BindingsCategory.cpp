@@ -184,6 +184,10 @@ void registerExconModelArchivedClasses() {
   registry.registerClass<BindingsCategory, BindingsCategoryInterface>("ZQBindingsCategory");
   registry.registerClass<BindingsConfiguration>("ZQBindingsConfiguration");
   registry.registerClass<Binding>("ZQBinding");
+  registry.registerClass<Trigger>("ZQTrigger");
+  registry.registerClass<DMXTrigger, Trigger>("ZQDMXTrigger");
+  registry.registerClass<MIDITrigger, Trigger>("ZQMIDITrigger");
+  registry.registerClass<KeyTrigger, Trigger>("ZQKeyTrigger");
 }
 
 void installBindingsCategoryFactory() {

@@ -104,8 +104,9 @@ class BindingsCategoryMaker final : public BindingsCategoryFactory {
   }
 };
 
-// Registers "ZQBindingsCategory", "ZQBindingsConfiguration" and "ZQBinding"
-// (and the document's classes); calling it again changes nothing.
+// Registers "ZQBindingsCategory", "ZQBindingsConfiguration", "ZQBinding"
+// and the trigger classes (and the document's classes); calling it again
+// changes nothing.
 void registerExconModelArchivedClasses();
 // Installs BindingsCategoryMaker as the project's category factory.
 void installBindingsCategoryFactory();
