@@ -112,7 +112,7 @@ std::string_view DMXTrigger::categoryID() const { return kDMXBindingsCategoryID;
 
 std::string DMXTrigger::localizedDescription() const {
   std::string text = fmt::format("DMX {}.{}", universeIndex_ + 1, channel_ + 1);
-  if (range_ != DMXRange{}) text += fmt::format(" [{}-{}]", range_.min, range_.max);
+  if (range_ != DMXRange::full()) text += fmt::format(" [{}-{}]", range_.min, range_.max);
   return text;
 }
 

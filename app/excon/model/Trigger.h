@@ -28,6 +28,7 @@
 //
 // Threads: main thread.
 
+#include "TarnovelBase/DMXRange.h"
 #include "app/excon/model/ExconTables.h"
 #include "platform/archive/Archivable.h"
 #include "platform/core/Data.h"
@@ -98,13 +99,6 @@ class Trigger : public platform::ObservableObject, public platform::Archivable {
   std::weak_ptr<Binding> binding_;
 };
 
-// A range of DMX values, both ends included.
-struct DMXRange {
-  std::uint8_t min = 0;
-  std::uint8_t max = 255;
-  bool operator==(const DMXRange&) const = default;
-};
-
 class DMXTrigger final : public Trigger {
  public:
   static std::shared_ptr<DMXTrigger> initWithType(TriggerType type = TriggerType::button);
@@ -136,7 +130,7 @@ class DMXTrigger final : public Trigger {
   friend class Trigger;
   std::int64_t universeIndex_ = 0;
   std::uint64_t channel_ = 0;
-  DMXRange range_;
+  DMXRange range_ = DMXRange::full();
   bool isInverted_ = false;
 };
 
