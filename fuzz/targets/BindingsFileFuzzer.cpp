@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)action.metaModifier();
     (void)action.fixtureUUID();
     if (auto type = action.actionType()) (void)displayNameForActionType(*type);
-    if (auto property = action.property()) (void)fixturePropertyIsApplicableForTriggerType(*property, trigger.type());
+    if (auto property = action.property())
+      (void)fixturePropertyIsApplicableForTriggerType(*property, trigger.type());
   }
   auto bytes = configuration.fileData();
   if (!bytes) return 0;

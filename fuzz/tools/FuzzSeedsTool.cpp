@@ -520,13 +520,16 @@ int main(int argc, char** argv) {
     button->setActiveFeedbackSysExData(platform::Data{0xF0, 0x7E, 0xF7});
     midiFile->addBinding(Binding::make(wheel, {{"type", platform::PropertyValue("ChangeFixtureProperty")},
                                                {"property", platform::PropertyValue("intensity")}}));
-    midiFile->addBinding(Binding::make(button, {{"type", platform::PropertyValue("ToggleCue")},
-                                                {"cueUUID", platform::PropertyValue("ZQAllCuesPlaceholderObject")},
-                                                {"activationBehavior", platform::PropertyValue(std::int64_t{1})}}));
+    midiFile->addBinding(
+        Binding::make(button, {{"type", platform::PropertyValue("ToggleCue")},
+                               {"cueUUID", platform::PropertyValue("ZQAllCuesPlaceholderObject")},
+                               {"activationBehavior", platform::PropertyValue(std::int64_t{1})}}));
     write("bindings_file", "midi.tarnovelbindings", check(midiFile->fileData(), "MIDI bindings file"));
     auto keyFile = BindingsConfiguration::initWithCategoryID(std::string(kKeyBindingsCategoryID));
     auto key = KeyTrigger::initWithType();
-    key->setShortcut({.keyCode = 49, .modifierFlags = kKeyModifierShift, .characters = " ",
+    key->setShortcut({.keyCode = 49,
+                      .modifierFlags = kKeyModifierShift,
+                      .characters = " ",
                       .charactersIgnoringModifiers = " "});
     keyFile->addBinding(Binding::make(key, {{"type", platform::PropertyValue("BlindMode")}}));
     auto dmxFile = BindingsConfiguration::initWithCategoryID(std::string(kDMXBindingsCategoryID));

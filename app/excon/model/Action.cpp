@@ -5,8 +5,8 @@
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/undo/UndoManager.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace tarnovel {
 
@@ -14,7 +14,8 @@ namespace {
 
 using platform::PropertyValue;
 
-std::string localizedCase(std::string_view prefix, std::int64_t index, std::initializer_list<std::string_view> names) {
+std::string localizedCase(std::string_view prefix, std::int64_t index,
+                          std::initializer_list<std::string_view> names) {
   auto name = names.begin() + std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(names.size()) - 1);
   return platform::localizedString(fmt::format("{}{}", prefix, *name));
 }
@@ -26,16 +27,20 @@ std::string displayNameForActivationBehavior(ActivationBehavior behavior) {
                        {"Toggle", "Flash", "Activate", "Deactivate"});
 }
 std::string displayNameForActivationDirection(ActivationDirection direction) {
-  return localizedCase("ActivationDirection-", static_cast<std::int64_t>(direction), {"PreviousCue", "NextCue"});
+  return localizedCase("ActivationDirection-", static_cast<std::int64_t>(direction),
+                       {"PreviousCue", "NextCue"});
 }
 std::string displayNameForModifierResetMode(ModifierResetMode mode) {
-  return localizedCase("ModifierResetMode-", static_cast<std::int64_t>(mode), {"NeutralValue", "DefaultValue"});
+  return localizedCase("ModifierResetMode-", static_cast<std::int64_t>(mode),
+                       {"NeutralValue", "DefaultValue"});
 }
 std::string displayNameForCuelistStartBehavior(CuelistStartBehavior behavior) {
-  return localizedCase("CuelistStartBehavior-", static_cast<std::int64_t>(behavior), {"Toggle", "Start", "Stop"});
+  return localizedCase("CuelistStartBehavior-", static_cast<std::int64_t>(behavior),
+                       {"Toggle", "Start", "Stop"});
 }
 std::string displayNameForCuelistPauseBehavior(CuelistPauseBehavior behavior) {
-  return localizedCase("CuelistPauseBehavior-", static_cast<std::int64_t>(behavior), {"Toggle", "Pause", "Resume"});
+  return localizedCase("CuelistPauseBehavior-", static_cast<std::int64_t>(behavior),
+                       {"Toggle", "Pause", "Resume"});
 }
 
 platform::UndoManager* Action::undoManager() const {
@@ -85,13 +90,16 @@ void Action::setOneMember(std::optional<PropertyValue> value, std::string_view k
 void Action::registerParametersUndo() {
   if (auto* undo = undoManager()) {
     auto self = std::static_pointer_cast<Action>(shared_from_this());
-    undo->registerUndo<Action>(self, [previous = parameters_](Action& action) { action.setParameters(previous); });
+    undo->registerUndo<Action>(self,
+                               [previous = parameters_](Action& action) { action.setParameters(previous); });
     undo->setActionName(platform::localizedString("ExconUI-UndoAction-ChangeAction"));
   }
   if (auto binding = binding_.lock()) binding->bindingWillChange();
 }
 
-void Action::parametersDidChange() { didChangeValueForKey("parameters"); }
+void Action::parametersDidChange() {
+  didChangeValueForKey("parameters");
+}
 
 void Action::replaceParameters(ActionParameters parameters) {
   if (parameters == parameters_) return;
@@ -101,7 +109,9 @@ void Action::replaceParameters(ActionParameters parameters) {
   parametersDidChange();
 }
 
-void Action::setParameters(ActionParameters parameters) { replaceParameters(std::move(parameters)); }
+void Action::setParameters(ActionParameters parameters) {
+  replaceParameters(std::move(parameters));
+}
 
 void Action::setObject(std::optional<PropertyValue> value, std::string_view key) {
   auto parameters = parameters_;
@@ -154,7 +164,8 @@ void Action::setDirection(ActivationDirection direction) {
 }
 
 ModifierResetMode Action::resetMode() const {
-  return integerParameter("resetMode") == 1 ? ModifierResetMode::defaultValue : ModifierResetMode::neutralValue;
+  return integerParameter("resetMode") == 1 ? ModifierResetMode::defaultValue
+                                            : ModifierResetMode::neutralValue;
 }
 
 void Action::setResetMode(ModifierResetMode mode) {
@@ -163,7 +174,9 @@ void Action::setResetMode(ModifierResetMode mode) {
 
 CuelistStartBehavior Action::cuelistStartBehavior() const {
   const auto raw = integerParameter("behavior");
-  return raw == 1 ? CuelistStartBehavior::start : raw == 2 ? CuelistStartBehavior::stop : CuelistStartBehavior::toggle;
+  return raw == 1   ? CuelistStartBehavior::start
+         : raw == 2 ? CuelistStartBehavior::stop
+                    : CuelistStartBehavior::toggle;
 }
 
 void Action::setCuelistStartBehavior(CuelistStartBehavior behavior) {
@@ -203,10 +216,13 @@ void Action::resetParameters(const platform::Defaults& defaults) {
   const auto type = actionType();
   if (type != "TogglePreset" && type != "ToggleSequence" && type != "ToggleCue") return;
   const auto raw = defaults.integerForKey(kDefaultActivationBehaviorForActionsKey);
-  setActivationBehavior(raw >= 0 && raw <= 3 ? static_cast<ActivationBehavior>(raw) : ActivationBehavior::toggle);
+  setActivationBehavior(raw >= 0 && raw <= 3 ? static_cast<ActivationBehavior>(raw)
+                                             : ActivationBehavior::toggle);
 }
 
-void Action::resetParameters() { resetParameters(platform::Defaults::standard()); }
+void Action::resetParameters() {
+  resetParameters(platform::Defaults::standard());
+}
 
 std::string Action::description() const {
   std::string text = actionType().value_or("?");
@@ -217,11 +233,12 @@ std::string Action::description() const {
 
 const platform::ObservableClass& Action::staticClass() {
   static const platform::ObservableClass description =
-      platform::ObservableClass::describe<Action>("ZQAction").readOnly("parameters", [](const Action& action) {
-        PropertyValue::Array names;
-        for (const auto& [name, value] : action.parameters_) names.emplace_back(name);
-        return names;
-      });
+      platform::ObservableClass::describe<Action>("ZQAction")
+          .readOnly("parameters", [](const Action& action) {
+            PropertyValue::Array names;
+            for (const auto& [name, value] : action.parameters_) names.emplace_back(name);
+            return names;
+          });
   return description;
 }
 

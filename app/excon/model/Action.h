@@ -47,7 +47,8 @@ std::string displayNameForModifierResetMode(ModifierResetMode mode);
 std::string displayNameForCuelistStartBehavior(CuelistStartBehavior behavior);
 std::string displayNameForCuelistPauseBehavior(CuelistPauseBehavior behavior);
 
-inline constexpr std::string_view kDefaultActivationBehaviorForActionsKey = "DefaultActivationBehaviorForActions";
+inline constexpr std::string_view kDefaultActivationBehaviorForActionsKey =
+    "DefaultActivationBehaviorForActions";
 
 class Action final : public platform::ObservableObject {
  public:
@@ -106,13 +107,19 @@ class Action final : public platform::ObservableObject {
   // older project stored a bare text): the single accessors read one member
   // and write a one-element list.
   std::optional<platform::PropertyValue> fixtureUUID() const { return oneMember("fixtureUUIDs"); }
-  void setFixtureUUID(std::optional<platform::PropertyValue> value) { setOneMember(std::move(value), "fixtureUUIDs"); }
+  void setFixtureUUID(std::optional<platform::PropertyValue> value) {
+    setOneMember(std::move(value), "fixtureUUIDs");
+  }
   const platform::PropertyValue* fixtureUUIDs() const { return objectForParameter("fixtureUUIDs"); }
-  std::optional<platform::PropertyValue> fixtureProfileUUID() const { return oneMember("fixtureProfileUUIDs"); }
+  std::optional<platform::PropertyValue> fixtureProfileUUID() const {
+    return oneMember("fixtureProfileUUIDs");
+  }
   void setFixtureProfileUUID(std::optional<platform::PropertyValue> value) {
     setOneMember(std::move(value), "fixtureProfileUUIDs");
   }
-  const platform::PropertyValue* fixtureProfileUUIDs() const { return objectForParameter("fixtureProfileUUIDs"); }
+  const platform::PropertyValue* fixtureProfileUUIDs() const {
+    return objectForParameter("fixtureProfileUUIDs");
+  }
   bool selectEntireGroups() const;
   void setSelectEntireGroups(bool value) { setObject(platform::PropertyValue(value), "selectEntireGroups"); }
   std::optional<std::string> property() const { return stringParameter("property"); }

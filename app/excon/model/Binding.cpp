@@ -74,10 +74,12 @@ const platform::AllowedClasses& parameterClasses() {
 }  // namespace
 
 std::shared_ptr<Binding> Binding::make(std::shared_ptr<Trigger> trigger, ActionParameters parameters) {
-  return initWithTrigger(platform::UUID::random(), std::move(trigger), std::make_shared<Action>(std::move(parameters)));
+  return initWithTrigger(platform::UUID::random(), std::move(trigger),
+                         std::make_shared<Action>(std::move(parameters)));
 }
 
-std::shared_ptr<Binding> Binding::initWithTrigger(const platform::UUID& uuid, std::shared_ptr<Trigger> trigger,
+std::shared_ptr<Binding> Binding::initWithTrigger(const platform::UUID& uuid,
+                                                  std::shared_ptr<Trigger> trigger,
                                                   std::shared_ptr<Action> action) {
   if (!trigger) platform::fatal("a binding needs a trigger");
   auto binding = std::make_shared<Binding>();
@@ -94,7 +96,9 @@ void Binding::attach() {
   if (action_) action_->setBinding(self);
 }
 
-void Binding::setActionParameters(ActionParameters parameters) { action_->setParameters(std::move(parameters)); }
+void Binding::setActionParameters(ActionParameters parameters) {
+  action_->setParameters(std::move(parameters));
+}
 
 std::shared_ptr<Document> Binding::document() const {
   auto configuration = configuration_.lock();
@@ -125,7 +129,8 @@ void Binding::bindingWillChange() {
 }
 
 std::shared_ptr<Binding> Binding::copy() const {
-  return initWithTrigger(platform::UUID::random(), trigger_->copy(), std::make_shared<Action>(action_->parameters()));
+  return initWithTrigger(platform::UUID::random(), trigger_->copy(),
+                         std::make_shared<Action>(action_->parameters()));
 }
 
 std::string Binding::description() const {
@@ -153,7 +158,8 @@ bool Binding::initWithCoder(platform::KeyedUnarchiver& coder) {
   uuid_ = *uuid;
   trigger_ = coder.decodeObjectOfClass<Trigger>("trigger", platform::OnRefusal::readAsMissing);
   if (!trigger_) {
-    platform::Logger::main().error("*** WARNING: Binding {} has no readable trigger; left out.", uuid_.uuidString());
+    platform::Logger::main().error("*** WARNING: Binding {} has no readable trigger; left out.",
+                                   uuid_.uuidString());
     return false;
   }
   ActionParameters read;

@@ -2,8 +2,8 @@
 
 // One binding of external control: an incoming trigger bound to an action.
 //
-//   auto binding = Binding::make(MIDITrigger::initWithType(TriggerType::fader), {{"type", "MasterIntensity"}});
-//   configuration->addBinding(binding);
+//   auto binding = Binding::make(MIDITrigger::initWithType(TriggerType::fader), {{"type",
+//   "MasterIntensity"}}); configuration->addBinding(binding);
 //
 // The trigger is never absent; the trigger and the action point back to the
 // binding. Before the trigger or the action changes, the binding sends
@@ -43,7 +43,8 @@ class Binding final : public platform::ObservableObject,
                       public platform::Archivable {
  public:
   static std::shared_ptr<Binding> make(std::shared_ptr<Trigger> trigger, ActionParameters parameters = {});
-  static std::shared_ptr<Binding> initWithTrigger(const platform::UUID& uuid, std::shared_ptr<Trigger> trigger,
+  static std::shared_ptr<Binding> initWithTrigger(const platform::UUID& uuid,
+                                                  std::shared_ptr<Trigger> trigger,
                                                   std::shared_ptr<Action> action);
   // For the class registry's reader only.
   Binding() = default;
@@ -51,7 +52,9 @@ class Binding final : public platform::ObservableObject,
   platform::UUID uuid() const override { return uuid_; }
   const std::shared_ptr<Trigger>& trigger() const { return trigger_; }
   const std::shared_ptr<Action>& action() const { return action_; }
-  ActionParameters actionParameters() const override { return action_ ? action_->parameters() : ActionParameters{}; }
+  ActionParameters actionParameters() const override {
+    return action_ ? action_->parameters() : ActionParameters{};
+  }
   // The action's setParameters: undoable, announced.
   void setActionParameters(ActionParameters parameters);
 

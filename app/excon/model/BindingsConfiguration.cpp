@@ -188,7 +188,8 @@ void BindingsConfiguration::bindingWillChange(Binding&) {
   for (const auto& [token, handler] : handlers) handler(*this);
 }
 
-std::uint64_t BindingsConfiguration::subscribeWillChange(std::function<void(BindingsConfiguration&)> handler) {
+std::uint64_t BindingsConfiguration::subscribeWillChange(
+    std::function<void(BindingsConfiguration&)> handler) {
   const auto token = nextToken_++;
   willChangeHandlers_.emplace_back(token, std::move(handler));
   return token;
@@ -202,12 +203,13 @@ platform::Error BindingsConfiguration::invalidArchiveError() {
   return platform::Error(std::string(kBindingsConfigurationDecodingErrorDomain), 0, "invalidArchive");
 }
 
-std::expected<std::shared_ptr<BindingsConfiguration>, platform::Error> BindingsConfiguration::configurationWithData(
-    std::span<const std::uint8_t> bytes) {
+std::expected<std::shared_ptr<BindingsConfiguration>, platform::Error>
+BindingsConfiguration::configurationWithData(std::span<const std::uint8_t> bytes) {
   auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(bytes);
   if (!unarchiver) return std::unexpected(std::move(unarchiver.error()));
   auto read = unarchiver->read([](platform::KeyedUnarchiver& coder) {
-    return coder.decodeObjectOfClass<BindingsConfiguration>("bindingsConfiguration", platform::OnRefusal::fail);
+    return coder.decodeObjectOfClass<BindingsConfiguration>("bindingsConfiguration",
+                                                            platform::OnRefusal::fail);
   });
   unarchiver->finishDecoding();
   if (!read) return std::unexpected(std::move(read.error()));
@@ -231,14 +233,16 @@ std::expected<platform::Data, platform::Error> BindingsConfiguration::fileData()
   return archiver.finishEncoding();
 }
 
-std::expected<void, platform::Error> BindingsConfiguration::writeToURL(const std::filesystem::path& path) const {
+std::expected<void, platform::Error> BindingsConfiguration::writeToURL(
+    const std::filesystem::path& path) const {
   auto bytes = fileData();
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   return platform::writeFileAtomically(path, *bytes);
 }
 
 const std::string& BindingsConfiguration::pasteboardType() {
-  static const std::string type = fmt::format("{}.tarnovel.bindingsconfiguration", platform::kReverseDomainIdentifier);
+  static const std::string type =
+      fmt::format("{}.tarnovel.bindingsconfiguration", platform::kReverseDomainIdentifier);
   return type;
 }
 
@@ -277,8 +281,8 @@ bool BindingsConfiguration::initWithCoder(platform::KeyedUnarchiver& coder) {
   name_ = coder.decodeString("name", OnRefusal::readAsMissing);
   categoryID_ = coder.decodeString("categoryID", OnRefusal::readAsMissing).value_or("");
   if (!isBindingsCategoryID(categoryID_)) {
-    platform::Logger::main().error("*** WARNING: A bindings configuration names the unknown category \"{}\"; left out.",
-                                   categoryID_);
+    platform::Logger::main().error(
+        "*** WARNING: A bindings configuration names the unknown category \"{}\"; left out.", categoryID_);
     return false;
   }
   isLocked_ = coder.decodeBool("isLocked", OnRefusal::readAsMissing);
@@ -291,8 +295,9 @@ bool BindingsConfiguration::initWithCoder(platform::KeyedUnarchiver& coder) {
     for (const auto& element : *elements)
       if (auto binding = element.objectAs<Binding>()) {
         if (binding->trigger()->categoryID() != categoryID_)
-          platform::Logger::main().error("*** WARNING: Binding {} of another category left out of configuration {}.",
-                                         binding->uuid().uuidString(), uuid_.uuidString());
+          platform::Logger::main().error(
+              "*** WARNING: Binding {} of another category left out of configuration {}.",
+              binding->uuid().uuidString(), uuid_.uuidString());
         else if (bindingsByUUID_.emplace(binding->uuid(), binding).second)
           bindings_.push_back(std::move(binding));
       }

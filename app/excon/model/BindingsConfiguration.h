@@ -98,8 +98,8 @@ class BindingsConfiguration final : public platform::ObservableObject,
   // The bindings file. A damaged or foreign file gives the file system's
   // error, the unarchiver's error or invalidArchiveError(); the configuration
   // read belongs to no category.
-  static std::expected<std::shared_ptr<BindingsConfiguration>, platform::Error> configurationWithContentsOfURL(
-      const std::filesystem::path& path);
+  static std::expected<std::shared_ptr<BindingsConfiguration>, platform::Error>
+  configurationWithContentsOfURL(const std::filesystem::path& path);
   static std::expected<std::shared_ptr<BindingsConfiguration>, platform::Error> configurationWithData(
       std::span<const std::uint8_t> bytes);
   std::expected<platform::Data, platform::Error> fileData() const;
@@ -135,6 +135,7 @@ class BindingsConfiguration final : public platform::ObservableObject,
 };
 
 inline constexpr std::string_view kBindingsFileExtension = "tarnovelbindings";
-inline constexpr std::string_view kBindingsConfigurationDecodingErrorDomain = "BindingsConfiguration.DecodingError";
+inline constexpr std::string_view kBindingsConfigurationDecodingErrorDomain =
+    "BindingsConfiguration.DecodingError";
 
 }  // namespace tarnovel

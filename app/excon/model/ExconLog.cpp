@@ -33,7 +33,8 @@ void ExconLog::insert(Entry entry) {
 }
 
 const ExconLog::Entry* ExconLog::entryWithID(std::uint64_t id) const {
-  auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.id == id; });
+  auto found =
+      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.id == id; });
   return found == entries_.end() ? nullptr : &*found;
 }
 
@@ -48,7 +49,8 @@ std::string commentText(const ExconLog::Entry::Comment& comment) {
   return std::visit(
       [](const auto& value) -> std::string {
         using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, std::monostate>) return {};
+        if constexpr (std::is_same_v<T, std::monostate>)
+          return {};
         else if constexpr (std::is_same_v<T, Entry::PerformedAction>)
           return platform::formatString(platform::localizedString("ExconLog-PerformedActionsFormat"),
                                         {value.index, value.numMatches});
@@ -64,8 +66,9 @@ std::string commentText(const ExconLog::Entry::Comment& comment) {
 
 const platform::ObservableClass& ExconLog::staticClass() {
   static const platform::ObservableClass description =
-      platform::ObservableClass::describe<ExconLog>("ExconLog").readOnly(
-          "entries", [](const ExconLog& log) { return static_cast<std::int64_t>(log.entries().size()); });
+      platform::ObservableClass::describe<ExconLog>("ExconLog").readOnly("entries", [](const ExconLog& log) {
+        return static_cast<std::int64_t>(log.entries().size());
+      });
   return description;
 }
 

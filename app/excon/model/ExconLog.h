@@ -35,19 +35,35 @@ class ExconLog final : public platform::ObservableObject {
 
   struct Entry {
     enum class Direction : std::uint8_t { incoming, outgoing, none };
-    struct Generic { std::string text; bool operator==(const Generic&) const = default; };
+    struct Generic {
+      std::string text;
+      bool operator==(const Generic&) const = default;
+    };
     struct PerformedAction {
       std::int64_t index = 0;
       std::int64_t numMatches = 0;
       bool operator==(const PerformedAction&) const = default;
     };
-    struct OSCError { std::string text; bool operator==(const OSCError&) const = default; };
-    struct Neutral { std::string text; bool operator==(const Neutral&) const = default; };
-    struct Marker { std::string text; bool operator==(const Marker&) const = default; };
-    struct InvalidAction { bool operator==(const InvalidAction&) const = default; };
-    struct ShiftButton { bool operator==(const ShiftButton&) const = default; };
-    using Comment = std::variant<std::monostate, Generic, PerformedAction, OSCError, Neutral, Marker, InvalidAction,
-                                 ShiftButton>;
+    struct OSCError {
+      std::string text;
+      bool operator==(const OSCError&) const = default;
+    };
+    struct Neutral {
+      std::string text;
+      bool operator==(const Neutral&) const = default;
+    };
+    struct Marker {
+      std::string text;
+      bool operator==(const Marker&) const = default;
+    };
+    struct InvalidAction {
+      bool operator==(const InvalidAction&) const = default;
+    };
+    struct ShiftButton {
+      bool operator==(const ShiftButton&) const = default;
+    };
+    using Comment = std::variant<std::monostate, Generic, PerformedAction, OSCError, Neutral, Marker,
+                                 InvalidAction, ShiftButton>;
 
     std::uint64_t id = 0;  // given by the log when 0
     std::int64_t orderIndex = 0;

@@ -1,5 +1,6 @@
 #include "app/excon/model/ExconTables.h"
 
+#include "TarnovelBase/Property.h"
 #include "app/document/BindingsStore.h"
 #include "platform/log/Assert.h"
 #include "platform/strings/LocalizedStrings.h"
@@ -21,65 +22,57 @@ std::size_t triggerTypeIndex(TriggerType type) {
 std::size_t categoryIndex(std::string_view categoryID) {
   const auto& ids = bindingsCategoryIDs();
   auto found = std::find(ids.begin(), ids.end(), categoryID);
-  if (found == ids.end()) platform::fatal(fmt::format("\"{}\" is not a bindings category identifier", categoryID));
+  if (found == ids.end())
+    platform::fatal(fmt::format("\"{}\" is not a bindings category identifier", categoryID));
   return static_cast<std::size_t>(found - ids.begin());
 }
 
 // What a fader or a wheel drives continuously; a button cannot.
 constexpr std::array<std::string_view, 6> kContinuousActionTypes = {
-    "ChangeCueIntensity", "XfadeCuelist", "ChangeCueModifier", "ChangeFrameModifier", "MasterIntensity",
-    "SetBeat"};
+    "ChangeCueIntensity",  "XfadeCuelist",    "ChangeCueModifier",
+    "ChangeFrameModifier", "MasterIntensity", "SetBeat"};
 // What follows the movement of a fader or a wheel besides the continuous
 // actions: the property of the selected fixtures.
 constexpr std::string_view kChangeFixtureProperty = "ChangeFixtureProperty";
 
 // Keys of the bindable standard properties that offer a list of choices;
 // every other key of the list below is a range.
-constexpr std::array<std::string_view, 22> kOptionPropertyKeys = {
-    "on",           "infinitePanMode", "infiniteTiltMode",   "shutterState",       "color0",
-    "color1",       "color2",          "speedMode",          "gobo0",              "goboRotationMode0",
-    "goboShakeMode0", "gobo1",         "goboRotationMode1",  "goboShakeMode1",     "gobo2",
-    "goboRotationMode2", "goboShakeMode2", "prismType0",     "prismRotationMode0", "prismType1",
-    "prismRotationMode1", "frostState"};
+constexpr std::array<std::string_view, 22> kOptionPropertyKeys = {"on",
+                                                                  "infinitePanMode",
+                                                                  "infiniteTiltMode",
+                                                                  "shutterState",
+                                                                  "color0",
+                                                                  "color1",
+                                                                  "color2",
+                                                                  "speedMode",
+                                                                  "gobo0",
+                                                                  "goboRotationMode0",
+                                                                  "goboShakeMode0",
+                                                                  "gobo1",
+                                                                  "goboRotationMode1",
+                                                                  "goboShakeMode1",
+                                                                  "gobo2",
+                                                                  "goboRotationMode2",
+                                                                  "goboShakeMode2",
+                                                                  "prismType0",
+                                                                  "prismRotationMode0",
+                                                                  "prismType1",
+                                                                  "prismRotationMode1",
+                                                                  "frostState"};
 
+// The stored properties in their order, with the colour spelt out as hue,
+// saturation and brightness; the lamp and command properties are driven by
+// no binding.
 const std::vector<std::string>& standardPropertyKeys() {
   static const std::vector<std::string> keys = [] {
-    std::vector<std::string> all = {"on",
-                                    "intensity",
-                                    "hue",
-                                    "saturation",
-                                    "brightness",
-                                    "coolWhite",
-                                    "warmWhite",
-                                    "amber",
-                                    "lime",
-                                    "ultraviolet",
-                                    "colorTemperature",
-                                    "greenSaturation",
-                                    "xfadeToColor",
-                                    "panAngle",
-                                    "tiltAngle",
-                                    "infinitePanMode",
-                                    "infiniteTiltMode",
-                                    "infinitePanSpeed",
-                                    "infiniteTiltSpeed",
-                                    "shutterState",
-                                    "strobeSpeed",
-                                    "shutterPulseSpeed"};
-    for (int wheel = 0; wheel < 3; ++wheel) {
-      all.push_back(fmt::format("color{}", wheel));
-      all.push_back(fmt::format("rainbowSpeed{}", wheel));
+    std::vector<std::string> all;
+    for (std::size_t raw = 0; raw < standardPropertyCount; ++raw) {
+      const auto key = stringValue(static_cast<StandardProperty>(raw));
+      if (key == "color")
+        all.insert(all.end(), {"hue", "saturation", "brightness"});
+      else if (key != "lampState" && key != "commandIndex")
+        all.emplace_back(key);
     }
-    all.insert(all.end(), {"speedMode", "vectorSpeed"});
-    for (int wheel = 0; wheel < 3; ++wheel)
-      for (std::string_view stem : {"gobo", "goboRotationMode", "goboShakeMode", "goboRotationSpeed", "goboAngle",
-                                    "goboShakeSpeed", "goboCycleSpeed"})
-        all.push_back(fmt::format("{}{}", stem, wheel));
-    for (int wheel = 0; wheel < 2; ++wheel)
-      for (std::string_view stem : {"prismType", "prismRotationMode", "prismRotationSpeed", "prismAngle"})
-        all.push_back(fmt::format("{}{}", stem, wheel));
-    all.insert(all.end(), {"focus", "zoomAngle", "irisSize", "frostState", "frostAmount", "frostPulseSpeed",
-                           "fogAmount"});
     return all;
   }();
   return keys;
@@ -103,17 +96,44 @@ const std::vector<std::string>& allExconActionTypes() {
 }
 
 const std::vector<std::string>& actionTypesInMenuOrder() {
-  static const std::vector<std::string> types = {
-      "TogglePreset",         "DeactivateAllPresets", "ToggleSequence",     "StopAllSequences",
-      "",                     "ToggleCue",            "PreviousNextCue",    "StartStopCuelist",
-      "PauseResumeCuelist",   "NextCue",              "PreviousCue",        "XfadeCuelist",
-      "ChangeCueIntensity",   "ChangeCueModifier",    "ResetCueModifier",   "ChangeFrameModifier",
-      "ResetFrameModifier",   "DeactivateCuesInFrame", "DeactivateAllCues", "SelectLivePage",
-      "",                     "SelectFixtures",       "ChangeFixtureProperty", "ClearOverrides",
-      "",                     "BlindMode",            "FreezeOutput",       "",
-      "MasterIntensity",      "TapBeat",              "SyncBeat",           "SyncDownbeat",
-      "SetBeat",              "HalveBeat",            "DoubleBeat",         "",
-      "SelectConfiguration",  "Shift"};
+  static const std::vector<std::string> types = {"TogglePreset",
+                                                 "DeactivateAllPresets",
+                                                 "ToggleSequence",
+                                                 "StopAllSequences",
+                                                 "",
+                                                 "ToggleCue",
+                                                 "PreviousNextCue",
+                                                 "StartStopCuelist",
+                                                 "PauseResumeCuelist",
+                                                 "NextCue",
+                                                 "PreviousCue",
+                                                 "XfadeCuelist",
+                                                 "ChangeCueIntensity",
+                                                 "ChangeCueModifier",
+                                                 "ResetCueModifier",
+                                                 "ChangeFrameModifier",
+                                                 "ResetFrameModifier",
+                                                 "DeactivateCuesInFrame",
+                                                 "DeactivateAllCues",
+                                                 "SelectLivePage",
+                                                 "",
+                                                 "SelectFixtures",
+                                                 "ChangeFixtureProperty",
+                                                 "ClearOverrides",
+                                                 "",
+                                                 "BlindMode",
+                                                 "FreezeOutput",
+                                                 "",
+                                                 "MasterIntensity",
+                                                 "TapBeat",
+                                                 "SyncBeat",
+                                                 "SyncDownbeat",
+                                                 "SetBeat",
+                                                 "HalveBeat",
+                                                 "DoubleBeat",
+                                                 "",
+                                                 "SelectConfiguration",
+                                                 "Shift"};
   return types;
 }
 
@@ -130,8 +150,9 @@ bool isBindingsCategoryID(std::string_view identifier) {
 }
 
 std::string bindingsCategoryDisplayName(std::string_view categoryID) {
-  static constexpr std::array<std::string_view, 3> keys = {
-      "ExternalControlCategoryName-DMXIn", "ExternalControlCategoryName-MIDI", "ExternalControlCategoryName-Keyboard"};
+  static constexpr std::array<std::string_view, 3> keys = {"ExternalControlCategoryName-DMXIn",
+                                                           "ExternalControlCategoryName-MIDI",
+                                                           "ExternalControlCategoryName-Keyboard"};
   return platform::localizedString(keys[categoryIndex(categoryID)]);
 }
 
@@ -145,7 +166,8 @@ std::string displayNameForActionType(std::string_view actionType) {
   if (actionType == "ClearOverrides") return platform::localizedString("MenuItem-ClearProperties");
   if (actionType == "BlindMode") return platform::localizedString("Action-BlindMode");
   if (actionType == "FreezeOutput") return platform::localizedString("Action-FreezeOutput");
-  if (auto text = platform::localizedStringIfPresent(fmt::format("ExconActionName-{}", actionType))) return *text;
+  if (auto text = platform::localizedStringIfPresent(fmt::format("ExconActionName-{}", actionType)))
+    return *text;
   return platform::localizedString("ExconActionName-Unknown");
 }
 
@@ -156,8 +178,9 @@ std::optional<std::string> iconForActionType(std::string_view actionType) {
 }
 
 std::string triggerTypeDisplayName(TriggerType type) {
-  static constexpr std::array<std::string_view, 3> keys = {
-      "ExternalControlTriggerType-Button", "ExternalControlTriggerType-Fader", "ExternalControlTriggerType-Wheel"};
+  static constexpr std::array<std::string_view, 3> keys = {"ExternalControlTriggerType-Button",
+                                                           "ExternalControlTriggerType-Fader",
+                                                           "ExternalControlTriggerType-Wheel"};
   return platform::localizedString(keys[triggerTypeIndex(type)]);
 }
 
@@ -167,7 +190,9 @@ std::string triggerTypeIconName(TriggerType type) {
   return std::string(names[triggerTypeIndex(type)]);
 }
 
-std::string triggerTypeSelectedIconName(TriggerType type) { return triggerTypeIconName(type) + "-Selected"; }
+std::string triggerTypeSelectedIconName(TriggerType type) {
+  return triggerTypeIconName(type) + "-Selected";
+}
 
 bool triggerTypeIsSupportedInCategory(TriggerType type, std::string_view categoryID) {
   const auto category = categoryIndex(categoryID);
@@ -184,9 +209,8 @@ bool triggerTypeIsSupportedInCategory(TriggerType type, std::string_view categor
 bool actionTypeIsApplicableForTriggerType(std::string_view actionType, TriggerType type) {
   const auto& all = allExconActionTypes();
   if (std::find(all.begin(), all.end(), actionType) == all.end()) return false;
-  const bool continuous =
-      std::find(kContinuousActionTypes.begin(), kContinuousActionTypes.end(), actionType) !=
-      kContinuousActionTypes.end();
+  const bool continuous = std::find(kContinuousActionTypes.begin(), kContinuousActionTypes.end(),
+                                    actionType) != kContinuousActionTypes.end();
   if (triggerTypeIndex(type) == 0) return !continuous;
   return continuous || actionType == kChangeFixtureProperty;
 }
@@ -200,8 +224,8 @@ bool fixturePropertyIsApplicableForTriggerType(std::string_view property, Trigge
   const auto index = triggerTypeIndex(type);
   if (property.starts_with("custom")) return true;
   if (!isBindableStandardPropertyKey(property)) return false;
-  const bool options =
-      std::find(kOptionPropertyKeys.begin(), kOptionPropertyKeys.end(), property) != kOptionPropertyKeys.end();
+  const bool options = std::find(kOptionPropertyKeys.begin(), kOptionPropertyKeys.end(), property) !=
+                       kOptionPropertyKeys.end();
   return options ? index == 0 : index != 0;
 }
 

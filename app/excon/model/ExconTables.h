@@ -17,7 +17,8 @@
 namespace tarnovel {
 
 enum class TriggerType : std::int64_t { button = 0, fader = 1, wheel = 2 };
-inline constexpr TriggerType kAllTriggerTypes[] = {TriggerType::button, TriggerType::fader, TriggerType::wheel};
+inline constexpr TriggerType kAllTriggerTypes[] = {TriggerType::button, TriggerType::fader,
+                                                   TriggerType::wheel};
 std::optional<TriggerType> triggerTypeFromRaw(std::int64_t raw);
 
 // The 33 action types in their fixed order.

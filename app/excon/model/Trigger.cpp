@@ -28,7 +28,8 @@ std::int64_t clampedInteger(platform::KeyedUnarchiver& coder, std::string_view k
   if (!coder.containsValueForKey(key)) return absent;
   const auto value = coder.decodeInt64(key, OnRefusal::readAsMissing);
   if (value < low || value > high) {
-    platform::Logger::main().error("*** WARNING: The trigger's \"{}\" ({}) is out of range; clamped.", key, value);
+    platform::Logger::main().error("*** WARNING: The trigger's \"{}\" ({}) is out of range; clamped.", key,
+                                   value);
     return std::clamp(value, low, high);
   }
   return value;
@@ -82,7 +83,8 @@ void Trigger::setType(TriggerType type) {
     if (!actionTypeIsApplicableForTriggerType(*actionType, type))
       action->setActionType(std::nullopt);
     else if (*actionType == "ChangeFixtureProperty")
-      if (auto property = action->property(); property && !fixturePropertyIsApplicableForTriggerType(*property, type))
+      if (auto property = action->property();
+          property && !fixturePropertyIsApplicableForTriggerType(*property, type))
         action->setProperty(std::nullopt);
   }
 }
@@ -105,10 +107,13 @@ std::shared_ptr<DMXTrigger> DMXTrigger::initWithType(TriggerType type) {
 }
 
 bool DMXTrigger::isOrderedBefore(const DMXTrigger& other) const {
-  return std::tuple(universeIndex_, channel_, range_.min) < std::tuple(other.universeIndex_, other.channel_, other.range_.min);
+  return std::tuple(universeIndex_, channel_, range_.min) <
+         std::tuple(other.universeIndex_, other.channel_, other.range_.min);
 }
 
-std::string_view DMXTrigger::categoryID() const { return kDMXBindingsCategoryID; }
+std::string_view DMXTrigger::categoryID() const {
+  return kDMXBindingsCategoryID;
+}
 
 std::string DMXTrigger::localizedDescription() const {
   std::string text = fmt::format("DMX {}.{}", universeIndex_ + 1, channel_ + 1);
@@ -231,7 +236,8 @@ bool commandTypeIsSupportedForTriggerType(MIDICommandType command, TriggerType t
 
 bool feedbackTypeIsSupportedForTriggerType(MIDIFeedbackType feedback, TriggerType type) {
   if (!triggerTypeFromRaw(static_cast<std::int64_t>(type))) platform::fatal("not a trigger type");
-  return type == TriggerType::button || feedback == MIDIFeedbackType::automatic || feedback == MIDIFeedbackType::none;
+  return type == TriggerType::button || feedback == MIDIFeedbackType::automatic ||
+         feedback == MIDIFeedbackType::none;
 }
 
 std::shared_ptr<MIDITrigger> MIDITrigger::initWithType(TriggerType type) {
@@ -282,7 +288,9 @@ bool MIDITrigger::isOrderedBefore(const MIDITrigger& other) const {
   return !shift_ && other.shift_;
 }
 
-std::string_view MIDITrigger::categoryID() const { return kMIDIBindingsCategoryID; }
+std::string_view MIDITrigger::categoryID() const {
+  return kMIDIBindingsCategoryID;
+}
 
 std::string MIDITrigger::localizedDescription() const {
   std::string text = fmt::format("Ch {} {}", channel_ + 1, commandTypeDisplayName(commandType_));
@@ -351,17 +359,16 @@ std::shared_ptr<Trigger> MIDITrigger::copy() const {
 
 namespace {
 
-constexpr std::string_view kFeedbackNumberKeys[] = {
-    "activeFeedbackNote",
-    "inactiveFeedbackNote",
-    "activeFeedbackVelocity",
-    "inactiveFeedbackVelocity",
-    "activeFeedbackControllerNumber",
-    "inactiveFeedbackControllerNumber",
-    "activeFeedbackControllerValue",
-    "inactiveFeedbackControllerValue",
-    "activeFeedbackProgramNumber",
-    "inactiveFeedbackProgramNumber"};
+constexpr std::string_view kFeedbackNumberKeys[] = {"activeFeedbackNote",
+                                                    "inactiveFeedbackNote",
+                                                    "activeFeedbackVelocity",
+                                                    "inactiveFeedbackVelocity",
+                                                    "activeFeedbackControllerNumber",
+                                                    "inactiveFeedbackControllerNumber",
+                                                    "activeFeedbackControllerValue",
+                                                    "inactiveFeedbackControllerValue",
+                                                    "activeFeedbackProgramNumber",
+                                                    "inactiveFeedbackProgramNumber"};
 
 }  // namespace
 
@@ -401,8 +408,9 @@ bool MIDITrigger::initWithCoder(platform::KeyedUnarchiver& coder) {
   endpointName_ = coder.decodeString("endpointName", OnRefusal::readAsMissing);
   channel_ = static_cast<std::uint8_t>(clampedInteger(coder, "channel", 0, 15, 0));
   const auto command = byteValue(coder, "commandType", 0x9F);
-  const auto known = std::find_if(std::begin(kAllMIDICommandTypes), std::end(kAllMIDICommandTypes),
-                                  [&](MIDICommandType type) { return static_cast<std::uint8_t>(type) == command; });
+  const auto known =
+      std::find_if(std::begin(kAllMIDICommandTypes), std::end(kAllMIDICommandTypes),
+                   [&](MIDICommandType type) { return static_cast<std::uint8_t>(type) == command; });
   if (known == std::end(kAllMIDICommandTypes))
     platform::Logger::main().error("*** WARNING: Unknown MIDI command type {}; read as none.", command);
   commandType_ = known == std::end(kAllMIDICommandTypes) ? MIDICommandType::none : *known;
@@ -411,8 +419,9 @@ bool MIDITrigger::initWithCoder(platform::KeyedUnarchiver& coder) {
   controllerValue_ = static_cast<std::uint8_t>(clampedInteger(coder, "controllerValue", 0, 127, 0));
   programNumber_ = static_cast<std::uint8_t>(clampedInteger(coder, "programNumber", 0, 127, 0));
   wheelDirection_ = static_cast<MIDIWheelDirection>(clampedInteger(coder, "wheelDirection", 0, 1, 0));
-  wheelSensitivity_ =
-      coder.containsValueForKey("wheelSensitivity") ? coder.decodeDouble("wheelSensitivity", OnRefusal::readAsMissing) : 1.0;
+  wheelSensitivity_ = coder.containsValueForKey("wheelSensitivity")
+                          ? coder.decodeDouble("wheelSensitivity", OnRefusal::readAsMissing)
+                          : 1.0;
   if (!std::isfinite(wheelSensitivity_)) wheelSensitivity_ = 1.0;
   is14Bit_ = coder.decodeBool("is14Bit", OnRefusal::readAsMissing);
   isInverted_ = coder.decodeBool("isInverted", OnRefusal::readAsMissing);
@@ -430,7 +439,8 @@ bool MIDITrigger::initWithCoder(platform::KeyedUnarchiver& coder) {
                              &activeFeedbackProgramNumber_,
                              &inactiveFeedbackProgramNumber_};
   for (std::size_t i = 0; i < std::size(numbers); ++i)
-    *numbers[i] = static_cast<std::uint8_t>(clampedInteger(coder, kFeedbackNumberKeys[i], 0, 127, *numbers[i]));
+    *numbers[i] =
+        static_cast<std::uint8_t>(clampedInteger(coder, kFeedbackNumberKeys[i], 0, 127, *numbers[i]));
   activeFeedbackSysExData_ = coder.decodeData("activeFeedbackSysExData", OnRefusal::readAsMissing);
   inactiveFeedbackSysExData_ = coder.decodeData("inactiveFeedbackSysExData", OnRefusal::readAsMissing);
   return true;
@@ -441,7 +451,8 @@ const platform::ObservableClass& MIDITrigger::staticClass() {
       platform::ObservableClass::describe<MIDITrigger>("ZQMIDITrigger")
           .readOnly("type", [](const MIDITrigger& t) { return static_cast<std::int64_t>(t.type()); })
           .readOnly("channel", [](const MIDITrigger& t) { return static_cast<std::int64_t>(t.channel()); })
-          .readOnly("commandType", [](const MIDITrigger& t) { return static_cast<std::int64_t>(t.commandType()); })
+          .readOnly("commandType",
+                    [](const MIDITrigger& t) { return static_cast<std::int64_t>(t.commandType()); })
           .readOnly("feedbackType",
                     [](const MIDITrigger& t) { return static_cast<std::int64_t>(t.feedbackType()); });
   return description;
@@ -464,7 +475,8 @@ bool KeyShortcut::operator<(const KeyShortcut& other) const {
   const auto mine = lowercased(charactersIgnoringModifiers);
   const auto theirs = lowercased(other.charactersIgnoringModifiers);
   if (mine != theirs) return mine < theirs;
-  for (std::uint64_t flag : {kKeyModifierControl, kKeyModifierOption, kKeyModifierShift, kKeyModifierCommand}) {
+  for (std::uint64_t flag :
+       {kKeyModifierControl, kKeyModifierOption, kKeyModifierShift, kKeyModifierCommand}) {
     const bool a = modifierFlags & flag;
     const bool b = other.modifierFlags & flag;
     if (a != b) return !a;
@@ -478,9 +490,13 @@ std::shared_ptr<KeyTrigger> KeyTrigger::initWithType(TriggerType type) {
   return trigger;
 }
 
-std::string_view KeyTrigger::categoryID() const { return kKeyBindingsCategoryID; }
+std::string_view KeyTrigger::categoryID() const {
+  return kKeyBindingsCategoryID;
+}
 
-std::string KeyTrigger::localizedDescription() const { return shortcut_.displayString(); }
+std::string KeyTrigger::localizedDescription() const {
+  return shortcut_.displayString();
+}
 
 bool KeyTrigger::isEqualToTrigger(const Trigger* other) const {
   const auto* key = dynamic_cast<const KeyTrigger*>(other);
@@ -516,10 +532,12 @@ bool KeyTrigger::initWithCoder(platform::KeyedUnarchiver& coder) {
   // Keys are buttons only.
   type_ = TriggerType::button;
   shortcut_.keyCode = static_cast<std::uint16_t>(clampedInteger(coder, "keyCode", 0, 0xFFFF, 0));
-  shortcut_.modifierFlags = static_cast<std::uint64_t>(coder.decodeInt64("modifierFlags", OnRefusal::readAsMissing));
+  shortcut_.modifierFlags =
+      static_cast<std::uint64_t>(coder.decodeInt64("modifierFlags", OnRefusal::readAsMissing));
   shortcut_.characters = coder.decodeString("characters", OnRefusal::readAsMissing).value_or("");
   shortcut_.charactersIgnoringModifiers =
-      coder.decodeString("charactersIgnoringModifiers", OnRefusal::readAsMissing).value_or(shortcut_.characters);
+      coder.decodeString("charactersIgnoringModifiers", OnRefusal::readAsMissing)
+          .value_or(shortcut_.characters);
   return true;
 }
 

@@ -78,13 +78,12 @@ class Trigger : public platform::ObservableObject, public platform::Archivable {
   void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
-
  protected:
   Trigger() = default;
   platform::UndoManager* undoManager() const;
   // The setter rule for a field of class C.
   template <class C, class T>
-  void setTriggerField(std::string_view key, T C::* field, T value) {
+  void setTriggerField(std::string_view key, T C::*field, T value) {
     auto& self = static_cast<C&>(*this);
     if (self.*field == value) return;
     registerTriggerUndo([key = std::string(key), field, previous = self.*field](Trigger& trigger) {
@@ -105,7 +104,9 @@ class DMXTrigger final : public Trigger {
   DMXTrigger() = default;
 
   std::int64_t universeIndex() const { return universeIndex_; }
-  void setUniverseIndex(std::int64_t value) { setTriggerField("universeIndex", &DMXTrigger::universeIndex_, value); }
+  void setUniverseIndex(std::int64_t value) {
+    setTriggerField("universeIndex", &DMXTrigger::universeIndex_, value);
+  }
   std::uint64_t channel() const { return channel_; }
   void setChannel(std::uint64_t value) { setTriggerField("channel", &DMXTrigger::channel_, value); }
   DMXRange range() const { return range_; }
@@ -142,9 +143,9 @@ enum class MIDICommandType : std::uint8_t {
   programChange = 0xCF,
   pitchWheel = 0xEF
 };
-inline constexpr MIDICommandType kAllMIDICommandTypes[] = {MIDICommandType::none, MIDICommandType::noteOnOff,
-                                                           MIDICommandType::controlChange,
-                                                           MIDICommandType::programChange, MIDICommandType::pitchWheel};
+inline constexpr MIDICommandType kAllMIDICommandTypes[] = {
+    MIDICommandType::none, MIDICommandType::noteOnOff, MIDICommandType::controlChange,
+    MIDICommandType::programChange, MIDICommandType::pitchWheel};
 enum class MIDIFeedbackType : std::uint8_t {
   automatic = 0,  // the device's own feedback
   none = 1,
@@ -155,8 +156,8 @@ enum class MIDIFeedbackType : std::uint8_t {
   sysEx = 6
 };
 inline constexpr MIDIFeedbackType kAllMIDIFeedbackTypes[] = {
-    MIDIFeedbackType::none,          MIDIFeedbackType::automatic,     MIDIFeedbackType::noteOnOff,
-    MIDIFeedbackType::noteOn,        MIDIFeedbackType::controlChange, MIDIFeedbackType::programChange,
+    MIDIFeedbackType::none,   MIDIFeedbackType::automatic,     MIDIFeedbackType::noteOnOff,
+    MIDIFeedbackType::noteOn, MIDIFeedbackType::controlChange, MIDIFeedbackType::programChange,
     MIDIFeedbackType::sysEx};
 enum class MIDIWheelDirection : std::uint8_t { positive = 0, negative = 1 };
 
@@ -172,9 +173,13 @@ class MIDITrigger final : public Trigger {
   static std::shared_ptr<MIDITrigger> initWithType(TriggerType type = TriggerType::button);
   MIDITrigger() = default;
 
-#define TARNOVEL_MIDI_FIELD(Type, name, Name)                                               \
-  Type name() const { return name##_; }                                                     \
-  void set##Name(Type value) { setTriggerField(#name, &MIDITrigger::name##_, value); }
+#define TARNOVEL_MIDI_FIELD(Type, name, Name)             \
+  Type name() const {                                     \
+    return name##_;                                       \
+  }                                                       \
+  void set##Name(Type value) {                            \
+    setTriggerField(#name, &MIDITrigger::name##_, value); \
+  }
   // None listens to every input.
   TARNOVEL_MIDI_FIELD(std::optional<std::string>, endpointName, EndpointName)
   TARNOVEL_MIDI_FIELD(std::uint8_t, channel, Channel)
@@ -203,7 +208,9 @@ class MIDITrigger final : public Trigger {
   TARNOVEL_MIDI_FIELD(std::optional<platform::Data>, inactiveFeedbackSysExData, InactiveFeedbackSysExData)
 #undef TARNOVEL_MIDI_FIELD
 
-  MIDIFeedbackType feedbackType() const { return feedbackType_; }
+  MIDIFeedbackType feedbackType() const {
+    return feedbackType_;
+  }
   void setFeedbackType(MIDIFeedbackType value);
 
   // By channel, command type, the command's numbers, then shift.
@@ -217,7 +224,9 @@ class MIDITrigger final : public Trigger {
   void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
   static const platform::ObservableClass& staticClass();
-  const platform::ObservableClass& observableClass() const override { return staticClass(); }
+  const platform::ObservableClass& observableClass() const override {
+    return staticClass();
+  }
 
  private:
   friend class Trigger;
@@ -277,7 +286,9 @@ class KeyTrigger final : public Trigger {
   KeyTrigger() = default;
 
   const KeyShortcut& shortcut() const { return shortcut_; }
-  void setShortcut(KeyShortcut value) { setTriggerField("shortcut", &KeyTrigger::shortcut_, std::move(value)); }
+  void setShortcut(KeyShortcut value) {
+    setTriggerField("shortcut", &KeyTrigger::shortcut_, std::move(value));
+  }
 
   std::string_view categoryID() const override;
   std::string localizedDescription() const override;

@@ -78,10 +78,12 @@ TEST_F(BindingsCategoryTest, ProjectsRoundTripEveryCategoryFieldByField) {
   const auto frame = UUID::random();
   auto first = midi->allConfigurations().front();
   first->setName("Launchpad");
-  auto tap = Binding::make(MIDITrigger::initWithType(), {{"type", PropertyValue("TapBeat")}, {"presetUUID", PropertyValue(preset)}});
+  auto tap = Binding::make(MIDITrigger::initWithType(),
+                           {{"type", PropertyValue("TapBeat")}, {"presetUUID", PropertyValue(preset)}});
   first->addBinding(tap);
   first->addBinding(
-      Binding::make(MIDITrigger::initWithType(), {{"groupUUID", PropertyValue(frame)},
+      Binding::make(MIDITrigger::initWithType(),
+                    {{"groupUUID", PropertyValue(frame)},
                      {"minBPM", PropertyValue(std::int64_t{60})},
                      {"level", PropertyValue(0.5)},
                      {"selectEntireGroups", PropertyValue(true)},
@@ -196,7 +198,8 @@ TEST_F(BindingsCategoryTest, DamagedCategoriesAndConfigurations) {
   EXPECT_EQ(bindings[0]->configuration(), withRaw->current());
 
   // A project whose category cannot be read gets a new one and loses the others' data.
-  midi->allConfigurations().front()->addBinding(Binding::make(MIDITrigger::initWithType(), {{"type", PropertyValue("TapBeat")}}));
+  midi->allConfigurations().front()->addBinding(
+      Binding::make(MIDITrigger::initWithType(), {{"type", PropertyValue("TapBeat")}}));
   platform::KeyedArchiver archiver;
   archiver.encodeValue(ArchiveValue("garbage"), "DMXBindingsCategory");
   archiver.encodeObject(midi, "MIDIBindingsCategory");
@@ -266,7 +269,8 @@ TEST_F(BindingsCategoryTest, LivePageBindingsFollowDeletedAndCopiedPages) {
   const auto cue = UUID::random();
   const auto copiedCue = UUID::random();
   auto configuration = midi->current();
-  auto onCue = Binding::make(MIDITrigger::initWithType(), {{"cueUUID", PropertyValue(cue)}, {"type", PropertyValue("ActivateCue")}});
+  auto onCue = Binding::make(MIDITrigger::initWithType(),
+                             {{"cueUUID", PropertyValue(cue)}, {"type", PropertyValue("ActivateCue")}});
   auto onPage = Binding::make(MIDITrigger::initWithType(), {{"livePageUUID", PropertyValue(page)}});
   auto other = Binding::make(MIDITrigger::initWithType(), {{"type", PropertyValue("TapBeat")}});
   configuration->setBindings({onCue, onPage, other});

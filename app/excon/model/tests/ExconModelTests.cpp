@@ -15,11 +15,13 @@
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/undo/UndoManager.h"
 
+#include "tests/support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 using namespace tarnovel;
 using platform::ArchiveValue;
@@ -28,21 +30,7 @@ using platform::UUID;
 
 namespace excon_model_tests {
 
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnovel-excon-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TemporaryDirectory = test::TemporaryDirectory;
 
 // Archives with raw fields under the name of a real class, to read as
 // damaged or foreign input.
@@ -107,10 +95,11 @@ TEST_F(ExconModelTest, EveryClassRoundTripsThroughTheBindingsFile) {
   file->setName("Launchpad");
   file->setIsLocked(true);
   const auto page = UUID::random();
-  auto midiBinding = Binding::make(busyMIDITrigger(), {{"type", PropertyValue("SelectLivePage")},
-                                                       {"livePageUUID", PropertyValue(page)},
-                                                       {"configurationUUID", PropertyValue("ZQAllCuesPlaceholderObject")},
-                                                       {"minBPM", PropertyValue(std::int64_t{60})}});
+  auto midiBinding =
+      Binding::make(busyMIDITrigger(), {{"type", PropertyValue("SelectLivePage")},
+                                        {"livePageUUID", PropertyValue(page)},
+                                        {"configurationUUID", PropertyValue("ZQAllCuesPlaceholderObject")},
+                                        {"minBPM", PropertyValue(std::int64_t{60})}});
   file->addBinding(midiBinding);
   auto fader = MIDITrigger::initWithType(TriggerType::fader);
   fader->setCommandType(MIDICommandType::pitchWheel);
@@ -155,7 +144,9 @@ TEST_F(ExconModelTest, DMXAndKeyTriggersRoundTripAndPinTheirKeys) {
   dmx->setRange({10, 200});
   dmx->setIsInverted(true);
   auto key = KeyTrigger::initWithType();
-  key->setShortcut({.keyCode = 12, .modifierFlags = kKeyModifierCommand, .characters = "Q",
+  key->setShortcut({.keyCode = 12,
+                    .modifierFlags = kKeyModifierCommand,
+                    .characters = "Q",
                     .charactersIgnoringModifiers = "q"});
   struct Case {
     std::shared_ptr<Trigger> trigger;
@@ -163,10 +154,11 @@ TEST_F(ExconModelTest, DMXAndKeyTriggersRoundTripAndPinTheirKeys) {
   };
   const Case cases[] = {
       {dmx, {"ZQDMXTrigger", "type", "universeIndex", "channel", "rangeMin", "rangeMax", "isInverted"}},
-      {key, {"ZQKeyTrigger", "type", "keyCode", "modifierFlags", "characters", "charactersIgnoringModifiers"}},
+      {key,
+       {"ZQKeyTrigger", "type", "keyCode", "modifierFlags", "characters", "charactersIgnoringModifiers"}},
       {busyMIDITrigger(),
-       {"ZQMIDITrigger", "endpointName", "commandType", "controllerNumber", "wheelSensitivity", "feedbackType",
-        "activeFeedbackControllerValue", "activeFeedbackSysExData", "shift"}},
+       {"ZQMIDITrigger", "endpointName", "commandType", "controllerNumber", "wheelSensitivity",
+        "feedbackType", "activeFeedbackControllerValue", "activeFeedbackSysExData", "shift"}},
   };
   for (const auto& entry : cases) {
     auto data = platform::KeyedArchiver::archivedData(entry.trigger);
@@ -178,7 +170,8 @@ TEST_F(ExconModelTest, DMXAndKeyTriggersRoundTripAndPinTheirKeys) {
     EXPECT_TRUE((*read)->isEqualToTrigger(entry.trigger.get())) << entry.keys[0];
     EXPECT_EQ((*read)->description(), entry.trigger->description());
   }
-  auto readDMX = platform::KeyedUnarchiver::unarchivedObjectOfClass<DMXTrigger>(*platform::KeyedArchiver::archivedData(dmx));
+  auto readDMX = platform::KeyedUnarchiver::unarchivedObjectOfClass<DMXTrigger>(
+      *platform::KeyedArchiver::archivedData(dmx));
   EXPECT_EQ((*readDMX)->universeIndex(), -1);
   EXPECT_EQ((*readDMX)->range(), (DMXRange{10, 200}));
   EXPECT_TRUE((*readDMX)->isInverted());
@@ -214,11 +207,11 @@ TEST_F(ExconModelTest, DamagedBindingsFilesGiveErrorsAndNeverAConfiguration) {
   const Case cases[] = {
       {"empty file", {}, domain, corrupt},
       {"text", {'h', 'e', 'l', 'l', 'o'}, domain, corrupt},
-      {"truncated", platform::Data(goodBytes.begin(), goodBytes.begin() + goodBytes.size() / 2), domain, corrupt},
-      {"no configuration",
-       archive([](auto& a) { a.encodeString("5.9", "appVersion"); }), invalid, 0},
-      {"a text under the key",
-       archive([](auto& a) { a.encodeString("rules", "bindingsConfiguration"); }), domain, notAllowed},
+      {"truncated", platform::Data(goodBytes.begin(), goodBytes.begin() + goodBytes.size() / 2), domain,
+       corrupt},
+      {"no configuration", archive([](auto& a) { a.encodeString("5.9", "appVersion"); }), invalid, 0},
+      {"a text under the key", archive([](auto& a) { a.encodeString("rules", "bindingsConfiguration"); }),
+       domain, notAllowed},
       {"a binding under the key",
        archive([&](auto& a) { a.encodeObject(good->allBindings()[0], "bindingsConfiguration"); }), domain,
        notAllowed},
@@ -236,7 +229,8 @@ TEST_F(ExconModelTest, DamagedBindingsFilesGiveErrorsAndNeverAConfiguration) {
     EXPECT_EQ(read.error().domain, entry.domain) << entry.what << ": " << read.error().debugDescription();
     EXPECT_EQ(read.error().code, entry.code) << entry.what;
   }
-  auto missing = BindingsConfiguration::configurationWithContentsOfURL(folder.path() / "none.tarnovelbindings");
+  auto missing =
+      BindingsConfiguration::configurationWithContentsOfURL(folder.path() / "none.tarnovelbindings");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().domain, invalid);
   // The good bytes still read, bindings of another category are left out.
@@ -252,11 +246,13 @@ TEST_F(ExconModelTest, TriggerFieldsOutOfRangeAreClamped) {
   platform::ClassRegistry::shared().registerClass<RawMIDITrigger>("RawMIDITrigger",
                                                                   {.archivedAs = "ZQMIDITrigger"});
   auto raw = std::make_shared<RawMIDITrigger>();
-  raw->entries = {{"type", ArchiveValue(std::int64_t{7})},      {"channel", ArchiveValue(std::int64_t{99})},
-                  {"note", ArchiveValue(std::int64_t{300})},    {"controllerValue", ArchiveValue(std::int64_t{-4})},
-                  {"commandType", ArchiveValue(std::int64_t{0x42})}, {"feedbackType", ArchiveValue(std::int64_t{12})},
-                  {"endpointName", ArchiveValue(std::int64_t{3})}};
-  auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<MIDITrigger>(*platform::KeyedArchiver::archivedData(raw));
+  raw->entries = {
+      {"type", ArchiveValue(std::int64_t{7})},           {"channel", ArchiveValue(std::int64_t{99})},
+      {"note", ArchiveValue(std::int64_t{300})},         {"controllerValue", ArchiveValue(std::int64_t{-4})},
+      {"commandType", ArchiveValue(std::int64_t{0x42})}, {"feedbackType", ArchiveValue(std::int64_t{12})},
+      {"endpointName", ArchiveValue(std::int64_t{3})}};
+  auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<MIDITrigger>(
+      *platform::KeyedArchiver::archivedData(raw));
   ASSERT_TRUE(read && *read);
   const auto& trigger = **read;
   EXPECT_EQ(trigger.type(), TriggerType::wheel);
@@ -325,15 +321,26 @@ TEST_F(ExconModelTest, TypeChangeDropsWhatTheNewTypeCannotDrive) {
     std::optional<std::string> property;
   };
   const Case cases[] = {
-      {"button action on a fader", {{"type", PropertyValue("TapBeat")}}, TriggerType::fader, std::nullopt, std::nullopt},
-      {"fader action stays", {{"type", PropertyValue("MasterIntensity")}}, TriggerType::wheel, "MasterIntensity",
+      {"button action on a fader",
+       {{"type", PropertyValue("TapBeat")}},
+       TriggerType::fader,
+       std::nullopt,
+       std::nullopt},
+      {"fader action stays",
+       {{"type", PropertyValue("MasterIntensity")}},
+       TriggerType::wheel,
+       "MasterIntensity",
        std::nullopt},
       {"option property on a fader",
-       {{"type", PropertyValue("ChangeFixtureProperty")}, {"property", PropertyValue("on")}}, TriggerType::fader,
-       "ChangeFixtureProperty", std::nullopt},
+       {{"type", PropertyValue("ChangeFixtureProperty")}, {"property", PropertyValue("on")}},
+       TriggerType::fader,
+       "ChangeFixtureProperty",
+       std::nullopt},
       {"range property stays",
        {{"type", PropertyValue("ChangeFixtureProperty")}, {"property", PropertyValue("intensity")}},
-       TriggerType::fader, "ChangeFixtureProperty", "intensity"},
+       TriggerType::fader,
+       "ChangeFixtureProperty",
+       "intensity"},
   };
   for (const auto& entry : cases) {
     auto trigger = MIDITrigger::initWithType(TriggerType::button);
@@ -431,8 +438,10 @@ TEST_F(ExconModelTest, ResetParametersKeepsTheTypeAndTakesTheDefaultBehaviour) {
     std::optional<ActivationBehavior> behavior;
   };
   const Case cases[] = {
-      {"TogglePreset", 1, ActivationBehavior::flash},  {"ToggleCue", 3, ActivationBehavior::deactivate},
-      {"ToggleSequence", 9, ActivationBehavior::toggle}, {"ToggleCue", std::nullopt, ActivationBehavior::toggle},
+      {"TogglePreset", 1, ActivationBehavior::flash},
+      {"ToggleCue", 3, ActivationBehavior::deactivate},
+      {"ToggleSequence", 9, ActivationBehavior::toggle},
+      {"ToggleCue", std::nullopt, ActivationBehavior::toggle},
       {"TapBeat", 2, std::nullopt},
   };
   for (const auto& entry : cases) {
@@ -440,9 +449,10 @@ TEST_F(ExconModelTest, ResetParametersKeepsTheTypeAndTakesTheDefaultBehaviour) {
       defaults.setInteger(kDefaultActivationBehaviorForActionsKey, *entry.stored);
     else
       defaults.removeObjectForKey(kDefaultActivationBehaviorForActionsKey);
-    auto binding = bound(MIDITrigger::initWithType(), {{"type", PropertyValue(entry.type)},
-                                                       {"presetUUID", PropertyValue(UUID::random())},
-                                                       {"activationBehavior", PropertyValue(std::int64_t{2})}});
+    auto binding =
+        bound(MIDITrigger::initWithType(), {{"type", PropertyValue(entry.type)},
+                                            {"presetUUID", PropertyValue(UUID::random())},
+                                            {"activationBehavior", PropertyValue(std::int64_t{2})}});
     binding->action()->resetParameters(defaults);
     test::endEvent(undo());
     ActionParameters expected{{"type", PropertyValue(entry.type)}};
@@ -464,8 +474,9 @@ TEST(ExconTables, ActionTypesCategoriesAndSupport) {
   EXPECT_EQ(withoutBreaks, allExconActionTypes());
   EXPECT_EQ(allExconActionTypes().front(), "TogglePreset");
   EXPECT_EQ(allExconActionTypes().back(), "Shift");
-  EXPECT_EQ(bindingsCategoryIDs(),
-            (std::vector<std::string>{"ZQDMXBindingsCategory", "ZQMIDIBindingsCategory", "ZQKeyBindingsCategory"}));
+  EXPECT_EQ(
+      bindingsCategoryIDs(),
+      (std::vector<std::string>{"ZQDMXBindingsCategory", "ZQMIDIBindingsCategory", "ZQKeyBindingsCategory"}));
 
   // Rows: DMX, MIDI, keys; columns: button, fader, wheel.
   const bool supported[3][3] = {{true, true, false}, {true, true, true}, {true, false, false}};
@@ -476,8 +487,11 @@ TEST(ExconTables, ActionTypesCategoriesAndSupport) {
           << category << "/" << type;
 
   // Rows: none, note, control change, program change, pitch wheel.
-  const bool commands[5][3] = {
-      {true, false, false}, {true, false, true}, {true, true, true}, {true, false, false}, {false, true, false}};
+  const bool commands[5][3] = {{true, false, false},
+                               {true, false, true},
+                               {true, true, true},
+                               {true, false, false},
+                               {false, true, false}};
   for (std::size_t command = 0; command < 5; ++command)
     for (std::size_t type = 0; type < 3; ++type)
       EXPECT_EQ(commandTypeIsSupportedForTriggerType(kAllMIDICommandTypes[command], kAllTriggerTypes[type]),
@@ -498,20 +512,27 @@ TEST(ExconTables, ApplicabilityAndNames) {
     bool button, fader, wheel;
   };
   const Case actions[] = {
-      {"TogglePreset", true, false, false},          {"TapBeat", true, false, false},
-      {"MasterIntensity", false, true, true},        {"XfadeCuelist", false, true, true},
-      {"ChangeFixtureProperty", true, true, true},   {"SetBeat", false, true, true},
-      {"ResetCueModifier", true, false, false},      {"NoSuchAction", false, false, false},
+      {"TogglePreset", true, false, false},        {"TapBeat", true, false, false},
+      {"MasterIntensity", false, true, true},      {"XfadeCuelist", false, true, true},
+      {"ChangeFixtureProperty", true, true, true}, {"SetBeat", false, true, true},
+      {"ResetCueModifier", true, false, false},    {"NoSuchAction", false, false, false},
   };
   for (const auto& entry : actions) {
-    EXPECT_EQ(actionTypeIsApplicableForTriggerType(entry.action, TriggerType::button), entry.button) << entry.action;
-    EXPECT_EQ(actionTypeIsApplicableForTriggerType(entry.action, TriggerType::fader), entry.fader) << entry.action;
-    EXPECT_EQ(actionTypeIsApplicableForTriggerType(entry.action, TriggerType::wheel), entry.wheel) << entry.action;
+    EXPECT_EQ(actionTypeIsApplicableForTriggerType(entry.action, TriggerType::button), entry.button)
+        << entry.action;
+    EXPECT_EQ(actionTypeIsApplicableForTriggerType(entry.action, TriggerType::fader), entry.fader)
+        << entry.action;
+    EXPECT_EQ(actionTypeIsApplicableForTriggerType(entry.action, TriggerType::wheel), entry.wheel)
+        << entry.action;
   }
   const Case properties[] = {
-      {"on", true, false, false},          {"intensity", false, true, true}, {"gobo2", true, false, false},
-      {"goboAngle2", false, true, true},   {"prismType1", true, false, false}, {"prismType2", false, false, false},
-      {"customStrobe", true, true, true},  {"Intensity", false, false, false}, {"", false, false, false},
+      {"on", true, false, false},         {"intensity", false, true, true},
+      {"gobo2", true, false, false},      {"goboAngle2", false, true, true},
+      {"prismType1", true, false, false}, {"prismType2", false, false, false},
+      {"customStrobe", true, true, true}, {"Intensity", false, false, false},
+      {"hue", false, true, true},         {"fogAmount", false, true, true},
+      {"color", false, false, false},     {"lampState", false, false, false},
+      {"", false, false, false},
   };
   for (const auto& entry : properties) {
     EXPECT_EQ(fixturePropertyIsApplicableForTriggerType(entry.action, TriggerType::button), entry.button)
@@ -519,7 +540,8 @@ TEST(ExconTables, ApplicabilityAndNames) {
     EXPECT_EQ(fixturePropertyIsApplicableForTriggerType(entry.action, TriggerType::fader), entry.fader)
         << entry.action;
   }
-  EXPECT_EQ(displayNameForActionType("ClearOverrides"), platform::localizedString("MenuItem-ClearProperties"));
+  EXPECT_EQ(displayNameForActionType("ClearOverrides"),
+            platform::localizedString("MenuItem-ClearProperties"));
   EXPECT_EQ(displayNameForActionType("FreezeOutput"), platform::localizedString("Action-FreezeOutput"));
   EXPECT_EQ(displayNameForActionType("NoSuchAction"), platform::localizedString("ExconActionName-Unknown"));
   for (const auto& type : allExconActionTypes())
@@ -560,7 +582,8 @@ TEST(ExconTriggers, OrderingsEqualityAndAdoption) {
   auto note = MIDITrigger::initWithType();
   EXPECT_TRUE(note->isOrderedBefore(*cc(TriggerType::button, 0, 0, false)));  // 0x9F before 0xBF
 
-  const KeyShortcut a{.modifierFlags = kKeyModifierCommand, .characters = "a", .charactersIgnoringModifiers = "a"};
+  const KeyShortcut a{
+      .modifierFlags = kKeyModifierCommand, .characters = "a", .charactersIgnoringModifiers = "a"};
   const KeyShortcut capitalB{.characters = "B", .charactersIgnoringModifiers = "B"};
   const KeyShortcut controlA{.modifierFlags = kKeyModifierControl, .charactersIgnoringModifiers = "A"};
   EXPECT_TRUE(a < capitalB);
@@ -570,8 +593,10 @@ TEST(ExconTriggers, OrderingsEqualityAndAdoption) {
 
   EXPECT_FALSE(note->isEqualToTrigger(nullptr));
   EXPECT_FALSE(note->isEqualToTrigger(DMXTrigger::initWithType().get()));
-  EXPECT_TRUE(cc(TriggerType::fader, 1, 1, false)->isEqualToTrigger(cc(TriggerType::fader, 1, 99, false).get()));
-  EXPECT_FALSE(cc(TriggerType::button, 1, 1, false)->isEqualToTrigger(cc(TriggerType::button, 1, 99, false).get()));
+  EXPECT_TRUE(
+      cc(TriggerType::fader, 1, 1, false)->isEqualToTrigger(cc(TriggerType::fader, 1, 99, false).get()));
+  EXPECT_FALSE(
+      cc(TriggerType::button, 1, 1, false)->isEqualToTrigger(cc(TriggerType::button, 1, 99, false).get()));
 
   auto target = MIDITrigger::initWithType();
   auto binding = Binding::make(target, {{"type", PropertyValue("MasterIntensity")}});
@@ -594,7 +619,8 @@ TEST(ExconTriggers, OrderingsEqualityAndAdoption) {
 
 TEST(ExconLogTests, KeepsOrderIndexAndItsBound) {
   auto log = std::make_shared<ExconLog>(platform::Scheduler::real());
-  for (std::int64_t index : {1, 3, 2, 2, 0}) log->append({.orderIndex = index, .message = std::to_string(index)});
+  for (std::int64_t index : {1, 3, 2, 2, 0})
+    log->append({.orderIndex = index, .message = std::to_string(index)});
   std::vector<std::int64_t> order;
   for (const auto& entry : log->entries()) order.push_back(entry.orderIndex);
   EXPECT_EQ(order, (std::vector<std::int64_t>{0, 1, 2, 2, 3}));
