@@ -464,6 +464,29 @@ TEST_F(ExconModelTest, ResetParametersKeepsTheTypeAndTakesTheDefaultBehaviour) {
   }
 }
 
+TEST_F(ExconModelTest, ReplacingTheConfigurationsListIsOneUndoStep) {
+  auto first = midi->current();
+  auto second = BindingsConfiguration::initWithCategoryID(std::string(kMIDIBindingsCategoryID));
+  auto third = BindingsConfiguration::initWithCategoryID(std::string(kMIDIBindingsCategoryID));
+  midi->addConfiguration(second);
+  test::endEvent(undo());
+
+  EXPECT_FALSE(midi->setConfigurations({}));
+  EXPECT_TRUE(midi->setConfigurations({third, second}));
+  test::endEvent(undo());
+  EXPECT_EQ(undo().undoActionName(),
+            platform::localizedString("BindingsConfigurationsUndoAction-EditConfigurations"));
+  EXPECT_EQ(midi->allConfigurations(), (std::vector{third, second}));
+  EXPECT_EQ(midi->current(), third);
+  EXPECT_EQ(first->category(), nullptr);
+  EXPECT_EQ(third->category(), midi);
+  undo().undo();
+  EXPECT_EQ(midi->allConfigurations(), (std::vector{first, second}));
+  EXPECT_EQ(midi->current(), first);
+  EXPECT_EQ(first->category(), midi);
+  EXPECT_EQ(third->category(), nullptr);
+}
+
 TEST(ExconTables, ActionTypesCategoriesAndSupport) {
   EXPECT_EQ(allExconActionTypes().size(), 33u);
   const auto& menu = actionTypesInMenuOrder();
