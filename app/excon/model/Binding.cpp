@@ -5,6 +5,7 @@
 #include "app/excon/model/BindingsConfiguration.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/Version.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
 #include "platform/undo/UndoManager.h"
@@ -135,6 +136,32 @@ std::shared_ptr<Binding> Binding::copy() const {
 
 std::string Binding::description() const {
   return fmt::format("[{} -> {}]", trigger_->description(), action_->description());
+}
+
+const std::string& Binding::pasteboardType() {
+  static const std::string type = fmt::format("{}.tarnovel.binding", platform::kReverseDomainIdentifier);
+  return type;
+}
+
+std::optional<platform::PasteboardItem> Binding::pasteboardItem() const {
+  auto bytes =
+      platform::KeyedArchiver::archivedData(std::static_pointer_cast<const Binding>(shared_from_this()));
+  if (!bytes) return std::nullopt;
+  platform::PasteboardItem item;
+  item.setData(pasteboardType(), std::move(*bytes));
+  return item;
+}
+
+std::shared_ptr<Binding> Binding::readFromPasteboardItem(const platform::PasteboardItem& item) {
+  auto bytes = item.data(pasteboardType());
+  if (!bytes) return nullptr;
+  auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<Binding>(*bytes);
+  if (!read) {
+    platform::Logger::main().error("*** Could not read a binding from the pasteboard: {}",
+                                   read.error().debugDescription());
+    return nullptr;
+  }
+  return *read;
 }
 
 void Binding::encodeWithCoder(platform::KeyedArchiver& coder) const {

@@ -23,10 +23,13 @@
 #include "app/excon/model/Trigger.h"
 #include "platform/archive/Archivable.h"
 #include "platform/notify/ObservableObject.h"
+#include "platform/pasteboard/Pasteboard.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tarnovel::platform {
@@ -79,6 +82,13 @@ class Binding final : public platform::ObservableObject,
   std::shared_ptr<Binding> copy() const;
   // "[<trigger> -> <action>]".
   std::string description() const;
+
+  // The pasteboard form: a keyed archive of the binding under the root key,
+  // typed "<reverse-domain identifier>.tarnovel.binding". Reading decodes
+  // securely; a damaged item reads as none (logged).
+  static const std::string& pasteboardType();
+  std::optional<platform::PasteboardItem> pasteboardItem() const;
+  static std::shared_ptr<Binding> readFromPasteboardItem(const platform::PasteboardItem& item);
 
   void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;

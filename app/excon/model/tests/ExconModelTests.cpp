@@ -242,6 +242,34 @@ TEST_F(ExconModelTest, DamagedBindingsFilesGiveErrorsAndNeverAConfiguration) {
   EXPECT_EQ((*readMixed)->allBindings().size(), 1u);
 }
 
+TEST_F(ExconModelTest, PasteboardFormsOfBindingsAndConfigurations) {
+  auto binding = bound(busyMIDITrigger(), {{"type", PropertyValue("TapBeat")}});
+  auto item = binding->pasteboardItem();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->types(), std::vector<std::string>{"org.tarnovel.tarnovel.binding"});
+  auto pasted = Binding::readFromPasteboardItem(*item);
+  ASSERT_TRUE(pasted);
+  EXPECT_EQ(pasted->uuid(), binding->uuid());
+  EXPECT_TRUE(pasted->trigger()->isEqualToTrigger(binding->trigger().get()));
+  EXPECT_EQ(pasted->trigger()->binding(), pasted);
+  EXPECT_EQ(pasted->configuration(), nullptr);
+
+  auto configurationItem = configuration->pasteboardItem();
+  ASSERT_TRUE(configurationItem);
+  auto pastedConfiguration = BindingsConfiguration::readFromPasteboardItem(*configurationItem);
+  ASSERT_TRUE(pastedConfiguration);
+  EXPECT_EQ(pastedConfiguration->allBindings().size(), 1u);
+  EXPECT_EQ(pastedConfiguration->category(), nullptr);
+
+  // Damaged or foreign items read as none.
+  platform::PasteboardItem damaged;
+  damaged.setData(Binding::pasteboardType(), {'b', 'p', 'l', 'i', 's', 't'});
+  damaged.setData(BindingsConfiguration::pasteboardType(), *item->data(Binding::pasteboardType()));
+  EXPECT_EQ(Binding::readFromPasteboardItem(damaged), nullptr);
+  EXPECT_EQ(BindingsConfiguration::readFromPasteboardItem(damaged), nullptr);
+  EXPECT_EQ(Binding::readFromPasteboardItem(platform::PasteboardItem{}), nullptr);
+}
+
 TEST_F(ExconModelTest, TriggerFieldsOutOfRangeAreClamped) {
   platform::ClassRegistry::shared().registerClass<RawMIDITrigger>("RawMIDITrigger",
                                                                   {.archivedAs = "ZQMIDITrigger"});
