@@ -500,11 +500,46 @@ int main(int argc, char** argv) {
         check(platform::KeyedArchiver::archivedData(path), "movement path"));
   auto category = BindingsCategory::initWithID(kMIDIBindingsCategoryID);
   category->current()->addBinding(
-      Binding::make({{"type", platform::PropertyValue("TapBeat")},
+      Binding::make(MIDITrigger::initWithType(TriggerType::fader),
+                    {{"type", platform::PropertyValue("TapBeat")},
                      {"presetUUID", platform::PropertyValue(platform::UUID::random())}}));
   category->addConfiguration(BindingsConfiguration::initWithCategoryID(std::string(kMIDIBindingsCategoryID)));
   write("keyed_archive", "bindings-category",
         check(platform::KeyedArchiver::archivedData(category), "bindings category"));
+  // Bindings files: MIDI triggers of every kind with feedback, and keys.
+  {
+    auto midiFile = category->current()->copy();
+    midiFile->setName("Controller");
+    auto wheel = MIDITrigger::initWithType(TriggerType::wheel);
+    wheel->setEndpointName("Controller");
+    wheel->setCommandType(MIDICommandType::controlChange);
+    wheel->setControllerNumber(16);
+    auto button = MIDITrigger::initWithType(TriggerType::button);
+    button->setNote(36);
+    button->setFeedbackType(MIDIFeedbackType::noteOn);
+    button->setActiveFeedbackSysExData(platform::Data{0xF0, 0x7E, 0xF7});
+    midiFile->addBinding(Binding::make(wheel, {{"type", platform::PropertyValue("ChangeFixtureProperty")},
+                                               {"property", platform::PropertyValue("intensity")}}));
+    midiFile->addBinding(
+        Binding::make(button, {{"type", platform::PropertyValue("ToggleCue")},
+                               {"cueUUID", platform::PropertyValue("ZQAllCuesPlaceholderObject")},
+                               {"activationBehavior", platform::PropertyValue(std::int64_t{1})}}));
+    write("bindings_file", "midi.tarnovelbindings", check(midiFile->fileData(), "MIDI bindings file"));
+    auto keyFile = BindingsConfiguration::initWithCategoryID(std::string(kKeyBindingsCategoryID));
+    auto key = KeyTrigger::initWithType();
+    key->setShortcut({.keyCode = 49,
+                      .modifierFlags = kKeyModifierShift,
+                      .characters = " ",
+                      .charactersIgnoringModifiers = " "});
+    keyFile->addBinding(Binding::make(key, {{"type", platform::PropertyValue("BlindMode")}}));
+    auto dmxFile = BindingsConfiguration::initWithCategoryID(std::string(kDMXBindingsCategoryID));
+    auto dmx = DMXTrigger::initWithType(TriggerType::fader);
+    dmx->setChannel(12);
+    dmx->setRange({0, 127});
+    dmxFile->addBinding(Binding::make(dmx, {{"type", platform::PropertyValue("MasterIntensity")}}));
+    write("bindings_file", "keys.tarnovelbindings", check(keyFile->fileData(), "key bindings file"));
+    write("bindings_file", "dmx.tarnovelbindings", check(dmxFile->fileData(), "DMX bindings file"));
+  }
   // Capabilities as the fixture editor copies them: every kind the moving
   // head's first mode has.
   {

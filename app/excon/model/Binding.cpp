@@ -5,8 +5,12 @@
 #include "app/excon/model/BindingsConfiguration.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/Version.h"
+#include "platform/log/Assert.h"
 #include "platform/log/Log.h"
 #include "platform/undo/UndoManager.h"
+
+#include <fmt/format.h>
 
 namespace tarnovel {
 
@@ -70,33 +74,101 @@ const platform::AllowedClasses& parameterClasses() {
 
 }  // namespace
 
-std::shared_ptr<Binding> Binding::make(ActionParameters parameters) {
+std::shared_ptr<Binding> Binding::make(std::shared_ptr<Trigger> trigger, ActionParameters parameters) {
+  return initWithTrigger(platform::UUID::random(), std::move(trigger),
+                         std::make_shared<Action>(std::move(parameters)));
+}
+
+std::shared_ptr<Binding> Binding::initWithTrigger(const platform::UUID& uuid,
+                                                  std::shared_ptr<Trigger> trigger,
+                                                  std::shared_ptr<Action> action) {
+  if (!trigger) platform::fatal("a binding needs a trigger");
   auto binding = std::make_shared<Binding>();
-  binding->actionParameters_ = std::move(parameters);
+  binding->uuid_ = uuid;
+  binding->trigger_ = std::move(trigger);
+  binding->action_ = action ? std::move(action) : std::make_shared<Action>();
+  binding->attach();
   return binding;
 }
 
+void Binding::attach() {
+  auto self = std::static_pointer_cast<Binding>(shared_from_this());
+  if (trigger_) trigger_->setBinding(self);
+  if (action_) action_->setBinding(self);
+}
+
 void Binding::setActionParameters(ActionParameters parameters) {
-  if (parameters == actionParameters_) return;
+  action_->setParameters(std::move(parameters));
+}
+
+std::shared_ptr<Document> Binding::document() const {
   auto configuration = configuration_.lock();
   auto category = configuration ? configuration->category() : nullptr;
-  auto document = category ? category->document() : nullptr;
-  if (auto* undo = document ? document->undoManager() : nullptr) {
-    auto self = std::static_pointer_cast<Binding>(shared_from_this());
-    undo->registerUndo<Binding>(
-        self, [previous = actionParameters_](Binding& binding) { binding.setActionParameters(previous); });
-  }
-  changeProperty("actionParameters", actionParameters_, std::move(parameters));
+  return category ? category->document() : nullptr;
+}
+
+platform::UndoManager* Binding::undoManager() const {
+  auto owner = document();
+  return owner ? owner->undoManager() : nullptr;
+}
+
+std::uint64_t Binding::subscribeBindingWillChange(WillChangeHandler handler) {
+  const auto token = nextToken_++;
+  willChangeHandlers_.emplace_back(token, std::move(handler));
+  return token;
+}
+
+void Binding::unsubscribeBindingWillChange(std::uint64_t token) {
+  std::erase_if(willChangeHandlers_, [&](const auto& entry) { return entry.first == token; });
+}
+
+void Binding::bindingWillChange() {
+  // A handler may unsubscribe while it runs.
+  const auto handlers = willChangeHandlers_;
+  for (const auto& [token, handler] : handlers) handler(*this);
+  if (auto configuration = configuration_.lock()) configuration->bindingWillChange(*this);
 }
 
 std::shared_ptr<Binding> Binding::copy() const {
-  return make(actionParameters_);
+  return initWithTrigger(platform::UUID::random(), trigger_->copy(),
+                         std::make_shared<Action>(action_->parameters()));
+}
+
+std::string Binding::description() const {
+  return fmt::format("[{} -> {}]", trigger_->description(), action_->description());
+}
+
+const std::string& Binding::pasteboardType() {
+  static const std::string type = fmt::format("{}.tarnovel.binding", platform::kReverseDomainIdentifier);
+  return type;
+}
+
+std::optional<platform::PasteboardItem> Binding::pasteboardItem() const {
+  auto bytes =
+      platform::KeyedArchiver::archivedData(std::static_pointer_cast<const Binding>(shared_from_this()));
+  if (!bytes) return std::nullopt;
+  platform::PasteboardItem item;
+  item.setData(pasteboardType(), std::move(*bytes));
+  return item;
+}
+
+std::shared_ptr<Binding> Binding::readFromPasteboardItem(const platform::PasteboardItem& item) {
+  auto bytes = item.data(pasteboardType());
+  if (!bytes) return nullptr;
+  auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<Binding>(*bytes);
+  if (!read) {
+    platform::Logger::main().error("*** Could not read a binding from the pasteboard: {}",
+                                   read.error().debugDescription());
+    return nullptr;
+  }
+  return *read;
 }
 
 void Binding::encodeWithCoder(platform::KeyedArchiver& coder) const {
   coder.encodeUUID(uuid_, "uuid");
+  coder.encodeObject(trigger_, "trigger");
   ArchiveValue::Dictionary parameters;
-  for (const auto& [name, value] : actionParameters_) {
+  for (const auto& [name, value] : action_->parameters()) {
     if (auto archived = archiveValueOf(value))
       parameters.emplace(name, std::move(*archived));
     else
@@ -111,7 +183,13 @@ bool Binding::initWithCoder(platform::KeyedUnarchiver& coder) {
   auto uuid = coder.decodeUUID("uuid", platform::OnRefusal::readAsMissing);
   if (!uuid) return false;
   uuid_ = *uuid;
-  actionParameters_.clear();
+  trigger_ = coder.decodeObjectOfClass<Trigger>("trigger", platform::OnRefusal::readAsMissing);
+  if (!trigger_) {
+    platform::Logger::main().error("*** WARNING: Binding {} has no readable trigger; left out.",
+                                   uuid_.uuidString());
+    return false;
+  }
+  ActionParameters read;
   const auto parameters =
       coder.decodeValue("actionParameters", parameterClasses(), platform::OnRefusal::readAsMissing);
   if (const auto* entries = parameters.dictionaryValue()) {
@@ -119,24 +197,28 @@ bool Binding::initWithCoder(platform::KeyedUnarchiver& coder) {
       const auto* name = std::get_if<std::string>(&key);
       auto converted = propertyValueOf(value);
       if (name && converted)
-        actionParameters_.emplace(*name, std::move(*converted));
+        read.emplace(*name, std::move(*converted));
       else
         platform::Logger::main().error("*** WARNING: Dropped an unreadable action parameter of binding {}.",
                                        uuid_.uuidString());
     }
   }
+  action_ = std::make_shared<Action>(std::move(read));
   return true;
+}
+
+std::shared_ptr<platform::Archivable> Binding::awakeAfterDecoding(std::shared_ptr<platform::Archivable> self,
+                                                                  platform::KeyedUnarchiver&) {
+  attach();
+  return self;
 }
 
 const platform::ObservableClass& Binding::staticClass() {
   static const platform::ObservableClass description =
       platform::ObservableClass::describe<Binding>("ZQBinding")
           .readOnly("uuid", &Binding::uuid)
-          .readOnly("actionParameters", [](const Binding& binding) {
-            PropertyValue::Array names;
-            for (const auto& [name, value] : binding.actionParameters_) names.emplace_back(name);
-            return names;
-          });
+          .readOnly("trigger", [](const Binding& binding) { return PropertyValue(binding.trigger_); })
+          .readOnly("action", [](const Binding& binding) { return PropertyValue(binding.action_); });
   return description;
 }
 

@@ -54,7 +54,8 @@ bool BindingsCategory::setCurrentConfiguration(const std::shared_ptr<BindingsCon
   if (std::find(configurations_.begin(), configurations_.end(), configuration) == configurations_.end())
     return false;
   if (configuration == currentConfiguration_) return true;
-  if (auto* undo = undoManager()) {
+  // A selection made as part of another edit is named by that edit.
+  if (auto* undo = undoManager(); undo && undo->isUndoRegistrationEnabled()) {
     auto self = std::static_pointer_cast<BindingsCategory>(shared_from_this());
     undo->registerUndo<BindingsCategory>(self,
                                          [previous = currentConfiguration_](BindingsCategory& category) {
@@ -115,6 +116,40 @@ bool BindingsCategory::removeConfiguration(const std::shared_ptr<BindingsConfigu
   removeFromArray("configurations", configurations_, platform::IndexSet{index});
   if (wasCurrent) {
     // Selecting the replacement is part of the removal, not a step of its own.
+    if (undo) undo->disableUndoRegistration();
+    setCurrentConfiguration(configurations_.front());
+    if (undo) undo->enableUndoRegistration();
+  }
+  return true;
+}
+
+bool BindingsCategory::setConfigurations(std::vector<std::shared_ptr<BindingsConfiguration>> configurations) {
+  std::erase(configurations, nullptr);
+  if (configurations.empty()) return false;
+  for (const auto& configuration : configurations)
+    if (configuration->categoryID() != identifier_)
+      platform::fatal(fmt::format("A configuration of \"{}\" cannot join the category \"{}\"",
+                                  configuration->categoryID(), identifier_));
+  auto* undo = undoManager();
+  if (undo) {
+    auto self = std::static_pointer_cast<BindingsCategory>(shared_from_this());
+    undo->registerUndo<BindingsCategory>(
+        self, [previous = configurations_, current = currentConfiguration_](BindingsCategory& category) {
+          category.setConfigurations(previous);
+          category.setCurrentConfiguration(current);
+        });
+    undo->setActionName(platform::localizedString("BindingsConfigurationsUndoAction-EditConfigurations"));
+  }
+  auto self = std::static_pointer_cast<BindingsCategory>(shared_from_this());
+  for (const auto& old : configurations_)
+    if (std::find(configurations.begin(), configurations.end(), old) == configurations.end() &&
+        old->category() == self)
+      old->setCategory(nullptr);
+  for (const auto& configuration : configurations) configuration->setCategory(self);
+  changeProperty("configurations", configurations_, std::move(configurations));
+  if (std::find(configurations_.begin(), configurations_.end(), currentConfiguration_) ==
+      configurations_.end()) {
+    // Selecting the replacement is part of the edit, not a step of its own.
     if (undo) undo->disableUndoRegistration();
     setCurrentConfiguration(configurations_.front());
     if (undo) undo->enableUndoRegistration();
@@ -184,6 +219,10 @@ void registerExconModelArchivedClasses() {
   registry.registerClass<BindingsCategory, BindingsCategoryInterface>("ZQBindingsCategory");
   registry.registerClass<BindingsConfiguration>("ZQBindingsConfiguration");
   registry.registerClass<Binding>("ZQBinding");
+  registry.registerClass<Trigger>("ZQTrigger");
+  registry.registerClass<DMXTrigger, Trigger>("ZQDMXTrigger");
+  registry.registerClass<MIDITrigger, Trigger>("ZQMIDITrigger");
+  registry.registerClass<KeyTrigger, Trigger>("ZQKeyTrigger");
 }
 
 void installBindingsCategoryFactory() {

@@ -72,6 +72,12 @@ class BindingsCategory final : public platform::ObservableObject, public Binding
   // Each with undo. Removing the current configuration makes the first of
   // the rest current; the last configuration is never removed (false).
   void addConfiguration(const std::shared_ptr<BindingsConfiguration>& configuration);
+  // Replaces the list (undo named "BindingsConfigurationsUndoAction-
+  // EditConfigurations"); removed configurations leave the category, and
+  // when the current one goes the first of the new list becomes current. An
+  // empty list is refused (false); a configuration of another category is a
+  // programming error.
+  bool setConfigurations(std::vector<std::shared_ptr<BindingsConfiguration>> configurations);
   bool removeConfiguration(const std::shared_ptr<BindingsConfiguration>& configuration);
 
   std::shared_ptr<Document> document() const override { return document_.lock(); }
@@ -104,8 +110,9 @@ class BindingsCategoryMaker final : public BindingsCategoryFactory {
   }
 };
 
-// Registers "ZQBindingsCategory", "ZQBindingsConfiguration" and "ZQBinding"
-// (and the document's classes); calling it again changes nothing.
+// Registers "ZQBindingsCategory", "ZQBindingsConfiguration", "ZQBinding"
+// and the trigger classes (and the document's classes); calling it again
+// changes nothing.
 void registerExconModelArchivedClasses();
 // Installs BindingsCategoryMaker as the project's category factory.
 void installBindingsCategoryFactory();

@@ -3,10 +3,16 @@
 #include "app/document/Document.h"
 #include "app/excon/model/Binding.h"
 #include "app/excon/model/BindingsCategory.h"
+#include "app/excon/model/ExconTables.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/Version.h"
+#include "platform/files/Files.h"
+#include "platform/log/Log.h"
+#include "platform/strings/LocalizedStrings.h"
 #include "platform/undo/UndoManager.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 
 namespace tarnovel {
@@ -158,7 +164,7 @@ void BindingsConfiguration::duplicateLivePageBindingsWithUUIDsMap(
     for (const auto& [name, value] : binding->actionParameters())
       parameters.emplace(name, replacingUUIDs(value, uuidsMap, replaced));
     if (!replaced) continue;
-    all.push_back(Binding::make(std::move(parameters)));
+    all.push_back(Binding::make(binding->trigger()->copy(), std::move(parameters)));
     added = true;
   }
   if (added) setBindings(std::move(all));
@@ -177,6 +183,90 @@ std::shared_ptr<BindingsConfiguration> BindingsConfiguration::copy() const {
   return copied;
 }
 
+void BindingsConfiguration::bindingWillChange(Binding&) {
+  const auto handlers = willChangeHandlers_;
+  for (const auto& [token, handler] : handlers) handler(*this);
+}
+
+std::uint64_t BindingsConfiguration::subscribeWillChange(
+    std::function<void(BindingsConfiguration&)> handler) {
+  const auto token = nextToken_++;
+  willChangeHandlers_.emplace_back(token, std::move(handler));
+  return token;
+}
+
+void BindingsConfiguration::unsubscribeWillChange(std::uint64_t token) {
+  std::erase_if(willChangeHandlers_, [&](const auto& entry) { return entry.first == token; });
+}
+
+platform::Error BindingsConfiguration::invalidArchiveError() {
+  return platform::Error(std::string(kBindingsConfigurationDecodingErrorDomain), 0, "invalidArchive");
+}
+
+std::expected<std::shared_ptr<BindingsConfiguration>, platform::Error>
+BindingsConfiguration::configurationWithData(std::span<const std::uint8_t> bytes) {
+  auto unarchiver = platform::KeyedUnarchiver::forReadingFrom(bytes);
+  if (!unarchiver) return std::unexpected(std::move(unarchiver.error()));
+  auto read = unarchiver->read([](platform::KeyedUnarchiver& coder) {
+    return coder.decodeObjectOfClass<BindingsConfiguration>("bindingsConfiguration",
+                                                            platform::OnRefusal::fail);
+  });
+  unarchiver->finishDecoding();
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (!*read) return std::unexpected(invalidArchiveError());
+  (*read)->category_.reset();
+  return std::move(*read);
+}
+
+std::expected<std::shared_ptr<BindingsConfiguration>, platform::Error>
+BindingsConfiguration::configurationWithContentsOfURL(const std::filesystem::path& path) {
+  auto bytes = platform::readFile(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return configurationWithData(*bytes);
+}
+
+std::expected<platform::Data, platform::Error> BindingsConfiguration::fileData() const {
+  platform::KeyedArchiver archiver;
+  archiver.encodeObject(std::static_pointer_cast<const BindingsConfiguration>(shared_from_this()),
+                        "bindingsConfiguration");
+  archiver.encodeString(platform::kBuildVersion, "appVersion");
+  return archiver.finishEncoding();
+}
+
+std::expected<void, platform::Error> BindingsConfiguration::writeToURL(
+    const std::filesystem::path& path) const {
+  auto bytes = fileData();
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return platform::writeFileAtomically(path, *bytes);
+}
+
+const std::string& BindingsConfiguration::pasteboardType() {
+  static const std::string type =
+      fmt::format("{}.tarnovel.bindingsconfiguration", platform::kReverseDomainIdentifier);
+  return type;
+}
+
+std::optional<platform::PasteboardItem> BindingsConfiguration::pasteboardItem() const {
+  auto bytes = fileData();
+  if (!bytes) return std::nullopt;
+  platform::PasteboardItem item;
+  item.setData(pasteboardType(), std::move(*bytes));
+  return item;
+}
+
+std::shared_ptr<BindingsConfiguration> BindingsConfiguration::readFromPasteboardItem(
+    const platform::PasteboardItem& item) {
+  auto bytes = item.data(pasteboardType());
+  if (!bytes) return nullptr;
+  auto read = configurationWithData(*bytes);
+  if (!read) {
+    platform::Logger::main().error("*** Could not read a bindings configuration from the pasteboard: {}",
+                                   read.error().debugDescription());
+    return nullptr;
+  }
+  return *read;
+}
+
 void BindingsConfiguration::encodeWithCoder(platform::KeyedArchiver& coder) const {
   coder.encodeUUID(uuid_, "uuid");
   if (name_) coder.encodeString(*name_, "name");
@@ -190,6 +280,11 @@ bool BindingsConfiguration::initWithCoder(platform::KeyedUnarchiver& coder) {
   uuid_ = coder.decodeUUID("uuid", OnRefusal::readAsMissing).value_or(platform::UUID::random());
   name_ = coder.decodeString("name", OnRefusal::readAsMissing);
   categoryID_ = coder.decodeString("categoryID", OnRefusal::readAsMissing).value_or("");
+  if (!isBindingsCategoryID(categoryID_)) {
+    platform::Logger::main().error(
+        "*** WARNING: A bindings configuration names the unknown category \"{}\"; left out.", categoryID_);
+    return false;
+  }
   isLocked_ = coder.decodeBool("isLocked", OnRefusal::readAsMissing);
   bindings_.clear();
   bindingsByUUID_.clear();
@@ -198,9 +293,14 @@ bool BindingsConfiguration::initWithCoder(platform::KeyedUnarchiver& coder) {
                                       OnRefusal::readAsMissing);
   if (const auto* elements = list.arrayValue())
     for (const auto& element : *elements)
-      if (auto binding = element.objectAs<Binding>();
-          binding && bindingsByUUID_.emplace(binding->uuid(), binding).second)
-        bindings_.push_back(std::move(binding));
+      if (auto binding = element.objectAs<Binding>()) {
+        if (binding->trigger()->categoryID() != categoryID_)
+          platform::Logger::main().error(
+              "*** WARNING: Binding {} of another category left out of configuration {}.",
+              binding->uuid().uuidString(), uuid_.uuidString());
+        else if (bindingsByUUID_.emplace(binding->uuid(), binding).second)
+          bindings_.push_back(std::move(binding));
+      }
   return true;
 }
 

@@ -11,8 +11,13 @@
 // Archive ("ZQBindingsConfiguration"): "uuid" (UUID), "name" (text, absent
 // for an unnamed configuration), "categoryID" (text), "isLocked" (boolean),
 // "bindings" (array of ZQBinding). A configuration without a readable UUID
-// gets a new one; bindings that cannot be read are left out; a list of
-// another kind reads as no bindings.
+// gets a new one; one naming no known category reads as none; bindings
+// that cannot be read, or whose trigger belongs to another category, are
+// left out; a list of another kind reads as no bindings.
+//
+// The bindings file (".tarnovelbindings") is a keyed archive holding the
+// configuration under "bindingsConfiguration" and the writer's version under
+// "appVersion"; the same archive is the configuration's pasteboard form.
 //
 // Threads: main thread.
 
@@ -20,9 +25,17 @@
 #include "platform/archive/Archivable.h"
 #include "platform/notify/ObservableObject.h"
 
+#include "platform/core/Error.h"
+#include "platform/pasteboard/Pasteboard.h"
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,6 +89,28 @@ class BindingsConfiguration final : public platform::ObservableObject,
   // bindings, under a new UUID.
   std::shared_ptr<BindingsConfiguration> copy() const;
 
+  // Told by a binding before its trigger or action changes; calls the
+  // subscribers with the binding.
+  void bindingWillChange(Binding& binding);
+  std::uint64_t subscribeWillChange(std::function<void(BindingsConfiguration&)> handler);
+  void unsubscribeWillChange(std::uint64_t token);
+
+  // The bindings file. A damaged or foreign file gives the file system's
+  // error, the unarchiver's error or invalidArchiveError(); the configuration
+  // read belongs to no category.
+  static std::expected<std::shared_ptr<BindingsConfiguration>, platform::Error>
+  configurationWithContentsOfURL(const std::filesystem::path& path);
+  static std::expected<std::shared_ptr<BindingsConfiguration>, platform::Error> configurationWithData(
+      std::span<const std::uint8_t> bytes);
+  std::expected<platform::Data, platform::Error> fileData() const;
+  std::expected<void, platform::Error> writeToURL(const std::filesystem::path& path) const;
+  static platform::Error invalidArchiveError();
+
+  // The pasteboard form, under kPasteboardType.
+  static const std::string& pasteboardType();
+  std::optional<platform::PasteboardItem> pasteboardItem() const;
+  static std::shared_ptr<BindingsConfiguration> readFromPasteboardItem(const platform::PasteboardItem& item);
+
   void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
   std::shared_ptr<platform::Archivable> awakeAfterDecoding(std::shared_ptr<platform::Archivable> self,
@@ -95,6 +130,12 @@ class BindingsConfiguration final : public platform::ObservableObject,
   std::vector<std::shared_ptr<Binding>> bindings_;
   std::map<platform::UUID, std::shared_ptr<Binding>> bindingsByUUID_;
   std::weak_ptr<BindingsCategory> category_;
+  std::vector<std::pair<std::uint64_t, std::function<void(BindingsConfiguration&)>>> willChangeHandlers_;
+  std::uint64_t nextToken_ = 1;
 };
+
+inline constexpr std::string_view kBindingsFileExtension = "tarnovelbindings";
+inline constexpr std::string_view kBindingsConfigurationDecodingErrorDomain =
+    "BindingsConfiguration.DecodingError";
 
 }  // namespace tarnovel

@@ -21,6 +21,8 @@
 #include "platform/strings/StringFormat.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
 
+#include "tests/support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,22 +36,7 @@ using Nodes = PresetExportImportModel::Nodes;
 
 namespace preset_exchange_tests {
 
-// A folder of its own for each test, removed with everything in it.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnovel-presets-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TemporaryDirectory = test::TemporaryDirectory;
 
 // A group that remembers what the decoding context said about the file's age.
 class CreatorFlagProbe final : public ZQPresetGroup {

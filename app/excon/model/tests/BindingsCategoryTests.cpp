@@ -78,10 +78,12 @@ TEST_F(BindingsCategoryTest, ProjectsRoundTripEveryCategoryFieldByField) {
   const auto frame = UUID::random();
   auto first = midi->allConfigurations().front();
   first->setName("Launchpad");
-  auto tap = Binding::make({{"type", PropertyValue("TapBeat")}, {"presetUUID", PropertyValue(preset)}});
+  auto tap = Binding::make(MIDITrigger::initWithType(),
+                           {{"type", PropertyValue("TapBeat")}, {"presetUUID", PropertyValue(preset)}});
   first->addBinding(tap);
   first->addBinding(
-      Binding::make({{"groupUUID", PropertyValue(frame)},
+      Binding::make(MIDITrigger::initWithType(),
+                    {{"groupUUID", PropertyValue(frame)},
                      {"minBPM", PropertyValue(std::int64_t{60})},
                      {"level", PropertyValue(0.5)},
                      {"selectEntireGroups", PropertyValue(true)},
@@ -124,7 +126,7 @@ TEST_F(BindingsCategoryTest, ProjectsRoundTripEveryCategoryFieldByField) {
 TEST_F(BindingsCategoryTest, DamagedCategoriesAndConfigurations) {
   const auto kept = UUID::random();
   auto good = BindingsConfiguration::initWithCategoryID("ZQKeyBindingsCategory");
-  good->addBinding(Binding::make({{"type", PropertyValue("FreezeOutput")}}));
+  good->addBinding(Binding::make(KeyTrigger::initWithType(), {{"type", PropertyValue("FreezeOutput")}}));
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, ArchiveValue>> entries;
@@ -178,9 +180,11 @@ TEST_F(BindingsCategoryTest, DamagedCategoriesAndConfigurations) {
                                               {std::string("type"), ArchiveValue("TapBeat")}})}};
   auto oddParameters = std::make_shared<RawBinding>();
   oddParameters->entries = {{"uuid", ArchiveValue(kept)},
+                            {"trigger", ArchiveValue(KeyTrigger::initWithType())},
                             {"actionParameters", ArchiveValue("not a dictionary")}};
   auto rawConfiguration = std::make_shared<RawConfiguration>();
   rawConfiguration->entries = {
+      {"categoryID", ArchiveValue("ZQKeyBindingsCategory")},
       {"bindings", ArchiveValue(ArchiveValue::Array{ArchiveValue(noUUID), ArchiveValue(oddParameters)})}};
   auto withRaw = readRawCategory(
       {{"id", ArchiveValue("ZQKeyBindingsCategory")},
@@ -194,7 +198,8 @@ TEST_F(BindingsCategoryTest, DamagedCategoriesAndConfigurations) {
   EXPECT_EQ(bindings[0]->configuration(), withRaw->current());
 
   // A project whose category cannot be read gets a new one and loses the others' data.
-  midi->allConfigurations().front()->addBinding(Binding::make({{"type", PropertyValue("TapBeat")}}));
+  midi->allConfigurations().front()->addBinding(
+      Binding::make(MIDITrigger::initWithType(), {{"type", PropertyValue("TapBeat")}}));
   platform::KeyedArchiver archiver;
   archiver.encodeValue(ArchiveValue("garbage"), "DMXBindingsCategory");
   archiver.encodeObject(midi, "MIDIBindingsCategory");
@@ -225,7 +230,7 @@ TEST_F(BindingsCategoryTest, EditsAreUndoneAndTheCurrentConfigurationIsPosted) {
   EXPECT_FALSE(
       midi->setCurrentConfiguration(BindingsConfiguration::initWithCategoryID("ZQMIDIBindingsCategory")));
 
-  auto binding = Binding::make({{"type", PropertyValue("TapBeat")}});
+  auto binding = Binding::make(MIDITrigger::initWithType(), {{"type", PropertyValue("TapBeat")}});
   second->addBinding(binding);
   test::endEvent(undo());
   second->setName("Show");
@@ -264,9 +269,10 @@ TEST_F(BindingsCategoryTest, LivePageBindingsFollowDeletedAndCopiedPages) {
   const auto cue = UUID::random();
   const auto copiedCue = UUID::random();
   auto configuration = midi->current();
-  auto onCue = Binding::make({{"cueUUID", PropertyValue(cue)}, {"type", PropertyValue("ActivateCue")}});
-  auto onPage = Binding::make({{"livePageUUID", PropertyValue(page)}});
-  auto other = Binding::make({{"type", PropertyValue("TapBeat")}});
+  auto onCue = Binding::make(MIDITrigger::initWithType(),
+                             {{"cueUUID", PropertyValue(cue)}, {"type", PropertyValue("ActivateCue")}});
+  auto onPage = Binding::make(MIDITrigger::initWithType(), {{"livePageUUID", PropertyValue(page)}});
+  auto other = Binding::make(MIDITrigger::initWithType(), {{"type", PropertyValue("TapBeat")}});
   configuration->setBindings({onCue, onPage, other});
   test::endEvent(undo());
 
