@@ -475,7 +475,6 @@ void AppDelegate::checkForUpdates() {
   updater_->checkForUpdates();
 }
 
-
 std::optional<std::string> AppDelegate::updateFeedAddress(SoftwareUpdater&) {
   return feedAddress(updateFeedHost(), localizedString("WebsiteLanguageCode"));
 }

@@ -21,8 +21,8 @@ namespace tarnovel {
 
 using platform::localizedString;
 using platform::ui::MenuItem;
-using platform::ui::UserInterfaceItem;
 using platform::ui::uiServices;
+using platform::ui::UserInterfaceItem;
 
 namespace {
 
@@ -72,7 +72,8 @@ void AppDelegate::registerMenuActions() {
   registerAction("printPatchedPorts:", [](Sender) { shellWindowServices().tools->logPatchedPorts(); });
   registerAction("printBeamParameters:", [](Sender) { shellWindowServices().tools->printBeamParameters(); });
   registerAction("printMIDIEndpoints:", [](Sender) { shellWindowServices().tools->printMIDIEndpoints(); });
-  registerAction("printExconControlPoints:", [](Sender) { shellWindowServices().tools->printExconControlPoints(); });
+  registerAction("printExconControlPoints:",
+                 [](Sender) { shellWindowServices().tools->printExconControlPoints(); });
   registerAction("printResponderChain:", [this](Sender) { printResponderChain(); });
   registerAction("logHueRequests:", [](Sender) { toggleBoolDefault("LogHueRequests"); });
   registerAction("logExconEvents:", [](Sender) {
@@ -218,7 +219,8 @@ std::optional<bool> AppDelegate::validateMenuItem(MenuItem& item) {
   }
   if (action == "resetHueOutput:") {
     if (!hasProject()) return false;
-    if (mainWindow_ && mainWindow_->displayMode() == DisplayMode::setupView && !mainWindow_->showsFixtureEditor())
+    if (mainWindow_ && mainWindow_->displayMode() == DisplayMode::setupView &&
+        !mainWindow_->showsFixtureEditor())
       return mainWindow_->patchingActiveBridgeFinders() == 0;
     return shellWindowServices().hueOutput->activeBridgeFinders() == 0;
   }
@@ -243,7 +245,8 @@ std::optional<bool> AppDelegate::validateMenuItem(MenuItem& item) {
   }
   if (action == "toggleDMXOutput:") {
     if (item.tag() != kDMXMonitorOfSelectionTag) return true;
-    return mainWindow_ && mainWindow_->displayMode() == DisplayMode::baseView && mainWindow_->selectionHasDMXFixture();
+    return mainWindow_ && mainWindow_->displayMode() == DisplayMode::baseView &&
+           mainWindow_->selectionHasDMXFixture();
   }
   if (action == "openExconWindow:") return hasProject();
   if (action == "openExconLog:") {

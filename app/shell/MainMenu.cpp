@@ -44,6 +44,10 @@ struct Row {
 
 constexpr Row kSeparator{""};
 
+// The action of the items opening the stage's menus: the controller is their
+// target and decides whether they are enabled.
+constexpr const char* kStageSubmenuAction = "openStageSubmenu:";
+
 Row symbol(Row row, std::string_view name) {
   row.image = name;
   row.picture = Picture::symbol;
@@ -87,22 +91,23 @@ QIcon symbolImage(std::string_view name) {
 }
 
 std::shared_ptr<Menu> makeApplicationMenu() {
-  return makeMenu("MainMenu-Application",
-                  {
-                      {"MainMenu-About", "showAboutPanel:"},
-                      symbol({"MainMenu-CheckForUpdates", "checkForUpdates:"}, "arrow.clockwise"),
-                      kSeparator,
-                      symbol({"MainMenu-Settings", "openPreferencesWindow:", ","}, "gear"),
-                      kSeparator,
-                      named({"MainMenu-ManageFixtures", "manageFixtures:"}, "Menu/ManageFixtures"),
-                      symbol({"MainMenu-ResetDMXOutput", "resetDMXOutput:"}, "arrow.trianglehead.counterclockwise"),
-                      {"MainMenu-ResetHueOutput", "resetHueOutput:"},
-                      kSeparator,
-                      symbol({"MenuItem-Lock", "lockOrUnlock:", "l", kCommand | kControl}, "lock"),
-                      {"MenuItem-RemoveLock", "removeLock:"},
-                      kSeparator,
-                      {"MainMenu-Quit", "terminate:", "q"},
-                  });
+  return makeMenu(
+      "MainMenu-Application",
+      {
+          {"MainMenu-About", "showAboutPanel:"},
+          symbol({"MainMenu-CheckForUpdates", "checkForUpdates:"}, "arrow.clockwise"),
+          kSeparator,
+          symbol({"MainMenu-Settings", "openPreferencesWindow:", ","}, "gear"),
+          kSeparator,
+          named({"MainMenu-ManageFixtures", "manageFixtures:"}, "Menu/ManageFixtures"),
+          symbol({"MainMenu-ResetDMXOutput", "resetDMXOutput:"}, "arrow.trianglehead.counterclockwise"),
+          {"MainMenu-ResetHueOutput", "resetHueOutput:"},
+          kSeparator,
+          symbol({"MenuItem-Lock", "lockOrUnlock:", "l", kCommand | kControl}, "lock"),
+          {"MenuItem-RemoveLock", "removeLock:"},
+          kSeparator,
+          {"MainMenu-Quit", "terminate:", "q"},
+      });
 }
 
 std::shared_ptr<Menu> makeFileMenu() {
@@ -118,21 +123,23 @@ std::shared_ptr<Menu> makeFileMenu() {
 }
 
 std::shared_ptr<Menu> makeEditMenu() {
-  auto menu = makeMenu("MainMenu-Edit", {
-                                            {"MainMenu-Undo", "undo:", "z"},
-                                            {"MainMenu-Redo", "redo:", "Z"},
-                                            kSeparator,
-                                            {"Action-Cut", "cut:", "x"},
-                                            {"Action-Copy", "copy:", "c"},
-                                            {"Action-Paste", "paste:", "v"},
-                                            {"MainMenu-Delete", "delete:"},
-                                            {"MainMenu-SelectAll", "selectAll:", "a"},
-                                            kSeparator,
-                                            symbol({"MainMenu-Rename", "rename:"}, "pencil"),
-                                            symbol({"MainMenu-Find", "focusSearchField:", "f"}, "magnifyingglass"),
-                                            kSeparator,
-                                        });
-  menu->addItem(submenuItem(Menu::make(localizedString("MainMenu-FixtureFeatures")), MainMenuTag::fixtureFeatures));
+  auto menu =
+      makeMenu("MainMenu-Edit", {
+                                    {"MainMenu-Undo", "undo:", "z"},
+                                    {"MainMenu-Redo", "redo:", "Z"},
+                                    kSeparator,
+                                    {"Action-Cut", "cut:", "x"},
+                                    {"Action-Copy", "copy:", "c"},
+                                    {"Action-Paste", "paste:", "v"},
+                                    {"MainMenu-Delete", "delete:"},
+                                    {"MainMenu-SelectAll", "selectAll:", "a"},
+                                    kSeparator,
+                                    symbol({"MainMenu-Rename", "rename:"}, "pencil"),
+                                    symbol({"MainMenu-Find", "focusSearchField:", "f"}, "magnifyingglass"),
+                                    kSeparator,
+                                });
+  menu->addItem(
+      submenuItem(Menu::make(localizedString("MainMenu-FixtureFeatures")), MainMenuTag::fixtureFeatures));
   return menu;
 }
 
@@ -154,7 +161,8 @@ std::shared_ptr<Menu> makeViewMenu() {
       "MainMenu-Zoom",
       {
           symbol({"MainMenu-ZoomIn", "zoomIn:", "+", kCommand, MainMenuTag::zoomIn}, "plus.magnifyingglass"),
-          symbol({"MainMenu-ZoomOut", "zoomOut:", "-", kCommand, MainMenuTag::zoomOut}, "minus.magnifyingglass"),
+          symbol({"MainMenu-ZoomOut", "zoomOut:", "-", kCommand, MainMenuTag::zoomOut},
+                 "minus.magnifyingglass"),
           symbol({"MainMenu-ZoomToFit", "zoomToFit:", "0", kCommand, MainMenuTag::zoomToFit},
                  "arrow.up.left.and.down.right.magnifyingglass"),
       });
@@ -167,18 +175,20 @@ std::shared_ptr<Menu> makeViewMenu() {
 std::shared_ptr<Menu> makeLayoutMenu() {
   constexpr std::string_view kFlipHorizontal =
       "arrow.trianglehead.left.and.right.righttriangle.left.righttriangle.right";
-  constexpr std::string_view kFlipVertical = "arrow.trianglehead.up.and.down.righttriangle.up.righttriangle.down";
-  auto menu = makeMenu("MainMenu-Layout",
-                       {
-                           named({"MainMenu-ChangeDirection", "changeDirection:"}, "Menu/BeamDirection"),
-                           named({"MainMenu-ChangeBeamColor", "changeBeamColor:"}, "Menu/BeamColor"),
-                           kSeparator,
-                           symbol({"MainMenu-FlipHorizontally", "flipItems:", {}, kCommand, 0}, kFlipHorizontal),
-                           symbol({"MainMenu-FlipVertically", "flipItems:", {}, kCommand, 1}, kFlipVertical),
-                           symbol({"MainMenu-GroupOrUngroup", "groupOrUngroup:", "g"}, "rectangle.dashed"),
-                           named({"MainMenu-HighlightMode", "toggleHighlightMode:"}, "Toolbar/HighlightOff"),
-                           kSeparator,
-                       });
+  constexpr std::string_view kFlipVertical =
+      "arrow.trianglehead.up.and.down.righttriangle.up.righttriangle.down";
+  auto menu =
+      makeMenu("MainMenu-Layout",
+               {
+                   named({"MainMenu-ChangeDirection", "changeDirection:"}, "Menu/BeamDirection"),
+                   named({"MainMenu-ChangeBeamColor", "changeBeamColor:"}, "Menu/BeamColor"),
+                   kSeparator,
+                   symbol({"MainMenu-FlipHorizontally", "flipItems:", {}, kCommand, 0}, kFlipHorizontal),
+                   symbol({"MainMenu-FlipVertically", "flipItems:", {}, kCommand, 1}, kFlipVertical),
+                   symbol({"MainMenu-GroupOrUngroup", "groupOrUngroup:", "g"}, "rectangle.dashed"),
+                   named({"MainMenu-HighlightMode", "toggleHighlightMode:"}, "Toolbar/HighlightOff"),
+                   kSeparator,
+               });
   auto align = makeMenu("MainMenu-Align", {
                                               {"MainMenu-AlignLeft", "alignLeftEdges:"},
                                               {"MainMenu-AlignCenter", "alignHorizontalCenters:"},
@@ -188,46 +198,56 @@ std::shared_ptr<Menu> makeLayoutMenu() {
                                               {"MainMenu-AlignBottom", "alignBottomEdges:"},
                                           });
   menu->addItem(submenuItem(align, 0, symbolImage("align.horizontal.center")));
-  auto distribute = makeMenu("MainMenu-Distribute", {
-                                                        {"MainMenu-DistributeHorizontally", "distributeHorizontally:"},
-                                                        {"MainMenu-DistributeVertically", "distributeVertically:"},
-                                                    });
+  auto distribute =
+      makeMenu("MainMenu-Distribute", {
+                                          {"MainMenu-DistributeHorizontally", "distributeHorizontally:"},
+                                          {"MainMenu-DistributeVertically", "distributeVertically:"},
+                                      });
   menu->addItem(submenuItem(distribute));
-  auto order = makeMenu(
-      "MainMenu-Order",
-      {
-          symbol({"MainMenu-BringForward", "bringForward:", "]", kCommand | kOption}, "square.2.layers.3d.top.filled"),
-          symbol({"MainMenu-BringToFront", "bringToFront:", "}", kCommand | kOption | kShift},
-                 "square.3.layers.3d.top.filled"),
-          symbol({"MainMenu-SendBackward", "sendBackward:", "[", kCommand | kOption},
-                 "square.2.layers.3d.bottom.filled"),
-          symbol({"MainMenu-SendToBack", "sendToBack:", "{", kCommand | kOption | kShift},
-                 "square.3.layers.3d.bottom.filled"),
-      });
+  auto order =
+      makeMenu("MainMenu-Order",
+               {
+                   symbol({"MainMenu-BringForward", "bringForward:", "]", kCommand | kOption},
+                          "square.2.layers.3d.top.filled"),
+                   symbol({"MainMenu-BringToFront", "bringToFront:", "}", kCommand | kOption | kShift},
+                          "square.3.layers.3d.top.filled"),
+                   symbol({"MainMenu-SendBackward", "sendBackward:", "[", kCommand | kOption},
+                          "square.2.layers.3d.bottom.filled"),
+                   symbol({"MainMenu-SendToBack", "sendToBack:", "{", kCommand | kOption | kShift},
+                          "square.3.layers.3d.bottom.filled"),
+               });
   menu->addItem(submenuItem(order, 0, symbolImage("square.stack.3d.up.fill")));
   return menu;
 }
 
 std::shared_ptr<Menu> makeFixtureMenu() {
   auto menu = Menu::make(localizedString("MainMenu-Fixture"));
-  auto lamp = makeMenu("MainMenu-Lamp",
-                       {
-                           named({"MainMenu-LampOn", "lampOnOff:", {}, kCommand, MainMenuTag::lampOn}, "Menu/LampOn"),
-                           named({"MainMenu-LampOff", "lampOnOff:", {}, kCommand, MainMenuTag::lampOff}, "Menu/LampOff"),
-                       });
+  auto lamp = makeMenu(
+      "MainMenu-Lamp",
+      {
+          named({"MainMenu-LampOn", "lampOnOff:", {}, kCommand, MainMenuTag::lampOn}, "Menu/LampOn"),
+          named({"MainMenu-LampOff", "lampOnOff:", {}, kCommand, MainMenuTag::lampOff}, "Menu/LampOff"),
+      });
   menu->addItem(submenuItem(lamp));
   menu->addItem(makeItem(named({"MainMenu-ShowProperties", "showAdHocProperties:", "i", kCommand | kOption},
                                "Menu/ShowProperties")));
-  menu->addItem(submenuItem(Menu::make(localizedString("MainMenu-SelectProperty")), MainMenuTag::selectProperty));
+  menu->addItem(
+      submenuItem(Menu::make(localizedString("MainMenu-SelectProperty")), MainMenuTag::selectProperty));
   menu->addItem(submenuItem(Menu::make(localizedString("MainMenu-AddEffect")), MainMenuTag::addEffect,
                             symbolImage("wand.and.sparkles")));
   menu->addItem(makeItem(symbol({"MainMenu-EffectChooser", "showEffectChooser:"}, "wand.and.sparkles")));
-  menu->addItem(submenuItem(Menu::make(localizedString("MainMenu-BeamSelection")), MainMenuTag::beamSelection));
-  menu->addItem(submenuItem(Menu::make(localizedString("MainMenu-FixtureCommands")), MainMenuTag::fixtureCommands));
+  menu->addItem(
+      submenuItem(Menu::make(localizedString("MainMenu-BeamSelection")), MainMenuTag::beamSelection));
+  menu->addItem(
+      submenuItem(Menu::make(localizedString("MainMenu-FixtureCommands")), MainMenuTag::fixtureCommands));
   menu->addItem(MenuItem::separator());
   menu->addItem(makeItem(symbol({"MainMenu-ManageFixtures", "manageFixtures:"}, "arrow.up.right")));
-  menu->addItem(makeItem(symbol({"MainMenu-EditFixtureProfile", "editFixtureProfile:"}, "document.badge.gearshape")));
-  menu->addItem(makeItem(named({"MainMenu-DMXMonitorOfSelection", "toggleDMXOutput:", {}, kCommand,
+  menu->addItem(
+      makeItem(symbol({"MainMenu-EditFixtureProfile", "editFixtureProfile:"}, "document.badge.gearshape")));
+  menu->addItem(makeItem(named({"MainMenu-DMXMonitorOfSelection",
+                                "toggleDMXOutput:",
+                                {},
+                                kCommand,
                                 MainMenuTag::dmxMonitorOfSelection},
                                "Menu/DMXOutput")));
   return menu;
@@ -238,7 +258,8 @@ std::shared_ptr<Menu> makePresetMenu() {
       "MainMenu-Preset",
       {
           named({"MainMenu-NewPreset", "newPresetOrCue:", "n"}, "Menu/Preset"),
-          named({"MainMenu-NewPresetInList", "newPreset:", {}, kCommand, MainMenuTag::secondNewPreset}, "Menu/Preset"),
+          named({"MainMenu-NewPresetInList", "newPreset:", {}, kCommand, MainMenuTag::secondNewPreset},
+                "Menu/Preset"),
           {"MainMenu-NewPresetWithSnapshot", "newPresetWithSnapshot:"},
           named({"MainMenu-NewGroup", "newGroup:", "N"}, "Menu/Group"),
           {"MainMenu-NewGroupFromSelection", "newGroupFromSelection:", "N", kCommand | kOption},
@@ -277,17 +298,17 @@ std::shared_ptr<Menu> makeLiveMenu() {
 }
 
 std::shared_ptr<Menu> makeWindowMenu() {
-  auto menu = makeMenu("MainMenu-Window", {
-                                         {"MainMenu-Minimize", "performMiniaturize:", "m"},
-                                         {"MainMenu-Close", "performClose:", "w"},
-                                         kSeparator,
-                                         named({"MainMenu-ExternalControl", "openExconWindow:", "e", kCommand | kOption},
-                                               "Menu/Excon"),
-                                         symbol({"ExconLogWindowTitle", "openExconLog:"}, "list.bullet"),
-                                         named({"MainMenu-DMXMonitor", "toggleDMXOutput:", "d", kCommand | kOption},
-                                               "Menu/DMXOutput"),
-                                         {"MainMenu-LiveWindow", "showLiveWindow:"},
-                                     });
+  auto menu = makeMenu(
+      "MainMenu-Window",
+      {
+          {"MainMenu-Minimize", "performMiniaturize:", "m"},
+          {"MainMenu-Close", "performClose:", "w"},
+          kSeparator,
+          named({"MainMenu-ExternalControl", "openExconWindow:", "e", kCommand | kOption}, "Menu/Excon"),
+          symbol({"ExconLogWindowTitle", "openExconLog:"}, "list.bullet"),
+          named({"MainMenu-DMXMonitor", "toggleDMXOutput:", "d", kCommand | kOption}, "Menu/DMXOutput"),
+          {"MainMenu-LiveWindow", "showLiveWindow:"},
+      });
   // The log window's own title, from its table.
   menu->itemWithAction("openExconLog:")->setTitle(localizedString("ExconLogWindowTitle", "ExconLog"));
   return menu;
@@ -295,19 +316,18 @@ std::shared_ptr<Menu> makeWindowMenu() {
 
 std::shared_ptr<Menu> makeHelpMenu() {
   auto menu =
-      makeMenu("MainMenu-Help", {
-                                    symbol({"MainMenu-UserGuide", "openUserGuide:", "?"}, "book.pages"),
-                                    symbol({"MainMenu-Shortcuts", "openShortcutsWebsite:"}, "arrow.up.right"),
-                                    kSeparator,
-                                    symbol({"MainMenu-Website", "openTarnovelWebsite:"}, "arrow.up.right"),
-                                    {"MainMenu-Downloads", "openDownloadsWebsite:"},
-                                    symbol({"MainMenu-HelpCenter", "openHelpCenter:"}, "arrow.up.right"),
-                                    symbol({"MainMenu-OnlineFixtureLibrary", "openOnlineFixtureLibrary:"},
-                                           "arrow.up.right"),
-                                    kSeparator,
-                                    {"MainMenu-ConsoleOutput", "showConsoleOutput:", {}, kCommand,
-                                     MainMenuTag::consoleOutput},
-                                });
+      makeMenu("MainMenu-Help",
+               {
+                   symbol({"MainMenu-UserGuide", "openUserGuide:", "?"}, "book.pages"),
+                   symbol({"MainMenu-Shortcuts", "openShortcutsWebsite:"}, "arrow.up.right"),
+                   kSeparator,
+                   symbol({"MainMenu-Website", "openTarnovelWebsite:"}, "arrow.up.right"),
+                   {"MainMenu-Downloads", "openDownloadsWebsite:"},
+                   symbol({"MainMenu-HelpCenter", "openHelpCenter:"}, "arrow.up.right"),
+                   symbol({"MainMenu-OnlineFixtureLibrary", "openOnlineFixtureLibrary:"}, "arrow.up.right"),
+                   kSeparator,
+                   {"MainMenu-ConsoleOutput", "showConsoleOutput:", {}, kCommand, MainMenuTag::consoleOutput},
+               });
   menu->itemWithTag(MainMenuTag::consoleOutput)->setHidden(true);
   return menu;
 }
@@ -362,6 +382,15 @@ MainMenuController::MainMenuController(Menu& mainMenu) : mainMenu_(mainMenu) {
   fixtureMenuItem_ = menuBarItem(mainMenu, "MainMenu-Fixture");
   helpMenuItem_ = menuBarItem(mainMenu, "MainMenu-Help");
   if (Menu* help = helpMenu()) consoleOutputMenuItem_ = help->itemWithTag(MainMenuTag::consoleOutput);
+  registerAction(kStageSubmenuAction, [](platform::ui::UserInterfaceItem*) {});
+  for (auto [menu, tag] : {std::pair{editMenu(), MainMenuTag::fixtureFeatures},
+                           std::pair{fixtureMenu(), MainMenuTag::beamSelection},
+                           std::pair{fixtureMenu(), MainMenuTag::fixtureCommands}}) {
+    auto item = menu != nullptr ? menu->itemWithTag(tag) : nullptr;
+    if (!item) continue;
+    item->setAction(kStageSubmenuAction);
+    item->setTarget(this);
+  }
   mainMenu_.setDelegate(this);
   for (Menu* menu : {editMenu(), insertMenu(), fixtureMenu(), helpMenu()})
     if (menu != nullptr) menu->setDelegate(this);
@@ -372,6 +401,17 @@ MainMenuController::~MainMenuController() {
   if (mainMenu_.delegate() == this) mainMenu_.setDelegate(nullptr);
   for (Menu* menu : {editMenu(), insertMenu(), fixtureMenu(), helpMenu()})
     if (menu != nullptr && menu->delegate() == this) menu->setDelegate(nullptr);
+}
+
+std::optional<bool> MainMenuController::validateUserInterfaceItem(platform::ui::UserInterfaceItem& item) {
+  if (item.action() != kStageSubmenuAction) return std::nullopt;
+  auto found = stageItemsEnabled_.find(item.tag());
+  return found != stageItemsEnabled_.end() && found->second;
+}
+
+void MainMenuController::setStageItemEnabled(MenuItem& item, bool enabled) {
+  stageItemsEnabled_[item.tag()] = enabled;
+  item.setEnabled(enabled);
 }
 
 Menu* MainMenuController::submenu(const std::weak_ptr<MenuItem>& item) {
@@ -414,7 +454,8 @@ void MainMenuController::updateEditMenu(Menu& menu) {
 
   auto features = menu.itemWithTag(MainMenuTag::fixtureFeatures);
   if (!features) return;
-  if (auto submenu = mainWindow->makeStageMenu(StageMenu::fixtureFeatures, fixtures)) features->setSubmenu(submenu);
+  if (auto submenu = mainWindow->makeStageMenu(StageMenu::fixtureFeatures, fixtures))
+    features->setSubmenu(submenu);
   // One fixture: the only selected one, or the only one of several whose
   // beams are selected.
   std::optional<std::int64_t> chosen;
@@ -431,14 +472,15 @@ void MainMenuController::updateEditMenu(Menu& menu) {
     }
   }
   const bool enabled = chosen && mainWindow->isStageViewFirstResponder() && !mainWindow->isInLayoutMode();
-  features->setEnabled(enabled);
+  setStageItemEnabled(*features, enabled);
   if (enabled && features->submenu()) mainWindow->updateFixtureFeaturesMenu(*features->submenu(), *chosen);
 }
 
 void MainMenuController::updateFixtureMenu(Menu& menu, MainWindowService& mainWindow) {
   const std::vector<std::int64_t> fixtures = selectedFixtures(mainWindow);
   if (auto item = menu.itemWithTag(MainMenuTag::selectProperty))
-    if (auto submenu = mainWindow.makeStageMenu(StageMenu::selectProperty, fixtures)) item->setSubmenu(submenu);
+    if (auto submenu = mainWindow.makeStageMenu(StageMenu::selectProperty, fixtures))
+      item->setSubmenu(submenu);
   if (auto item = menu.itemWithTag(MainMenuTag::addEffect))
     if (auto submenu = mainWindow.makeStageMenu(StageMenu::addEffect, fixtures)) item->setSubmenu(submenu);
 }
@@ -458,7 +500,8 @@ void MainMenuController::menuWillOpen(Menu& menu) {
     if (mainWindow == nullptr) return;
     auto* application = platform::ui::Application::shared();
     const bool stageShown = mainWindow->displayMode() == DisplayMode::baseView && application != nullptr &&
-                            application->keyWindow() != nullptr && application->keyWindow() == mainWindow->window();
+                            application->keyWindow() != nullptr &&
+                            application->keyWindow() == mainWindow->window();
     const std::vector<std::int64_t> fixtures = selectedFixtures(*mainWindow);
     for (auto [tag, kind] : {std::pair{MainMenuTag::beamSelection, StageMenu::beamSelection},
                              std::pair{MainMenuTag::fixtureCommands, StageMenu::fixtureCommands}}) {
@@ -472,16 +515,16 @@ void MainMenuController::menuWillOpen(Menu& menu) {
         }
         item->setSubmenu(submenu);
       }
-      item->setEnabled(submenu != nullptr && submenu->numberOfItems() > 0);
+      setStageItemEnabled(*item, submenu != nullptr && submenu->numberOfItems() > 0);
     }
   } else if (&menu == helpMenu()) {
     updateConsoleOutputMenuItem();
     if (consoleOutputMenuItemTimer_) consoleOutputMenuItemTimer_->invalidate();
     auto& scheduler = platform::ui::uiServices().mainScheduler();
     constexpr std::uint64_t kInterval = platform::kNanosPerSecond / 10;
-    consoleOutputMenuItemTimer_ =
-        scheduler.mainRunLoop().addTimer(scheduler.now() + kInterval, kInterval, {platform::kEventTrackingRunLoopMode},
-                                         [this](platform::RunLoopTimer&) { updateConsoleOutputMenuItem(); });
+    consoleOutputMenuItemTimer_ = scheduler.mainRunLoop().addTimer(
+        scheduler.now() + kInterval, kInterval, {platform::kEventTrackingRunLoopMode},
+        [this](platform::RunLoopTimer&) { updateConsoleOutputMenuItem(); });
   }
 }
 
@@ -531,7 +574,8 @@ bool MainMenuController::menuHasKeyEquivalent(Menu& menu, const platform::ui::Ev
     return false;
   }
   auto* application = platform::ui::Application::shared();
-  platform::ui::Responder* cuelist = application != nullptr ? application->targetForAction(cueAction) : nullptr;
+  platform::ui::Responder* cuelist =
+      application != nullptr ? application->targetForAction(cueAction) : nullptr;
   if (cuelist != nullptr && dynamic_cast<CuelistMenuTarget*>(cuelist) != nullptr) {
     target = cuelist;
     action = cueAction;

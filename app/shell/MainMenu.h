@@ -26,6 +26,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,7 +82,10 @@ class CuelistMenuTarget {
 
 std::shared_ptr<platform::ui::Menu> makeMainMenu();
 
-class MainMenuController final : public platform::ui::MenuDelegate {
+// The items that open the stage's menus (fixture features, beam selection,
+// commands) are enabled by the controller itself: it is their target, and
+// answers their validation with what it found when their menu updated.
+class MainMenuController final : public platform::ui::MenuDelegate, public platform::ui::Responder {
  public:
   // Becomes the delegate of the main menu and of its Edit, Insert, Fixture
   // and Help menus, and sets up the items' pictures.
@@ -96,6 +100,8 @@ class MainMenuController final : public platform::ui::MenuDelegate {
   bool menuHasKeyEquivalent(platform::ui::Menu& menu, const platform::ui::Event& event,
                             platform::ui::Responder*& target, std::string& action) override;
 
+  std::optional<bool> validateUserInterfaceItem(platform::ui::UserInterfaceItem& item) override;
+
   platform::ui::Menu* editMenu() const { return submenu(editMenuItem_); }
   platform::ui::Menu* insertMenu() const { return submenu(insertMenuItem_); }
   platform::ui::Menu* fixtureMenu() const { return submenu(fixtureMenuItem_); }
@@ -109,6 +115,7 @@ class MainMenuController final : public platform::ui::MenuDelegate {
   void updateFixtureMenu(platform::ui::Menu& menu, MainWindowService& mainWindow);
   void updateInsertMenu(platform::ui::Menu& menu);
   void updateConsoleOutputMenuItem();
+  void setStageItemEnabled(platform::ui::MenuItem& item, bool enabled);
 
   platform::ui::Menu& mainMenu_;
   std::weak_ptr<platform::ui::MenuItem> editMenuItem_;
@@ -117,6 +124,7 @@ class MainMenuController final : public platform::ui::MenuDelegate {
   std::weak_ptr<platform::ui::MenuItem> helpMenuItem_;
   std::weak_ptr<platform::ui::MenuItem> consoleOutputMenuItem_;
   std::shared_ptr<platform::RunLoopTimer> consoleOutputMenuItemTimer_;
+  std::map<std::int64_t, bool> stageItemsEnabled_;
 };
 
 }  // namespace tarnovel

@@ -107,7 +107,8 @@ class MainWindowService {
     (void)fixture;
     return false;
   }
-  virtual std::shared_ptr<platform::ui::Menu> makeStageMenu(StageMenu kind, const std::vector<std::int64_t>& fixtures) {
+  virtual std::shared_ptr<platform::ui::Menu> makeStageMenu(StageMenu kind,
+                                                            const std::vector<std::int64_t>& fixtures) {
     (void)kind;
     (void)fixtures;
     return nullptr;
