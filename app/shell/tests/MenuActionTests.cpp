@@ -9,10 +9,12 @@
 #include "platform/notify/NotificationCenter.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
+#include "tests/ui/Screenshots.h"
 
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenuBar>
 
 using namespace tarnovel;
 using namespace tarnovel::test;
@@ -359,6 +361,32 @@ TEST_F(MenuActionTests, DualWindowModeSwitchesInOrderAndOnlyOnAChange) {
   provider().documents->hasProject = false;
   EXPECT_FALSE(enabled(single));
   EXPECT_FALSE(enabled(dual));
+}
+
+TEST_F(MenuActionTests, TheViewMenuShowsTheModeInForce) {
+  provider().documents->hasProject = true;
+  window().liveViewLoaded = true;
+  platform::ui::Window* mainWindow = window().window();
+  mainWindow->resize(720, 360);
+  mainWindow->makeKeyAndOrderFront();
+  processEvents();
+  QMenuBar* bar = mainWindow->windowMenuBar();
+  ASSERT_NE(bar, nullptr);
+  QAction* view = nullptr;
+  for (QAction* candidate : bar->actions())
+    if (candidate->text() == "View") view = candidate;
+  ASSERT_NE(view, nullptr);
+  for (bool dual : {false, true}) {
+    choose(item("changeDualWindowMode:", dual ? MainMenuTag::dualWindow : MainMenuTag::singleWindow));
+    bar->setActiveAction(view);
+    processEvents();
+    EXPECT_FALSE(
+        writeScreenshot(mainWindow, dual ? "Shell-ViewMenu-DualWindow" : "Shell-ViewMenu-SingleWindow")
+            .empty());
+    bar->setActiveAction(nullptr);
+    processEvents();
+  }
+  EXPECT_EQ(item("changeDualWindowMode:", MainMenuTag::dualWindow)->state(), platform::ui::kStateOn);
 }
 
 }  // namespace menu_action_tests
