@@ -5,8 +5,10 @@
 #include "app/shell/ShellWindowServices.h"
 
 #include "TarnovelBase/ApplicationFolders.h"
+#include "platform/core/Version.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/Queue.h"
+#include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/ui/ImageCatalog.h"
@@ -15,6 +17,10 @@
 #include "platform/ui/UiServices.h"
 #include "platform/ui/Window.h"
 
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <filesystem>
 #include <string>
 
 namespace tarnovel {
@@ -89,6 +95,12 @@ void AppDelegate::registerMenuActions() {
   registerAction("openTarnovelWebsite:", [this](Sender) { openWebsite(tarnovelWebsiteURL()); });
   registerAction("openDownloadsWebsite:", [this](Sender) { openWebsite(downloadsWebsiteURL()); });
   registerAction("openHelpCenter:", [this](Sender) { openWebsite(helpWebsiteURL()); });
+  // The console output is the log file the program writes.
+  registerAction("showConsoleOutput:", [this](Sender) {
+    const std::filesystem::path file =
+        platform::logsDirectory() / (std::string(platform::kApplicationName) + ".log");
+    openWebsite(QUrl::fromLocalFile(QString::fromStdString(file.string())).toString().toStdString());
+  });
   registerAction("openOnlineFixtureLibrary:", [this](Sender) { openWebsite(fixtureLibraryWebsiteURL()); });
 }
 
@@ -96,6 +108,7 @@ bool AppDelegate::hasProject() const {
   return documentController_ && documentController_->hasCurrentProject();
 }
 
+// A web page or file: beeps when nothing opened it.
 void AppDelegate::openWebsite(const std::string& url) {
   const auto& opener = uiServices().urlOpener;
   if (!opener || url.empty() || !opener->openUrl(url)) uiServices().beep();

@@ -291,6 +291,10 @@ TEST_F(MenuActionTests, WebActionsOpenOurAddressesAndBeepWhenNothingOpensThem) {
   choose(item("openHelpCenter:"));
   ASSERT_EQ(urlOpener().opened.size(), 1u);
   EXPECT_EQ(urlOpener().opened.front().rfind("https://", 0), 0u);
+  choose(item("showConsoleOutput:"));
+  ASSERT_EQ(urlOpener().opened.size(), 2u);
+  EXPECT_EQ(urlOpener().opened.back().rfind("file:///", 0), 0u);
+  EXPECT_TRUE(urlOpener().opened.back().ends_with("/Tarnovel.log"));
 
   platform::ui::UiServices failing = platform::ui::uiServices();
   failing.urlOpener = std::make_shared<FailingOpener>();
