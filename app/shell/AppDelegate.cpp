@@ -98,6 +98,7 @@ AppDelegate::AppDelegate() {
   registerAction("openUserGuide:", [](platform::ui::UserInterfaceItem* sender) {
     ZQUserGuideWindowController::sharedWindowController().showWindow(sender);
   });
+  registerMenuActions();
 
   checkForOtherRunningInstance();
   if (isSecondInstance_) return;
@@ -280,8 +281,25 @@ void AppDelegate::setInDualWindowMode(bool dual) {
   if (isInDualWindowMode_ == dual) return;
   platform::NotificationCenter* center = uiServices().notifications;
   if (center != nullptr) center->post(kDualWindowModeWillChangeNotification, this);
+  // Whichever way the mode goes, the preview pane is to be seen.
+  if (mainWindow_) mainWindow_->setShowsPreview(true);
   isInDualWindowMode_ = dual;
+  defaults().setBool("DualWindowMode", dual);
+  if (mainWindow_ && mainWindow_->isLiveViewLoaded()) {
+    placeLiveView();
+    // The responder chains changed with the live view's place.
+    if (shortcuts_) shortcuts_->updateCurrentProvider();
+  }
   if (center != nullptr) center->post(kDualWindowModeDidChangeNotification, this);
+}
+
+void AppDelegate::changeDualWindowMode(platform::ui::UserInterfaceItem* sender) {
+  auto* item = dynamic_cast<platform::ui::MenuItem*>(sender);
+  if (item == nullptr) {
+    uiServices().beep();
+    return;
+  }
+  setInDualWindowMode(item->tag() == 211);
 }
 
 // -- files and deferred actions
@@ -460,11 +478,6 @@ void AppDelegate::handleQuitEvent() {
 
 void AppDelegate::checkForUpdates() {
   updater_->checkForUpdates();
-}
-
-std::optional<bool> AppDelegate::validateUserInterfaceItem(platform::ui::UserInterfaceItem& item) {
-  if (item.action() == "checkForUpdates:") return updater_->validatesCheckForUpdatesItem();
-  return std::nullopt;
 }
 
 std::optional<std::string> AppDelegate::updateFeedAddress(SoftwareUpdater&) {

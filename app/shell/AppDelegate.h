@@ -48,6 +48,10 @@
 
 class QLockFile;
 
+namespace tarnovel::platform::ui {
+class MenuItem;
+}
+
 namespace tarnovel {
 
 class AppDelegate;
@@ -87,8 +91,13 @@ class AppDelegate final : public ZQAppDelegateBase, public SoftwareUpdaterDelega
   bool didFinishLaunching() const { return didFinishLaunching_; }
   bool didFinishRestoringWindows() const { return didFinishRestoringWindows_; }
   bool isInDualWindowMode() const { return isInDualWindowMode_; }
-  // Posts dualWindowModeWillChange and dualWindowModeDidChange on a change.
+  // On a change: posts dualWindowModeWillChange, shows the preview pane,
+  // stores "DualWindowMode", moves the live view (when loaded), then posts
+  // dualWindowModeDidChange. The value already in force does nothing.
   void setInDualWindowMode(bool dual);
+  // The menu action: the item tagged 211 selects dual window mode, any
+  // other item single window mode; a sender that is no menu item beeps.
+  void changeDualWindowMode(platform::ui::UserInterfaceItem* sender);
   // Whether another instance held the state folder when this one started.
   bool isSecondInstance() const { return isSecondInstance_; }
 
@@ -131,6 +140,8 @@ class AppDelegate final : public ZQAppDelegateBase, public SoftwareUpdaterDelega
   void updaterWillRelaunch(SoftwareUpdater& updater) override;
   bool showsUpdateVersionHistory() const override { return false; }
 
+  // The application-wide menu actions: enabled state, check marks and the
+  // lock items' titles; the lock's toolbar item or button gets its picture.
   std::optional<bool> validateUserInterfaceItem(platform::ui::UserInterfaceItem& item) override;
 
   // -- the services it brought up
@@ -140,6 +151,17 @@ class AppDelegate final : public ZQAppDelegateBase, public SoftwareUpdaterDelega
 
  private:
   void registerUserDefaults();
+  void registerMenuActions();
+  bool hasProject() const;
+  bool mayLockOrUnlock() const;
+  std::optional<bool> validateMenuItem(platform::ui::MenuItem& item);
+  void resetDMXOutput();
+  void resetHueOutput();
+  void lockOrUnlock();
+  void removeLock();
+  void toggleDMXOutput(platform::ui::UserInterfaceItem* sender);
+  void printResponderChain();
+  void openWebsite(const std::string& url);
   void checkForOtherRunningInstance();
   void startOLA();
   void installDevMenu();

@@ -22,6 +22,7 @@
 
 #include "platform/core/Date.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,9 +30,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnovel::platform::ui {
 struct Event;
+class Menu;
+class Responder;
 class Window;
 }  // namespace tarnovel::platform::ui
 
@@ -43,6 +47,9 @@ class SoftwareUpdaterDelegate;
 // The main window's content (its display modes and their raw names).
 enum class DisplayMode { nothing, welcomeView, deviceFinder, baseView, setupView };
 std::string_view stringValue(DisplayMode mode);
+
+// The menus the stage builds for the main menu's fixture items.
+enum class StageMenu { fixtureFeatures, selectProperty, addEffect, beamSelection, fixtureCommands };
 
 // The main window and the controllers reached through it. The shell treats
 // a null service as "the main window controller does not exist".
@@ -89,6 +96,43 @@ class MainWindowService {
   virtual void applyPatchingChanges() {}
   // The setup screen's fixture-profile import.
   virtual void importFixtureProfileFile(const std::filesystem::path& file) { (void)file; }
+  // The stage as the main menu sees it: the selected fixtures (by
+  // identifier), whether the stage view has focus, layout mode, the
+  // fixtures whose beams are selected, and the menus it builds for them
+  // (null while there is no stage).
+  virtual std::vector<std::int64_t> selectedFixtureIDs() const { return {}; }
+  virtual bool isStageViewFirstResponder() const { return false; }
+  virtual bool isInLayoutMode() const { return false; }
+  virtual bool fixtureHasSelectedBeams(std::int64_t fixture) const {
+    (void)fixture;
+    return false;
+  }
+  virtual std::shared_ptr<platform::ui::Menu> makeStageMenu(StageMenu kind,
+                                                            const std::vector<std::int64_t>& fixtures) {
+    (void)kind;
+    (void)fixtures;
+    return nullptr;
+  }
+  virtual void updateFixtureFeaturesMenu(platform::ui::Menu& menu, std::int64_t fixture) {
+    (void)menu;
+    (void)fixture;
+  }
+  // The intro tour shows a step.
+  virtual bool hasIntroStep() const { return false; }
+  // Among the stage's selected fixtures is a DMX one.
+  virtual bool selectionHasDMXFixture() const { return false; }
+  // The setup screen: whether it shows the fixture editor, the bridge
+  // searches of its patching screen, and a new search.
+  virtual bool showsFixtureEditor() const { return false; }
+  virtual std::size_t patchingActiveBridgeFinders() const { return 0; }
+  virtual void findBridges() {}
+  // The base view's preview pane (made visible around a change of the
+  // window mode), and whether the live view is loaded to be placed.
+  virtual void setShowsPreview(bool shows) { (void)shows; }
+  virtual bool isLiveViewLoaded() const { return false; }
+  // The sidebar's preset list, the target of the new-preset key
+  // equivalents; null when the sidebar is not set up.
+  virtual platform::ui::Responder* presetListController() { return nullptr; }
   // The preset list's import; false when the sidebar does not exist.
   virtual bool importPresets(const std::filesystem::path& file) {
     (void)file;
@@ -164,6 +208,8 @@ class ShortcutsCoordinatorService {
   virtual ~ShortcutsCoordinatorService() = default;
   virtual void pushProvider(const void* provider) = 0;
   virtual void pop() = 0;
+  // Chooses the current provider again after the responder chains changed.
+  virtual void updateCurrentProvider() {}
 };
 
 // The intents service's table of handlers (the voice and shortcut intents):

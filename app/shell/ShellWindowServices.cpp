@@ -86,6 +86,9 @@ ShellWindowServices ShellWindowServices::nulls() {
   services.liveTriggers = std::make_shared<NullLiveTriggers>();
   services.fadeCurves = std::make_shared<NullFadeCurves>();
   services.projects = std::make_shared<NullProjects>();
+  services.hueOutput = std::make_shared<HueOutputService>();
+  services.dmxMonitor = std::make_shared<DMXMonitorService>();
+  services.tools = std::make_shared<ShellToolsService>();
   return services;
 }
 

@@ -20,6 +20,7 @@
 
 #include <QtGui/QIcon>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,13 +44,64 @@ inline constexpr const char* kMIDICenterAvailableEndpointsDidChange = "midiCente
 inline constexpr const char* kMIDICenterEnabledEndpointsDidChange = "midiCenterEnabledEndpointsDidChange";
 inline constexpr const char* kOSCServerStatusChangedNotification = "oscServerStatusChanged";
 
-// The user's app lock.
+// The user's app lock. Its password digest and hint live in the user
+// defaults under "PasswordHash" and "PasswordHint".
 class AppLockService {
  public:
   virtual ~AppLockService() = default;
   virtual bool prohibitsSettingsChanges() const = 0;
   // Asks the user to unlock; the handler runs after a successful unlock only.
   virtual void tryUnlockUsingSuccessHandler(std::function<void()> handler) = 0;
+  virtual bool isLocked() const { return false; }
+  // Asks for the password and unlocks (no fingerprint or watch here).
+  virtual void unlock() {}
+  // The window in which the user sets a password.
+  virtual void presentLockWindow() {}
+  // Locks when a password digest is stored; otherwise does nothing.
+  virtual void lock() {}
+  // Asks the user to authenticate, then removes the password and unlocks.
+  virtual void removeLock() {}
+};
+
+// The Hue output: its bridge searches and the reset of its patching.
+class HueOutputService {
+ public:
+  virtual ~HueOutputService() = default;
+  virtual std::size_t activeBridgeFinders() const { return 0; }
+  virtual void updatePatchingErrors() {}
+};
+
+// The DMX monitor window, made on first use.
+class DMXMonitorService {
+ public:
+  virtual ~DMXMonitorService() = default;
+  virtual bool isWindowVisible() const { return false; }
+  virtual void showWindow() {}
+  virtual void performClose() {}
+  // Switches the monitor to the selected fixtures (when its pop-up offers
+  // them) and updates it.
+  virtual void showSelectedFixtures() {}
+};
+
+// Windows and dumps of subsystems above the shell, reached from the menus.
+class ShellToolsService {
+ public:
+  virtual ~ShellToolsService() = default;
+  virtual void showExconLog() {}
+  virtual void showDevPanel() {}
+  virtual void showMixingTree() {}
+  // The OLA patcher's plug-ins and patched ports, to the log.
+  virtual void logPlugInInfo() {}
+  virtual void logPatchedPorts() {}
+  // The virtual beams renderer's parameters, when the stage has one.
+  virtual void printBeamParameters() {}
+  virtual void printMIDIEndpoints() {}
+  // The DMX, MIDI and key control points, on the control points' queue.
+  virtual void printExconControlPoints() {}
+  // The process-wide external-control event-logging flag; the change
+  // handler gets the previous value and reports the start or pause.
+  virtual bool isExconEventLoggingActive() const { return false; }
+  virtual void setExconEventLoggingActive(bool active) { (void)active; }
 };
 
 // The MIDI ports and their per-port settings.
@@ -137,6 +189,9 @@ struct ShellWindowServices {
   std::shared_ptr<LiveTriggersService> liveTriggers;
   std::shared_ptr<FadeCurvesService> fadeCurves;
   std::shared_ptr<ProjectsService> projects;
+  std::shared_ptr<HueOutputService> hueOutput;
+  std::shared_ptr<DMXMonitorService> dmxMonitor;
+  std::shared_ptr<ShellToolsService> tools;
   DMXOutputPrefsFactory makeDMXOutputPrefsController;
   // Shows the user guide at a section; false when no section matches.
   std::function<bool(const std::string& sectionTitle)> jumpToUserGuideSection;

@@ -12,7 +12,9 @@ int main(int argc, char** argv) {
   tarnovel::platform::enableSignpostsFromEnvironment();
   tarnovel::platform::enableLogFile();
   tarnovel::Application application(argc, argv);
-  application.setMainMenu(tarnovel::makeMainMenu());
+  auto mainMenu = tarnovel::makeMainMenu();
+  tarnovel::MainMenuController mainMenuController(*mainMenu);
+  application.setMainMenu(mainMenu);
   int status = 0;
   {
     tarnovel::AppDelegate delegate;
@@ -22,5 +24,6 @@ int main(int argc, char** argv) {
     status = delegate.isSecondInstance() ? application.exec() : application.run();
     application.setDelegate(nullptr);
   }
+  application.setMainMenu(nullptr);
   return status;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
 #include "tests/ui/Screenshots.h"
 
@@ -50,6 +51,34 @@ TEST_F(ScreenshotTests, TheMainWindowAtStart) {
   processEvents();
   EXPECT_FALSE(writeScreenshot(window, "Shell-MainWindow-ApplicationMenu").empty());
   bar->setActiveAction(nullptr);
+}
+
+TEST_F(ScreenshotTests, TheMainMenus) {
+  auto menu = makeMainMenu();
+  MainMenuController controller(*menu);
+  application().setMainMenu(menu);
+  launch();
+  platform::ui::Window* window = mainWindow();
+  window->resize(960, 620);
+  processEvents();
+  QMenuBar* bar = window->windowMenuBar();
+  ASSERT_NE(bar, nullptr);
+  for (const char* title : {"Edit", "View", "Fixture", "Live", "Help"}) {
+    QAction* action = nullptr;
+    for (QAction* candidate : bar->actions())
+      if (candidate->text() == title) action = candidate;
+    ASSERT_NE(action, nullptr) << title;
+    // The console-output item shows while Option is held.
+    keyboard().modifierFlags = std::string_view(title) == "Help" ? platform::ui::ModifierFlags::option : 0;
+    bar->setActiveAction(action);
+    processEvents();
+    EXPECT_FALSE(writeScreenshot(window, std::string("Shell-MainMenu-") + title).empty());
+    bar->setActiveAction(nullptr);
+    processEvents();
+  }
+  EXPECT_FALSE(controller.consoleOutputMenuItem()->isHidden());
+  keyboard().modifierFlags = 0;
+  application().setMainMenu(makeMainMenu());
 }
 
 TEST_F(ScreenshotTests, TheAlreadyRunningAlert) {

@@ -9,12 +9,14 @@
 #include "app/shell/ShellServices.h"
 #include "app/shell/SoftwareUpdater.h"
 
+#include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 #include "tests/ui/UiTest.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -115,7 +117,47 @@ class RecordingMainWindow final : public MainWindowService {
     return true;
   }
 
+  std::vector<std::int64_t> selectedFixtureIDs() const override { return selectedFixtures; }
+  bool isStageViewFirstResponder() const override { return stageFocused; }
+  bool isInLayoutMode() const override { return layoutMode; }
+  bool fixtureHasSelectedBeams(std::int64_t fixture) const override {
+    return std::find(fixturesWithSelectedBeams.begin(), fixturesWithSelectedBeams.end(), fixture) !=
+           fixturesWithSelectedBeams.end();
+  }
+  std::shared_ptr<platform::ui::Menu> makeStageMenu(StageMenu kind,
+                                                    const std::vector<std::int64_t>& fixtures) override {
+    auto menu = platform::ui::Menu::make();
+    for (std::int64_t fixture : fixtures)
+      menu->addItem(platform::ui::MenuItem::make(
+          std::to_string(static_cast<int>(kind)) + "/" + std::to_string(fixture),
+          kind == StageMenu::beamSelection ? "showBeamSelectionPanel:" : "stageMenuAction:"));
+    return menu;
+  }
+  void updateFixtureFeaturesMenu(platform::ui::Menu&, std::int64_t fixture) override {
+    log_.push_back("mainWindow.updateFixtureFeaturesMenu " + std::to_string(fixture));
+  }
+  platform::ui::Responder* presetListController() override { return presetList; }
+  bool hasIntroStep() const override { return introStep; }
+  bool selectionHasDMXFixture() const override { return dmxSelected; }
+  bool showsFixtureEditor() const override { return fixtureEditor; }
+  std::size_t patchingActiveBridgeFinders() const override { return patchingBridgeFinders; }
+  void findBridges() override { log_.push_back("mainWindow.findBridges"); }
+  void setShowsPreview(bool shows) override {
+    log_.push_back(shows ? "mainWindow.showPreview" : "mainWindow.hidePreview");
+  }
+  bool isLiveViewLoaded() const override { return liveViewLoaded; }
+
   std::optional<DisplayMode> mode = DisplayMode::nothing;
+  std::vector<std::int64_t> selectedFixtures;
+  std::vector<std::int64_t> fixturesWithSelectedBeams;
+  bool stageFocused = false;
+  bool layoutMode = false;
+  platform::ui::Responder* presetList = nullptr;
+  bool introStep = false;
+  bool dmxSelected = false;
+  bool fixtureEditor = false;
+  std::size_t patchingBridgeFinders = 0;
+  bool liveViewLoaded = false;
   bool locked = false;
   bool eventsInToolbar = false;
   bool handlesToolbarEvents = false;
