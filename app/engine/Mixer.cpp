@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tarnovel {
 
@@ -64,13 +65,23 @@ namespace {
 // (which hold their container) for its reads and writes.
 template <FeaturePayload P>
 P readAt(const IntermediateFPContainer& container, SessionFeature feature, FPCNodeSelector selector) {
-  PconResult<P> stored = container.readPayload<P>(feature, selector);
-  return stored ? *stored : P::zero;
+  const std::byte* slot = container.payloadSlot<P>(feature, selector);
+  return slot ? loadPayload<P>(slot) : P::zero;
 }
 template <FeaturePayload P>
 void writeAt(IntermediateFPContainer& container, const P& payload, SessionFeature feature,
              FPCNodeSelector selector) {
-  (void)container.writePayload(payload, feature, selector);
+  if (std::byte* slot = container.mutablePayloadSlot<P>(feature, selector)) storePayload(slot, payload);
+}
+// Reads, changes and writes back one payload through one lookup of its slot.
+template <FeaturePayload P, class Change>
+void updateAt(IntermediateFPContainer& container, SessionFeature feature, FPCNodeSelector selector,
+              Change&& change) {
+  std::byte* slot = container.mutablePayloadSlot<P>(feature, selector);
+  if (!slot) return;
+  P payload = loadPayload<P>(slot);
+  change(payload);
+  storePayload(slot, payload);
 }
 
 constexpr SessionFeature kIntensityKey = SessionFeature::standard(StandardFeature::intensity);
@@ -94,21 +105,20 @@ void forEachSegment(const BeamGroup& group, F&& f) {
   while (auto segment = segments.next()) f(FPCNodeSelector::segment(*segment));
 }
 
-// Reads one double of a payload at a node.
-template <auto Read>
+// Reads one double of a payload at a node, straight from the storage.
+template <StandardFeature F, double StandardFeaturePayload<F>::*Field>
 struct ScalarKernel {
   using Value = double;
   static double read(const MixerInput& input, FPCNodeSelector selector) {
-    return Read(input.container->node(selector));
+    return readAt<StandardFeaturePayload<F>>(*input.container, SessionFeature::standard(F), selector).*Field;
   }
 };
 
-using IntensityKernel =
-    ScalarKernel<[](const IntermediateFPCNode& n) { return n.intensityPayload().intensity; }>;
-using FocusKernel = ScalarKernel<[](const IntermediateFPCNode& n) { return n.focusPayload().focus; }>;
-using ZoomKernel = ScalarKernel<[](const IntermediateFPCNode& n) { return n.zoomPayload().zoomAngle; }>;
-using IrisKernel = ScalarKernel<[](const IntermediateFPCNode& n) { return n.irisPayload().irisSize; }>;
-using FogKernel = ScalarKernel<[](const IntermediateFPCNode& n) { return n.fogPayload().fogAmount; }>;
+using IntensityKernel = ScalarKernel<StandardFeature::intensity, &IntensityPayload::intensity>;
+using FocusKernel = ScalarKernel<StandardFeature::focus, &FocusPayload::focus>;
+using ZoomKernel = ScalarKernel<StandardFeature::zoom, &ZoomPayload::zoomAngle>;
+using IrisKernel = ScalarKernel<StandardFeature::iris, &IrisPayload::irisSize>;
+using FogKernel = ScalarKernel<StandardFeature::fog, &FogPayload::fogAmount>;
 
 template <double ColorPayload::*Field>
 struct ColorFieldKernel {
@@ -199,9 +209,7 @@ BlendStatus mixColor(const FixtureSpec& spec, MixerInputs inputs, MixerOutput& o
     BlendStatus status = BlendStatus::noValue;
     auto update = [&](auto&& change) {
       forEachSegment(group, [&](FPCNodeSelector selector) {
-        ColorPayload payload = readAt<ColorPayload>(*output.container, kColorKey, selector);
-        change(payload);
-        writeAt(*output.container, payload, kColorKey, selector);
+        updateAt<ColorPayload>(*output.container, kColorKey, selector, change);
       });
     };
     auto triple = [&]<ColorModel Model>() {
@@ -527,16 +535,27 @@ BlendStatus mixFeature(const FixtureSpec& spec, std::uint8_t f, MixerInputs inpu
 
 namespace {
 
+// A slot missing on the source side writes the payload's zero, as a read of
+// it would give.
+template <FeaturePayload P>
+void copyPayloadAt(SessionFeature feature, const IntermediateFPContainer& from, IntermediateFPContainer& to,
+                   FPCNodeSelector selector) {
+  std::byte* target = to.mutablePayloadSlot<P>(feature, selector);
+  if (!target) return;
+  if (const std::byte* source = from.payloadSlot<P>(feature, selector))
+    std::memcpy(target, source, sizeof(P));
+  else
+    storePayload(target, P::zero);
+}
+
 template <FeaturePayload P>
 void copyPayload(SessionFeature feature, const IntermediateFPContainer& from, IntermediateFPContainer& to) {
   if (isSegmentCapable(feature)) {
-    for (std::int64_t segment = 0; segment < std::min(from.numberOfSegments(), to.numberOfSegments());
-         ++segment) {
-      auto selector = FPCNodeSelector::segment(static_cast<std::uint16_t>(segment));
-      writeAt(to, readAt<P>(from, feature, selector), feature, selector);
-    }
+    const std::int64_t count = std::min(from.numberOfSegments(), to.numberOfSegments());
+    for (std::int64_t segment = 0; segment < count; ++segment)
+      copyPayloadAt<P>(feature, from, to, FPCNodeSelector::segment(static_cast<std::uint16_t>(segment)));
   } else {
-    writeAt(to, readAt<P>(from, feature, FPCNodeSelector::fixture), feature, FPCNodeSelector::fixture);
+    copyPayloadAt<P>(feature, from, to, FPCNodeSelector::fixture);
   }
 }
 
