@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace tarnovel {
 
@@ -101,6 +103,11 @@ BlendMode blendMode(const FixtureSpec& spec, std::uint8_t featureIndex, const Mi
 
 template <class F>
 void forEachSegment(const BeamGroup& group, F&& f) {
+  // Most groups are one segment.
+  if (group.segmentIndexStorage().holdsOneIndex()) {
+    f(FPCNodeSelector::segment(group.firstSegmentIndex()));
+    return;
+  }
   auto segments = group.makeSegmentIndexesIterator();
   while (auto segment = segments.next()) f(FPCNodeSelector::segment(*segment));
 }
@@ -131,8 +138,13 @@ struct ColorFieldKernel {
 template <ColorModel Model>
 struct ColorTripleKernel {
   using Value = std::array<double, 3>;
+  // Only the colour, which leads the payload, is read of the slot.
+  static_assert(std::is_standard_layout_v<ColorPayload> && offsetof(ColorPayload, color) == 0 &&
+                std::is_trivially_copyable_v<ComponentColor>);
   static Value read(const MixerInput& input, FPCNodeSelector selector) {
-    ComponentColor color = readAt<ColorPayload>(*input.container, kColorKey, selector).color;
+    const std::byte* slot = input.container->payloadSlot<ColorPayload>(kColorKey, selector);
+    ComponentColor color = ColorPayload::zero.color;
+    if (slot) std::memcpy(static_cast<void*>(&color), slot, sizeof(ComponentColor));
     if (color.model() != Model) return {0, 0, 0};
     return color.components();
   }

@@ -232,6 +232,9 @@ std::pair<MixerSourceChangeFlags, MixerSource::FadePhase> MixerSource::advance(c
 
 std::optional<double> MixerSource::opacityOfEveryFeature(const FixtureSpec& spec, FadePhase phase,
                                                          double fadeOpacity) const {
+  // Whether the light fades by itself decides nothing for a settled source.
+  if (phase == FadePhase::active) return 1;
+  if (phase == FadePhase::inactive) return 0;
   if (spec.fadesByItself()) {
     // The light fades by itself: it gets the end value at once.
     return (phase == FadePhase::active || phase == FadePhase::fadingIn ||
@@ -306,7 +309,11 @@ MixerInput MixerSource::mixerInput(const FixtureSpec& spec, const MixerContext& 
   input.hasOpacityCalculator = true;
   input.opacityCalculator = {this, &spec, static_cast<std::uint8_t>(scratchpad_.fadePhase),
                              scratchpad_.fadeOpacity, userOpacity_};
-  if (auto uniform = uniformFeatureOpacity(spec, scratchpad_.fadePhase, scratchpad_.fadeOpacity)) {
+  if (scratchpad_.fadePhase == FadePhase::active && userOpacity_ == 1.0) {
+    // The common case, without a call.
+    input.opacityCalculator.isUniform = true;
+    input.opacityCalculator.uniformOpacity = 1;
+  } else if (auto uniform = uniformFeatureOpacity(spec, scratchpad_.fadePhase, scratchpad_.fadeOpacity)) {
     input.opacityCalculator.isUniform = true;
     input.opacityCalculator.uniformOpacity = *uniform;
   }
