@@ -722,9 +722,10 @@ void Mixer::mix(const MixingSession& session, const MixingTree& tree, FeatureMas
       out.container->setDefinedFeatures(defined);
     }
     onFixtureMixed(index, mask);
-    // Inputs hold no ownership; clearing them keeps no stale container pointers around.
-    for (auto& input : inputs_) input = MixerInput{};
   }
+  // Inputs hold no ownership; clearing them after the pass (each fixture
+  // overwrites every one) keeps no stale container pointers around.
+  for (auto& input : inputs_) input = MixerInput{};
   for (const auto& source : contributingSources_) source->finishOutput(tree);
 }
 
