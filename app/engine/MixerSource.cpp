@@ -237,16 +237,9 @@ std::optional<double> MixerSource::opacityOfEveryFeature(const FixtureSpec& spec
   if (phase == FadePhase::inactive) return 0;
   if (spec.fadesByItself()) {
     // The light fades by itself: it gets the end value at once.
-    return (phase == FadePhase::active || phase == FadePhase::fadingIn ||
-            phase == FadePhase::fadingInManually)
-               ? 1
-               : 0;
+    return (phase == FadePhase::fadingIn || phase == FadePhase::fadingInManually) ? 1 : 0;
   }
   switch (phase) {
-    case FadePhase::inactive:
-      return 0;
-    case FadePhase::active:
-      return 1;
     case FadePhase::fadingIn:
     case FadePhase::fadingOut: {
       // Further items pick curves by fixture and feature.
