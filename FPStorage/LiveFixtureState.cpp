@@ -27,7 +27,7 @@ using Buffer = PconMultiLevelStorageBuffer<SessionFeature>;
 // Whether every slot of the grouped features holds the same bytes in both
 // buffers; none when a slot cannot be found on one side.
 std::optional<bool> slotsAreEqual(const Buffer& target, const Buffer& source,
-                                  const PconFixtureLayout<SessionFeature>::FeaturesByLevel& featuresByLevel) {
+                                  const SessionFeaturesByLevel& featuresByLevel) {
   const PconFixtureLayout<SessionFeature>& to = target.layout();
   const PconFixtureLayout<SessionFeature>& from = source.layout();
   for (const auto& [level, features] : featuresByLevel) {

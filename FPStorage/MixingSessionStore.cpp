@@ -32,8 +32,8 @@ IntermediateFPContainer::Storage storageForSpec(const FixtureSpec& fixtureSpec) 
 
 // ---- Grouping
 
-PconFixtureLayout<SessionFeature>::FeaturesByLevel collectFeaturesFromChangeMask(FeatureMask mask) {
-  PconFixtureLayout<SessionFeature>::FeaturesByLevel byLevel;
+SessionFeaturesByLevel collectFeaturesFromChangeMask(FeatureMask mask) {
+  SessionFeaturesByLevel byLevel;
   for (std::uint8_t bit : setBits(mask)) {
     SessionFeature feature;
     if (bit < firstCustomFeatureSlot - 2)
@@ -42,7 +42,7 @@ PconFixtureLayout<SessionFeature>::FeaturesByLevel collectFeaturesFromChangeMask
       feature = SessionFeature::custom(bit - firstCustomFeatureSlot);
     else
       platform::fatal(fmt::format("Feature mask bit {} names no feature.", bit));
-    byLevel[isSegmentCapable(feature) ? FPLevel::segment : FPLevel::fixture].push_back(feature);
+    byLevel.add(isSegmentCapable(feature) ? FPLevel::segment : FPLevel::fixture, feature);
   }
   return byLevel;
 }
@@ -148,7 +148,7 @@ void IntermediateFPContainer::defineFeaturesFromMask(FeatureMask mask) {
     kept[FPLevel::fixture] = layout.fixtureFeaturesLayout().features();
     kept[FPLevel::segment] = layout.segmentFeaturesLayout().features();
     PconFixtureLayout<SessionFeature>::FeaturesByLevel all = kept;
-    for (auto& [level, features] : collectFeaturesFromChangeMask(missing))
+    for (const auto& [level, features] : collectFeaturesFromChangeMask(missing))
       all[level].insert(all[level].end(), features.begin(), features.end());
     PconResult<PconFixtureLayout<SessionFeature>> grown =
         PconFixtureLayout<SessionFeature>::init(all, numberOfSegments_);

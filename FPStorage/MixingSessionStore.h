@@ -39,6 +39,7 @@
 #include "TarnovelBase/FeaturePayload.h"
 #include "TarnovelBase/TarnovelError.h"
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -54,13 +55,69 @@ class PersistentFPContainer;
 
 // ---- Grouping a feature mask by level
 
+// The session features of a mask grouped by level, held in place: taking
+// payloads over groups a mask on every frame, and this allocates nothing.
+// Iterating visits the levels that have features, segment before fixture
+// (the order of a FeaturesByLevel map), as {level, features} entries.
+class SessionFeaturesByLevel {
+ public:
+  struct Entry {
+    FPLevel first;
+    std::span<const SessionFeature> second;
+  };
+  class Iterator {
+   public:
+    Iterator(const SessionFeaturesByLevel* owner, int position) : owner_(owner), position_(position) {}
+    Entry operator*() const { return owner_->entry(position_); }
+    Iterator& operator++() {
+      position_ = owner_->nextPosition(position_ + 1);
+      return *this;
+    }
+    friend bool operator==(const Iterator&, const Iterator&) = default;
+
+   private:
+    const SessionFeaturesByLevel* owner_;
+    int position_;
+  };
+
+  void add(FPLevel level, SessionFeature feature) {
+    if (level == FPLevel::segment)
+      segment_[segmentCount_++] = feature;
+    else
+      fixture_[fixtureCount_++] = feature;
+  }
+  // The features of a level, lowest bit first; empty for a level without any.
+  std::span<const SessionFeature> features(FPLevel level) const {
+    return level == FPLevel::segment ? std::span<const SessionFeature>(segment_.data(), segmentCount_)
+                                     : std::span<const SessionFeature>(fixture_.data(), fixtureCount_);
+  }
+  // The number of levels that have features.
+  std::size_t size() const { return (segmentCount_ > 0 ? 1 : 0) + (fixtureCount_ > 0 ? 1 : 0); }
+  bool empty() const { return size() == 0; }
+  Iterator begin() const { return Iterator(this, nextPosition(0)); }
+  Iterator end() const { return Iterator(this, 2); }
+
+ private:
+  static constexpr FPLevel kOrder[2] = {FPLevel::segment, FPLevel::fixture};
+  int nextPosition(int position) const {
+    while (position < 2 && features(kOrder[position]).empty()) ++position;
+    return position;
+  }
+  Entry entry(int position) const { return {kOrder[position], features(kOrder[position])}; }
+
+  std::array<SessionFeature, 64> segment_{};
+  std::array<SessionFeature, 64> fixture_{};
+  std::size_t segmentCount_ = 0;
+  std::size_t fixtureCount_ = 0;
+};
+
 // The session features of a mask, lowest bit first, grouped by the level
 // that stores them: intensity, colour, pan/tilt and shutter under `segment`,
 // every other feature (custom ones, and byte values that name no standard
 // feature) under `fixture`. Bits 0 ... 21 give the session feature of that
 // byte, bits 24 ... 63 custom features 0 ... 39. A level without features
 // has no entry. Bit 22 or 23 names no feature and stops the program.
-PconFixtureLayout<SessionFeature>::FeaturesByLevel collectFeaturesFromChangeMask(FeatureMask mask);
+SessionFeaturesByLevel collectFeaturesFromChangeMask(FeatureMask mask);
 
 // ---- Defined features of containers keyed by session features
 
@@ -171,7 +228,21 @@ class IntermediateFPContainer final : public SessionFPContainer,
   }
   template <FeaturePayload P>
   PconResult<void> writePayload(const P& payload, const SessionFeature& feature, FPCNodeSelector selector) {
-    return storage_.setPayload(payload, feature, selector);
+    // Nothing observes a mixing container: a comparison with the stored
+    // payload would cost more than the store (and would keep a stale value
+    // that only compares equal).
+    return storage_.storeUnobservedPayload(payload, feature, selector);
+  }
+
+  // The bytes of a payload's slot, none when the layout lacks the feature or
+  // the segment: the mixer reads and writes through them on every frame.
+  template <FeaturePayload P>
+  const std::byte* payloadSlot(const SessionFeature& feature, FPCNodeSelector selector) const {
+    return storage_.payloadSlot<P>(feature, selector);
+  }
+  template <FeaturePayload P>
+  std::byte* mutablePayloadSlot(const SessionFeature& feature, FPCNodeSelector selector) {
+    return storage_.mutablePayloadSlot<P>(feature, selector);
   }
 
   // The storage, for taking the payloads over (FixtureState) and for tests.

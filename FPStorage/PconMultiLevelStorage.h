@@ -105,9 +105,12 @@ class PconMultiLevelStorageBuffer {
   // keep what they held) and fails with badSegmentIndex when either side has
   // no segment. A feature missing on either side fails with unexpectedFeature;
   // the copying stops there and what was copied before stays. No callback.
+  // `featuresByLevel` is a FeaturesByLevel or any range of {level, features}
+  // pairs (the mixing containers' allocation-free grouping).
+  template <class Grouped = FeaturesByLevel>
   static PconResult<void> copyPayloads(PconMultiLevelStorageBuffer& target,
                                        const PconMultiLevelStorageBuffer& source,
-                                       const FeaturesByLevel& featuresByLevel);
+                                       const Grouped& featuresByLevel);
 
   // A buffer under `newLayout`, whose node layouts place the same bytes as
   // the source's (same totals and offsets; the key type may differ, so a
@@ -239,6 +242,39 @@ class PconMultiLevelStorage {
     return loadPayload<P>(buffer_.bytes() + *offset);
   }
 
+  // The bytes of the feature's slot of the node, for a reader or writer that
+  // goes through them many times a second (loadPayload, storePayload,
+  // copyPayloadBytes); none where payload() or setPayload() would fail. The
+  // mutable slot unshares the buffer first and, like storeUnobservedPayload,
+  // calls no onChange.
+  template <FeaturePayload P>
+  const std::byte* payloadSlot(const F& feature, FPCNodeSelector selector) const {
+    PconResult<std::int64_t> offset = buffer_.payloadOffset(feature, selector);
+    if (!offset || !isAlignedFor<P>(*offset)) return nullptr;
+    return buffer_.bytes() + *offset;
+  }
+  template <FeaturePayload P>
+  std::byte* mutablePayloadSlot(const F& feature, FPCNodeSelector selector) {
+    if (!buffer_.isUniquelyReferenced()) buffer_ = Buffer::copy(buffer_);
+    PconResult<std::int64_t> offset = buffer_.payloadOffset(feature, selector);
+    if (!offset || !isAlignedFor<P>(*offset)) return nullptr;
+    return buffer_.mutableBytes() + *offset;
+  }
+
+  // Writes the payload into the feature's slot of the node without comparing
+  // it with the stored one or calling onChange: for storages that nobody
+  // observes (the mixing containers), which rewrite every slot on every
+  // frame. The same errors as setPayload, and nothing written on one.
+  template <FeaturePayload P>
+  PconResult<void> storeUnobservedPayload(const P& newPayload, const F& feature, FPCNodeSelector selector) {
+    if (!buffer_.isUniquelyReferenced()) buffer_ = Buffer::copy(buffer_);
+    PconResult<std::int64_t> offset = buffer_.payloadOffset(feature, selector);
+    if (!offset) return std::unexpected(std::move(offset.error()));
+    if (!isAlignedFor<P>(*offset)) return std::unexpected(PconError::badAlignment());
+    storePayload(buffer_.mutableBytes() + *offset, newPayload);
+    return {};
+  }
+
   // Writes the payload into the feature's slot of the node: unshares the
   // buffer, finds the slot (badSegmentIndex, unexpectedFeature, badAlignment:
   // nothing written), and when the stored payload differs (by P's equality)
@@ -270,9 +306,10 @@ class PconMultiLevelStorage {
 // ---- Buffer operations
 
 template <PconFeature F>
+template <class Grouped>
 PconResult<void> PconMultiLevelStorageBuffer<F>::copyPayloads(PconMultiLevelStorageBuffer& target,
                                                               const PconMultiLevelStorageBuffer& source,
-                                                              const FeaturesByLevel& featuresByLevel) {
+                                                              const Grouped& featuresByLevel) {
   if (!target.isUniquelyReferenced()) target = copy(target);
   const Layout& from = source.layout();
   const Layout& to = target.layout();

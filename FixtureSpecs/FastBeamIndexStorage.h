@@ -71,6 +71,12 @@ class FastBeamIndexStorage {
   std::uint64_t word() const { return storage_; }
   Form form() const;
   std::uint16_t lowestIndex() const { return static_cast<std::uint16_t>(storage_ >> 32); }
+  // Whether the set is one index (a range from the lowest to itself): the
+  // per-frame walks then need no iterator.
+  bool holdsOneIndex() const {
+    return (storage_ & 0xFFFF) == static_cast<std::uint64_t>(Form::range) &&
+           static_cast<std::uint16_t>(storage_ >> 48) == lowestIndex();
+  }
 
   platform::IndexSet indexSet() const;
   bool contains(std::uint16_t index) const;

@@ -60,6 +60,13 @@ struct CrossfadeSession {
   }
 };
 
+// The steady frames alone, apart from the first pass: profile them with
+//   valgrind --tool=callgrind --toggle-collect='*mixSteadyFrame*' MixingBench --benchmark_min_time=0
+// (one iteration: the instructions counted are those of one frame).
+[[gnu::noinline]] void mixSteadyFrame(std::vector<std::unique_ptr<CrossfadeSession>>& sessions, double t) {
+  for (auto& session : sessions) session->frame(t);
+}
+
 void BM_MixFrameWithCrossfade(benchmark::State& run) {
   const auto universes = static_cast<std::size_t>(run.range(0));
   auto profile = test::builtInEngineProfile(BuiltInFixtureProfiles::kRGBPAR);
@@ -73,7 +80,7 @@ void BM_MixFrameWithCrossfade(benchmark::State& run) {
   for (auto& session : sessions) session->frame(t);  // the first pass lays out the outputs
   for (auto _ : run) {
     t += 0.025;
-    for (auto& session : sessions) session->frame(t);
+    mixSteadyFrame(sessions, t);
   }
   run.counters["ns_per_channel"] = benchmark::Counter(
       channels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -158,16 +158,30 @@ TEST(MixingSessionStoreTests, ANodeKeepsItsContainerAlive) {
 }
 
 TEST(MixingSessionStoreTests, FeatureMasksGroupByLevel) {
+  const auto listed = [](std::span<const SessionFeature> features) {
+    return std::vector<SessionFeature>(features.begin(), features.end());
+  };
   const auto grouped = collectFeaturesFromChangeMask((FeatureMask{1} << 2) | (FeatureMask{1} << 3) |
                                                      (FeatureMask{1} << 8) | (FeatureMask{1} << 24));
   ASSERT_EQ(grouped.size(), 2u);
-  EXPECT_EQ(grouped.at(FPLevel::segment), (std::vector<SessionFeature>{session(StandardFeature::intensity),
-                                                                       session(StandardFeature::color)}));
-  EXPECT_EQ(grouped.at(FPLevel::fixture),
+  EXPECT_EQ(
+      listed(grouped.features(FPLevel::segment)),
+      (std::vector<SessionFeature>{session(StandardFeature::intensity), session(StandardFeature::color)}));
+  EXPECT_EQ(listed(grouped.features(FPLevel::fixture)),
             (std::vector<SessionFeature>{session(StandardFeature::speed), SessionFeature::custom(0)}));
+  // Iteration visits the levels as a FeaturesByLevel map would: segment first.
+  std::vector<FPLevel> levels;
+  for (const auto& [level, features] : grouped) levels.push_back(level);
+  EXPECT_EQ(levels, (std::vector<FPLevel>{FPLevel::segment, FPLevel::fixture}));
   EXPECT_TRUE(collectFeaturesFromChangeMask(0).empty());
-  EXPECT_EQ(collectFeaturesFromChangeMask(FeatureMask{1} << 63).at(FPLevel::fixture),
+  const auto customOnly = collectFeaturesFromChangeMask(FeatureMask{1} << 63);
+  ASSERT_EQ(customOnly.size(), 1u);
+  EXPECT_EQ((*customOnly.begin()).first, FPLevel::fixture);
+  EXPECT_EQ(listed(customOnly.features(FPLevel::fixture)),
             std::vector<SessionFeature>{SessionFeature::custom(39)});
+  // Every feature bit at once fits without allocating.
+  const auto all = collectFeaturesFromChangeMask(~FeatureMask{0} & ~(FeatureMask{3} << 22));
+  EXPECT_EQ(all.features(FPLevel::segment).size() + all.features(FPLevel::fixture).size(), 62u);
   EXPECT_DEATH(collectFeaturesFromChangeMask(FeatureMask{1} << 22), "names no feature");
   EXPECT_DEATH(collectFeaturesFromChangeMask(FeatureMask{1} << 23), "names no feature");
 }

@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace tarnovel {
 
@@ -64,13 +67,23 @@ namespace {
 // (which hold their container) for its reads and writes.
 template <FeaturePayload P>
 P readAt(const IntermediateFPContainer& container, SessionFeature feature, FPCNodeSelector selector) {
-  PconResult<P> stored = container.readPayload<P>(feature, selector);
-  return stored ? *stored : P::zero;
+  const std::byte* slot = container.payloadSlot<P>(feature, selector);
+  return slot ? loadPayload<P>(slot) : P::zero;
 }
 template <FeaturePayload P>
 void writeAt(IntermediateFPContainer& container, const P& payload, SessionFeature feature,
              FPCNodeSelector selector) {
-  (void)container.writePayload(payload, feature, selector);
+  if (std::byte* slot = container.mutablePayloadSlot<P>(feature, selector)) storePayload(slot, payload);
+}
+// Reads, changes and writes back one payload through one lookup of its slot.
+template <FeaturePayload P, class Change>
+void updateAt(IntermediateFPContainer& container, SessionFeature feature, FPCNodeSelector selector,
+              Change&& change) {
+  std::byte* slot = container.mutablePayloadSlot<P>(feature, selector);
+  if (!slot) return;
+  P payload = loadPayload<P>(slot);
+  change(payload);
+  storePayload(slot, payload);
 }
 
 constexpr SessionFeature kIntensityKey = SessionFeature::standard(StandardFeature::intensity);
@@ -90,25 +103,29 @@ BlendMode blendMode(const FixtureSpec& spec, std::uint8_t featureIndex, const Mi
 
 template <class F>
 void forEachSegment(const BeamGroup& group, F&& f) {
+  // Most groups are one segment.
+  if (group.segmentIndexStorage().holdsOneIndex()) {
+    f(FPCNodeSelector::segment(group.firstSegmentIndex()));
+    return;
+  }
   auto segments = group.makeSegmentIndexesIterator();
   while (auto segment = segments.next()) f(FPCNodeSelector::segment(*segment));
 }
 
-// Reads one double of a payload at a node.
-template <auto Read>
+// Reads one double of a payload at a node, straight from the storage.
+template <StandardFeature F, double StandardFeaturePayload<F>::*Field>
 struct ScalarKernel {
   using Value = double;
   static double read(const MixerInput& input, FPCNodeSelector selector) {
-    return Read(input.container->node(selector));
+    return readAt<StandardFeaturePayload<F>>(*input.container, SessionFeature::standard(F), selector).*Field;
   }
 };
 
-using IntensityKernel =
-    ScalarKernel<[](const IntermediateFPCNode& n) { return n.intensityPayload().intensity; }>;
-using FocusKernel = ScalarKernel<[](const IntermediateFPCNode& n) { return n.focusPayload().focus; }>;
-using ZoomKernel = ScalarKernel<[](const IntermediateFPCNode& n) { return n.zoomPayload().zoomAngle; }>;
-using IrisKernel = ScalarKernel<[](const IntermediateFPCNode& n) { return n.irisPayload().irisSize; }>;
-using FogKernel = ScalarKernel<[](const IntermediateFPCNode& n) { return n.fogPayload().fogAmount; }>;
+using IntensityKernel = ScalarKernel<StandardFeature::intensity, &IntensityPayload::intensity>;
+using FocusKernel = ScalarKernel<StandardFeature::focus, &FocusPayload::focus>;
+using ZoomKernel = ScalarKernel<StandardFeature::zoom, &ZoomPayload::zoomAngle>;
+using IrisKernel = ScalarKernel<StandardFeature::iris, &IrisPayload::irisSize>;
+using FogKernel = ScalarKernel<StandardFeature::fog, &FogPayload::fogAmount>;
 
 template <double ColorPayload::*Field>
 struct ColorFieldKernel {
@@ -121,8 +138,13 @@ struct ColorFieldKernel {
 template <ColorModel Model>
 struct ColorTripleKernel {
   using Value = std::array<double, 3>;
+  // Only the colour, which leads the payload, is read of the slot.
+  static_assert(std::is_standard_layout_v<ColorPayload> && offsetof(ColorPayload, color) == 0 &&
+                std::is_trivially_copyable_v<ComponentColor>);
   static Value read(const MixerInput& input, FPCNodeSelector selector) {
-    ComponentColor color = readAt<ColorPayload>(*input.container, kColorKey, selector).color;
+    const std::byte* slot = input.container->payloadSlot<ColorPayload>(kColorKey, selector);
+    ComponentColor color = ColorPayload::zero.color;
+    if (slot) std::memcpy(static_cast<void*>(&color), slot, sizeof(ComponentColor));
     if (color.model() != Model) return {0, 0, 0};
     return color.components();
   }
@@ -199,9 +221,7 @@ BlendStatus mixColor(const FixtureSpec& spec, MixerInputs inputs, MixerOutput& o
     BlendStatus status = BlendStatus::noValue;
     auto update = [&](auto&& change) {
       forEachSegment(group, [&](FPCNodeSelector selector) {
-        ColorPayload payload = readAt<ColorPayload>(*output.container, kColorKey, selector);
-        change(payload);
-        writeAt(*output.container, payload, kColorKey, selector);
+        updateAt<ColorPayload>(*output.container, kColorKey, selector, change);
       });
     };
     auto triple = [&]<ColorModel Model>() {
@@ -527,16 +547,27 @@ BlendStatus mixFeature(const FixtureSpec& spec, std::uint8_t f, MixerInputs inpu
 
 namespace {
 
+// A slot missing on the source side writes the payload's zero, as a read of
+// it would give.
+template <FeaturePayload P>
+void copyPayloadAt(SessionFeature feature, const IntermediateFPContainer& from, IntermediateFPContainer& to,
+                   FPCNodeSelector selector) {
+  std::byte* target = to.mutablePayloadSlot<P>(feature, selector);
+  if (!target) return;
+  if (const std::byte* source = from.payloadSlot<P>(feature, selector))
+    std::memcpy(target, source, sizeof(P));
+  else
+    storePayload(target, P::zero);
+}
+
 template <FeaturePayload P>
 void copyPayload(SessionFeature feature, const IntermediateFPContainer& from, IntermediateFPContainer& to) {
   if (isSegmentCapable(feature)) {
-    for (std::int64_t segment = 0; segment < std::min(from.numberOfSegments(), to.numberOfSegments());
-         ++segment) {
-      auto selector = FPCNodeSelector::segment(static_cast<std::uint16_t>(segment));
-      writeAt(to, readAt<P>(from, feature, selector), feature, selector);
-    }
+    const std::int64_t count = std::min(from.numberOfSegments(), to.numberOfSegments());
+    for (std::int64_t segment = 0; segment < count; ++segment)
+      copyPayloadAt<P>(feature, from, to, FPCNodeSelector::segment(static_cast<std::uint16_t>(segment)));
   } else {
-    writeAt(to, readAt<P>(from, feature, FPCNodeSelector::fixture), feature, FPCNodeSelector::fixture);
+    copyPayloadAt<P>(feature, from, to, FPCNodeSelector::fixture);
   }
 }
 
@@ -691,9 +722,10 @@ void Mixer::mix(const MixingSession& session, const MixingTree& tree, FeatureMas
       out.container->setDefinedFeatures(defined);
     }
     onFixtureMixed(index, mask);
-    // Inputs hold no ownership; clearing them keeps no stale container pointers around.
-    for (auto& input : inputs_) input = MixerInput{};
   }
+  // Inputs hold no ownership; clearing them after the pass (each fixture
+  // overwrites every one) keeps no stale container pointers around.
+  for (auto& input : inputs_) input = MixerInput{};
   for (const auto& source : contributingSources_) source->finishOutput(tree);
 }
 

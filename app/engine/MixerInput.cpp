@@ -6,16 +6,8 @@
 
 namespace tarnovel {
 
-double FeatureOpacitiesStore::operator[](std::size_t featureIndex) const {
-  if (featureIndex >= opacities_.size())
-    platform::fatal(fmt::format("Index {} out of range {}.", featureIndex, opacities_.size()));
-  return opacities_[featureIndex];
-}
-
-double& FeatureOpacitiesStore::operator[](std::size_t featureIndex) {
-  if (featureIndex >= opacities_.size())
-    platform::fatal(fmt::format("Index {} out of range {}.", featureIndex, opacities_.size()));
-  return opacities_[featureIndex];
+void FeatureOpacitiesStore::outOfRange(std::size_t featureIndex) const {
+  platform::fatal(fmt::format("Index {} out of range {}.", featureIndex, opacities_.size()));
 }
 
 void inputWithoutContainer(std::uint8_t featureIndex) {

@@ -33,11 +33,20 @@ class FeatureOpacitiesStore {
  public:
   FeatureOpacitiesStore() = default;
   explicit FeatureOpacitiesStore(std::size_t count) : opacities_(count, 1.0) {}
-  double operator[](std::size_t featureIndex) const;
-  double& operator[](std::size_t featureIndex);
+  double operator[](std::size_t featureIndex) const {
+    if (featureIndex >= opacities_.size()) [[unlikely]]
+      outOfRange(featureIndex);
+    return opacities_[featureIndex];
+  }
+  double& operator[](std::size_t featureIndex) {
+    if (featureIndex >= opacities_.size()) [[unlikely]]
+      outOfRange(featureIndex);
+    return opacities_[featureIndex];
+  }
   std::size_t count() const { return opacities_.size(); }
 
  private:
+  [[noreturn]] void outOfRange(std::size_t featureIndex) const;
   std::vector<double> opacities_;
 };
 
@@ -49,8 +58,14 @@ struct MixerSourceOpacitySnapshot {
   std::uint8_t phase = 0;
   double fadeOpacity = 1;
   double userOpacity = 1;
+  // Set when every feature gets the same opacity (MixerSource::uniformFeatureOpacity).
+  bool isUniform = false;
+  double uniformOpacity = 1;
 
-  double featureOpacity(std::uint8_t featureIndex) const;
+  double featureOpacity(std::uint8_t featureIndex) const {
+    return isUniform ? uniformOpacity : calculatedFeatureOpacity(featureIndex);
+  }
+  double calculatedFeatureOpacity(std::uint8_t featureIndex) const;
 };
 
 struct MixerInput {

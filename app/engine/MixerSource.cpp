@@ -67,6 +67,7 @@ void MixerSource::setSupersource(const std::shared_ptr<MixerSource>& supersource
     // Switched on before it was attached: it joins the mix at once.
     if (fadeCalc_.startFade(FadePhase::fadingIn, false, 0, 0, 0)) fadeCalc_.noteFadeStarted();
     fadeCurves_ = FadeCurves::defaultFadeIn();
+    curveValueCache_.valid = false;
   }
   if (supersource)
     if (auto session = currentMixingSession()) resetDirtyFeatures(*session);
@@ -138,6 +139,7 @@ void MixerSource::startFade(bool active, const FadeParameters& parameters, doubl
   if (fadeCalc_.startFade(target, parameters.cancelFades, start, duration, start))
     fadeCalc_.noteFadeStarted();
   fadeCurves_ = std::move(curves);
+  curveValueCache_.valid = false;
 }
 
 void MixerSource::takeOverState(MixerSource& other) {
@@ -150,6 +152,7 @@ void MixerSource::takeOverState(MixerSource& other) {
   }
   fadeCalc_ = other.fadeCalc_;
   fadeCurves_ = other.fadeCurves_;
+  curveValueCache_.valid = false;
   rememberEffectiveContribution();
   isContributing_ = other.isContributing_;
   notifyContributionChange();
@@ -227,40 +230,55 @@ std::pair<MixerSourceChangeFlags, MixerSource::FadePhase> MixerSource::advance(c
   return {flags, update.phase};
 }
 
+std::optional<double> MixerSource::opacityOfEveryFeature(const FixtureSpec& spec, FadePhase phase,
+                                                         double fadeOpacity) const {
+  // Whether the light fades by itself decides nothing for a settled source.
+  if (phase == FadePhase::active) return 1;
+  if (phase == FadePhase::inactive) return 0;
+  if (spec.fadesByItself()) {
+    // The light fades by itself: it gets the end value at once.
+    return (phase == FadePhase::fadingIn || phase == FadePhase::fadingInManually) ? 1 : 0;
+  }
+  switch (phase) {
+    case FadePhase::fadingIn:
+    case FadePhase::fadingOut: {
+      // Further items pick curves by fixture and feature.
+      if (fadeCurves_.items.size() != 1) return std::nullopt;
+      // A pass asks for the same point of the one curve for every fixture.
+      double progress = phase == FadePhase::fadingIn ? fadeOpacity : 1 - fadeOpacity;
+      if (!curveValueCache_.valid || curveValueCache_.progress != progress)
+        curveValueCache_ = {true, progress,
+                            std::clamp(curveValueAt(fadeCurves_.items.front().curve, progress), 0.0, 1.0)};
+      return curveValueCache_.value;
+    }
+    default:
+      return fadeOpacity;
+  }
+}
+
+std::optional<double> MixerSource::uniformFeatureOpacity(const FixtureSpec& spec, FadePhase phase,
+                                                         double fadeOpacity) const {
+  if (userOpacity_ != 1.0 && userOpacityFeatures_) return std::nullopt;
+  std::optional<double> value = opacityOfEveryFeature(spec, phase, fadeOpacity);
+  if (value && userOpacity_ != 1.0) *value *= userOpacity_;
+  return value;
+}
+
 double MixerSource::featureOpacity(const FixtureSpec& spec, std::uint8_t featureIndex, FadePhase phase,
                                    double fadeOpacity) const {
   double value;
-  if (spec.fadesByItself()) {
-    // The light fades by itself: it gets the end value at once.
-    value =
-        (phase == FadePhase::active || phase == FadePhase::fadingIn || phase == FadePhase::fadingInManually)
-            ? 1
-            : 0;
+  if (std::optional<double> shared = opacityOfEveryFeature(spec, phase, fadeOpacity)) {
+    value = *shared;
   } else {
-    switch (phase) {
-      case FadePhase::inactive:
-        value = 0;
-        break;
-      case FadePhase::active:
-        value = 1;
-        break;
-      case FadePhase::fadingIn:
-      case FadePhase::fadingOut: {
-        auto fixtureID = spec.fixtureID();
-        if (!fixtureID)
-          platform::fatal(fmt::format("Fixture spec {} has no fixture identifier!", spec.description()));
-        const Feature* feature = spec.featureForFeatureBit(featureIndex);
-        if (!feature)
-          platform::fatal(
-              fmt::format("Feature index {} of {} has no feature!", featureIndex, spec.description()));
-        double progress = phase == FadePhase::fadingIn ? fadeOpacity : 1 - fadeOpacity;
-        value = std::clamp(curveValueAt(fadeCurves_.curveFor(*fixtureID, *feature), progress), 0.0, 1.0);
-        break;
-      }
-      default:
-        value = fadeOpacity;
-        break;
-    }
+    auto fixtureID = spec.fixtureID();
+    if (!fixtureID)
+      platform::fatal(fmt::format("Fixture spec {} has no fixture identifier!", spec.description()));
+    const Feature* feature = spec.featureForFeatureBit(featureIndex);
+    if (!feature)
+      platform::fatal(
+          fmt::format("Feature index {} of {} has no feature!", featureIndex, spec.description()));
+    double progress = phase == FadePhase::fadingIn ? fadeOpacity : 1 - fadeOpacity;
+    value = std::clamp(curveValueAt(fadeCurves_.curveFor(*fixtureID, *feature), progress), 0.0, 1.0);
   }
   if (userOpacity_ != 1.0) {
     if (!userOpacityFeatures_) {
@@ -273,7 +291,7 @@ double MixerSource::featureOpacity(const FixtureSpec& spec, std::uint8_t feature
   return value;
 }
 
-double MixerSourceOpacitySnapshot::featureOpacity(std::uint8_t featureIndex) const {
+double MixerSourceOpacitySnapshot::calculatedFeatureOpacity(std::uint8_t featureIndex) const {
   return source->featureOpacity(*fixtureSpec, featureIndex, static_cast<MixerSourceFadePhase>(phase),
                                 fadeOpacity);
 }
@@ -284,6 +302,14 @@ MixerInput MixerSource::mixerInput(const FixtureSpec& spec, const MixerContext& 
   input.hasOpacityCalculator = true;
   input.opacityCalculator = {this, &spec, static_cast<std::uint8_t>(scratchpad_.fadePhase),
                              scratchpad_.fadeOpacity, userOpacity_};
+  if (scratchpad_.fadePhase == FadePhase::active && userOpacity_ == 1.0) {
+    // The common case, without a call.
+    input.opacityCalculator.isUniform = true;
+    input.opacityCalculator.uniformOpacity = 1;
+  } else if (auto uniform = uniformFeatureOpacity(spec, scratchpad_.fadePhase, scratchpad_.fadeOpacity)) {
+    input.opacityCalculator.isUniform = true;
+    input.opacityCalculator.uniformOpacity = *uniform;
+  }
   return input;
 }
 

@@ -133,11 +133,22 @@ class MixerSource : public RunnerMixerSource, public std::enable_shared_from_thi
   // fade, its curves and the user opacity, as the mixer applies it.
   double featureOpacity(const FixtureSpec& spec, std::uint8_t featureIndex, FadePhase phase,
                         double fadeOpacity) const;
+  // The same when it is one value for every feature of the fixture (the
+  // common case, which the mixer then asks once per fixture); none when a
+  // fade curve or the user opacity picks features.
+  std::optional<double> uniformFeatureOpacity(const FixtureSpec& spec, FadePhase phase,
+                                              double fadeOpacity) const;
 
  protected:
   virtual void startFade(bool active, const FadeParameters& parameters, double time);
   // Resets the dirty-features tracker for the session's fixture count.
   void resetDirtyFeatures(const MixingSession& session);
+
+ private:
+  // The fade's opacity before the user opacity, when no curve depends on
+  // the fixture and feature.
+  std::optional<double> opacityOfEveryFeature(const FixtureSpec& spec, FadePhase phase,
+                                              double fadeOpacity) const;
 
  private:
   struct OutputScratchpad {
@@ -154,6 +165,13 @@ class MixerSource : public RunnerMixerSource, public std::enable_shared_from_thi
   DirtyFeaturesTracker dirtyFeaturesTracker_;
   FadeCalculator fadeCalc_;
   FadeCurves fadeCurves_ = FadeCurves::defaultFadeIn();
+  // The last point asked of a single fade curve; cleared with every new curve.
+  struct CurveValueCache {
+    bool valid = false;
+    double progress = 0;
+    double value = 0;
+  };
+  mutable CurveValueCache curveValueCache_;
   bool effectivelyContributingPreviousValue_ = false;
   std::weak_ptr<MixerSource> internalSupersource_;
   bool internalActive_ = false;

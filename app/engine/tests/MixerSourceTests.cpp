@@ -137,6 +137,30 @@ TEST(MixerSource, FadeCurvesShapeEachFeature) {
   EXPECT_DOUBLE_EQ(f.opacity(StandardFeature::color), 0.1);
 }
 
+// With one curve for every feature its point is worked out once per pass; a
+// source that takes another's fade over must not keep its old curve's point.
+TEST(MixerSource, ATakenOverCurveReplacesTheSharedPoint) {
+  using S = Curve::SegmentType;
+  auto low = *Curve::initValidating({{0, 0}, {0.5, 0.1}, {1, 1}}, {S::straight, S::straight});
+  auto high = *Curve::initValidating({{0, 0}, {0.5, 0.9}, {1, 1}}, {S::straight, S::straight});
+  auto fadeInHalfway = [](Fixture& f, const Curve& curve) {
+    MixerSourceStateChangeParameters parameters;
+    parameters.fadeParameters.duration = 2;
+    parameters.fadeParameters.curves = FadeCurves::defaultFadeIn();
+    parameters.fadeParameters.curves.items.front().curve = curve;
+    f.source->setActive(true, parameters, 0);
+    f.source->advance(*f.session, 1);
+  };
+  Fixture a, b;
+  fadeInHalfway(a, low);
+  fadeInHalfway(b, high);
+  EXPECT_DOUBLE_EQ(a.opacity(StandardFeature::intensity), 0.1);
+  EXPECT_DOUBLE_EQ(b.opacity(StandardFeature::color), 0.9);
+  b.source->takeOverState(*a.source);
+  EXPECT_DOUBLE_EQ(b.opacity(StandardFeature::intensity), 0.1);
+  EXPECT_DOUBLE_EQ(b.opacity(StandardFeature::color), 0.1);
+}
+
 TEST(MixerSource, UserOpacityScalesOnlyItsFeatures) {
   Fixture f;
   f.switchOn(0, 0);

@@ -31,7 +31,9 @@ class TestMixingSession final : public MixingSession {
   const std::vector<std::shared_ptr<const FixtureSpec>>& allFixtureSpecs() const override { return specs_; }
   std::uint64_t sessionID() const override { return 1; }
   bool isHTP(std::int64_t fixtureIndex, std::uint8_t featureIndex) const override {
-    return htp.contains({fixtureIndex, featureIndex});
+    // As cheap as the real map's lookup when nothing is HTP, so that the
+    // benchmark measures the mix rather than this set.
+    return !htp.empty() && htp.contains({fixtureIndex, featureIndex});
   }
   // One tree with every fixture.
   MixingTree tree(std::int64_t id = 1) const { return {id, specs_}; }
