@@ -18,6 +18,8 @@
 #include "platform/log/Log.h"
 #include "platform/log/Signpost.h"
 #include "platform/notify/NotificationCenter.h"
+#include "platform/strings/LocalizedStrings.h"
+#include "platform/undo/UndoManager.h"
 
 #include <fmt/format.h>
 
@@ -218,16 +220,31 @@ void OutputSession::tearDown(std::function<void()> updateClosure) {
   resetBody(nullptr, 0, std::move(updateClosure));
 }
 
+namespace {
+// Blind mode is one undoable step: its undo runs the opposite switch.
+void switchBlindModeUndoably(const std::shared_ptr<Document>& document, void (*opposite)(),
+                             const std::function<void()>& body) {
+  auto* undo = document->undoManager();
+  if (undo) undo->registerUndo(document.get(), [opposite] { opposite(); });
+  body();
+  if (undo) undo->setActionName(platform::localizedString("Action-BlindMode"));
+}
+}  // namespace
+
 void OutputSession::enterBlindMode() {
   auto session = current();
   if (resettingFlag().load() || !session || session->isInBlindMode()) return;
-  resetBody(session->document(), kBlindMode | kAdoptPreviousStates, {});
+  auto document = session->document();
+  switchBlindModeUndoably(document, &OutputSession::leaveBlindMode,
+                          [&] { resetBody(document, kBlindMode | kAdoptPreviousStates, {}); });
 }
 
 void OutputSession::leaveBlindMode() {
   auto session = current();
   if (resettingFlag().load() || !session || !session->isInBlindMode()) return;
-  resetBody(session->document(), kAdoptPreviousStates, {});
+  auto document = session->document();
+  switchBlindModeUndoably(document, &OutputSession::enterBlindMode,
+                          [&] { resetBody(document, kAdoptPreviousStates, {}); });
 }
 
 void OutputSession::freezeOutput() {

@@ -122,6 +122,23 @@ TEST(OutputSession, EnteringAndLeavingBlindModeSwapsTheSessionOnce) {
                                       "outputSessionDidReset", "outputSessionBlindModeDidChange"}));
 }
 
+TEST(OutputSession, BlindModeIsOneUndoStepEachWay) {
+  test::OutputRig rig;
+  rig.patch({{1, 40, 1}});
+  auto* undo = rig.document->undoManager();
+  ASSERT_TRUE(undo);
+  undo->beginUndoGrouping();
+  OutputSession::enterBlindMode();
+  undo->endUndoGrouping();
+  std::uint64_t resets = OutputSession::resetCount();
+  undo->undo();
+  EXPECT_FALSE(rig.session()->isInBlindMode());
+  EXPECT_EQ(OutputSession::resetCount(), resets + 1);
+  undo->redo();
+  EXPECT_TRUE(rig.session()->isInBlindMode());
+  EXPECT_EQ(OutputSession::resetCount(), resets + 2);
+}
+
 TEST(OutputSession, FreezingTwicePostsOnceAndUnfreezingWhenNotFrozenPostsNothing) {
   test::OutputRig rig;
   rig.patch({{1, 40, 1}});
