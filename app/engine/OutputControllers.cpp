@@ -2,9 +2,13 @@
 
 #include "FPStorage/LiveFixtureState.h"
 #include "FixtureSpecs/FixtureSpec.h"
+#include "app/document/DetachedPresetsStore.h"
 #include "app/document/Document.h"
 #include "app/document/FixedOutputable.h"
 #include "app/document/LiveArea.h"
+#include "app/document/LivePages.h"
+#include "app/document/PresetList.h"
+#include "app/document/ZQPresetListNode.h"
 #include "app/engine/FallbackMixerSource.h"
 #include "app/engine/Mixer.h"
 #include "app/engine/OutputSession.h"
@@ -311,6 +315,26 @@ bool DocumentOutputController::copyMixerOutput(OutputSession& session, const Mix
   return true;
 }
 
+void DocumentOutputController::applyPreviewState(DocumentOutputController& preview) {
+  if (designation() != OutputDesignation::output || preview.designation() != OutputDesignation::preview)
+    platform::fatal("applyPreviewState needs the output controller and the preview controller.");
+  auto document = std::dynamic_pointer_cast<Document>(outputable());
+  if (!document) return;
+  auto root = document->presetList()->rootPresetGroup();
+  if (!root) platform::fatal("The document's preset list has no root group.");
+  root->enumerateDescendingNodes([](ZQTreeNode& node, bool&) {
+    Outputable::applyPreviewStateToOutput(dynamic_cast<const Outputable*>(&node));
+  });
+  document->detachedPresets()->applyPreviewOverridesToOutput();
+  const auto& liveArea = document->liveArea();
+  auto output =
+      liveArea ? std::dynamic_pointer_cast<PreviewStateApplying>(liveArea->controllerForOutput()) : nullptr;
+  auto livePreview = liveArea ? liveArea->controllerForPreview() : nullptr;
+  if (!output || !livePreview) platform::fatal("The live area has no output or preview controller.");
+  output->applyPreviewState(*livePreview);
+  setUserMasterIntensity(preview.userMasterIntensity());
+}
+
 // ---- Live area and fallback
 
 std::shared_ptr<FixedCompositeOutputController> FixedCompositeOutputController::make(
@@ -343,6 +367,24 @@ std::shared_ptr<OutputController> FixedCompositeOutputController::copyForDesigna
       AbstractOutputController::copyForDesignation(designation));
   copy->setActiveSyncingFrom(isActive(), *this, activationTime());
   return copy;
+}
+
+void FixedCompositeOutputController::applyPreviewState(OutputController& preview) {
+  if (kind_ != Kind::liveArea || designation() != OutputDesignation::output ||
+      preview.designation() != OutputDesignation::preview)
+    platform::fatal("applyPreviewState needs the live area's output and preview controllers.");
+  auto liveArea = std::dynamic_pointer_cast<LiveArea>(outputable());
+  auto page = liveArea ? liveArea->selectedControlPanelIfAny() : nullptr;
+  if (!page) platform::fatal("Taking blind mode live needs a selected live page.");
+  auto output = page->controllerForOutput();
+  auto pagePreview = page->controllerForPreview();
+  // Pages get their controllers from the playback controllers; a page
+  // without them has nothing in the output to carry over.
+  if (!output || !pagePreview) return;
+  if (auto applying = std::dynamic_pointer_cast<PreviewStateApplying>(output))
+    applying->applyPreviewState(*pagePreview);
+  else
+    Outputable::applyPreviewStateToOutput(page.get());
 }
 
 std::string FixedCompositeOutputController::runtimeName() const {

@@ -34,6 +34,15 @@ class Document;
 class OutputSession;
 struct MixingTree;
 
+// A controller that can hand what was prepared blind over to the output: its
+// output controller takes the state of the preview controller given (the
+// live pages' controllers implement it).
+class PreviewStateApplying {
+ public:
+  virtual ~PreviewStateApplying() = default;
+  virtual void applyPreviewState(OutputController& preview) = 0;
+};
+
 template <class Interface>
 class AbstractOutputControllerOf
     : public Interface,
@@ -123,6 +132,10 @@ class DocumentOutputController final : public AbstractOutputControllerOf<Documen
   // states (preview states for a preview controller); false before the
   // first mix, touching nothing.
   bool copyMixerOutput(OutputSession& session, const MixingTree& tree);
+  // Taking blind mode live, on the output controller with the document's
+  // preview controller: the preset list's objects, the preview overrides,
+  // the live area's selected page and the user master intensity.
+  void applyPreviewState(DocumentOutputController& preview);
 
   std::shared_ptr<OutputController> copyForDesignation(OutputDesignation designation) const override;
 
@@ -145,7 +158,7 @@ class DocumentOutputController final : public AbstractOutputControllerOf<Documen
 // The live area (weighted average, merge modes, priority 40) and the
 // fallback values (priority 10): composites that are on for as long as
 // they exist.
-class FixedCompositeOutputController final : public AbstractOutputController {
+class FixedCompositeOutputController final : public AbstractOutputController, public PreviewStateApplying {
   struct PassKey {};
 
  public:
@@ -161,6 +174,8 @@ class FixedCompositeOutputController final : public AbstractOutputController {
   std::string prettyDescription() const override;
   // The copy mirrors this controller's state.
   std::shared_ptr<OutputController> copyForDesignation(OutputDesignation designation) const override;
+  // The live area's: only the selected page is carried over.
+  void applyPreviewState(OutputController& preview) override;
 
  protected:
   std::string runtimeName() const override;

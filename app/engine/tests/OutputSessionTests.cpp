@@ -6,6 +6,7 @@
 #include "app/engine/tests/support/OutputTestSupport.h"
 
 #include "FPStorage/LiveFixtureState.h"
+#include "app/document/DMXFixture.h"
 #include "app/document/DetachedPresetsStore.h"
 #include "app/document/Document.h"
 #include "app/document/FixturesStore.h"
@@ -150,6 +151,26 @@ TEST(OutputSession, FreezingTwicePostsOnceAndUnfreezingWhenNotFrozenPostsNothing
   OutputSession::unfreezeOutput();
   EXPECT_FALSE(OutputSession::isOutputFrozen());
   EXPECT_EQ(seen.names.size(), 2u);
+}
+
+TEST(OutputSession, AFixtureWhoseModeItsProfileLacksIsLeftOutInsteadOfStopping) {
+  test::OutputRig rig;
+  rig.patch({{1, 40, 2}});
+  auto fixtures = rig.document->fixtures()->allFixtures();
+  std::static_pointer_cast<DMXFixture>(fixtures[0])->setPersonalityIndex(7);  // as a damaged file may say
+  OutputSession::reset(rig.document);
+  auto session = rig.session();
+  ASSERT_EQ(session->allFixtureSpecs().size(), 1u);
+  EXPECT_EQ(session->allFixtureSpecs()[0]->index(), 0);
+  EXPECT_EQ(fixtures[0]->spec(), nullptr);
+  EXPECT_EQ(fixtures[1]->spec(), session->allFixtureSpecs()[0]);
+  rig.playLook(1.0, ComponentColor::rgb(0, 1, 0));
+  rig.raiseSystemMaster();
+  rig.advanceBy(0.5);
+  auto frame = rig.sink->lastFrame(1);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(test::parBytes(*frame, 4), (test::PARBytes{255, 0, 255, 0}));
+  EXPECT_EQ(test::parBytes(*frame, 0), test::PARBytes{});
 }
 
 TEST(OutputSession, ADocumentWithoutFixturesHasNoPulses) {
