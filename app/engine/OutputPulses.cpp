@@ -231,7 +231,8 @@ void OutputPulsesManager::stop() {
 }
 
 void OutputPulsesManager::tick(Timer& timer, const std::shared_ptr<OutputSession>& session) {
-  if (OutputSession::isOutputFrozen()) return;
+  // A run that was queued before its timer was cancelled finds the pulses stopped.
+  if (OutputSession::isOutputFrozen() || timer.source->isCancelled()) return;
   double presentationTime = session->engine()->wallNow() + timer.period;
   for (std::size_t i = 0; i < timer.pulses.size(); ++i) {
     pendingWorkGroup_.enter();

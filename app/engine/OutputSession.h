@@ -138,8 +138,8 @@ class OutputSession final : public MixingSession,
 // playback runners after every reset.
 class OutputSessionManager final : public OutputSessionService {
  public:
-  // Installs a manager for the engine; the returned scope puts the previous
-  // service back (tests). The application keeps it for its whole run.
+  // Installs a manager for the engine as the model's output-session service;
+  // the application does it once at start-up (tests use a ScopedService).
   static std::shared_ptr<OutputSessionManager> install(std::shared_ptr<OutputEngine> engine);
   static std::shared_ptr<OutputSessionManager> current();
 
