@@ -10,6 +10,7 @@
 #include "app/document/DetachedPresetsStore.h"
 #include "app/document/Document.h"
 #include "app/document/FixturesStore.h"
+#include "platform/defaults/Defaults.h"
 #include "platform/notify/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -91,12 +92,21 @@ TEST(OutputSession, PulsesFollowTheUniversesAndTheirRates) {
   EXPECT_EQ(pulses.dmxPulse(universe2->uuid())->refreshRate(), 25);
   EXPECT_FALSE(pulses.dmxPulse(platform::UUID::random()));
 
+  // A universe on the FTDI plug-in runs at the rate of its preference, which
+  // the universe takes as its own.
+  platform::Defaults::standard().setDouble("FTDIPlugInRefreshRate", 30);
+  std::static_pointer_cast<DMXUniverse>(universe2)->plugInID = 13;
+  OutputSession::reset(rig.document);
+  EXPECT_EQ(rig.session()->pulsesManager().timerRates(), (std::vector<double>{30, 40}));
+  EXPECT_EQ(std::static_pointer_cast<DMXUniverse>(universe2)->refreshRate, 30);
+
   OutputSession::enterBlindMode();
   auto& blind = rig.session()->pulsesManager();
   ASSERT_TRUE(blind.previewOutputPulse());
   EXPECT_EQ(blind.previewOutputPulse()->debugDescription(), "Preview");
   EXPECT_EQ(blind.previewOutputPulse()->mixingTree().fixtureSpecs.size(), 4u);
-  EXPECT_EQ(blind.timerRates(), (std::vector<double>{25, 40}));
+  EXPECT_EQ(blind.timerRates(), (std::vector<double>{30, 40}));
+  platform::Defaults::standard().removeObjectForKey("FTDIPlugInRefreshRate");
 }
 
 TEST(OutputSession, EnteringAndLeavingBlindModeSwapsTheSessionOnce) {
