@@ -8,6 +8,7 @@
 #include "app/document/LiveArea.h"
 #include "app/document/LivePages.h"
 #include "app/document/PresetList.h"
+#include "app/document/ZQCueBase.h"
 #include "app/document/ZQPresetListNode.h"
 #include "app/engine/FallbackMixerSource.h"
 #include "app/engine/Mixer.h"
@@ -333,6 +334,20 @@ void DocumentOutputController::applyPreviewState(DocumentOutputController& previ
   if (!output || !livePreview) platform::fatal("The live area has no output or preview controller.");
   output->applyPreviewState(*livePreview);
   setUserMasterIntensity(preview.userMasterIntensity());
+}
+
+void DocumentOutputController::restoreCuesFromOutput() {
+  auto document = std::dynamic_pointer_cast<Document>(outputable());
+  auto page = document && document->liveArea() ? document->liveArea()->selectedControlPanelIfAny() : nullptr;
+  if (!page) return;
+  bool stop = false;
+  page->enumerateCues(
+      [this](ZQCueBase& cue, bool&) {
+        auto controller = std::dynamic_pointer_cast<LiveStateWritingBack>(cue.controllerForOutput());
+        if (!controller) return;
+        engine()->mixingQueue()->async([controller] { controller->writeBackLiveState(); });
+      },
+      stop);
 }
 
 // ---- Live area and fallback

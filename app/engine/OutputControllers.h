@@ -43,6 +43,15 @@ class PreviewStateApplying {
   virtual void applyPreviewState(OutputController& preview) = 0;
 };
 
+// A cue's output controller writes what is live on output (modifier values,
+// user opacity) back into its cue; the cue controllers implement it. Runs on
+// the mixing queue.
+class LiveStateWritingBack {
+ public:
+  virtual ~LiveStateWritingBack() = default;
+  virtual void writeBackLiveState() = 0;
+};
+
 template <class Interface>
 class AbstractOutputControllerOf
     : public Interface,
@@ -136,6 +145,9 @@ class DocumentOutputController final : public AbstractOutputControllerOf<Documen
   // preview controller: the preset list's objects, the preview overrides,
   // the live area's selected page and the user master intensity.
   void applyPreviewState(DocumentOutputController& preview);
+  // Cancelling blind mode: the selected page's cues (buttons, then the
+  // cuelist's in tree order) take back the values live on output.
+  void restoreCuesFromOutput();
 
   std::shared_ptr<OutputController> copyForDesignation(OutputDesignation designation) const override;
 

@@ -7,6 +7,7 @@
 
 #include "app/document/Document.h"
 #include "app/document/LiveArea.h"
+#include "app/document/LivePages.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/notify/NotificationCenter.h"
 
@@ -107,6 +108,68 @@ TEST(DocumentOutputController, TakingBlindModeLiveCarriesTheUserMasterOver) {
   OutputSession::leaveBlindMode();
   EXPECT_EQ(rig.root()->userMasterIntensity(), 0.3);
   platform::Defaults::standard().removeObjectForKey("MasterIntensity");
+}
+
+// A cue controller that only records its write-backs.
+class WritingBackController final : public AbstractOutputController, public LiveStateWritingBack {
+ public:
+  WritingBackController(std::shared_ptr<OutputEngine> engine, const std::shared_ptr<Outputable>& cue)
+      : AbstractOutputController(std::move(engine), cue, OutputDesignation::output,
+                                 std::make_shared<MixerSource>(MixerSourcePriority{50, 0})) {}
+  void writeBackLiveState() override {
+    EXPECT_TRUE(isOnMixingQueue());
+    writeBacks.push_back(std::dynamic_pointer_cast<ZQCueBase>(outputable())->name());
+  }
+  std::vector<std::string> writeBacks;
+
+ protected:
+  std::string runtimeName() const override { return "WritingBackController"; }
+  std::shared_ptr<AbstractOutputController> makeSameKind(OutputDesignation) const override { return nullptr; }
+};
+
+class CueControllers final : public OutputControllerFactory {
+ public:
+  explicit CueControllers(std::shared_ptr<OutputEngine> engine) : engine_(std::move(engine)) {}
+  std::shared_ptr<OutputController> makeController(const std::shared_ptr<Outputable>& outputable,
+                                                   OutputDesignation) override {
+    auto controller = std::make_shared<WritingBackController>(engine_, outputable);
+    made.push_back(controller);
+    return controller;
+  }
+  std::vector<std::shared_ptr<WritingBackController>> made;
+
+ private:
+  std::shared_ptr<OutputEngine> engine_;
+};
+
+TEST(DocumentOutputController, CancellingBlindModeWritesTheSelectedPagesCuesBack) {
+  test::OutputRig rig;
+  rig.patch({{1, 40, 1}});
+  auto cues = std::make_shared<CueControllers>(rig.engine);
+  std::shared_ptr<test::TestCue> first, second, elsewhere;
+  {
+    ScopedService<OutputControllerFactory> factory(cues);
+    first = test::TestCue::make("first");
+    second = test::TestCue::make("second");
+    elsewhere = test::TestCue::make("elsewhere");
+  }
+  auto page = test::TestLivePage::make("Page");
+  page->addButton(first);
+  page->addButton(second);
+  auto other = test::TestLivePage::make("Other");
+  other->addButton(elsewhere);
+  auto pages = rig.document->liveArea()->controlPanels();
+  pages.push_back(page);
+  pages.push_back(other);
+  rig.document->liveArea()->setControlPanels(pages);
+  rig.document->liveArea()->setSelectedControlPanel(page);
+
+  rig.root()->restoreCuesFromOutput();
+  EXPECT_TRUE(cues->made[0]->writeBacks.empty()) << "queued on the mixing queue, not run inline";
+  rig.scheduler.runUntilIdle();
+  EXPECT_EQ(cues->made[0]->writeBacks, std::vector<std::string>{"first"});
+  EXPECT_EQ(cues->made[1]->writeBacks, std::vector<std::string>{"second"});
+  EXPECT_TRUE(cues->made[2]->writeBacks.empty()) << "only the selected page";
 }
 
 }  // namespace output_controllers_tests
