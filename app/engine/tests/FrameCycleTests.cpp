@@ -175,6 +175,8 @@ TEST(FrameCycle, APatchChangeStopsDrainsAndRebuildsAndTheFirstNewFrameIsRight) {
   FixtureAncestryTable ancestry;
   ASSERT_TRUE(test::applyPatch(*show.rig.document, patched, ancestry));
   EXPECT_TRUE(old->didEnd());
+  for (const auto& pulse : old->pulsesManager().allOutputPulses())
+    EXPECT_FALSE(pulse->isCalculatingOutputFrame()) << "the old session's mixes were drained";
   EXPECT_EQ(show.rig.sink->framesDuringReset(), 0u) << "no frame against a half-built session";
 
   show.rig.sink->clear();
