@@ -85,13 +85,6 @@ bool runWatchingPatchChanges(const std::function<void()>& closure, const std::sh
   return changed;
 }
 
-std::shared_ptr<DocumentOutputController> documentController(const Document& document,
-                                                             OutputDesignation designation) {
-  auto controller = designation == OutputDesignation::preview ? document.controllerForPreview()
-                                                              : document.controllerForOutput();
-  return std::dynamic_pointer_cast<DocumentOutputController>(controller);
-}
-
 }  // namespace
 
 // ---- Building
@@ -331,8 +324,8 @@ void OutputSession::resetBody(std::shared_ptr<Document> document, unsigned optio
     document->setUpPreviewControllers(blind);
     document->resetOutputControllers(blind);
     document->removeUnsupportedOverrideValues();
-    auto output = documentController(*document, OutputDesignation::output);
-    auto preview = documentController(*document, OutputDesignation::preview);
+    auto output = documentOutputController(*document, OutputDesignation::output);
+    auto preview = documentOutputController(*document, OutputDesignation::preview);
     if (output && preview) {
       std::weak_ptr<OutputSession> weak = fresh;
       auto prepare = [&](const std::shared_ptr<DocumentOutputController>& controller) {
