@@ -125,7 +125,12 @@ void CompositeMixerSource::prepareForSession(const MixingSession& session) {
 
 void CompositeMixerSource::advanceSequences(const MixingSession& session, double time) {
   if (!isEffectivelyContributing()) return;
-  for (const auto& source : subsources()) source->advanceSequences(session, time);
+  {
+    std::lock_guard guard(_subsourcesLock);
+    sequencesSnapshot_.assign(subsources_.begin(), subsources_.end());
+  }
+  for (const auto& source : sequencesSnapshot_) source->advanceSequences(session, time);
+  sequencesSnapshot_.clear();
   if (isEffectivelyContributing() && onAdvanceSequences) onAdvanceSequences(session, WallClockTime(time));
 }
 

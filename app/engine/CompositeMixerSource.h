@@ -83,6 +83,8 @@ class CompositeMixerSource : public MixerSource {
   // Reused by advanceSubsources so that a steady tick allocates nothing.
   std::vector<std::shared_ptr<MixerSource>> snapshot_;
   std::vector<FadePhase> phases_;
+  // The subsources as advanceSequences found them, kept for the same reason.
+  std::vector<std::shared_ptr<MixerSource>> sequencesSnapshot_;
 };
 
 // Holds the user master intensity and fades the system master in and out.
