@@ -17,8 +17,6 @@
 
 namespace tarnovel {
 
-namespace {
-
 platform::Rect rotatedBoundingRect(platform::Point center, platform::Size size, double angle) {
   const QRectF unrotated(center.x - 0.5 * size.width, center.y - 0.5 * size.height, size.width, size.height);
   QTransform transform;
@@ -28,6 +26,8 @@ platform::Rect rotatedBoundingRect(platform::Point center, platform::Size size, 
   const QRectF bounds = transform.mapRect(unrotated);
   return {{bounds.x(), bounds.y()}, {bounds.width(), bounds.height()}};
 }
+
+namespace {
 
 std::shared_ptr<const HobbySpline> splineThroughKnots(std::vector<platform::Point> knots) {
   return HobbySpline::make(std::move(knots), false, 0, 30);

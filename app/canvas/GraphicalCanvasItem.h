@@ -142,6 +142,10 @@ class GraphicalCanvasItem : public CanvasItem {
 // 370 -> 10, -90 -> 270, 360 -> 0.
 double normalizedAngle(double degrees);
 
+// The axis-aligned bounding box of the rectangle of this centre and size
+// turned counter-clockwise by the angle (degrees) about its centre.
+platform::Rect rotatedBoundingRect(platform::Point center, platform::Size size, double angle);
+
 // Registers "ZQCanvasItem" and "ZQGraphicalCanvasItem" (and the document's
 // classes); calling it again changes nothing.
 void registerCanvasArchivedClasses();
