@@ -529,6 +529,10 @@ std::shared_ptr<CuelistWidgetInterface> LivePageMaker::makeCuelistWidget(
   return CpanCuelist::makeWithRoot(root);
 }
 
+void installLivePageFactory() {
+  ServiceSlot<LivePageFactory>::install(std::make_shared<LivePageMaker>());
+}
+
 void registerLiveArchivedClasses() {
   registerCanvasArchivedClasses();
   registerCueArchivedClasses();

@@ -170,6 +170,9 @@ class LivePageMaker final : public LivePageFactory {
       const std::shared_ptr<ZQRootCueGroup>& root) override;
 };
 
+// Installs LivePageMaker as the projects' live-page factory (start-up).
+void installLivePageFactory();
+
 // Registers the live pages' archived classes ("ZQControlPanel",
 // "ZQCpanButton", "ZQCpanFrame", "ZQCpanCuelist", "ZQCuelist") and those
 // they hold; calling it again changes nothing.

@@ -5,6 +5,7 @@
 #include "app/document/Document.h"
 #include "app/document/Fixture.h"
 #include "app/document/FixturesStore.h"
+#include "app/document/ServiceSlot.h"
 #include "app/stage/Stage.h"
 #include "app/stage/values/HobbySpline.h"
 #include "platform/archive/KeyedArchiver.h"
@@ -597,6 +598,10 @@ std::shared_ptr<FixtureStageItemInterface> FixtureStageItemMaker::makeFixtureIte
   auto item = FixtureStageItem::make(fixture, instanceIndex);
   item->setInitialSize();
   return item;
+}
+
+void installStageFactory() {
+  ServiceSlot<StageFactory>::install(std::make_shared<FixtureStageItemMaker>());
 }
 
 }  // namespace tarnovel

@@ -238,4 +238,7 @@ class FixtureStageItemMaker final : public StageFactory {
                                                              std::uint64_t instanceIndex) override;
 };
 
+// Installs FixtureStageItemMaker as the projects' stage factory (start-up).
+void installStageFactory();
+
 }  // namespace tarnovel

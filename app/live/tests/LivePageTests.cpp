@@ -619,4 +619,34 @@ TEST_F(LivePageTest, CuesInPresentationOrderAndUniqueNames) {
   EXPECT_EQ(page->unusedNameForCue(nullptr, "cue 4"), "cue 5");
 }
 
+TEST_F(LivePageTest, StartUpAndShutDownSwitchTheMarkedCues) {
+  auto buttons = place({{{5, 7}, {36, 24}}, {{100, 7}, {36, 24}}});
+  auto frame = CpanFrame::make();
+  page->canvas()->addItem(frame);
+  frame->setMembers({buttons[0]});
+  buttons[0]->playbackCue()->setActivateAtStartup(true);
+  buttons[1]->playbackCue()->controllerForOutput()->setActive(true, 0, std::nullopt);
+  // Start-up resets the modifiers to their defaults and switches each cue
+  // to its mark, at once.
+  frame->metaModifierDefaults()->setValue(0.5, MetaModifier::intensity);
+  frame->metaModifiers()->setValue(0.9, MetaModifier::intensity);
+  buttons[1]->playbackCue()->metaModifiers()->setValue(2.0, MetaModifier::speed);
+  page->activateCuesAtStartup(true, 100);
+  EXPECT_EQ(frame->metaModifiers()->storedValue(MetaModifier::intensity), 0.5);
+  EXPECT_EQ(buttons[1]->playbackCue()->metaModifiers()->storedValue(MetaModifier::speed), std::nullopt);
+  EXPECT_TRUE(buttons[0]->playbackCue()->controllerForOutput()->isActive());
+  EXPECT_FALSE(buttons[1]->playbackCue()->controllerForOutput()->isActive());
+  // Without the reset the modifiers stay, the switching still happens.
+  frame->metaModifiers()->setValue(0.9, MetaModifier::intensity);
+  buttons[0]->playbackCue()->setActivateAtStartup(false);
+  page->activateCuesAtStartup(false, 200);
+  EXPECT_EQ(frame->metaModifiers()->storedValue(MetaModifier::intensity), 0.9);
+  EXPECT_FALSE(buttons[0]->playbackCue()->controllerForOutput()->isActive());
+
+  EXPECT_FALSE(page->activateCuesAtShutdown());
+  buttons[1]->playbackCue()->setActivateAtShutdown(true);
+  EXPECT_TRUE(page->activateCuesAtShutdown());
+  EXPECT_TRUE(buttons[1]->playbackCue()->controllerForOutput()->isActive());
+}
+
 }  // namespace live_page_tests

@@ -4,8 +4,10 @@
 #include "app/document/Document.h"
 #include "app/document/Fixture.h"
 #include "app/document/FixturesStore.h"
+#include "app/document/ServiceSlot.h"
 #include "app/document/tests/support/DocumentTestSupport.h"
 #include "app/stage/ShapeCanvasItems.h"
+#include "app/stage/Stage.h"
 #include "app/stage/values/HobbySpline.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -401,6 +403,37 @@ TEST_F(FixtureStageItemTest, OlderAndDamagedArchives) {
                         {"splineKnots", ArchiveValue::arrayOf(std::vector{Point{1, 1}, Point{1, 1}})}}));
   ASSERT_TRUE(straight->spline());
   EXPECT_EQ(straight->splineKnots(), (std::vector<Point>{{35, 0}, {65, 0}}));
+}
+
+// A project made with the real stage factory keeps one real item per
+// fixture instance, and its stage reads back with the project's fixtures.
+TEST_F(FixtureStageItemTest, ProjectsKeepRealItemsForTheirFixtures) {
+  ScopedService<StageFactory> stages(std::make_shared<FixtureStageItemMaker>());
+  auto show = Document::makeNewProject();
+  std::vector<UniversePatchingDescriptor> patch = show->universePatchingDescriptors(true);
+  std::get<DMXUniversePatchingDescriptor>(patch[0]).dmxFixturePatchingDescriptors = {
+      newDMXFixture(BuiltInFixtureProfiles::kRGBPAR, "Par", 0),
+      newDMXFixture(BuiltInFixtureProfiles::kPixelBar, "Bar", 10, 1)};
+  FixtureAncestryTable ancestry;
+  ASSERT_TRUE(applyPatch(*show, patch, ancestry));
+  auto stage = std::dynamic_pointer_cast<Stage>(show->stage());
+  ASSERT_TRUE(stage);
+  const auto items = stage->fixtureItems();
+  ASSERT_EQ(items.size(), 2u);
+  for (const auto& item : items) {
+    auto real = std::dynamic_pointer_cast<FixtureStageItem>(item);
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->unrotatedSize(), real->initialSize()) << real->description();
+  }
+
+  auto data = platform::KeyedArchiver::archivedData(std::static_pointer_cast<const Stage>(stage));
+  ASSERT_TRUE(data);
+  DocumentBeingReadScope reading(show);
+  auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<Stage>(*data);
+  ASSERT_TRUE(read && *read) << (read ? "" : read.error().debugDescription());
+  const auto readItems = (*read)->fixtureItems();
+  ASSERT_EQ(readItems.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(readItems[i]->fixture(), items[i]->fixture());
 }
 
 }  // namespace fixture_stage_item_tests
