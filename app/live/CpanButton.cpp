@@ -357,8 +357,9 @@ std::optional<platform::FontDescriptor> CpanButton::textFont() const {
   return titleFont_ ? titleFont_ : platform::FontDescriptor::systemFont();
 }
 
-void CpanButton::enumerateSnappingAnchors(ZQDimension dimension, bool, const AnchorVisitor& visitor) {
-  const auto r = rect();
+void enumerateCornerAnchors(CanvasItem& item, ZQDimension dimension,
+                            const CanvasItem::AnchorVisitor& visitor) {
+  const auto r = item.rect();
   const bool horizontal = dimension == ZQDimension::horizontal;
   bool stop = false;
   const std::pair<SnappingAnchorTag, double> anchors[] = {
@@ -368,9 +369,13 @@ void CpanButton::enumerateSnappingAnchors(ZQDimension dimension, bool, const Anc
       {SnappingAnchorTag::maxYMaxXItemCorner, horizontal ? r.maxX() : r.maxY()},
   };
   for (const auto& [tag, location] : anchors) {
-    visitor(*this, tag, stop, location);
+    visitor(item, tag, stop, location);
     if (stop) return;
   }
+}
+
+void CpanButton::enumerateSnappingAnchors(ZQDimension dimension, bool, const AnchorVisitor& visitor) {
+  enumerateCornerAnchors(*this, dimension, visitor);
 }
 
 // ---- Undo

@@ -213,6 +213,12 @@ class CpanButton final : public CanvasItem, public CpanButtonInterface, public C
   platform::Observation cueObservation_;
 };
 
+// The four corners of the item's rect as snapping anchors (no centre), in
+// the order min-Y min-X, max-Y min-X, min-Y max-X, max-Y max-X: live-page
+// items snap by their edges.
+void enumerateCornerAnchors(CanvasItem& item, ZQDimension dimension,
+                            const CanvasItem::AnchorVisitor& visitor);
+
 // Rounds to the live-page grid: 12 m + offset, halves away from zero.
 double snappedToLivePageGrid(double value, double offset);
 

@@ -16,16 +16,7 @@ std::shared_ptr<CpanCluster> CpanCluster::make() {
 }
 
 CpanCluster::~CpanCluster() {
-  auto output = controllers_.output();
-  auto preview = controllers_.preview();
-  if (!output || !preview) return;
-  auto detach = [](OutputController& controller) {
-    controller.detachFromOutputable();
-    if (auto* following = dynamic_cast<ActiveStateFollowingController*>(&controller))
-      following->updateActiveState();
-  };
-  detach(*output);
-  if (preview != output) detach(*preview);
+  detachFollowingControllers(controllers_);
 }
 
 void CpanCluster::updateControllersActiveState() {

@@ -248,19 +248,7 @@ platform::Rect CpanCuelist::adjustedOriginForCanvas(const ZQCanvas& canvas, plat
 }
 
 void CpanCuelist::enumerateSnappingAnchors(ZQDimension dimension, bool, const AnchorVisitor& visitor) {
-  const auto r = rect();
-  const bool horizontal = dimension == ZQDimension::horizontal;
-  bool stop = false;
-  const std::pair<SnappingAnchorTag, double> anchors[] = {
-      {SnappingAnchorTag::minYMinXItemCorner, horizontal ? r.minX() : r.minY()},
-      {SnappingAnchorTag::maxYMinXItemCorner, horizontal ? r.minX() : r.maxY()},
-      {SnappingAnchorTag::minYMaxXItemCorner, horizontal ? r.maxX() : r.minY()},
-      {SnappingAnchorTag::maxYMaxXItemCorner, horizontal ? r.maxX() : r.maxY()},
-  };
-  for (const auto& [tag, location] : anchors) {
-    visitor(*this, tag, stop, location);
-    if (stop) return;
-  }
+  enumerateCornerAnchors(*this, dimension, visitor);
 }
 
 // ---- Undo

@@ -139,16 +139,7 @@ std::shared_ptr<ZQCanvasItemBase> CpanFrame::copyItem() const {
 }
 
 CpanFrame::~CpanFrame() {
-  auto output = controllers_.output();
-  auto preview = controllers_.preview();
-  if (!output || !preview) return;
-  auto detach = [](OutputController& controller) {
-    controller.detachFromOutputable();
-    if (auto* following = dynamic_cast<ActiveStateFollowingController*>(&controller))
-      following->updateActiveState();
-  };
-  detach(*output);
-  if (preview != output) detach(*preview);
+  detachFollowingControllers(controllers_);
 }
 
 // ---- Owners

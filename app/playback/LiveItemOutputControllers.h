@@ -11,6 +11,7 @@
 // sources onto the mixing queue themselves and never wait for it.
 
 #include "app/document/OutputController.h"
+#include "app/document/Outputable.h"
 #include "app/engine/values/MetaModifier.h"
 
 #include <set>
@@ -40,5 +41,20 @@ class ModifiersFollowingController {
   virtual void updateActiveModifiers() = 0;
   virtual void applyModifiers(const std::set<MetaModifier>& metaModifiers) = 0;
 };
+
+// The tear-down of a frame's or a cluster's controllers: each distinct
+// controller leaves its outputable and recomputes its active state.
+inline void detachFollowingControllers(OutputControllerBoxes& controllers) {
+  auto output = controllers.output();
+  auto preview = controllers.preview();
+  if (!output || !preview) return;
+  auto detach = [](OutputController& controller) {
+    controller.detachFromOutputable();
+    if (auto* following = dynamic_cast<ActiveStateFollowingController*>(&controller))
+      following->updateActiveState();
+  };
+  detach(*output);
+  if (preview != output) detach(*preview);
+}
 
 }  // namespace tarnovel
