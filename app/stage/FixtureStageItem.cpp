@@ -176,41 +176,36 @@ void FixtureStageItem::adoptLayout(const FixtureStageItemInterface& other) {
 
 // ---- Geometry
 
-void FixtureStageItem::storeGeometryLocked() {
-  storeRect(rotatedBoundingRect(center_, unrotatedSize_, angleCCW_));
+void FixtureStageItem::storeGeometryLocked(const LockedItemGeometry::Values& g) {
+  storeRect(rotatedBoundingRect(g.center, g.unrotatedSize, g.angleCCW));
 }
 
 platform::Point FixtureStageItem::center() const {
-  std::lock_guard guard(geometryLock_);
-  return center_;
+  return geometry_.center();
 }
 
 platform::Size FixtureStageItem::unrotatedSize() const {
-  std::lock_guard guard(geometryLock_);
-  return unrotatedSize_;
+  return geometry_.unrotatedSize();
 }
 
 double FixtureStageItem::angleCCW() const {
-  std::lock_guard guard(geometryLock_);
-  return angleCCW_;
+  return geometry_.angleCCW();
 }
 
 std::shared_ptr<const HobbySpline> FixtureStageItem::spline() const {
-  std::lock_guard guard(geometryLock_);
-  return spline_;
+  return geometry_.spline();
 }
 
 platform::Rect FixtureStageItem::unrotatedRect() const {
-  std::lock_guard guard(geometryLock_);
-  return {{center_.x - unrotatedSize_.width / 2, center_.y - unrotatedSize_.height / 2}, unrotatedSize_};
+  return geometry_.unrotatedRect();
 }
 
 void FixtureStageItem::setCenter(platform::Point center) {
   willChangeValueForKey("rect");
   willChangeValueForKey("center");
-  geometryLock_.withLock([&] {
-    center_ = center;
-    storeGeometryLocked();
+  geometry_.change([&](LockedItemGeometry::Values& g) {
+    g.center = center;
+    storeGeometryLocked(g);
   });
   didChangeValueForKey("center");
   didChangeValueForKey("rect");
@@ -219,9 +214,9 @@ void FixtureStageItem::setCenter(platform::Point center) {
 void FixtureStageItem::setUnrotatedSize(platform::Size size) {
   willChangeValueForKey("rect");
   willChangeValueForKey("unrotatedSize");
-  geometryLock_.withLock([&] {
-    unrotatedSize_ = size;
-    storeGeometryLocked();
+  geometry_.change([&](LockedItemGeometry::Values& g) {
+    g.unrotatedSize = size;
+    storeGeometryLocked(g);
   });
   didChangeValueForKey("unrotatedSize");
   didChangeValueForKey("rect");
@@ -231,9 +226,9 @@ void FixtureStageItem::setAngleCCW(double angle) {
   angle = normalizedAngle(angle);
   willChangeValueForKey("rect");
   willChangeValueForKey("angleCCW");
-  geometryLock_.withLock([&] {
-    angleCCW_ = angle;
-    storeGeometryLocked();
+  geometry_.change([&](LockedItemGeometry::Values& g) {
+    g.angleCCW = angle;
+    storeGeometryLocked(g);
   });
   didChangeValueForKey("angleCCW");
   didChangeValueForKey("rect");
@@ -250,11 +245,11 @@ void FixtureStageItem::setCenterUnrotatedSizeAngle(platform::Point center, platf
   }
   angle = normalizedAngle(angle);
   for (auto key : {"center", "unrotatedSize", "angleCCW", "rect"}) willChangeValueForKey(key);
-  geometryLock_.withLock([&] {
-    center_ = center;
-    unrotatedSize_ = size;
-    angleCCW_ = angle;
-    storeGeometryLocked();
+  geometry_.change([&](LockedItemGeometry::Values& g) {
+    g.center = center;
+    g.unrotatedSize = size;
+    g.angleCCW = angle;
+    storeGeometryLocked(g);
   });
   for (auto key : {"rect", "angleCCW", "unrotatedSize", "center"}) didChangeValueForKey(key);
 }
@@ -272,15 +267,15 @@ void FixtureStageItem::setSpline(std::shared_ptr<const HobbySpline> spline) {
                                 description(), spline ? "a non-nil" : "nil", wantsSpline ? "true" : "false"));
   }
   for (auto key : {"center", "unrotatedSize", "angleCCW", "rect", "spline"}) willChangeValueForKey(key);
-  geometryLock_.withLock([&] {
+  geometry_.change([&](LockedItemGeometry::Values& g) {
     if (follows) {
       const auto bounds = spline->splineBoundingRect();
-      center_ = rectCenter(bounds);
-      unrotatedSize_ = bounds.size;
-      angleCCW_ = 0;
+      g.center = rectCenter(bounds);
+      g.unrotatedSize = bounds.size;
+      g.angleCCW = 0;
       storeRect(bounds);
     }
-    spline_ = std::move(spline);
+    g.spline = std::move(spline);
   });
   for (auto key : {"spline", "rect", "angleCCW", "unrotatedSize", "center"}) didChangeValueForKey(key);
 }
@@ -465,7 +460,8 @@ bool FixtureStageItem::initWithCoder(platform::KeyedUnarchiver& coder) {
   takeFixture(std::move(fixture), static_cast<std::uint64_t>(instanceIndex));
 
   const double clockwise = coder.decodeDouble("angle", OnRefusal::readAsMissing);
-  angleCCW_ = std::isfinite(clockwise) ? normalizedAngle(-clockwise) : 0;
+  const double decodedAngle = std::isfinite(clockwise) ? normalizedAngle(-clockwise) : 0;
+  geometry_.change([&](LockedItemGeometry::Values& g) { g.angleCCW = decodedAngle; });
 
   if (coder.containsValueForKey("center")) {
     setCenter(coder.decodePoint("center", OnRefusal::readAsMissing).value_or(platform::Point{}));
@@ -474,9 +470,9 @@ bool FixtureStageItem::initWithCoder(platform::KeyedUnarchiver& coder) {
     const auto r = coder.decodeRect("rect", OnRefusal::readAsMissing).value_or(platform::Rect{});
     setCenter(rectCenter(r));
     platform::Size size = r.size;
-    if (angleCCW_ != 0) {
+    if (decodedAngle != 0) {
       QTransform rotation;
-      rotation.rotate(angleCCW_);
+      rotation.rotate(decodedAngle);
       const auto a = rotation.map(QPointF(r.minX(), r.minY()));
       const auto b = rotation.map(QPointF(r.maxX(), r.maxY()));
       size = {std::abs(b.x() - a.x()), std::abs(b.y() - a.y())};

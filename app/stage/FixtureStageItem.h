@@ -37,6 +37,7 @@
 // read the geometry through the getters. Everything else is main-thread data.
 
 #include "app/canvas/CanvasItem.h"
+#include "app/canvas/GraphicalCanvasItem.h"
 #include "app/document/StageInterfaces.h"
 #include "platform/dispatch/Locks.h"
 
@@ -198,7 +199,7 @@ class FixtureStageItem final : public CanvasItem, public FixtureStageItemInterfa
  private:
   void takeFixture(std::shared_ptr<Fixture> fixture, std::uint64_t instanceIndex);
   // Under the geometry lock.
-  void storeGeometryLocked();
+  void storeGeometryLocked(const LockedItemGeometry::Values& g);
   bool isUndoingOrRedoing() const;
   // The LED sizes (default and minimum) of strips, matrices and bars.
   platform::Size ledDefaultSize() const;
@@ -220,11 +221,7 @@ class FixtureStageItem final : public CanvasItem, public FixtureStageItemInterfa
   CanvasItemShape shape_ = CanvasItemShape::fixedSize;
   ZQFixtureItemTagPosition tagPosition_{.angle = 0, .edge = 3, .location = 0, .splineSide = 0};
 
-  mutable platform::UnfairLock geometryLock_;
-  platform::Point center_;
-  platform::Size unrotatedSize_;
-  double angleCCW_ = 0;
-  std::shared_ptr<const HobbySpline> spline_;
+  LockedItemGeometry geometry_;
 };
 
 // The shape kind of a fixture type's icon.
