@@ -17,8 +17,6 @@
 
 namespace tarnovel {
 
-namespace {
-
 platform::Rect rotatedBoundingRect(platform::Point center, platform::Size size, double angle) {
   const QRectF unrotated(center.x - 0.5 * size.width, center.y - 0.5 * size.height, size.width, size.height);
   QTransform transform;
@@ -28,6 +26,8 @@ platform::Rect rotatedBoundingRect(platform::Point center, platform::Size size, 
   const QRectF bounds = transform.mapRect(unrotated);
   return {{bounds.x(), bounds.y()}, {bounds.width(), bounds.height()}};
 }
+
+namespace {
 
 std::shared_ptr<const HobbySpline> splineThroughKnots(std::vector<platform::Point> knots) {
   return HobbySpline::make(std::move(knots), false, 0, 30);
@@ -61,36 +61,32 @@ void GraphicalCanvasItem::copyGraphicalItem(const GraphicalCanvasItem& source) {
   opacity_ = source.opacity_;
 }
 
-void GraphicalCanvasItem::storeGeometryLocked() {
-  storeRect(rotatedBoundingRect(center_, unrotatedSize_, angleCCW_));
+void GraphicalCanvasItem::storeGeometryLocked(const LockedItemGeometry::Values& g) {
+  storeRect(rotatedBoundingRect(g.center, g.unrotatedSize, g.angleCCW));
 }
 
 platform::Point GraphicalCanvasItem::center() const {
-  std::lock_guard guard(geometryLock_);
-  return center_;
+  return geometry_.center();
 }
 
 platform::Size GraphicalCanvasItem::unrotatedSize() const {
-  std::lock_guard guard(geometryLock_);
-  return unrotatedSize_;
+  return geometry_.unrotatedSize();
 }
 
 double GraphicalCanvasItem::angleCCW() const {
-  std::lock_guard guard(geometryLock_);
-  return angleCCW_;
+  return geometry_.angleCCW();
 }
 
 std::shared_ptr<const HobbySpline> GraphicalCanvasItem::spline() const {
-  std::lock_guard guard(geometryLock_);
-  return spline_;
+  return geometry_.spline();
 }
 
 void GraphicalCanvasItem::setCenter(platform::Point center) {
   willChangeValueForKey("center");
   willChangeValueForKey("rect");
-  geometryLock_.withLock([&] {
-    center_ = center;
-    storeGeometryLocked();
+  geometry_.change([&](LockedItemGeometry::Values& g) {
+    g.center = center;
+    storeGeometryLocked(g);
   });
   didChangeValueForKey("rect");
   didChangeValueForKey("center");
@@ -99,9 +95,9 @@ void GraphicalCanvasItem::setCenter(platform::Point center) {
 void GraphicalCanvasItem::setUnrotatedSize(platform::Size size) {
   willChangeValueForKey("unrotatedSize");
   willChangeValueForKey("rect");
-  geometryLock_.withLock([&] {
-    unrotatedSize_ = size;
-    storeGeometryLocked();
+  geometry_.change([&](LockedItemGeometry::Values& g) {
+    g.unrotatedSize = size;
+    storeGeometryLocked(g);
   });
   didChangeValueForKey("rect");
   didChangeValueForKey("unrotatedSize");
@@ -111,9 +107,9 @@ void GraphicalCanvasItem::setAngleCCW(double angle) {
   angle = normalizedAngle(angle);
   willChangeValueForKey("angleCCW");
   willChangeValueForKey("rect");
-  geometryLock_.withLock([&] {
-    angleCCW_ = angle;
-    storeGeometryLocked();
+  geometry_.change([&](LockedItemGeometry::Values& g) {
+    g.angleCCW = angle;
+    storeGeometryLocked(g);
   });
   didChangeValueForKey("rect");
   didChangeValueForKey("angleCCW");
@@ -130,11 +126,11 @@ void GraphicalCanvasItem::setCenterUnrotatedSizeAngle(platform::Point center, pl
     });
   }
   for (auto key : {"center", "unrotatedSize", "angleCCW", "rect"}) willChangeValueForKey(key);
-  geometryLock_.withLock([&] {
-    center_ = center;
-    unrotatedSize_ = size;
-    angleCCW_ = angle;
-    storeGeometryLocked();
+  geometry_.change([&](LockedItemGeometry::Values& g) {
+    g.center = center;
+    g.unrotatedSize = size;
+    g.angleCCW = angle;
+    storeGeometryLocked(g);
   });
   for (auto key : {"rect", "angleCCW", "unrotatedSize", "center"}) didChangeValueForKey(key);
 }
@@ -143,14 +139,14 @@ void GraphicalCanvasItem::setSpline(std::shared_ptr<const HobbySpline> spline) {
   std::optional<platform::Rect> bounds;
   if (spline) bounds = spline->splineBoundingRect();
   for (auto key : {"center", "unrotatedSize", "angleCCW", "rect", "spline"}) willChangeValueForKey(key);
-  geometryLock_.withLock([&] {
+  geometry_.change([&](LockedItemGeometry::Values& g) {
     if (bounds) {
-      center_ = rectCenter(*bounds);
-      unrotatedSize_ = bounds->size;
-      angleCCW_ = 0;
+      g.center = rectCenter(*bounds);
+      g.unrotatedSize = bounds->size;
+      g.angleCCW = 0;
       storeRect(*bounds);
     }
-    spline_ = std::move(spline);
+    g.spline = std::move(spline);
   });
   for (auto key : {"spline", "rect", "angleCCW", "unrotatedSize", "center"}) didChangeValueForKey(key);
 }

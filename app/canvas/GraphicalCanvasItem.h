@@ -38,6 +38,43 @@ namespace tarnovel {
 
 enum class StrokeType : std::int64_t { plain = 0, truss = 1 };
 
+// The centre, unrotated size, counter-clockwise angle (degrees) and spline
+// of an item, under one lock: other threads read them through the getters
+// while the main thread changes them (and stores the rect it derives) in
+// change(), never notifying while it holds the lock.
+class LockedItemGeometry {
+ public:
+  struct Values {
+    platform::Point center;
+    platform::Size unrotatedSize;
+    double angleCCW = 0;
+    std::shared_ptr<const HobbySpline> spline;
+  };
+  platform::Point center() const { return read().center; }
+  platform::Size unrotatedSize() const { return read().unrotatedSize; }
+  double angleCCW() const { return read().angleCCW; }
+  std::shared_ptr<const HobbySpline> spline() const { return read().spline; }
+  // Origin centre - size / 2.
+  platform::Rect unrotatedRect() const {
+    const auto g = read();
+    return {{g.center.x - g.unrotatedSize.width / 2, g.center.y - g.unrotatedSize.height / 2},
+            g.unrotatedSize};
+  }
+  template <class Change>
+  void change(Change&& body) {
+    lock_.withLock([&] { body(values_); });
+  }
+
+ private:
+  Values read() const {
+    Values copy;
+    lock_.withLock([&] { copy = values_; });
+    return copy;
+  }
+  mutable platform::UnfairLock lock_;
+  Values values_;
+};
+
 class GraphicalCanvasItem : public CanvasItem {
  public:
   GraphicalCanvasItem() = default;
@@ -122,7 +159,7 @@ class GraphicalCanvasItem : public CanvasItem {
  private:
   std::optional<ZQCanvasItemColorProperty> selectedColorProperty() const;
   // Under the geometry lock: the stored geometry's rect.
-  void storeGeometryLocked();
+  void storeGeometryLocked(const LockedItemGeometry::Values& g);
 
   StrokeType strokeType_ = StrokeType::plain;
   double strokeWidth_ = 0;
@@ -132,15 +169,15 @@ class GraphicalCanvasItem : public CanvasItem {
   double fillOpacity_ = 0;
   double opacity_ = 1;
 
-  mutable platform::UnfairLock geometryLock_;
-  platform::Point center_;
-  platform::Size unrotatedSize_;
-  double angleCCW_ = 0;
-  std::shared_ptr<const HobbySpline> spline_;
+  LockedItemGeometry geometry_;
 };
 
 // 370 -> 10, -90 -> 270, 360 -> 0.
 double normalizedAngle(double degrees);
+
+// The axis-aligned bounding box of the rectangle of this centre and size
+// turned counter-clockwise by the angle (degrees) about its centre.
+platform::Rect rotatedBoundingRect(platform::Point center, platform::Size size, double angle);
 
 // Registers "ZQCanvasItem" and "ZQGraphicalCanvasItem" (and the document's
 // classes); calling it again changes nothing.

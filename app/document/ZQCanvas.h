@@ -67,7 +67,10 @@ class ZQCanvasItemBase : public platform::ObservableObject,
                          public ZQUndoSupportingObject {
  public:
   std::shared_ptr<ZQCanvas> canvas() const { return canvas_.lock(); }
-  void setCanvas(const std::shared_ptr<ZQCanvas>& canvas) { canvas_ = canvas; }
+  // Set by the canvas as the item joins and leaves it; items whose place in
+  // the output tree follows their canvas (live-page items) override it and
+  // call the base first.
+  virtual void setCanvas(const std::shared_ptr<ZQCanvas>& canvas) { canvas_ = canvas; }
   // The canvas's undo manager.
   platform::UndoManager* undoManager() const override;
 
@@ -257,7 +260,9 @@ class ZQCpanClusterBase {
  public:
   virtual ~ZQCpanClusterBase() = default;
   std::shared_ptr<ZQLivePageBase> controlPanel() const { return controlPanel_.lock(); }
-  void setControlPanel(const std::shared_ptr<ZQLivePageBase>& panel) { controlPanel_ = panel; }
+  // Every assignment, also of the page it already has, lets the cluster
+  // follow it in the output tree (the subclass overrides and calls the base).
+  virtual void setControlPanel(const std::shared_ptr<ZQLivePageBase>& panel) { controlPanel_ = panel; }
 
  private:
   std::weak_ptr<ZQLivePageBase> controlPanel_;

@@ -38,25 +38,6 @@ namespace {
 constexpr std::array<std::string_view, 3> kConfigurationKeys{
     "fadeConfigurationData", "fadeInConfigurationData", "fadeOutConfigurationData"};
 
-platform::ArchiveValue namedValuesValue(const OutputableMetaModifiers::NamedValues& values) {
-  platform::ArchiveValue::Dictionary dictionary;
-  for (const auto& [name, value] : values) dictionary.emplace(name, value);
-  return platform::ArchiveValue(std::move(dictionary));
-}
-
-// {name: number}; entries of other kinds are skipped.
-OutputableMetaModifiers::NamedValues namedValuesFrom(const platform::ArchiveValue& value) {
-  OutputableMetaModifiers::NamedValues values;
-  if (const auto* dictionary = value.dictionaryValue()) {
-    for (const auto& [key, entry] : *dictionary) {
-      const auto* name = std::get_if<std::string>(&key);
-      const auto number = entry.doubleValue();
-      if (name && number) values.emplace(*name, *number);
-    }
-  }
-  return values;
-}
-
 }  // namespace
 
 void Cue::encodeWithCoder(platform::KeyedArchiver& coder) const {
@@ -103,11 +84,11 @@ void Cue::encodeWithCoder(platform::KeyedArchiver& coder) const {
   OutputableMetaModifiers::NamedValues visible;
   for (const MetaModifier modifier : visibleMetaModifiers())
     visible.emplace(std::string(stringValue(modifier)), metaModifiers_->value(modifier));
-  coder.encodeValue(namedValuesValue(visible), "metaModifiers");
+  coder.encodeValue(archiveValueOfNamedValues(visible), "metaModifiers");
   std::vector<std::string> speedModifiers;
   for (const Modifier modifier : activeSpeedModifiers()) speedModifiers.emplace_back(stringValue(modifier));
   coder.encodeValue(platform::ArchiveValue::setOf(speedModifiers), "activeSpeedModifiers");
-  coder.encodeValue(namedValuesValue(metaModifierDefaults_->namedValues()), "metaModifierDefaults");
+  coder.encodeValue(archiveValueOfNamedValues(metaModifierDefaults_->namedValues()), "metaModifierDefaults");
 }
 
 bool Cue::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -169,7 +150,7 @@ bool Cue::initWithCoder(platform::KeyedUnarchiver& coder) {
       coder.decodeValue("intensityFeatures", {ValueClass::set, ValueClass::string}).stringSet());
 
   if (coder.containsValueForKey("metaModifiers")) {
-    const auto namedValues = namedValuesFrom(
+    const auto namedValues = namedValuesFromArchiveValue(
         coder.decodeValue("metaModifiers", {ValueClass::dictionary, ValueClass::string, ValueClass::number}));
     metaModifiers_->setNamedValues(namedValues);
     std::set<MetaModifier> visible;
@@ -189,7 +170,7 @@ bool Cue::initWithCoder(platform::KeyedUnarchiver& coder) {
     }
     setActiveSpeedModifiers(std::move(speedModifiers));
     if (coder.containsValueForKey("metaModifierDefaults"))
-      metaModifierDefaults_->setNamedValues(namedValuesFrom(coder.decodeValue(
+      metaModifierDefaults_->setNamedValues(namedValuesFromArchiveValue(coder.decodeValue(
           "metaModifierDefaults", {ValueClass::dictionary, ValueClass::string, ValueClass::number})));
   } else if (needsSpeedControlMigration()) {
     const double speed = coder.decodeDouble("speed");

@@ -107,4 +107,22 @@ void OutputableMetaModifiers::deliver(const MetaModifierChangeEvent& event) {
   for (const auto& observer : observers) (*observer)(event);
 }
 
+platform::ArchiveValue archiveValueOfNamedValues(const OutputableMetaModifiers::NamedValues& values) {
+  platform::ArchiveValue::Dictionary dictionary;
+  for (const auto& [name, value] : values) dictionary.emplace(name, value);
+  return platform::ArchiveValue(std::move(dictionary));
+}
+
+OutputableMetaModifiers::NamedValues namedValuesFromArchiveValue(const platform::ArchiveValue& value) {
+  OutputableMetaModifiers::NamedValues values;
+  if (const auto* dictionary = value.dictionaryValue()) {
+    for (const auto& [key, entry] : *dictionary) {
+      const auto* name = std::get_if<std::string>(&key);
+      const auto number = entry.doubleValue();
+      if (name && number) values.emplace(*name, *number);
+    }
+  }
+  return values;
+}
+
 }  // namespace tarnovel

@@ -31,6 +31,7 @@
 // main thread.
 
 #include "app/engine/values/MetaModifier.h"
+#include "platform/archive/ArchiveValue.h"
 #include "platform/dispatch/Locks.h"
 
 #include <cstdint>
@@ -126,5 +127,10 @@ class ConfigurableModifiersHost : public ModifiersHost {
   virtual void setActiveSpeedModifiers(std::set<Modifier> modifiers) = 0;
   virtual const std::shared_ptr<OutputableMetaModifiers>& metaModifierDefaults() const = 0;
 };
+
+// The archived form of named values, {name: number}, as cues and frames
+// store their meta modifiers; entries of other kinds are skipped on reading.
+platform::ArchiveValue archiveValueOfNamedValues(const OutputableMetaModifiers::NamedValues& values);
+OutputableMetaModifiers::NamedValues namedValuesFromArchiveValue(const platform::ArchiveValue& value);
 
 }  // namespace tarnovel

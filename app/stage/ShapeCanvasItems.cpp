@@ -1,5 +1,6 @@
 #include "app/stage/ShapeCanvasItems.h"
 
+#include "app/stage/FixtureStageItem.h"
 #include "app/stage/ImageCanvasItem.h"
 #include "app/stage/Stage.h"
 
@@ -309,6 +310,7 @@ void registerStageArchivedClasses() {
   registry.registerClass<SplineCanvasItem, GraphicalCanvasItem>("Tarnovel.SplineCanvasItem");
   registry.registerClass<ArcCanvasItem, GraphicalCanvasItem>("Tarnovel.ArcCanvasItem");
   registry.registerClass<ImageCanvasItem, GraphicalCanvasItem>("Tarnovel.ImageCanvasItem");
+  registry.registerClass<FixtureStageItem, CanvasItem>("ZQFixtureStageItem");
   // The canvas must have the stage as its delegate while the items are read.
   registry.registerClass<Stage, StageInterface>(
       "ZQStage", {.make = [](platform::KeyedUnarchiver&) -> std::shared_ptr<platform::Archivable> {

@@ -84,9 +84,9 @@ class Stage final : public StageInterface,
   std::map<platform::UUID, FixtureStageItems> fixtureItemsMap_;
 };
 
-// Makes the project's stages; fixture items come from the installed
-// fixture-item maker (the fixture stage item of the stage model, until then
-// whatever the caller installs).
+// Makes the project's stages with fixture items from the given maker (the
+// application installs FixtureStageItemMaker, which makes both itself; tests
+// may give items of their own).
 class StageMaker final : public StageFactory {
  public:
   explicit StageMaker(std::shared_ptr<StageFactory> fixtureItems) : fixtureItems_(std::move(fixtureItems)) {}
