@@ -426,14 +426,33 @@ TEST_F(FixtureStageItemTest, ProjectsKeepRealItemsForTheirFixtures) {
     EXPECT_EQ(real->unrotatedSize(), real->initialSize()) << real->description();
   }
 
-  auto data = platform::KeyedArchiver::archivedData(std::static_pointer_cast<const Stage>(stage));
-  ASSERT_TRUE(data);
-  DocumentBeingReadScope reading(show);
-  auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<Stage>(*data);
-  ASSERT_TRUE(read && *read) << (read ? "" : read.error().debugDescription());
-  const auto readItems = (*read)->fixtureItems();
-  ASSERT_EQ(readItems.size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(readItems[i]->fixture(), items[i]->fixture());
+  {
+    auto data = platform::KeyedArchiver::archivedData(std::static_pointer_cast<const Stage>(stage));
+    ASSERT_TRUE(data);
+    DocumentBeingReadScope reading(show);
+    auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<Stage>(*data);
+    ASSERT_TRUE(read && *read) << (read ? "" : read.error().debugDescription());
+    const auto readItems = (*read)->fixtureItems();
+    ASSERT_EQ(readItems.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(readItems[i]->fixture(), items[i]->fixture());
+  }
+
+  // Through the project file: the reader names the project it reads, so the
+  // items of the reopened stage hold the reopened project's fixtures.
+  platform::SaveContext context;
+  auto file = show->dataOfType(kProjectTypeIdentifier, context);
+  ASSERT_TRUE(file) << file.error().debugDescription();
+  auto reopened = Document::make();
+  auto opened = reopened->readFromData(*file, kProjectTypeIdentifier);
+  ASSERT_TRUE(opened) << opened.error().debugDescription();
+  auto reopenedStage = std::dynamic_pointer_cast<Stage>(reopened->stage());
+  ASSERT_TRUE(reopenedStage);
+  const auto reopenedItems = reopenedStage->fixtureItems();
+  ASSERT_EQ(reopenedItems.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(reopenedItems[i]->fixture());
+    EXPECT_EQ(reopenedItems[i]->fixture(), reopened->fixtures()->fixtureWithID(items[i]->fixture()->uuid()));
+  }
 }
 
 }  // namespace fixture_stage_item_tests
