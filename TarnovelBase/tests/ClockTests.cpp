@@ -15,8 +15,8 @@ using namespace tarnovel;
 
 namespace {
 
-using tarnovel::test::kNaN;
 using tarnovel::test::kInfinity;
+using tarnovel::test::kNaN;
 constexpr std::uint64_t kMaxTicks = std::numeric_limits<std::uint64_t>::max();
 
 // One step on a clock: an action at a time, then what the clock reads.

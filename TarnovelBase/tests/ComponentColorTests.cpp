@@ -15,8 +15,8 @@
 namespace tarnovel {
 namespace {
 
-using tarnovel::test::kNaN;
 using tarnovel::test::kInfinity;
+using tarnovel::test::kNaN;
 
 void expectComponents(const ComponentColor& color, ColorModel model, double a, double b, double c,
                       double tolerance = 1e-12) {

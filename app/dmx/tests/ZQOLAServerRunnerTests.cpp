@@ -121,8 +121,8 @@ TEST(ZQOLAServerRunner, AnEarlyExitReportsOnlyAStopAndItsOutputReachesTheLog) {
   EXPECT_EQ(runner->state(), 0);
   ASSERT_TRUE(runner->error());
   EXPECT_EQ(runner->error()->code, 20);
-  ASSERT_TRUE(
-      runMainUntil([&] { return readLogText(fixture.log.path()).find("RPC port\n") != std::string::npos; }, 5));
+  ASSERT_TRUE(runMainUntil(
+      [&] { return readLogText(fixture.log.path()).find("RPC port\n") != std::string::npos; }, 5));
   const std::string text = readLogText(fixture.log.path());
   EXPECT_NE(text.find(" Could not listen on the RPC port\n"), std::string::npos) << text;
   EXPECT_NE(text.find("OLA server terminated with status 69."), std::string::npos);
