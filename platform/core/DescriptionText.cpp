@@ -25,6 +25,11 @@ void appendDescriptionReal(std::string& out, double value) {
 
 void appendDescriptionQuoted(std::string& out, std::string_view text) {
   out += '"';
+  appendJSONEscaped(out, text);
+  out += '"';
+}
+
+void appendJSONEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
       case '"':
@@ -49,7 +54,6 @@ void appendDescriptionQuoted(std::string& out, std::string_view text) {
         }
     }
   }
-  out += '"';
 }
 
 void appendDescriptionData(std::string& out, std::span<const std::uint8_t> bytes) {

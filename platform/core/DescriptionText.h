@@ -19,9 +19,11 @@ namespace tarnovel::platform {
 // Shortest round-trip form, with ".0" on whole numbers so that reals and
 // integers differ.
 void appendDescriptionReal(std::string& out, double value);
-// Between double quotes; quotes and backslashes escaped, newline and tab as
-// \n and \t, other control characters as \u00XX.
+// Between double quotes, escaped as appendJSONEscaped does.
 void appendDescriptionQuoted(std::string& out, std::string_view text);
+// The text as the inside of a JSON string: quotes and backslashes escaped,
+// newline and tab as \n and \t, other control characters as \u00XX.
+void appendJSONEscaped(std::string& out, std::string_view text);
 // Lower-case hexadecimal between angle brackets.
 void appendDescriptionData(std::string& out, std::span<const std::uint8_t> bytes);
 
