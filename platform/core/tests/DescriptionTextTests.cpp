@@ -28,8 +28,8 @@ TEST(DescriptionText, RealsKeepTheirKindAndSpecialValuesAreWords) {
 
 TEST(DescriptionText, TextIsQuotedWithItsControlCharactersEscaped) {
   std::string out;
-  appendDescriptionQuoted(out, std::string("a\"b\\c\nd\te\x01\x1f\0", 12));
-  EXPECT_EQ(out, R"("a\"b\\c\nd\te\u0001\u001f\u0000")");
+  appendDescriptionQuoted(out, std::string("a\"b\\c\n1\t2\x01\x1f\0", 12));
+  EXPECT_EQ(out, R"("a\"b\\c\n1\t2\u0001\u001f\u0000")");
   out.clear();
   appendDescriptionQuoted(out, "Gr\u00fc\u00dfe");
   EXPECT_EQ(out, "\"Gr\u00fc\u00dfe\"");
