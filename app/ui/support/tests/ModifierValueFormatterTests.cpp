@@ -1,8 +1,12 @@
 #include "app/engine/values/MetaModifier.h"
+#include "app/ui/support/LabelAndValueText.h"
 #include "app/ui/support/MetaModifierFormatters.h"
 #include "app/ui/support/ModifierValueFormatter.h"
 #include "platform/strings/Unicode.h"
+#include "tests/ui/Screenshots.h"
 #include "tests/ui/UiTest.h"
+
+#include <QtWidgets/QLabel>
 
 #include <numbers>
 #include <string>
@@ -99,6 +103,24 @@ TEST_F(ModifierValueFormatterTests, AValueWithoutTextLeavesTheLabelAloneAndTextI
   const ModifierValueFormatter beats(MetaModifier::beatMultiplier);
   EXPECT_EQ(beats.richTextForObjectValue(PropertyValue(-24), {})->runs.size(), 1u);
   EXPECT_FALSE(intensity.objectValueForString("\u00d750%"));
+}
+
+TEST_F(ModifierValueFormatterTests, TagsShowTheLabelSmallAndBoldBeforeTheValue) {
+  QString html;
+  for (auto [metaModifier, value] :
+       {std::pair{MetaModifier::speed, 2.5}, std::pair{MetaModifier::intensity, 0.5},
+        std::pair{MetaModifier::panAngle, -std::numbers::pi / 2},
+        std::pair{MetaModifier::beatMultiplier, 12.0}}) {
+    const auto rich = ModifierValueFormatter(metaModifier).richTextForObjectValue(PropertyValue(value), {});
+    ASSERT_TRUE(rich);
+    html += qtRichText(*rich);
+  }
+  QLabel label;
+  label.setText(html);
+  label.setStyleSheet("background: white; padding: 6px");
+  label.resize(label.sizeHint());
+  EXPECT_TRUE(Qt::mightBeRichText(label.text()));
+  EXPECT_FALSE(test::writeScreenshot(&label, "ModifierValueFormatter-tags").empty());
 }
 
 }  // namespace modifier_value_formatter_tests
