@@ -73,10 +73,7 @@ class DMXColorSpec final : public DMXFeatureSpec, public ColorSpec {
   };
 
   // Throws FixtureSpecError (see the class comment of DMXFeatureSpec).
-  DMXColorSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-               const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-               const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-               DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXColorSpec(const DMXFeatureSpecInputs& inputs);
 
   // The mode's colour component, colour filter, green saturation and
   // crossfade capabilities grouped into beam groups whose leading components

@@ -31,12 +31,12 @@ bool isKind(const ZQColor& color) {
 
 }  // namespace
 
-DMXColorWheelSpec::DMXColorWheelSpec(
-    const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-    const FixtureInterface* /*fixtureInterface*/,
-    const std::optional<std::vector<PrecursorBeamGroup>>& /*precursorBeamGroups*/,
-    DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(feature) {
+DMXColorWheelSpec::DMXColorWheelSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+  const Feature& feature = inputs.feature;
+  const ZQFixtureProfile& fixtureProfile = inputs.fixtureProfile;
+  const ZQPersonality& personality = inputs.personality;
+  const DMXFeatureSpecsCreationContext& context = inputs.context;
+  CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   wheelIndex_ = feature.wheelIndex();
   auto wheels = personality.capabilitiesOfClass(ZQColorWheelCapability::staticCapabilityClass());
   if (wheelIndex_ < 0 || static_cast<std::size_t>(wheelIndex_) >= wheels.size())

@@ -28,10 +28,7 @@ class DMXColorWheelSpec final : public DMXFeatureSpec, public ColorWheelSpec {
   // Throws FixtureSpecError::featureNotSupported when the mode has no colour
   // wheel capability for the feature's wheel (the wheels are the mode's
   // colour wheel capabilities in order) or when it yields no slot.
-  DMXColorWheelSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                    const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-                    const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                    DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXColorWheelSpec(const DMXFeatureSpecInputs& inputs);
 
   void writeChannelValues(FixtureStateInterface& fixtureState) const override;
   // Both write the neutral slot's colour, without rainbow speed.

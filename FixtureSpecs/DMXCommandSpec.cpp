@@ -11,11 +11,11 @@
 
 namespace tarnovel {
 
-DMXCommandSpec::DMXCommandSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                               const ZQPersonality& personality, const FixtureInterface*,
-                               const std::optional<std::vector<PrecursorBeamGroup>>&,
-                               DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(feature) {
+DMXCommandSpec::DMXCommandSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+  const ZQFixtureProfile& fixtureProfile = inputs.fixtureProfile;
+  const ZQPersonality& personality = inputs.personality;
+  const DMXFeatureSpecsCreationContext& context = inputs.context;
+  CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   const auto all = personality.capabilitiesOfKind<ZQCommandCapability>();
   if (all.empty()) throw FixtureSpecError::featureNotSupported();
   const std::shared_ptr<ZQCommandCapability>& leading = all.front();

@@ -26,10 +26,7 @@ class DMXCommandSpec final : public DMXFeatureSpec, public CommandSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no command
   // setting on the channel of its first command capability.
-  DMXCommandSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                 const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-                 const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                 DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXCommandSpec(const DMXFeatureSpecInputs& inputs);
 
   // The channel carries other capabilities too.
   bool isTemporary() const override { return isTemporary_; }

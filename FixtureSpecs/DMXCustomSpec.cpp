@@ -55,10 +55,8 @@ Feature checkedCustomFeature(const ZQFixtureProfile& profile,
 
 }  // namespace
 
-DMXCustomSpec::DMXCustomSpec(const Feature& feature, const ZQFixtureProfile&, const ZQPersonality&,
-                             const FixtureInterface*, const std::optional<std::vector<PrecursorBeamGroup>>&,
-                             DMXFeatureSpecsCreationContext, CapabilitySet&)
-    : DMXFeatureSpec(feature), cfIndex_(0) {
+DMXCustomSpec::DMXCustomSpec(const DMXFeatureSpecInputs& inputs)
+    : DMXFeatureSpec(inputs.feature), cfIndex_(0) {
   throw FixtureSpecError::internalInconsistency("Please use special initializer for custom spec classes.");
 }
 
@@ -134,14 +132,18 @@ DMXCustomSpec::DMXCustomSpec(const ZQFixtureProfile& fixtureProfile, const ZQPer
   finishBase(builder, std::nullopt, fixtureProfile.numberOfBeams(), context, usedCapabilities);
 }
 
-std::shared_ptr<const DMXFeatureSpec> DMXCustomSpec::make(
+std::expected<std::shared_ptr<const DMXFeatureSpec>, FixtureSpecError> DMXCustomSpec::make(
     const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
     const FixtureInterface* fixtureInterface, const std::vector<std::shared_ptr<ZQCapability>>& capabilities,
     const std::vector<std::shared_ptr<ZQCapability>>& fineCapabilities, std::uint64_t channelOrdinal,
     std::size_t cfIndex, const DMXFeatureSpecsCreationContext& context, CapabilitySet& usedCapabilities) {
-  return std::make_shared<const DMXCustomSpec>(fixtureProfile, personality, fixtureInterface, capabilities,
-                                               fineCapabilities, channelOrdinal, cfIndex, context,
-                                               usedCapabilities);
+  try {
+    return std::make_shared<const DMXCustomSpec>(fixtureProfile, personality, fixtureInterface, capabilities,
+                                                 fineCapabilities, channelOrdinal, cfIndex, context,
+                                                 usedCapabilities);
+  } catch (const FixtureSpecError& error) {
+    return std::unexpected(error);
+  }
 }
 
 std::uint8_t DMXCustomSpec::featureMaskBit() const {

@@ -8,7 +8,7 @@
 // makes one spec per group through the special initialiser:
 //
 //   auto spec = DMXCustomSpec::make(profile, personality, fixture, pairs.coarse, pairs.fine,
-//                                   channelOrdinal, cfIndex, context, used);   // throws FixtureSpecError
+//                                   channelOrdinal, cfIndex, context, used);   // or a FixtureSpecError
 //
 // The general initialiser of the DMX spec classes refuses to make one.
 
@@ -29,10 +29,7 @@ class DMXCustomSpec final : public DMXFeatureSpec, public CustomSpec {
 
   // Throws internalInconsistency("Please use special initializer for custom
   // spec classes.").
-  DMXCustomSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-                const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXCustomSpec(const DMXFeatureSpecInputs& inputs);
 
   // The special initialiser. `capabilities` are the feature's coarse custom
   // capabilities (mode capabilities included), all on one channel;
@@ -50,7 +47,8 @@ class DMXCustomSpec final : public DMXFeatureSpec, public CustomSpec {
                 std::uint64_t channelOrdinal, std::size_t cfIndex, DMXFeatureSpecsCreationContext context,
                 CapabilitySet& usedCapabilities);
 
-  static std::shared_ptr<const DMXFeatureSpec> make(
+  // The spec of the special initialiser, or the error it threw.
+  static std::expected<std::shared_ptr<const DMXFeatureSpec>, FixtureSpecError> make(
       const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
       const FixtureInterface* fixtureInterface,
       const std::vector<std::shared_ptr<ZQCapability>>& capabilities,

@@ -10,11 +10,9 @@
 //   class DMXFocusSpec final : public DMXFeatureSpec, public FocusSpec {
 //    public:
 //     static constexpr std::string_view className = "DMXFocusSpec";
-//     // The designated initialiser (public; throws FixtureSpecError).
-//     DMXFocusSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-//                  const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-//                  const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-//                  DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+//     // The designated initialiser. It throws FixtureSpecError, which
+//     // makeDMXFeatureSpec turns into its result: callers use that.
+//     explicit DMXFocusSpec(const DMXFeatureSpecInputs& inputs);
 //     // Optional: the feature's precursor beam groups (segment-capable features).
 //     static std::optional<PrecursorBeamGroups> precursorBeamGroups(const ZQPersonality& personality,
 //                                                                   std::int64_t numberOfBeams);
@@ -24,13 +22,14 @@
 //     ...
 //   };
 //
-//   DMXFocusSpec::DMXFocusSpec(...) : DMXFeatureSpec(feature) {
-//     auto focus = personality.capabilitiesOfKind<ZQFocusCapability>();
+//   DMXFocusSpec::DMXFocusSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+//     auto focus = inputs.personality.capabilitiesOfKind<ZQFocusCapability>();
 //     if (focus.empty()) throw FixtureSpecError::featureNotSupported();
 //     ChannelBuilder builder;
-//     handles_.coarse = DMXFeatureSpecChannelsManager::addChannel({focus.front()}, context, builder);
+//     handles_.coarse = DMXFeatureSpecChannelsManager::addChannel({focus.front()}, inputs.context, builder);
 //     ...
-//     finishBase(builder, std::nullopt, fixtureProfile.numberOfBeams(), context, usedCapabilities);
+//     finishBase(builder, std::nullopt, inputs.fixtureProfile.numberOfBeams(), inputs.context,
+//                inputs.usedCapabilities);
 //   }
 //
 // and one line in DMXFeatureSpecClasses.cpp that registers the class for
@@ -70,6 +69,20 @@ class ZQFixtureProfile;
 class ZQPersonality;
 class DMXFeatureSpec;
 
+// What a spec class is made from: the feature, the fixture's profile and
+// mode, the fixture (none while a profile is validated), the precursor beam
+// groups made for the feature (none for a fixture-wide feature), the
+// creation context, and the set that collects the capabilities the spec uses.
+struct DMXFeatureSpecInputs {
+  const Feature& feature;
+  const ZQFixtureProfile& fixtureProfile;
+  const ZQPersonality& personality;
+  const FixtureInterface* fixtureInterface;
+  const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups;
+  const DMXFeatureSpecsCreationContext& context;
+  CapabilitySet& usedCapabilities;
+};
+
 // A DMX spec class as a value: the operations that need no spec instance.
 class DMXFeatureSpecType : public FeatureSpecType {
  public:
@@ -79,14 +92,11 @@ class DMXFeatureSpecType : public FeatureSpecType {
   //    none for a fixture-wide feature.
   virtual std::optional<PrecursorBeamGroups> precursorBeamGroups(const ZQPersonality& personality,
                                                                  std::int64_t numberOfBeams) const = 0;
-  // 2. The designated initialiser. Throws FixtureSpecError:
-  //    featureNotSupported when the mode has nothing for the feature,
-  //    internalInconsistency when it cannot use what the mode offers.
-  virtual std::shared_ptr<DMXFeatureSpec> make(
-      const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-      const FixtureInterface* fixtureInterface,
-      const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-      const DMXFeatureSpecsCreationContext& context, CapabilitySet& usedCapabilities) const = 0;
+  // 2. The spec, or why there is none: featureNotSupported when the mode
+  //    has nothing for the feature (an ordinary outcome), internalInconsistency
+  //    when it cannot use what the mode offers.
+  virtual std::expected<std::shared_ptr<DMXFeatureSpec>, FixtureSpecError> make(
+      const DMXFeatureSpecInputs& inputs) const = 0;
   // The spec class table: DMXCustomSpec's type for a custom feature, the
   // registered type of a standard feature, none for a standard feature no
   // class was registered for.
@@ -183,6 +193,18 @@ class DMXFeatureSpec : public virtual FeatureSpec {
   BeamGroupsMap beamGroupsMap_;
 };
 
+// Makes a spec of the class: the spec, or the error its initialiser threw
+// (which goes no further).
+template <class Spec>
+std::expected<std::shared_ptr<Spec>, FixtureSpecError> makeDMXFeatureSpec(
+    const DMXFeatureSpecInputs& inputs) {
+  try {
+    return std::make_shared<Spec>(inputs);
+  } catch (const FixtureSpecError& error) {
+    return std::unexpected(error);
+  }
+}
+
 // The type of a spec class Spec (see the top of the file): forwards to its
 // static members where it has them.
 template <class Spec>
@@ -198,20 +220,12 @@ class DMXFeatureSpecClass final : public DMXFeatureSpecType {
       return std::nullopt;
   }
 
-  std::shared_ptr<DMXFeatureSpec> make(
-      const Feature& feature, const ZQFixtureProfile& fixtureProfile, const ZQPersonality& personality,
-      const FixtureInterface* fixtureInterface,
-      const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-      const DMXFeatureSpecsCreationContext& context, CapabilitySet& usedCapabilities) const override {
-    if constexpr (std::is_constructible_v<Spec, const Feature&, const ZQFixtureProfile&, const ZQPersonality&,
-                                          const FixtureInterface*,
-                                          const std::optional<std::vector<PrecursorBeamGroup>>&,
-                                          DMXFeatureSpecsCreationContext, CapabilitySet&>)
-      return std::make_shared<Spec>(feature, fixtureProfile, personality, fixtureInterface,
-                                    precursorBeamGroups, DMXFeatureSpecsCreationContext(context),
-                                    usedCapabilities);
+  std::expected<std::shared_ptr<DMXFeatureSpec>, FixtureSpecError> make(
+      const DMXFeatureSpecInputs& inputs) const override {
+    if constexpr (std::is_constructible_v<Spec, const DMXFeatureSpecInputs&>)
+      return makeDMXFeatureSpec<Spec>(inputs);
     else
-      throw FixtureSpecError::internalInconsistency("Subclasses must override this!");
+      return std::unexpected(FixtureSpecError::internalInconsistency("Subclasses must override this!"));
   }
 
   void writeDefaultPayload(FPCNode& node) const override {

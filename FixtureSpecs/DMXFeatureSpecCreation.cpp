@@ -1,5 +1,6 @@
 #include "FixtureSpecs/DMXFeatureSpecCreation.h"
 
+#include "FixtureSpecs/DMXCustomSpec.h"
 #include "TarnovelBase/ZQValidationError.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
@@ -46,6 +47,13 @@ bool haveSameCondition(const ZQCapability& a, const ZQCapability& b) {
   return first == second || first->isEqualToCondition(*second);
 }
 
+// A mode without the feature is the ordinary outcome and is not logged.
+void logUnmadeSpec(const FixtureSpecError& error, std::string_view className) {
+  if (error.isFeatureNotSupported()) return;
+  platform::Logger::main().debug("*** Caught error while creating feature spec of type {}: {}", className,
+                                 error.description());
+}
+
 }  // namespace
 
 // ---- Mode feature
@@ -83,15 +91,13 @@ std::shared_ptr<const DMXFeatureSpec> makeFeatureSpec(const DMXFeatureSpecType& 
     groups = found->second;
 
   CapabilitySet usedHere;
-  std::shared_ptr<DMXFeatureSpec> spec;
-  try {
-    spec = type.make(feature, profile, personality, fixtureInterface, groups, context, usedHere);
-  } catch (const FixtureSpecError& error) {
-    if (!error.isFeatureNotSupported())
-      platform::Logger::main().debug("*** Caught error while creating feature spec of type {}: {}",
-                                     type.className(), error.description());
+  auto made = type.make(
+      DMXFeatureSpecInputs{feature, profile, personality, fixtureInterface, groups, context, usedHere});
+  if (!made) {
+    logUnmadeSpec(made.error(), type.className());
     return nullptr;
   }
+  std::shared_ptr<DMXFeatureSpec> spec = std::move(*made);
   if (!spec) return nullptr;
   context.previouslyCreatedSpecs.insert_or_assign(feature, spec);
   used.insert(usedHere.begin(), usedHere.end());
@@ -171,15 +177,13 @@ void makeCustomSpec(const CustomCapabilityPairs& pairs, CustomSpecNumbering& num
   if (numbering.customSpecs.size() >= maximumCustomFeatureCount) return;
 
   CapabilitySet usedHere;
-  std::shared_ptr<const DMXFeatureSpec> spec;
-  try {
-    spec = initialiser(pairs, numbering.indexWithinChannel, numbering.customSpecs.size(), context, usedHere);
-  } catch (const FixtureSpecError& error) {
-    if (!error.isFeatureNotSupported())
-      platform::Logger::main().debug("*** Caught error while creating feature spec of type DMXCustomSpec: {}",
-                                     error.description());
+  auto made =
+      initialiser(pairs, numbering.indexWithinChannel, numbering.customSpecs.size(), context, usedHere);
+  if (!made) {
+    logUnmadeSpec(made.error(), DMXCustomSpec::className);
     return;
   }
+  std::shared_ptr<const DMXFeatureSpec> spec = std::move(*made);
   if (!spec) return;
   numbering.customSpecs.push_back(spec);
   context.previouslyCreatedSpecs.insert_or_assign(spec->feature(), spec);

@@ -114,11 +114,11 @@ struct CustomSpecNumbering {
 };
 
 // The custom spec's initialiser: (pairs, index within the channel, custom
-// index, context copy, used set of this creation) -> the spec, or a thrown
-// FixtureSpecError.
-using CustomSpecInitialiser = std::function<std::shared_ptr<const DMXFeatureSpec>(
-    const CustomCapabilityPairs& pairs, std::uint64_t indexWithinChannel, std::size_t cfIndex,
-    const DMXFeatureSpecsCreationContext& context, CapabilitySet& used)>;
+// index, context, used set of this creation) -> the spec, or why there is none.
+using CustomSpecInitialiser =
+    std::function<std::expected<std::shared_ptr<const DMXFeatureSpec>, FixtureSpecError>(
+        const CustomCapabilityPairs& pairs, std::uint64_t indexWithinChannel, std::size_t cfIndex,
+        const DMXFeatureSpecsCreationContext& context, CapabilitySet& used)>;
 
 // Numbers the group within its channel, then (below 40 custom specs) makes
 // its spec with the next custom index; a made spec joins the numbering's

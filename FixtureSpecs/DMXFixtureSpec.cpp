@@ -30,13 +30,11 @@ std::vector<Feature> creationOrder() {
   return order;
 }
 
-std::shared_ptr<const DMXFeatureSpec> makeDMXCustomSpec(const ZQFixtureProfile& profile,
-                                                        const ZQPersonality& personality,
-                                                        const FixtureInterface* fixtureInterface,
-                                                        const CustomCapabilityPairs& pairs,
-                                                        std::uint64_t indexWithinChannel, std::size_t cfIndex,
-                                                        const DMXFeatureSpecsCreationContext& context,
-                                                        CapabilitySet& used) {
+std::expected<std::shared_ptr<const DMXFeatureSpec>, FixtureSpecError> makeDMXCustomSpec(
+    const ZQFixtureProfile& profile, const ZQPersonality& personality,
+    const FixtureInterface* fixtureInterface, const CustomCapabilityPairs& pairs,
+    std::uint64_t indexWithinChannel, std::size_t cfIndex, const DMXFeatureSpecsCreationContext& context,
+    CapabilitySet& used) {
   return DMXCustomSpec::make(profile, personality, fixtureInterface, pairs.coarse, pairs.fine,
                              indexWithinChannel, cfIndex, context, used);
 }

@@ -4,42 +4,43 @@
 // One value per fixture, mapped linearly onto the DMX range of the
 // capability's setting; a fine capability makes it 16 bits.
 
-#include "FixtureSpecs/DMXFeatureSpec.h"
-#include "FixtureSpecs/DMXFeatureSpecChannelsManager.h"
-#include "FixtureSpecs/ScalarValueTransformer.h"
+#include "FixtureSpecs/DMXSingleValueSpec.h"
 
-#include <optional>
 #include <string_view>
-#include <vector>
 
 namespace tarnovel {
 
-class DMXFocusSpec final : public DMXFeatureSpec, public FocusSpec {
+class ZQFocusCapability;
+class ZQFocusFineCapability;
+
+struct DMXFocusTraits {
+  using Interface = FocusSpec;
+  using Payload = FocusPayload;
+  using Capability = ZQFocusCapability;
+  using FineCapability = ZQFocusFineCapability;
+  static constexpr SingleValueSetupOptions options{.lowKey = "min",
+                                                   .highKey = "max",
+                                                   .clampsBoundsToUnit = true,
+                                                   .equalBoundsRange = {0, 1},
+                                                   .usesModeZeroSetting = false};
+  static Payload read(const FixtureStateNodeInterface& node) { return node.focusPayload(); }
+  static void write(FPCNode& node, Payload payload) { node.setFocusPayload(payload); }
+  static double& value(Payload& payload) { return payload.focus; }
+  // The middle of the focus range.
+  static double highlightValue(ClosedRange<double> range) {
+    return (range.lowerBound + range.upperBound) * 0.5;
+  }
+};
+
+// Not made (featureNotSupported) when the mode has no focus capability (or it has no setting).
+class DMXFocusSpec final : public DMXSingleValueSpec<DMXFocusTraits> {
  public:
   static constexpr std::string_view className = "DMXFocusSpec";
 
-  // Throws FixtureSpecError::featureNotSupported when the mode has no
-  // focus capability (or it has no setting).
-  DMXFocusSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-               const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-               const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-               DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  using DMXSingleValueSpec::DMXSingleValueSpec;
 
   // The payload values the fixture can show.
-  ClosedRange<double> focusRange() const { return range_; }
-
-  void writeChannelValues(FixtureStateInterface& fixtureState) const override;
-  // Both: the middle of the focus range.
-  void writeHighlightPayload(FPCNode& node, const FixtureSpec& fixtureSpec) const override;
-  void writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureSpec) const override;
-  void writeZeroPayload(FPCNode& node) const override;
-  // Clamps the value into the range; never fails for a FocusPayload.
-  std::expected<void, TarnovelError> constrainPayload(AnyFeaturePayload& payload) const override;
-
- private:
-  ClosedRange<double> range_;
-  ChannelHandlesPair handles_;
-  ScalarValueTransformer transformer_;
+  ClosedRange<double> focusRange() const { return valueRange(); }
 };
 
 }  // namespace tarnovel

@@ -40,11 +40,11 @@ std::string stateName(FrostState state) {
 
 }  // namespace
 
-DMXFrostSpec::DMXFrostSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                           const ZQPersonality& personality, const FixtureInterface*,
-                           const std::optional<std::vector<PrecursorBeamGroup>>&,
-                           DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(feature) {
+DMXFrostSpec::DMXFrostSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+  const ZQFixtureProfile& fixtureProfile = inputs.fixtureProfile;
+  const ZQPersonality& personality = inputs.personality;
+  const DMXFeatureSpecsCreationContext& context = inputs.context;
+  CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   std::shared_ptr<ZQCapability> frost = personality.capabilityOfKind<ZQFrostCapability>();
   if (!frost) throw FixtureSpecError::featureNotSupported();
   std::shared_ptr<ZQCapability> fine = personality.capabilityOfKind<ZQFrostFineCapability>();

@@ -22,10 +22,7 @@ class DMXFrostSpec final : public DMXFeatureSpec, public FrostSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no frost
   // capability, or none of its settings names a frost state.
-  DMXFrostSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-               const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-               const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-               DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXFrostSpec(const DMXFeatureSpecInputs& inputs);
 
   bool supportsOff() const { return supportsState(FrostState::off); }
   bool supportsOn() const { return supportsState(FrostState::on); }

@@ -60,11 +60,12 @@ void reportMultipleCapabilities(const List& list, int wheelIndex,
 
 }  // namespace
 
-DMXGoboWheelSpec::DMXGoboWheelSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                                   const ZQPersonality& personality, const FixtureInterface*,
-                                   const std::optional<std::vector<PrecursorBeamGroup>>&,
-                                   DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(feature) {
+DMXGoboWheelSpec::DMXGoboWheelSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+  const Feature& feature = inputs.feature;
+  const ZQFixtureProfile& fixtureProfile = inputs.fixtureProfile;
+  const ZQPersonality& personality = inputs.personality;
+  const DMXFeatureSpecsCreationContext& context = inputs.context;
+  CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   wheelIndex_ = feature.wheelIndex();
   const auto wheels = personality.capabilitiesOfKind<ZQGoboCapability>();
   if (wheelIndex_ < 0 || wheels.size() <= static_cast<std::size_t>(wheelIndex_))

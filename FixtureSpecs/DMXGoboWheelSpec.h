@@ -45,10 +45,7 @@ class DMXGoboWheelSpec final : public DMXFeatureSpec, public GoboWheelSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no wheel
   // capability for this wheel, or none of its settings is a slot.
-  DMXGoboWheelSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                   const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-                   const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                   DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXGoboWheelSpec(const DMXFeatureSpecInputs& inputs);
 
   int wheelIndex() const override { return wheelIndex_; }
   // The distinct gobos of the slots, in slot order.

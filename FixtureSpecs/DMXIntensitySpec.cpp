@@ -44,12 +44,12 @@ std::optional<PrecursorBeamGroups> DMXIntensitySpec::precursorBeamGroups(const Z
                                  true);
 }
 
-DMXIntensitySpec::DMXIntensitySpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                                   const ZQPersonality& personality,
-                                   const FixtureInterface* /*fixtureInterface*/,
-                                   const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                                   DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(feature) {
+DMXIntensitySpec::DMXIntensitySpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+  const ZQFixtureProfile& fixtureProfile = inputs.fixtureProfile;
+  const ZQPersonality& personality = inputs.personality;
+  const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups = inputs.precursorBeamGroups;
+  const DMXFeatureSpecsCreationContext& context = inputs.context;
+  CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   std::int64_t numberOfBeams = fixtureProfile.numberOfBeams();
   ChannelBuilder builder;
   std::vector<BeamGroup> beamGroups;

@@ -29,10 +29,7 @@ class DMXIntensitySpec final : public DMXFeatureSpec, public IntensitySpec {
   };
 
   // Throws FixtureSpecError (see the class comment of DMXFeatureSpec).
-  DMXIntensitySpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                   const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-                   const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                   DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXIntensitySpec(const DMXFeatureSpecInputs& inputs);
 
   // The mode's intensity capabilities by the beams they drive; a channel
   // over several finer ones is a master.

@@ -5,44 +5,43 @@
 // One value per fixture, mapped linearly onto the DMX range of the
 // capability's setting; a fine capability makes it 16 bits.
 
-#include "FixtureSpecs/DMXFeatureSpec.h"
-#include "FixtureSpecs/DMXFeatureSpecChannelsManager.h"
-#include "FixtureSpecs/ScalarValueTransformer.h"
+#include "FixtureSpecs/DMXSingleValueSpec.h"
 
-#include <optional>
 #include <string_view>
-#include <vector>
 
 namespace tarnovel {
 
-class DMXIrisSpec final : public DMXFeatureSpec, public IrisSpec {
+class ZQIrisCapability;
+class ZQIrisFineCapability;
+
+struct DMXIrisTraits {
+  using Interface = IrisSpec;
+  using Payload = IrisPayload;
+  using Capability = ZQIrisCapability;
+  using FineCapability = ZQIrisFineCapability;
+  static constexpr SingleValueSetupOptions options{.lowKey = "minSize",
+                                                   .highKey = "maxSize",
+                                                   .clampsBoundsToUnit = false,
+                                                   .equalBoundsRange = {0, 1},
+                                                   .usesModeZeroSetting = true};
+  static Payload read(const FixtureStateNodeInterface& node) { return node.irisPayload(); }
+  static void write(FPCNode& node, Payload payload) { node.setIrisPayload(payload); }
+  static double& value(Payload& payload) { return payload.irisSize; }
+  // The iris fully open.
+  static double highlightValue(ClosedRange<double> range) { return range.upperBound; }
+};
+
+// Not made (featureNotSupported) when the mode has no iris capability with a setting of mode 0.
+class DMXIrisSpec final : public DMXSingleValueSpec<DMXIrisTraits> {
  public:
   static constexpr std::string_view className = "DMXIrisSpec";
 
-  // Throws FixtureSpecError::featureNotSupported when the mode has no
-  // iris capability with a setting of mode 0.
-  DMXIrisSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-              const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-              const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-              DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  using DMXSingleValueSpec::DMXSingleValueSpec;
 
   // The payload values the fixture can show.
-  ClosedRange<double> sizeRange() const override { return range_; }
-
+  ClosedRange<double> sizeRange() const override { return valueRange(); }
   // The default payload, which depends on no fixture.
-  static void writeDefaultPayload(FPCNode& node);
-  void writeChannelValues(FixtureStateInterface& fixtureState) const override;
-  // Both: the iris fully open.
-  void writeHighlightPayload(FPCNode& node, const FixtureSpec& fixtureSpec) const override;
-  void writeDarkPayload(FPCNode& node, const FixtureSpec& fixtureSpec) const override;
-  void writeZeroPayload(FPCNode& node) const override;
-  // Clamps the value into the range; never fails for a IrisPayload.
-  std::expected<void, TarnovelError> constrainPayload(AnyFeaturePayload& payload) const override;
-
- private:
-  ClosedRange<double> range_;
-  ChannelHandlesPair handles_;
-  ScalarValueTransformer transformer_;
+  static void writeDefaultPayload(FPCNode& node) { node.setIrisPayload(IrisPayload{1.0}); }
 };
 
 }  // namespace tarnovel

@@ -9,11 +9,11 @@
 
 namespace tarnovel {
 
-DMXLampSpec::DMXLampSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                         const ZQPersonality& personality, const FixtureInterface* /*fixtureInterface*/,
-                         const std::optional<std::vector<PrecursorBeamGroup>>& /*precursorBeamGroups*/,
-                         DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(feature) {
+DMXLampSpec::DMXLampSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+  const ZQFixtureProfile& fixtureProfile = inputs.fixtureProfile;
+  const ZQPersonality& personality = inputs.personality;
+  const DMXFeatureSpecsCreationContext& context = inputs.context;
+  CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   auto lamps = personality.capabilitiesOfClass(ZQLampCapability::staticCapabilityClass());
   if (lamps.empty()) throw FixtureSpecError::featureNotSupported();
 

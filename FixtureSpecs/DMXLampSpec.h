@@ -24,10 +24,7 @@ class DMXLampSpec final : public DMXFeatureSpec, public LampSpec {
   // capability there while validating). Lamp capabilities on further
   // channels are reported ("FED-ValidationError-MultipleCapabilities") and
   // not driven.
-  DMXLampSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-              const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-              const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-              DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXLampSpec(const DMXFeatureSpecInputs& inputs);
 
   void writeChannelValues(FixtureStateInterface& fixtureState) const override;
   // The lamp's channel carries other capabilities too.

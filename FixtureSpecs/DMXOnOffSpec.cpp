@@ -9,11 +9,11 @@
 
 namespace tarnovel {
 
-DMXOnOffSpec::DMXOnOffSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                           const ZQPersonality& personality, const FixtureInterface* /*fixtureInterface*/,
-                           const std::optional<std::vector<PrecursorBeamGroup>>& /*precursorBeamGroups*/,
-                           DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(feature) {
+DMXOnOffSpec::DMXOnOffSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+  const ZQFixtureProfile& fixtureProfile = inputs.fixtureProfile;
+  const ZQPersonality& personality = inputs.personality;
+  const DMXFeatureSpecsCreationContext& context = inputs.context;
+  CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   std::shared_ptr<ZQCapability> capability =
       personality.capabilityOfClass(ZQOnOffCapability::staticCapabilityClass());
   if (!capability) throw FixtureSpecError::featureNotSupported();

@@ -20,10 +20,7 @@ class DMXOnOffSpec final : public DMXFeatureSpec, public OnOffSpec {
   // Throws FixtureSpecError: featureNotSupported without an on/off
   // capability, or when its settings lack an on or an off value (reported
   // as "FED-ValidationError-IncompleteOnOffSettings" while validating).
-  DMXOnOffSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-               const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-               const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-               DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXOnOffSpec(const DMXFeatureSpecInputs& inputs);
 
   // On.
   static void writeDefaultPayload(FPCNode& node);

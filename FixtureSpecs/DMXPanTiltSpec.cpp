@@ -111,11 +111,13 @@ std::optional<PrecursorBeamGroups> DMXPanTiltSpec::precursorBeamGroups(const ZQP
   return makePrecursorBeamGroups(wrapped, numberOfBeams, /*allowsMasterGroups*/ false);
 }
 
-DMXPanTiltSpec::DMXPanTiltSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                               const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-                               const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                               DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(feature) {
+DMXPanTiltSpec::DMXPanTiltSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+  const ZQFixtureProfile& fixtureProfile = inputs.fixtureProfile;
+  const ZQPersonality& personality = inputs.personality;
+  const FixtureInterface* fixtureInterface = inputs.fixtureInterface;
+  const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups = inputs.precursorBeamGroups;
+  const DMXFeatureSpecsCreationContext& context = inputs.context;
+  CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   physicalPanRange_ = {radiansFromDegrees(fixtureProfile.minPanAngle()),
                        radiansFromDegrees(fixtureProfile.maxPanAngle())};
   physicalTiltRange_ = {radiansFromDegrees(fixtureProfile.minTiltAngle()),

@@ -57,10 +57,7 @@ class DMXPanTiltSpec final : public DMXFeatureSpec, public PanTiltSpec {
   // Throws FixtureSpecError::featureNotSupported when no beam group has both
   // a pan and a tilt capability, and internalInconsistency for an unusable
   // group (no capabilities, a master group, no beams).
-  DMXPanTiltSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                 const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-                 const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                 DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXPanTiltSpec(const DMXFeatureSpecInputs& inputs);
 
   ClosedRange<double> physicalPanRange() const override { return physicalPanRange_; }
   ClosedRange<double> allowedPanRange() const override { return allowedPanRange_; }

@@ -52,11 +52,12 @@ std::uint64_t distance(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-DMXPrismWheelSpec::DMXPrismWheelSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                                     const ZQPersonality& personality, const FixtureInterface*,
-                                     const std::optional<std::vector<PrecursorBeamGroup>>&,
-                                     DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(feature) {
+DMXPrismWheelSpec::DMXPrismWheelSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+  const Feature& feature = inputs.feature;
+  const ZQFixtureProfile& fixtureProfile = inputs.fixtureProfile;
+  const ZQPersonality& personality = inputs.personality;
+  const DMXFeatureSpecsCreationContext& context = inputs.context;
+  CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   wheelIndex_ = feature.wheelIndex();
   const auto wheels = personality.capabilitiesOfKind<ZQPrismCapability>();
   if (wheelIndex_ < 0 || wheels.size() <= static_cast<std::size_t>(wheelIndex_))

@@ -35,10 +35,7 @@ class DMXPrismWheelSpec final : public DMXFeatureSpec, public PrismWheelSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no wheel
   // capability for this wheel, or it has no setting.
-  DMXPrismWheelSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                    const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-                    const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                    DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXPrismWheelSpec(const DMXFeatureSpecInputs& inputs);
 
   int wheelIndex() const override { return wheelIndex_; }
   // The prism type codes of all slots.

@@ -165,11 +165,12 @@ std::optional<PrecursorBeamGroups> DMXShutterSpec::precursorBeamGroups(const ZQP
                                  numberOfBeams, false);
 }
 
-DMXShutterSpec::DMXShutterSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                               const ZQPersonality& personality, const FixtureInterface* /*fixtureInterface*/,
-                               const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                               DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(feature) {
+DMXShutterSpec::DMXShutterSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+  const ZQFixtureProfile& fixtureProfile = inputs.fixtureProfile;
+  const ZQPersonality& personality = inputs.personality;
+  const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups = inputs.precursorBeamGroups;
+  const DMXFeatureSpecsCreationContext& context = inputs.context;
+  CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   ChannelBuilder builder;
   std::vector<BeamGroup> beamGroups;
   if (precursorBeamGroups) {

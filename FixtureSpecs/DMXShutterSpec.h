@@ -63,10 +63,7 @@ class DMXShutterSpec final : public DMXFeatureSpec, public ShutterSpec {
   };
 
   // Throws FixtureSpecError (see the class comment of DMXFeatureSpec).
-  DMXShutterSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                 const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-                 const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-                 DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXShutterSpec(const DMXFeatureSpecInputs& inputs);
 
   // The mode's shutter capabilities, each driving its own beams; ordinary
   // groups only (a shutter channel for all beams beside per-beam ones does

@@ -27,11 +27,11 @@ std::string modeName(SpeedMode mode) {
 
 }  // namespace
 
-DMXSpeedSpec::DMXSpeedSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-                           const ZQPersonality& personality, const FixtureInterface*,
-                           const std::optional<std::vector<PrecursorBeamGroup>>&,
-                           DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-    : DMXFeatureSpec(feature) {
+DMXSpeedSpec::DMXSpeedSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+  const ZQFixtureProfile& fixtureProfile = inputs.fixtureProfile;
+  const ZQPersonality& personality = inputs.personality;
+  const DMXFeatureSpecsCreationContext& context = inputs.context;
+  CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   std::shared_ptr<ZQCapability> capability = personality.capabilityOfKind<ZQPanTiltSpeedCapability>();
   if (!capability) throw FixtureSpecError::featureNotSupported();
 

@@ -24,10 +24,7 @@ class DMXSpeedSpec final : public DMXFeatureSpec, public SpeedSpec {
 
   // Throws FixtureSpecError::featureNotSupported when the mode has no pan/tilt
   // speed capability, or none of its settings names a speed mode.
-  DMXSpeedSpec(const Feature& feature, const ZQFixtureProfile& fixtureProfile,
-               const ZQPersonality& personality, const FixtureInterface* fixtureInterface,
-               const std::optional<std::vector<PrecursorBeamGroup>>& precursorBeamGroups,
-               DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities);
+  explicit DMXSpeedSpec(const DMXFeatureSpecInputs& inputs);
 
   bool supportsTracking() const override;
   bool supportsTrackingSlow() const override;

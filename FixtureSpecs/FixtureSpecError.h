@@ -1,9 +1,11 @@
 #pragma once
 
 // The error of building fixture specs. Feature spec initialisers, the beam
-// group builders and the beam index storage throw it; the fixture spec's
-// creation code catches it (a feature without a spec is the outcome) and it
-// never reaches the caller of a fixture spec. Nothing on the frame path
+// group builders and the beam index storage throw it several calls deep;
+// the spec factories (makeDMXFeatureSpec, DMXFeatureSpecType::make,
+// DMXCustomSpec::make) catch it at once and return it as their
+// std::expected result, so it never travels as an exception beyond them (a
+// feature without a spec is an ordinary outcome). Nothing on the frame path
 // throws.
 //
 //   throw FixtureSpecError::featureNotSupported();

@@ -2,6 +2,7 @@
 
 #include "platform/coding/Coding.h"
 
+#include <array>
 #include <ostream>
 
 namespace tarnovel {
@@ -109,64 +110,21 @@ bool Color::isStatic() const {
 }
 
 std::string Color::description() const {
-  switch (kind()) {
-    case Kind::builtIn:
-      return std::string(tarnovel::description(*builtInColor()));
-    case Kind::component:
-      return componentColor()->description();
-    case Kind::correction:
-      return correctionColor()->description();
-    case Kind::indexed:
-      return indexedColor()->description();
-    case Kind::dynamic:
-      return std::string(tarnovel::description(*dynamicColor()));
-    case Kind::numeric:
-      return numericColor()->description();
-    case Kind::split:
-      return splitColor()->description();
-  }
-  return {};
+  return std::visit([](const auto& color) { return detail::colorCaseDescription(color); }, storage_);
 }
 
+namespace {
+// The coded case names, in the order of Storage's alternatives.
+constexpr std::array<std::string_view, 7> kColorCaseNames{"builtIn", "component", "correction", "indexed",
+                                                          "dynamic", "numeric",   "split"};
+}  // namespace
+
 void Color::encode(platform::Encoder& encoder) const {
-  switch (kind()) {
-    case Kind::builtIn:
-      return platform::encodeEnumCase(encoder, "builtIn", *builtInColor());
-    case Kind::component:
-      return platform::encodeEnumCase(encoder, "component", *componentColor());
-    case Kind::correction:
-      return platform::encodeEnumCase(encoder, "correction", *correctionColor());
-    case Kind::indexed:
-      return platform::encodeEnumCase(encoder, "indexed", *indexedColor());
-    case Kind::dynamic:
-      return platform::encodeEnumCase(encoder, "dynamic", *dynamicColor());
-    case Kind::numeric:
-      return platform::encodeEnumCase(encoder, "numeric", *numericColor());
-    case Kind::split:
-      return platform::encodeEnumCase(encoder, "split", *splitColor());
-  }
+  platform::encodeVariantCase(encoder, storage_, kColorCaseNames);
 }
 
 Color Color::decode(platform::Decoder& decoder) {
-  platform::EnumCase found = platform::decodeEnumCase<Color>(
-      decoder, {"builtIn", "component", "correction", "indexed", "dynamic", "numeric", "split"});
-  switch (static_cast<Kind>(found.index())) {
-    case Kind::builtIn:
-      return found.value<BuiltInColor>();
-    case Kind::component:
-      return found.value<ComponentColor>();
-    case Kind::correction:
-      return found.value<CorrectionColor>();
-    case Kind::indexed:
-      return found.value<IndexedColor>();
-    case Kind::dynamic:
-      return found.value<DynamicColor>();
-    case Kind::numeric:
-      return found.value<NumericColor>();
-    case Kind::split:
-      break;
-  }
-  return found.value<SplitColor>();
+  return platform::decodeVariantCase<Color, Storage>(decoder, kColorCaseNames);
 }
 
 std::size_t Color::hashValue() const {

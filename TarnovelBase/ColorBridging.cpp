@@ -145,66 +145,76 @@ std::optional<SplitColor> SplitColor::initFromZQSplitColor(const ZQSplitColor& o
 
 // ---- Single colours
 
-std::optional<HomogeneousColor> HomogeneousColor::initFromZQColor(const ZQColor& object) {
+namespace {
+
+// A colour of the archived classes that both colour models hold (built-in,
+// gel, component, correction): none when the object is of another class; an
+// empty inner value when it is of one of them but does not convert.
+std::optional<std::optional<HomogeneousColor>> singleColorFromZQColor(const ZQColor& object) {
   if (const auto* builtIn = as<ZQBuiltInColor>(object)) {
     std::optional<BuiltInColor> color = builtInColorFromName(builtIn->name());
-    if (!color) return std::nullopt;
+    if (!color) return std::optional<HomogeneousColor>();
     return HomogeneousColor(*color);
   }
   if (const auto* gel = as<ZQIndexedColor>(object)) {
     std::optional<IndexedColor> color = IndexedColor::initFromZQIndexedColor(*gel);
-    if (!color) return std::nullopt;
+    if (!color) return std::optional<HomogeneousColor>();
     return HomogeneousColor(*color);
   }
   if (as<ZQComponentColor>(object)) {
     std::optional<ComponentColor> color = ComponentColor::initFromZQColor(object);
-    if (!color) return std::nullopt;
+    if (!color) return std::optional<HomogeneousColor>();
     return HomogeneousColor(*color);
   }
   if (const auto* correction = as<ZQCorrectionColor>(object)) {
     std::optional<CorrectionColor> color = CorrectionColor::initFromZQColor(*correction);
-    if (!color) return std::nullopt;
+    if (!color) return std::optional<HomogeneousColor>();
     return HomogeneousColor(*color);
   }
   return std::nullopt;
 }
 
+// The archived object of each case of the colour models.
+std::shared_ptr<const ZQHomogeneousColor> makeZQColorOf(BuiltInColor) {
+  return ZQColor::builtInColorWithName(ZQBuiltInColor::kUltraviolet);
+}
+std::shared_ptr<const ZQHomogeneousColor> makeZQColorOf(const ComponentColor& color) {
+  return color.makeZQColor();
+}
+std::shared_ptr<const ZQHomogeneousColor> makeZQColorOf(const CorrectionColor& color) {
+  return color.makeZQColor();
+}
+std::shared_ptr<const ZQHomogeneousColor> makeZQColorOf(const IndexedColor& color) {
+  return color.makeZQIndexedColor();
+}
+std::shared_ptr<const ZQColor> makeZQColorOf(DynamicColor color) {
+  return makeZQSpecialColor(color);
+}
+std::shared_ptr<const ZQColor> makeZQColorOf(const NumericColor& color) {
+  return color.makeZQNumericColor();
+}
+std::shared_ptr<const ZQColor> makeZQColorOf(const SplitColor& color) {
+  return color.makeZQSplitColor();
+}
+
+}  // namespace
+
+std::optional<HomogeneousColor> HomogeneousColor::initFromZQColor(const ZQColor& object) {
+  return singleColorFromZQColor(object).value_or(std::nullopt);
+}
+
 std::shared_ptr<const ZQHomogeneousColor> HomogeneousColor::makeZQColor() const {
-  switch (kind()) {
-    case Kind::builtIn:
-      return ZQColor::builtInColorWithName(ZQBuiltInColor::kUltraviolet);
-    case Kind::component:
-      return componentColor()->makeZQColor();
-    case Kind::correction:
-      return correctionColor()->makeZQColor();
-    case Kind::indexed:
-      break;
-  }
-  return indexedColor()->makeZQIndexedColor();
+  return std::visit(
+      [](const auto& color) -> std::shared_ptr<const ZQHomogeneousColor> { return makeZQColorOf(color); },
+      storage());
 }
 
 // ---- Colours
 
 std::optional<Color> Color::initFromZQColor(const ZQColor& object) {
-  if (const auto* builtIn = as<ZQBuiltInColor>(object)) {
-    std::optional<BuiltInColor> color = builtInColorFromName(builtIn->name());
-    if (!color) return std::nullopt;
-    return Color(*color);
-  }
-  if (const auto* gel = as<ZQIndexedColor>(object)) {
-    std::optional<IndexedColor> color = IndexedColor::initFromZQIndexedColor(*gel);
-    if (!color) return std::nullopt;
-    return Color(*color);
-  }
-  if (as<ZQComponentColor>(object)) {
-    std::optional<ComponentColor> color = ComponentColor::initFromZQColor(object);
-    if (!color) return std::nullopt;
-    return Color(*color);
-  }
-  if (const auto* correction = as<ZQCorrectionColor>(object)) {
-    std::optional<CorrectionColor> color = CorrectionColor::initFromZQColor(*correction);
-    if (!color) return std::nullopt;
-    return Color(*color);
+  if (auto single = singleColorFromZQColor(object)) {
+    if (!*single) return std::nullopt;
+    return Color(**single);
   }
   if (const auto* special = as<ZQSpecialColor>(object)) {
     std::optional<DynamicColor> color = dynamicColorFromZQSpecialColor(*special);
@@ -222,23 +232,8 @@ std::optional<Color> Color::initFromZQColor(const ZQColor& object) {
 }
 
 std::shared_ptr<const ZQColor> Color::makeZQColor() const {
-  switch (kind()) {
-    case Kind::builtIn:
-      return ZQColor::builtInColorWithName(ZQBuiltInColor::kUltraviolet);
-    case Kind::component:
-      return componentColor()->makeZQColor();
-    case Kind::correction:
-      return correctionColor()->makeZQColor();
-    case Kind::indexed:
-      return indexedColor()->makeZQIndexedColor();
-    case Kind::dynamic:
-      return makeZQSpecialColor(*dynamicColor());
-    case Kind::numeric:
-      return numericColor()->makeZQNumericColor();
-    case Kind::split:
-      break;
-  }
-  return splitColor()->makeZQSplitColor();
+  return std::visit([](const auto& color) -> std::shared_ptr<const ZQColor> { return makeZQColorOf(color); },
+                    storage_);
 }
 
 // ---- Extended colours

@@ -3,6 +3,7 @@
 #include "TarnovelBase/Color.h"
 #include "platform/coding/Coding.h"
 
+#include <array>
 #include <ostream>
 
 namespace tarnovel {
@@ -79,46 +80,21 @@ bool HomogeneousColor::isWhite() const {
 }
 
 std::string HomogeneousColor::description() const {
-  switch (kind()) {
-    case Kind::builtIn:
-      return std::string(tarnovel::description(*builtInColor()));
-    case Kind::component:
-      return componentColor()->description();
-    case Kind::correction:
-      return correctionColor()->description();
-    case Kind::indexed:
-      return indexedColor()->description();
-  }
-  return {};
+  return std::visit([](const auto& color) { return detail::colorCaseDescription(color); }, storage_);
 }
 
+namespace {
+// The coded case names, in the order of Storage's alternatives.
+constexpr std::array<std::string_view, 4> kHomogeneousColorCaseNames{"builtIn", "component", "correction",
+                                                                     "indexed"};
+}  // namespace
+
 void HomogeneousColor::encode(platform::Encoder& encoder) const {
-  switch (kind()) {
-    case Kind::builtIn:
-      return platform::encodeEnumCase(encoder, "builtIn", *builtInColor());
-    case Kind::component:
-      return platform::encodeEnumCase(encoder, "component", *componentColor());
-    case Kind::correction:
-      return platform::encodeEnumCase(encoder, "correction", *correctionColor());
-    case Kind::indexed:
-      return platform::encodeEnumCase(encoder, "indexed", *indexedColor());
-  }
+  platform::encodeVariantCase(encoder, storage_, kHomogeneousColorCaseNames);
 }
 
 HomogeneousColor HomogeneousColor::decode(platform::Decoder& decoder) {
-  platform::EnumCase found =
-      platform::decodeEnumCase<HomogeneousColor>(decoder, {"builtIn", "component", "correction", "indexed"});
-  switch (static_cast<Kind>(found.index())) {
-    case Kind::builtIn:
-      return found.value<BuiltInColor>();
-    case Kind::component:
-      return found.value<ComponentColor>();
-    case Kind::correction:
-      return found.value<CorrectionColor>();
-    case Kind::indexed:
-      break;
-  }
-  return found.value<IndexedColor>();
+  return platform::decodeVariantCase<HomogeneousColor, Storage>(decoder, kHomogeneousColorCaseNames);
 }
 
 std::size_t HomogeneousColor::hashValue() const {

@@ -41,6 +41,18 @@ struct EnumCases<BuiltInColor> {
 // "Ultraviolet".
 std::string_view description(BuiltInColor color);
 
+namespace detail {
+// The description of one case of a colour variant: the case's own, or the
+// name of a named colour.
+template <class Case>
+std::string colorCaseDescription(const Case& color) {
+  if constexpr (requires { color.description(); })
+    return color.description();
+  else
+    return std::string(description(color));
+}
+}  // namespace detail
+
 // A gel (filter) colour: the maker and the gel's number in its range.
 struct IndexedColor {
   enum class Manufacturer : std::uint8_t { lee, gam, rosco };

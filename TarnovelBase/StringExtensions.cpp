@@ -41,10 +41,6 @@ bool isLowercaseLetter(char32_t c) {
   return platform::uppercaseCodePoint(c) != c || c == U'\u00DF';
 }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // The text with the case mapping applied to its first code point only.
 std::string withFirstCharacter(std::string_view text, std::string (*map)(std::string_view)) {
   if (text.empty()) return {};
@@ -116,9 +112,9 @@ std::optional<LeadingCounter> findLeadingCounter(std::string_view text) {
 }
 
 TrailingNumber findTrailingNumber(std::string_view text) {
-  if (text.empty() || !isDigit(text.back())) return {};
+  if (text.empty() || !platform::isASCIIDigit(text.back())) return {};
   std::size_t digitsStart = text.size();
-  while (digitsStart > 0 && isDigit(text[digitsStart - 1])) --digitsStart;
+  while (digitsStart > 0 && platform::isASCIIDigit(text[digitsStart - 1])) --digitsStart;
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   std::int64_t number = 0;
   for (std::size_t i = digitsStart; i < text.size(); ++i) {

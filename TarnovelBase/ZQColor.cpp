@@ -59,9 +59,13 @@ double ordinalOfHSB(const ZQVector3& hsb) {
   return 3 * hsb[0] + 2 * hsb[1] + (1 - hsb[2]);
 }
 
+}  // namespace
+
+namespace zq_color_detail {
+
 // "%2x%2x%2x": three fields of one or two hexadecimal digits, white space
 // before each skipped, anything after the third ignored.
-std::optional<ZQVector3> parseHexString(std::string_view text) {
+std::optional<ZQVector3> componentsOfHexString(std::string_view text) {
   if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
     return std::nullopt;
   auto hexValue = [](char c) -> int {
@@ -90,11 +94,17 @@ std::optional<ZQVector3> parseHexString(std::string_view text) {
   return components;
 }
 
-ZQVector3 bytesToComponents(const std::uint8_t* bytes) {
-  return {bytes[0] / 255.0, bytes[1] / 255.0, bytes[2] / 255.0};
+std::optional<ZQVector3> componentsOfBytes(const std::uint8_t* bytes) {
+  if (!platform::softAssert(bytes != nullptr, "No byte components were given")) return std::nullopt;
+  return ZQVector3{bytes[0] / 255.0, bytes[1] / 255.0, bytes[2] / 255.0};
 }
 
-}  // namespace
+std::optional<ZQVector3> componentsOfDoubles(const double* components) {
+  if (!platform::softAssert(components != nullptr, "No components were given")) return std::nullopt;
+  return ZQVector3{components[0], components[1], components[2]};
+}
+
+}  // namespace zq_color_detail
 
 // ---- ZQColor
 
@@ -344,22 +354,6 @@ bool ZQComponentColor::initWithCoder(platform::KeyedUnarchiver& coder) {
 
 // ---- ZQRGBColor
 
-std::shared_ptr<const ZQRGBColor> ZQRGBColor::initWithComponents(const double* components) {
-  if (!platform::softAssert(components != nullptr, "No components were given")) return nullptr;
-  return std::make_shared<ZQRGBColor>(ZQVector3{components[0], components[1], components[2]});
-}
-
-std::shared_ptr<const ZQRGBColor> ZQRGBColor::initWithByteComponents(const std::uint8_t* components) {
-  if (!platform::softAssert(components != nullptr, "No byte components were given")) return nullptr;
-  return std::make_shared<ZQRGBColor>(bytesToComponents(components));
-}
-
-std::shared_ptr<const ZQRGBColor> ZQRGBColor::initWithHexString(std::string_view string) {
-  auto components = parseHexString(string);
-  if (!components) return nullptr;
-  return std::make_shared<ZQRGBColor>(*components);
-}
-
 ZQVector3 ZQRGBColor::rgbComponents() const {
   return components_;
 }
@@ -447,22 +441,6 @@ std::shared_ptr<platform::Archivable> ZQIndexedColor::awakeAfterDecoding(
 
 // ---- ZQHSBColor
 
-std::shared_ptr<const ZQHSBColor> ZQHSBColor::initWithComponents(const double* components) {
-  if (!platform::softAssert(components != nullptr, "No components were given")) return nullptr;
-  return std::make_shared<ZQHSBColor>(ZQVector3{components[0], components[1], components[2]});
-}
-
-std::shared_ptr<const ZQHSBColor> ZQHSBColor::initWithByteComponents(const std::uint8_t* components) {
-  if (!platform::softAssert(components != nullptr, "No byte components were given")) return nullptr;
-  return std::make_shared<ZQHSBColor>(bytesToComponents(components));
-}
-
-std::shared_ptr<const ZQHSBColor> ZQHSBColor::initWithHexString(std::string_view string) {
-  auto components = parseHexString(string);
-  if (!components) return nullptr;
-  return std::make_shared<ZQHSBColor>(*components);
-}
-
 ZQVector3 ZQHSBColor::rgbComponents() const {
   return ZQHSBToRGB(components_);
 }
@@ -532,22 +510,6 @@ std::size_t ZQHSBColor::hash() const {
 }
 
 // ---- ZQCMYColor
-
-std::shared_ptr<const ZQCMYColor> ZQCMYColor::initWithComponents(const double* components) {
-  if (!platform::softAssert(components != nullptr, "No components were given")) return nullptr;
-  return std::make_shared<ZQCMYColor>(ZQVector3{components[0], components[1], components[2]});
-}
-
-std::shared_ptr<const ZQCMYColor> ZQCMYColor::initWithByteComponents(const std::uint8_t* components) {
-  if (!platform::softAssert(components != nullptr, "No byte components were given")) return nullptr;
-  return std::make_shared<ZQCMYColor>(bytesToComponents(components));
-}
-
-std::shared_ptr<const ZQCMYColor> ZQCMYColor::initWithHexString(std::string_view string) {
-  auto components = parseHexString(string);
-  if (!components) return nullptr;
-  return std::make_shared<ZQCMYColor>(*components);
-}
 
 ZQVector3 ZQCMYColor::rgbComponents() const {
   platform::fatal(kRGBOrHSBOnly);

@@ -302,25 +302,53 @@ class ZQComponentColor : public ZQHomogeneousColor {
   ZQVector3 components_{};
 };
 
-class ZQRGBColor : public ZQComponentColor {
+namespace zq_color_detail {
+// The components of the component colour factories; none (after reporting
+// it) for a null array, or for a text that is not three hexadecimal fields.
+std::optional<ZQVector3> componentsOfDoubles(const double* components);
+std::optional<ZQVector3> componentsOfBytes(const std::uint8_t* components);
+std::optional<ZQVector3> componentsOfHexString(std::string_view string);
+}  // namespace zq_color_detail
+
+// The factories of the RGB, HSB and CMY classes, each making a Self from
+// three components in its own model:
+//   ZQRGBColor::initWithHexString("ff8000");       // orange
+//   ZQHSBColor::initWithByteComponents(bytes);      // each byte / 255
+template <class Self>
+class ZQComponentColorFactories {
+ public:
+  // None (after reporting it) for a null array.
+  static std::shared_ptr<const Self> initWithComponents(const double* components) {
+    return made(zq_color_detail::componentsOfDoubles(components));
+  }
+  static std::shared_ptr<const Self> initWithDoubleComponents(const double* components) {
+    return Self::initWithComponents(components);
+  }
+  // Each byte / 255.
+  static std::shared_ptr<const Self> initWithByteComponents(const std::uint8_t* components) {
+    return made(zq_color_detail::componentsOfBytes(components));
+  }
+  // Three hexadecimal fields of one or two digits ("ff8000", "FF 80 0");
+  // none for fewer fields, a "#" in front or a text that is not ASCII.
+  static std::shared_ptr<const Self> initWithHexString(std::string_view string) {
+    return made(zq_color_detail::componentsOfHexString(string));
+  }
+  static std::shared_ptr<const Self> initWithVector3(const ZQVector3& vector) {
+    return std::make_shared<Self>(vector);
+  }
+
+ private:
+  static std::shared_ptr<const Self> made(const std::optional<ZQVector3>& components) {
+    if (!components) return nullptr;
+    return std::make_shared<Self>(*components);
+  }
+};
+
+class ZQRGBColor : public ZQComponentColor, public ZQComponentColorFactories<ZQRGBColor> {
  public:
   // Black (the decoder starts from it).
   ZQRGBColor() = default;
   explicit ZQRGBColor(const ZQVector3& components) : ZQComponentColor(components) {}
-
-  // None (after reporting it) for a null array.
-  static std::shared_ptr<const ZQRGBColor> initWithComponents(const double* components);
-  static std::shared_ptr<const ZQRGBColor> initWithDoubleComponents(const double* components) {
-    return initWithComponents(components);
-  }
-  // Each byte / 255.
-  static std::shared_ptr<const ZQRGBColor> initWithByteComponents(const std::uint8_t* components);
-  // Three hexadecimal fields of one or two digits ("ff8000", "FF 80 0");
-  // none for fewer fields, a "#" in front or a text that is not ASCII.
-  static std::shared_ptr<const ZQRGBColor> initWithHexString(std::string_view string);
-  static std::shared_ptr<const ZQRGBColor> initWithVector3(const ZQVector3& vector) {
-    return std::make_shared<ZQRGBColor>(vector);
-  }
 
   std::string_view className() const override { return "ZQRGBColor"; }
   ZQVector3 rgbComponents() const override;
@@ -378,20 +406,10 @@ class ZQIndexedColor : public ZQRGBColor {
 };
 
 // Hue 0...1 covers one full turn (0 and 1 are both red).
-class ZQHSBColor : public ZQComponentColor {
+class ZQHSBColor : public ZQComponentColor, public ZQComponentColorFactories<ZQHSBColor> {
  public:
   ZQHSBColor() = default;
   explicit ZQHSBColor(const ZQVector3& components) : ZQComponentColor(components) {}
-
-  static std::shared_ptr<const ZQHSBColor> initWithComponents(const double* components);
-  static std::shared_ptr<const ZQHSBColor> initWithDoubleComponents(const double* components) {
-    return initWithComponents(components);
-  }
-  static std::shared_ptr<const ZQHSBColor> initWithByteComponents(const std::uint8_t* components);
-  static std::shared_ptr<const ZQHSBColor> initWithHexString(std::string_view string);
-  static std::shared_ptr<const ZQHSBColor> initWithVector3(const ZQVector3& vector) {
-    return std::make_shared<ZQHSBColor>(vector);
-  }
 
   std::string_view className() const override { return "ZQHSBColor"; }
   ZQVector3 rgbComponents() const override;
@@ -415,20 +433,10 @@ class ZQHSBColor : public ZQComponentColor {
   Kind quantisedKind() const;
 };
 
-class ZQCMYColor : public ZQComponentColor {
+class ZQCMYColor : public ZQComponentColor, public ZQComponentColorFactories<ZQCMYColor> {
  public:
   ZQCMYColor() = default;
   explicit ZQCMYColor(const ZQVector3& components) : ZQComponentColor(components) {}
-
-  static std::shared_ptr<const ZQCMYColor> initWithComponents(const double* components);
-  static std::shared_ptr<const ZQCMYColor> initWithDoubleComponents(const double* components) {
-    return initWithComponents(components);
-  }
-  static std::shared_ptr<const ZQCMYColor> initWithByteComponents(const std::uint8_t* components);
-  static std::shared_ptr<const ZQCMYColor> initWithHexString(std::string_view string);
-  static std::shared_ptr<const ZQCMYColor> initWithVector3(const ZQVector3& vector) {
-    return std::make_shared<ZQCMYColor>(vector);
-  }
 
   std::string_view className() const override { return "ZQCMYColor"; }
   ZQVector3 rgbComponents() const override;

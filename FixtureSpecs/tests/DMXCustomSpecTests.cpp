@@ -53,12 +53,19 @@ struct Mode {
     personality->setFootprintFromCapabilities();
   }
 
+  std::expected<std::shared_ptr<const DMXFeatureSpec>, FixtureSpecError> attempt(const CapabilityList& coarse,
+                                                                                 CapabilityList fine = {},
+                                                                                 std::uint64_t ordinal = 0,
+                                                                                 std::size_t cfIndex = 0) {
+    if (fine.empty()) fine.resize(coarse.size());
+    return DMXCustomSpec::make(*profile, *personality, nullptr, coarse, fine, ordinal, cfIndex, context,
+                               used);
+  }
+  // The spec, none when it was refused.
   std::shared_ptr<const DMXCustomSpec> make(const CapabilityList& coarse, CapabilityList fine = {},
                                             std::uint64_t ordinal = 0, std::size_t cfIndex = 0) {
-    if (fine.empty()) fine.resize(coarse.size());
-    auto spec =
-        DMXCustomSpec::make(*profile, *personality, nullptr, coarse, fine, ordinal, cfIndex, context, used);
-    return std::dynamic_pointer_cast<const DMXCustomSpec>(spec);
+    auto spec = attempt(coarse, std::move(fine), ordinal, cfIndex);
+    return spec ? std::dynamic_pointer_cast<const DMXCustomSpec>(*spec) : nullptr;
   }
 
   std::vector<std::string> errors() const {
@@ -125,49 +132,48 @@ TEST(DMXCustomSpec, RefusesWhatItCannotUse) {
   auto dimmer = test::dimmer(8);
   mode.add({a, b, elsewhere, fine, bare, dimmer});
 
+  using Made = std::expected<std::shared_ptr<const DMXFeatureSpec>, FixtureSpecError>;
   struct Case {
     const char* what;
-    std::function<void()> make;
+    std::function<Made()> make;
     FixtureSpecError error;
   };
   const Case cases[] = {
-      {"no capabilities", [&] { mode.make({}); }, FixtureSpecError::internalInconsistency()},
+      {"no capabilities", [&] { return mode.attempt({}); }, FixtureSpecError::internalInconsistency()},
       {"lists of different lengths",
        [&] {
-         mode.make({a}, {nullptr, nullptr});
+         return mode.attempt({a}, {nullptr, nullptr});
        },
        FixtureSpecError::internalInconsistency()},
-      {"custom index 40", [&] { mode.make({a}, {}, 0, 40); }, FixtureSpecError::internalInconsistency()},
+      {"custom index 40", [&] { return mode.attempt({a}, {}, 0, 40); },
+       FixtureSpecError::internalInconsistency()},
       {"two channels",
        [&] {
-         mode.make({a, elsewhere});
+         return mode.attempt({a, elsewhere});
        },
        FixtureSpecError::internalInconsistency("Capabilities must be on the same channel!")},
       {"fine with two coarse",
        [&] {
-         mode.make({a, b}, {fine, nullptr});
+         return mode.attempt({a, b}, {fine, nullptr});
        },
        FixtureSpecError::internalInconsistency(
            "Attempt to initialize DMXCustomSpec with 2 coarse capabilities and fine capabilities!")},
-      {"no settings", [&] { mode.make({bare}); }, FixtureSpecError::featureNotSupported()},
-      {"not a custom capability", [&] { mode.make({dimmer}); },
+      {"no settings", [&] { return mode.attempt({bare}); }, FixtureSpecError::featureNotSupported()},
+      {"not a custom capability", [&] { return mode.attempt({dimmer}); },
        FixtureSpecError::internalInconsistency("Capabilities must be custom capabilities!")},
       {"the general initialiser",
-       [&] {
-         dmxFeatureSpecClass<DMXCustomSpec>().make(Feature::custom("custom--x"), *mode.profile,
-                                                   *mode.personality, nullptr, std::nullopt, mode.context,
-                                                   mode.used);
+       [&]() -> Made {
+         const Feature feature = Feature::custom("custom--x");
+         return dmxFeatureSpecClass<DMXCustomSpec>().make(DMXFeatureSpecInputs{
+             feature, *mode.profile, *mode.personality, nullptr, std::nullopt, mode.context, mode.used});
        },
        FixtureSpecError::internalInconsistency("Please use special initializer for custom spec classes.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      c.make();
-      ADD_FAILURE() << "made a spec";
-    } catch (const FixtureSpecError& error) {
-      EXPECT_EQ(error, c.error);
-    }
+    const Made made = c.make();
+    ASSERT_FALSE(made) << "made a spec";
+    EXPECT_EQ(made.error(), c.error);
   }
   EXPECT_EQ(DMXFeatureSpec::specClass(Feature::custom("custom--y")), &dmxFeatureSpecClass<DMXCustomSpec>());
 }

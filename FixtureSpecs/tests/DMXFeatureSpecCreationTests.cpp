@@ -119,10 +119,10 @@ struct CustomRun {
   DMXFeatureSpecsCreationContext context;
 };
 
-// Runs the custom walk over the mode; `refuse` makes the initialiser throw
-// for the channels it names.
+// Runs the custom walk over the mode; `refuse` gives the initialiser's
+// error for the channels it refuses.
 void runCustomWalk(const ZQFixtureProfile& profile, CustomRun& run,
-                   std::function<void(std::uint64_t channel)> refuse = {}) {
+                   std::function<std::optional<FixtureSpecError>(std::uint64_t channel)> refuse = {}) {
   const ZQPersonality& personality = *profile.personalityAtIndex(0);
   ModeFeatureInfo mode = findModeFeature(profile, personality, 0);
   run.context.modeFeature = mode.modeFeature;
@@ -130,13 +130,15 @@ void runCustomWalk(const ZQFixtureProfile& profile, CustomRun& run,
   run.context.validationHelper = &run.helper;
   run.context.segments = BeamSegmentsMap(1, {BeamIndexSet{0}});
   run.context.footprint = personality.footprint();
-  auto initialiser = [&](const CustomCapabilityPairs& pairs, std::uint64_t indexWithinChannel,
-                         std::size_t cfIndex, const DMXFeatureSpecsCreationContext& context,
-                         CapabilitySet& used) {
+  auto initialiser =
+      [&](const CustomCapabilityPairs& pairs, std::uint64_t indexWithinChannel, std::size_t cfIndex,
+          const DMXFeatureSpecsCreationContext& context,
+          CapabilitySet& used) -> std::expected<std::shared_ptr<const DMXFeatureSpec>, FixtureSpecError> {
     std::uint64_t channel = pairs.coarse.front()->channel();
     run.calls.emplace_back(channel, indexWithinChannel, cfIndex, pairs.coarse.size(),
                            std::ranges::any_of(pairs.fine, [](const auto& fine) { return fine != nullptr; }));
-    if (refuse) refuse(channel);
+    if (refuse)
+      if (auto error = refuse(channel)) return std::unexpected(*error);
     return std::make_shared<RecordingCustomSpec>(
         "custom--test--" + std::to_string(channel) + "--" + std::to_string(indexWithinChannel), cfIndex,
         context, pairs, used);
@@ -204,10 +206,11 @@ TEST(FeatureSpecCreation, AtMostFortyCustomSpecsAndRefusalsAreLoggedOrSilent) {
 
   CustomRun run;
   platform::LogCapture log;
-  runCustomWalk(*profile, run, [](std::uint64_t channel) {
-    if (channel == 1) throw FixtureSpecError::featureNotSupported();
-    if (channel == 2) throw FixtureSpecError::internalInconsistency("broken");
-    if (channel == 3) throw FixtureSpecError::internalInconsistency();
+  runCustomWalk(*profile, run, [](std::uint64_t channel) -> std::optional<FixtureSpecError> {
+    if (channel == 1) return FixtureSpecError::featureNotSupported();
+    if (channel == 2) return FixtureSpecError::internalInconsistency("broken");
+    if (channel == 3) return FixtureSpecError::internalInconsistency();
+    return std::nullopt;
   });
   ASSERT_EQ(run.specs.size(), 40u);
   // Refused channels do not use up a custom index.
@@ -233,10 +236,10 @@ FakeBehaviour fakeBehaviour = FakeBehaviour::make;
 class FakeFocusSpec final : public DMXFeatureSpec, public FocusSpec {
  public:
   static constexpr std::string_view className = "FakeFocusSpec";
-  FakeFocusSpec(const Feature& feature, const ZQFixtureProfile&, const ZQPersonality& personality,
-                const FixtureInterface*, const std::optional<std::vector<PrecursorBeamGroup>>&,
-                DMXFeatureSpecsCreationContext context, CapabilitySet& used)
-      : DMXFeatureSpec(feature) {
+  explicit FakeFocusSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+    const ZQPersonality& personality = inputs.personality;
+    const DMXFeatureSpecsCreationContext& context = inputs.context;
+    CapabilitySet& used = inputs.usedCapabilities;
     if (fakeBehaviour == FakeBehaviour::notSupported) throw FixtureSpecError::featureNotSupported();
     ChannelBuilder builder;
     DMXFeatureSpecChannelsManager::addChannel(personality.capabilitiesOfKind<ZQFocusCapability>(), context,

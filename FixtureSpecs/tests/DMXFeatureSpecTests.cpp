@@ -17,10 +17,10 @@ class DMXTestFocusSpec final : public DMXFeatureSpec, public FocusSpec {
  public:
   static constexpr std::string_view className = "DMXTestFocusSpec";
 
-  DMXTestFocusSpec(const Feature& feature, const ZQFixtureProfile&, const ZQPersonality& personality,
-                   const FixtureInterface*, const std::optional<std::vector<PrecursorBeamGroup>>&,
-                   DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-      : DMXFeatureSpec(feature) {
+  explicit DMXTestFocusSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+    const ZQPersonality& personality = inputs.personality;
+    const DMXFeatureSpecsCreationContext& context = inputs.context;
+    CapabilitySet& usedCapabilities = inputs.usedCapabilities;
     auto focus = personality.capabilitiesOfKind<ZQFocusCapability>();
     if (focus.empty()) throw FixtureSpecError::featureNotSupported();
     ChannelBuilder builder;
@@ -50,10 +50,10 @@ class DMXTestDimmerSpec final : public DMXFeatureSpec, public IntensitySpec {
     return makePrecursorBeamGroups(wrapped, numberOfBeams, true);
   }
 
-  DMXTestDimmerSpec(const Feature& feature, const ZQFixtureProfile&, const ZQPersonality&,
-                    const FixtureInterface*, const std::optional<std::vector<PrecursorBeamGroup>>& groups,
-                    DMXFeatureSpecsCreationContext context, CapabilitySet& usedCapabilities)
-      : DMXFeatureSpec(feature) {
+  explicit DMXTestDimmerSpec(const DMXFeatureSpecInputs& inputs) : DMXFeatureSpec(inputs.feature) {
+    const std::optional<std::vector<PrecursorBeamGroup>>& groups = inputs.precursorBeamGroups;
+    const DMXFeatureSpecsCreationContext& context = inputs.context;
+    CapabilitySet& usedCapabilities = inputs.usedCapabilities;
     if (!groups || groups->empty()) throw FixtureSpecError::featureNotSupported();
     ChannelBuilder builder;
     std::vector<BeamGroup> beamGroups;
@@ -84,10 +84,10 @@ struct Mode {
     personality->setFootprintFromCapabilities();
   }
 
-  std::shared_ptr<DMXFeatureSpec> make(const DMXFeatureSpecType& type, const Feature& feature,
-                                       const DMXFeatureSpecsCreationContext& context, CapabilitySet& used,
-                                       std::optional<std::vector<PrecursorBeamGroup>> groups = std::nullopt) {
-    return type.make(feature, *profile, *personality, nullptr, groups, context, used);
+  std::expected<std::shared_ptr<DMXFeatureSpec>, FixtureSpecError> make(
+      const DMXFeatureSpecType& type, const Feature& feature, const DMXFeatureSpecsCreationContext& context,
+      CapabilitySet& used, std::optional<std::vector<PrecursorBeamGroup>> groups = std::nullopt) {
+    return type.make(DMXFeatureSpecInputs{feature, *profile, *personality, nullptr, groups, context, used});
   }
 };
 
@@ -104,7 +104,7 @@ TEST(DMXFeatureSpec, AFixtureWideSpecHasOneGroupOverAllBeams) {
   mode.add(focus);
   CapabilitySet used;
   DMXFeatureSpecsCreationContext context = contextForBeams(4);
-  auto spec = mode.make(dmxFeatureSpecClass<DMXTestFocusSpec>(), Feature::focus, context, used);
+  auto spec = mode.make(dmxFeatureSpecClass<DMXTestFocusSpec>(), Feature::focus, context, used).value();
   ASSERT_TRUE(spec);
   EXPECT_EQ(used, (CapabilitySet{focus}));
   EXPECT_EQ(spec->feature(), Feature::focus);
@@ -137,12 +137,9 @@ TEST(DMXFeatureSpec, AModeWithoutTheFeatureGetsNoSpecAndNoError) {
   DMXFeatureSpecsCreationContext context = contextForBeams(1);
   context.validationHelper = &helper;
   CapabilitySet used;
-  try {
-    mode.make(dmxFeatureSpecClass<DMXTestFocusSpec>(), Feature::focus, context, used);
-    ADD_FAILURE() << "made a focus spec without focus";
-  } catch (const FixtureSpecError& error) {
-    EXPECT_TRUE(error.isFeatureNotSupported());
-  }
+  const auto made = mode.make(dmxFeatureSpecClass<DMXTestFocusSpec>(), Feature::focus, context, used);
+  ASSERT_FALSE(made) << "made a focus spec without focus";
+  EXPECT_TRUE(made.error().isFeatureNotSupported());
   EXPECT_TRUE(used.empty());
   EXPECT_TRUE(helper.result.errors.empty());
 }
@@ -153,12 +150,9 @@ TEST(DMXFeatureSpec, ClassesWithoutTheDesignatedInitialiserRefuseToMake) {
   CapabilitySet used;
   for (const DMXFeatureSpecType* type :
        {&DMXFeatureSpec::baseType(), &dmxFeatureSpecClass<DMXTestBareSpec>()}) {
-    try {
-      mode.make(*type, Feature::fog, context, used);
-      ADD_FAILURE() << type->className();
-    } catch (const FixtureSpecError& error) {
-      EXPECT_EQ(error.text(), "Subclasses must override this!");
-    }
+    const auto made = mode.make(*type, Feature::fog, context, used);
+    ASSERT_FALSE(made) << type->className();
+    EXPECT_EQ(made.error().text(), "Subclasses must override this!");
     EXPECT_EQ(type->precursorBeamGroups(*mode.personality, 1), std::nullopt);
   }
 }
@@ -172,7 +166,7 @@ TEST(DMXFeatureSpec, SegmentGranularityFollowsThePrecursorGroups) {
   ASSERT_TRUE(groups);
   DMXFeatureSpecsCreationContext context = contextForBeams(4, {{Feature::intensity, groups->groups}});
   CapabilitySet used;
-  auto split = mode.make(type, Feature::intensity, context, used, groups->groups);
+  auto split = mode.make(type, Feature::intensity, context, used, groups->groups).value();
   EXPECT_TRUE(split->supportsSegmentGranularity());
   EXPECT_EQ(split->beamGroupIndexForSegment(1), 1);
   EXPECT_EQ(used.size(), 2u);
@@ -182,7 +176,7 @@ TEST(DMXFeatureSpec, SegmentGranularityFollowsThePrecursorGroups) {
   whole.add(test::dimmer(0));
   groups = type.precursorBeamGroups(*whole.personality, 4);
   context = contextForBeams(4, {{Feature::intensity, groups->groups}});
-  auto single = whole.make(type, Feature::intensity, context, used, groups->groups);
+  auto single = whole.make(type, Feature::intensity, context, used, groups->groups).value();
   EXPECT_FALSE(single->supportsSegmentGranularity());
 }
 

@@ -126,8 +126,8 @@ TEST(DMXIntensitySpec, AGroupOverSeveralSegmentsFollowsItsLowestBeamsSegment) {
   DMXFeatureSpecsCreationContext context = makeContext(mode, groups, false);
   ASSERT_EQ(context.segments.numberOfSegments(), 2u);
   CapabilitySet used;
-  DMXIntensitySpec spec(kIntensity, *mode.profile, *mode.personality, nullptr, groups.at(kIntensity), context,
-                        used);
+  DMXIntensitySpec spec(DMXFeatureSpecInputs{kIntensity, *mode.profile, *mode.personality, nullptr,
+                                             groups.at(kIntensity), context, used});
   EXPECT_FALSE(spec.supportsSegmentGranularity());
   TestState state(context.segments);
   EXPECT_EQ(write(spec, state, {0.25, 1.0}), (Bytes{{0, 63}}));
@@ -145,20 +145,20 @@ TEST(DMXIntensitySpec, WithoutADimmerItDimsThroughTheColourOrIsMissing) {
   EXPECT_TRUE(groups.at(kIntensity).empty());
 
   CapabilitySet used;
-  EXPECT_THROW(DMXIntensitySpec(kIntensity, *mode.profile, *mode.personality, nullptr, groups.at(kIntensity),
-                                context, used),
+  EXPECT_THROW(DMXIntensitySpec(DMXFeatureSpecInputs{kIntensity, *mode.profile, *mode.personality, nullptr,
+                                                     groups.at(kIntensity), context, used}),
                FixtureSpecError);
   // Simulation allowed but no colour spec was made: nothing to dim through.
   context.simulatesIntensityViaColor = true;
-  EXPECT_THROW(
-      DMXIntensitySpec(kIntensity, *mode.profile, *mode.personality, nullptr, std::nullopt, context, used),
-      FixtureSpecError);
+  EXPECT_THROW(DMXIntensitySpec(DMXFeatureSpecInputs{kIntensity, *mode.profile, *mode.personality, nullptr,
+                                                     std::nullopt, context, used}),
+               FixtureSpecError);
 
-  auto color = std::make_shared<DMXColorSpec>(kColor, *mode.profile, *mode.personality, nullptr,
-                                              groups.at(kColor), context, used);
+  auto color = std::make_shared<DMXColorSpec>(DMXFeatureSpecInputs{
+      kColor, *mode.profile, *mode.personality, nullptr, groups.at(kColor), context, used});
   context.previouslyCreatedSpecs[kColor] = color;
-  DMXIntensitySpec spec(kIntensity, *mode.profile, *mode.personality, nullptr, groups.at(kIntensity), context,
-                        used);
+  DMXIntensitySpec spec(DMXFeatureSpecInputs{kIntensity, *mode.profile, *mode.personality, nullptr,
+                                             groups.at(kIntensity), context, used});
   EXPECT_TRUE(spec.simulatesIntensityViaColor());
   EXPECT_EQ(spec.beamGroups(), color->beamGroups());
   EXPECT_TRUE(spec.channelsManager().outputChannels().empty());
@@ -196,8 +196,10 @@ TEST(DMXIntensitySpec, RefusesMalformedGroups) {
   auto attempt = [&](PrecursorBeamGroup group) -> std::string {
     CapabilitySet used;
     try {
-      DMXIntensitySpec(kIntensity, *mode.profile, *mode.personality, nullptr,
-                       std::vector<PrecursorBeamGroup>{std::move(group)}, context, used);
+      const std::optional<std::vector<PrecursorBeamGroup>> groups =
+          std::vector<PrecursorBeamGroup>{std::move(group)};
+      DMXIntensitySpec(
+          DMXFeatureSpecInputs{kIntensity, *mode.profile, *mode.personality, nullptr, groups, context, used});
     } catch (const FixtureSpecError& error) {
       return error.description();
     }

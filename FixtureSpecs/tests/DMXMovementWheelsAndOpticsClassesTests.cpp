@@ -53,15 +53,15 @@ TEST(DMXMovementWheelsAndOpticsClasses, TableNamesTheClassAndItsTypeBuildsTheSpe
       groups = made->groups;
     EXPECT_EQ(groups.has_value(), c.feature == StandardFeature::panTilt) << c.className;
     CapabilitySet used;
-    auto make = [&] {
-      return type->make(feature, *bench.profile, *bench.personality, nullptr, groups, bench.context(true),
-                        used);
-    };
+    auto made = type->make(DMXFeatureSpecInputs{feature, *bench.profile, *bench.personality, nullptr, groups,
+                                                bench.context(true), used});
     if (!c.built) {
-      EXPECT_TRUE(isNotSupported(make)) << c.className;
+      ASSERT_FALSE(made) << c.className;
+      EXPECT_TRUE(made.error().isFeatureNotSupported()) << c.className;
       continue;
     }
-    std::shared_ptr<DMXFeatureSpec> spec = make();
+    ASSERT_TRUE(made) << c.className << ": " << made.error().description();
+    std::shared_ptr<DMXFeatureSpec> spec = *made;
     ASSERT_NE(spec, nullptr);
     EXPECT_EQ(spec->feature(), feature);
     EXPECT_EQ(spec->featureMaskBit(), rawValue(c.feature));

@@ -270,8 +270,10 @@ TEST(DMXShutterSpec, RefusesModesWithoutShutterStatesAndMalformedGroups) {
   auto attempt = [&](PrecursorBeamGroup group) -> std::string {
     CapabilitySet used;
     try {
-      DMXShutterSpec(kShutter, *testMode.profile, *testMode.personality, nullptr,
-                     std::vector<PrecursorBeamGroup>{std::move(group)}, context, used);
+      const std::optional<std::vector<PrecursorBeamGroup>> groups =
+          std::vector<PrecursorBeamGroup>{std::move(group)};
+      DMXShutterSpec(DMXFeatureSpecInputs{kShutter, *testMode.profile, *testMode.personality, nullptr, groups,
+                                          context, used});
     } catch (const FixtureSpecError& error) {
       return error.description();
     }

@@ -69,7 +69,7 @@ void encodeEnumCase(Encoder& encoder, std::string_view caseName) {
   encoder.container().nestedContainer(caseName);
 }
 
-EnumCase decodeEnumCase(Decoder& decoder, std::initializer_list<std::string_view> caseNames,
+EnumCase decodeEnumCase(Decoder& decoder, std::span<const std::string_view> caseNames,
                         const std::string& typeName) {
   KeyedDecodingContainer container = decoder.container();
   std::size_t found = 0;
@@ -84,7 +84,7 @@ EnumCase decodeEnumCase(Decoder& decoder, std::initializer_list<std::string_view
   }
   if (count != 1)
     container.fail(CodingErrorKind::typeMismatch, "Invalid number of keys found, expected one.", typeName);
-  std::string_view name = *(caseNames.begin() + found);
+  std::string_view name = caseNames[found];
   return EnumCase(found, std::string(name), container.nestedContainer(name));
 }
 

@@ -93,6 +93,7 @@
 
 #include <algorithm>
 #include <any>
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +112,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace tarnovel::platform {
@@ -717,7 +719,7 @@ class EnumCase {
   const KeyedDecodingContainer& container() const { return values_; }
 
  private:
-  friend EnumCase decodeEnumCase(Decoder&, std::initializer_list<std::string_view>, const std::string&);
+  friend EnumCase decodeEnumCase(Decoder&, std::span<const std::string_view>, const std::string&);
   EnumCase(std::size_t index, std::string name, KeyedDecodingContainer values)
       : index_(index), name_(std::move(name)), values_(std::move(values)) {}
 
@@ -730,11 +732,43 @@ class EnumCase {
 // with typeMismatch "Invalid number of keys found, expected one." (naming
 // `typeName`, at the container's path) unless exactly one is present, and
 // with the container's own errors when the value is not a keyed object.
-EnumCase decodeEnumCase(Decoder& decoder, std::initializer_list<std::string_view> caseNames,
+EnumCase decodeEnumCase(Decoder& decoder, std::span<const std::string_view> caseNames,
                         const std::string& typeName);
+inline EnumCase decodeEnumCase(Decoder& decoder, std::initializer_list<std::string_view> caseNames,
+                               const std::string& typeName) {
+  return decodeEnumCase(decoder, std::span(caseNames.begin(), caseNames.size()), typeName);
+}
 template <class Enum>
 EnumCase decodeEnumCase(Decoder& decoder, std::initializer_list<std::string_view> caseNames) {
   return decodeEnumCase(decoder, caseNames, codingTypeName<Enum>());
+}
+
+// A variant whose alternatives are the cases of an enumeration, each with
+// its value as the one associated value, named in the variant's order:
+//   using Storage = std::variant<BuiltInColor, ComponentColor>;
+//   encodeVariantCase(encoder, storage_, kCaseNames);        // {"component": {"_0": ...}}
+//   return decodeVariantCase<Owner, Storage>(decoder, kCaseNames);   // Owner(the case's value)
+template <class Variant, std::size_t N>
+void encodeVariantCase(Encoder& encoder, const Variant& value,
+                       const std::array<std::string_view, N>& caseNames) {
+  static_assert(N == std::variant_size_v<Variant>);
+  std::visit([&](const auto& alternative) { encodeEnumCase(encoder, caseNames[value.index()], alternative); },
+             value);
+}
+template <class Owner, class Variant, std::size_t N>
+Owner decodeVariantCase(Decoder& decoder, const std::array<std::string_view, N>& caseNames) {
+  static_assert(N == std::variant_size_v<Variant>);
+  const EnumCase found =
+      decodeEnumCase(decoder, std::span<const std::string_view>(caseNames), codingTypeName<Owner>());
+  // One reader per alternative; the found case's position picks it.
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    using Reader = Owner (*)(const EnumCase&);
+    static constexpr Reader kReaders[] = {[](const EnumCase& chosen) {
+      return Owner(chosen.value<std::variant_alternative_t<I, Variant>>());
+    }...};
+    return kReaders[found.index()](found);
+  }
+  (std::make_index_sequence<N>());
 }
 
 // ---- Built-in codable types ----

@@ -1,9 +1,10 @@
 #include "platform/coding/CodingValue.h"
 
-#include <fmt/core.h>
+#include "platform/core/DescriptionText.h"
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <ostream>
 #include <unordered_map>
 
@@ -105,27 +106,12 @@ bool operator==(const CodingDictionary& a, const CodingDictionary& b) {
 }
 
 CodingValue::Kind CodingValue::kind() const {
-  switch (storage_.index()) {
-    case 0:
-      return Kind::null;
-    case 1:
-      return Kind::boolean;
-    case 2:
-    case 3:
-      return Kind::integer;
-    case 4:
-      return Kind::real;
-    case 5:
-      return Kind::string;
-    case 6:
-      return Kind::data;
-    case 7:
-      return Kind::date;
-    case 8:
-      return Kind::array;
-    default:
-      return Kind::dictionary;
-  }
+  // The kind of each alternative of storage_, in its order.
+  static constexpr Kind kKinds[] = {Kind::null,  Kind::boolean,   Kind::integer, Kind::integer,
+                                    Kind::real,  Kind::string,    Kind::data,    Kind::date,
+                                    Kind::array, Kind::dictionary};
+  static_assert(std::size(kKinds) == std::variant_size_v<decltype(storage_)>);
+  return kKinds[storage_.index()];
 }
 
 std::optional<bool> CodingValue::boolValue() const {
@@ -169,46 +155,6 @@ bool operator==(const CodingValue& a, const CodingValue& b) {
 
 namespace {
 
-void appendReal(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out += "nan";
-  } else if (std::isinf(value)) {
-    out += value < 0 ? "-inf" : "inf";
-  } else {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string_view text(buffer, result.ptr - buffer);
-    out += text;
-    if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
-  }
-}
-
-void appendQuoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20)
-          out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-        else
-          out += c;
-    }
-  }
-  out += '"';
-}
-
 void appendDescription(std::string& out, const CodingValue& value, std::size_t depth) {
   if (depth > kCodingMaxDepth) {
     out += "...";
@@ -226,45 +172,30 @@ void appendDescription(std::string& out, const CodingValue& value, std::size_t d
                                        : std::to_string(*value.uint64Value());
       break;
     case CodingValue::Kind::real:
-      appendReal(out, *value.realValue());
+      appendDescriptionReal(out, *value.realValue());
       break;
     case CodingValue::Kind::string:
-      appendQuoted(out, *value.stringValue());
+      appendDescriptionQuoted(out, *value.stringValue());
       break;
     case CodingValue::Kind::data:
-      out += '<';
-      for (std::uint8_t byte : *value.dataValue()) out += fmt::format("{:02x}", byte);
-      out += '>';
+      appendDescriptionData(out, *value.dataValue());
       break;
     case CodingValue::Kind::date:
       out += "date(";
-      appendReal(out, value.dateValue()->timeIntervalSinceReferenceDate);
+      appendDescriptionReal(out, value.dateValue()->timeIntervalSinceReferenceDate);
       out += ')';
       break;
-    case CodingValue::Kind::array: {
-      out += '[';
-      bool first = true;
-      for (const CodingValue& element : *value.arrayValue()) {
-        if (!first) out += ", ";
-        first = false;
-        appendDescription(out, element, depth + 1);
-      }
-      out += ']';
+    case CodingValue::Kind::array:
+      appendDescriptionList(out, '[', ']', *value.arrayValue(),
+                            [&](const CodingValue& element) { appendDescription(out, element, depth + 1); });
       break;
-    }
-    case CodingValue::Kind::dictionary: {
-      out += '{';
-      bool first = true;
-      for (const auto& [key, element] : *value.dictionaryValue()) {
-        if (!first) out += ", ";
-        first = false;
-        appendQuoted(out, key);
+    case CodingValue::Kind::dictionary:
+      appendDescriptionList(out, '{', '}', *value.dictionaryValue(), [&](const auto& entry) {
+        appendDescriptionQuoted(out, entry.first);
         out += ": ";
-        appendDescription(out, element, depth + 1);
-      }
-      out += '}';
+        appendDescription(out, entry.second, depth + 1);
+      });
       break;
-    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/log/Signpost.h"
 
+#include "platform/core/DescriptionText.h"
 #include "platform/core/Version.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
@@ -55,24 +56,7 @@ void record(TraceEvent event) {
 
 std::string jsonEscaped(std::string_view text) {
   std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20)
-          out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
-        else
-          out += c;
-    }
-  }
+  appendJSONEscaped(out, text);
   return out;
 }
 

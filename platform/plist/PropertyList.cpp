@@ -1,5 +1,6 @@
 #include "platform/plist/PropertyList.h"
 
+#include "platform/core/DescriptionText.h"
 #include "platform/plist/PropertyListFormats.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <unordered_map>
@@ -19,37 +21,6 @@ constexpr std::string_view kBinaryMagic = "bplist00";
 
 bool sameReal(double a, double b) {
   return a == b || (std::isnan(a) && std::isnan(b));
-}
-
-void appendReal(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out += "nan";
-  } else if (std::isinf(value)) {
-    out += value < 0 ? "-inf" : "inf";
-  } else {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string_view text(buffer, result.ptr - buffer);
-    out += text;
-    if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
-  }
-}
-
-void appendQuoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
-      out += buffer;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
 }
 
 void appendDescription(std::string& out, const Node& node, std::size_t depth) {
@@ -69,53 +40,33 @@ void appendDescription(std::string& out, const Node& node, std::size_t depth) {
                                       : std::to_string(*node.get<std::uint64_t>());
       break;
     case Node::Kind::real:
-      appendReal(out, *node.get<double>());
+      appendDescriptionReal(out, *node.get<double>());
       break;
     case Node::Kind::string:
-      appendQuoted(out, *node.get<std::string>());
+      appendDescriptionQuoted(out, *node.get<std::string>());
       break;
-    case Node::Kind::data: {
-      out += '<';
-      static constexpr char kDigits[] = "0123456789abcdef";
-      for (std::uint8_t byte : *node.get<Data>()) {
-        out += kDigits[byte >> 4];
-        out += kDigits[byte & 0xF];
-      }
-      out += '>';
+    case Node::Kind::data:
+      appendDescriptionData(out, *node.get<Data>());
       break;
-    }
     case Node::Kind::date:
       out += "date(";
-      appendReal(out, node.get<Date>()->timeIntervalSinceReferenceDate);
+      appendDescriptionReal(out, node.get<Date>()->timeIntervalSinceReferenceDate);
       out += ')';
       break;
     case Node::Kind::uid:
       out += "uid(" + std::to_string(node.get<Uid>()->value) + ')';
       break;
-    case Node::Kind::array: {
-      out += '[';
-      bool first = true;
-      for (const Node& element : *node.get<Array>()) {
-        if (!first) out += ", ";
-        first = false;
-        appendDescription(out, element, depth + 1);
-      }
-      out += ']';
+    case Node::Kind::array:
+      appendDescriptionList(out, '[', ']', *node.get<Array>(),
+                            [&](const Node& element) { appendDescription(out, element, depth + 1); });
       break;
-    }
-    case Node::Kind::dictionary: {
-      out += '{';
-      bool first = true;
-      for (const auto& [key, element] : *node.get<Dict>()) {
-        if (!first) out += ", ";
-        first = false;
-        appendQuoted(out, key);
+    case Node::Kind::dictionary:
+      appendDescriptionList(out, '{', '}', *node.get<Dict>(), [&](const auto& entry) {
+        appendDescriptionQuoted(out, entry.first);
         out += ": ";
-        appendDescription(out, element, depth + 1);
-      }
-      out += '}';
+        appendDescription(out, entry.second, depth + 1);
+      });
       break;
-    }
   }
 }
 
@@ -127,29 +78,12 @@ Error makeError(detail::Failure failure) {
 }  // namespace
 
 Node::Kind Node::kind() const {
-  switch (value_.index()) {
-    case 0:
-      return Kind::null;
-    case 1:
-      return Kind::boolean;
-    case 2:
-    case 3:
-      return Kind::integer;
-    case 4:
-      return Kind::real;
-    case 5:
-      return Kind::string;
-    case 6:
-      return Kind::data;
-    case 7:
-      return Kind::date;
-    case 8:
-      return Kind::uid;
-    case 9:
-      return Kind::array;
-    default:
-      return Kind::dictionary;
-  }
+  // The kind of each alternative of value_, in its order.
+  static constexpr Kind kKinds[] = {Kind::null, Kind::boolean, Kind::integer,   Kind::integer,
+                                    Kind::real, Kind::string,  Kind::data,      Kind::date,
+                                    Kind::uid,  Kind::array,   Kind::dictionary};
+  static_assert(std::size(kKinds) == std::variant_size_v<decltype(value_)>);
+  return kKinds[value_.index()];
 }
 
 const Node* Node::find(std::string_view key) const {

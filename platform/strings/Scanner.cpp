@@ -13,10 +13,6 @@ namespace tarnovel::platform {
 
 namespace {
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -61,14 +57,14 @@ std::optional<std::int64_t> Scanner::scanSigned(std::int64_t min, std::int64_t m
   std::size_t p = skip(location_);
   bool negative = false;
   if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) negative = text_[p++] == '-';
-  if (p >= text_.size() || !isDigit(text_[p])) return std::nullopt;
+  if (p >= text_.size() || !isASCIIDigit(text_[p])) return std::nullopt;
   // The magnitude is gathered up to the limit of the sign's side; further
   // digits are read but only mark the overflow.
   std::uint64_t limit =
       negative ? static_cast<std::uint64_t>(-(min + 1)) + 1 : static_cast<std::uint64_t>(max);
   std::uint64_t magnitude = 0;
   bool overflow = false;
-  for (; p < text_.size() && isDigit(text_[p]); ++p) {
+  for (; p < text_.size() && isASCIIDigit(text_[p]); ++p) {
     unsigned digit = static_cast<unsigned>(text_[p] - '0');
     if (overflow || magnitude > (limit - digit) / 10) {
       overflow = true;
@@ -130,12 +126,12 @@ std::optional<double> Scanner::scanDouble() {
   std::string number;  // the checked text in the "C" form
   if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) number += text_[p++];
   std::size_t digits = 0;
-  for (; p < text_.size() && isDigit(text_[p]); ++p, ++digits) number += text_[p];
+  for (; p < text_.size() && isASCIIDigit(text_[p]); ++p, ++digits) number += text_[p];
   if (!decimalSeparator_.empty() && std::string_view(text_).substr(p).starts_with(decimalSeparator_)) {
     std::size_t q = p + decimalSeparator_.size();
     std::size_t fraction = 0;
     std::string fractionDigits;
-    for (; q < text_.size() && isDigit(text_[q]); ++q, ++fraction) fractionDigits += text_[q];
+    for (; q < text_.size() && isASCIIDigit(text_[q]); ++q, ++fraction) fractionDigits += text_[q];
     if (digits + fraction > 0) {
       number += '.';
       number += fractionDigits;
@@ -148,8 +144,8 @@ std::optional<double> Scanner::scanDouble() {
     std::size_t q = p + 1;
     std::string exponent = "e";
     if (q < text_.size() && (text_[q] == '-' || text_[q] == '+')) exponent += text_[q++];
-    if (q < text_.size() && isDigit(text_[q])) {
-      for (; q < text_.size() && isDigit(text_[q]); ++q) exponent += text_[q];
+    if (q < text_.size() && isASCIIDigit(text_[q])) {
+      for (; q < text_.size() && isASCIIDigit(text_[q]); ++q) exponent += text_[q];
       number += exponent;
       p = q;
     }

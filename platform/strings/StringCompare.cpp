@@ -9,10 +9,6 @@ namespace tarnovel::platform {
 
 namespace {
 
-bool isDigit(char32_t c) {
-  return c >= U'0' && c <= U'9';
-}
-
 std::u32string folded(std::string_view text, bool foldCase, bool foldDiacritics) {
   std::u32string out;
   out.reserve(text.size());
@@ -37,10 +33,10 @@ std::weak_ordering compareDigitRuns(std::u32string_view a, std::u32string_view b
 std::weak_ordering compareCodePoints(std::u32string_view a, std::u32string_view b, bool numeric) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
-    if (numeric && isDigit(a[i]) && isDigit(b[j])) {
+    if (numeric && isASCIIDigit(a[i]) && isASCIIDigit(b[j])) {
       std::size_t iEnd = i, jEnd = j;
-      while (iEnd < a.size() && isDigit(a[iEnd])) ++iEnd;
-      while (jEnd < b.size() && isDigit(b[jEnd])) ++jEnd;
+      while (iEnd < a.size() && isASCIIDigit(a[iEnd])) ++iEnd;
+      while (jEnd < b.size() && isASCIIDigit(b[jEnd])) ++jEnd;
       if (auto order = compareDigitRuns(a.substr(i, iEnd - i), b.substr(j, jEnd - j)); order != 0)
         return order;
       i = iEnd;

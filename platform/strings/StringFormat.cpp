@@ -32,15 +32,11 @@ struct Directive {
   char conversion = 0;
 };
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Reads a decimal number; none, or one beyond the cap, gives nothing.
 std::optional<int> readNumber(std::string_view text, std::size_t& i) {
-  if (i >= text.size() || !isDigit(text[i])) return std::nullopt;
+  if (i >= text.size() || !isASCIIDigit(text[i])) return std::nullopt;
   long value = 0;
-  while (i < text.size() && isDigit(text[i])) {
+  while (i < text.size() && isASCIIDigit(text[i])) {
     if (value <= kMaxWidth) value = value * 10 + (text[i] - '0');
     ++i;
   }

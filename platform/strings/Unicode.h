@@ -11,6 +11,15 @@ namespace tarnovel::platform {
 // Text helpers for the engine's texts, on the UTF-8 reading and writing of
 // platform/core (decodeUTF8, appendUTF8, kReplacementCharacter).
 
+// '0' to '9' only: digits of other scripts do not count, as the number
+// readers and the string formats take only these.
+constexpr bool isASCIIDigit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
+constexpr bool isASCIIDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 // The number of code points (malformed bytes count one each).
 std::size_t countCodePoints(std::string_view text);
 

@@ -97,8 +97,8 @@ class SpecBench {
         groups = made->groups;
     }
     used.clear();
-    return std::make_shared<Spec>(feature, *profile, *personality, fixture, groups, context(validating),
-                                  used);
+    return std::make_shared<Spec>(
+        DMXFeatureSpecInputs{feature, *profile, *personality, fixture, groups, context(validating), used});
   }
 
   // The error descriptions collected so far, in order.

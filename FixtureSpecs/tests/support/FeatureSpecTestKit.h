@@ -77,7 +77,8 @@ std::shared_ptr<Spec> buildSpec(const Feature& feature, TestMode& mode, bool val
   CapabilitySet used;
   std::optional<std::vector<PrecursorBeamGroup>> own;
   if (auto found = groups.find(feature); found != groups.end()) own = found->second;
-  auto spec = std::make_shared<Spec>(feature, *mode.profile, *mode.personality, nullptr, own, context, used);
+  auto spec = std::make_shared<Spec>(
+      DMXFeatureSpecInputs{feature, *mode.profile, *mode.personality, nullptr, own, context, used});
   if (usedCapabilities) *usedCapabilities = std::move(used);
   return spec;
 }

@@ -68,4 +68,16 @@ QString qtRichText(const RichText& text) {
   return QString("<p align=\"%1\" style=\"margin:0\">%2</p>").arg(alignment, body);
 }
 
+std::optional<std::string> LabelAndValueFormatter::stringForObjectValue(
+    const platform::PropertyValue& object) const {
+  auto rich = richTextForObjectValue(object, {});
+  if (!rich) return std::nullopt;
+  return rich->plainText();
+}
+
+std::optional<platform::PropertyValue> LabelAndValueFormatter::objectValueForString(
+    std::optional<std::string_view>) const {
+  return std::nullopt;
+}
+
 }  // namespace tarnovel

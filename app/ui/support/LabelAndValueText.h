@@ -25,6 +25,15 @@ const TextAttributes& valueTextAttributes();
 
 RichText labelAndValueText(std::optional<std::string_view> label, std::optional<std::string_view> value);
 
+// A formatter that shows values only as label-and-value rich text: its
+// plain text is the rich text's, and it reads no text.
+class LabelAndValueFormatter : public Formatter {
+ public:
+  std::optional<std::string> stringForObjectValue(const platform::PropertyValue& object) const final;
+  std::optional<platform::PropertyValue> objectValueForString(
+      std::optional<std::string_view> text) const final;
+};
+
 // Rich text as Qt's rich text (the HTML subset that labels, tool tips and
 // text documents take), with each run's size, weight and colour and the
 // alignment of the first run that sets one.

@@ -90,16 +90,4 @@ std::optional<RichText> ZQMotionValueFormatter::richTextForObjectValue(const pla
   return labelAndValueText(platform::localizedString(label), value);
 }
 
-std::optional<std::string> ZQMotionValueFormatter::stringForObjectValue(
-    const platform::PropertyValue& object) const {
-  auto rich = richTextForObjectValue(object, {});
-  if (!rich) return std::nullopt;
-  return rich->plainText();
-}
-
-std::optional<platform::PropertyValue> ZQMotionValueFormatter::objectValueForString(
-    std::optional<std::string_view>) const {
-  return std::nullopt;
-}
-
 }  // namespace tarnovel

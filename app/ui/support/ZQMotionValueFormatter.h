@@ -16,13 +16,13 @@
 // the other direction's label below 0. Any other mode gives empty text; an
 // object that is not a number gives none. Text to value is not offered.
 
-#include "TarnovelBase/Formatter.h"
+#include "app/ui/support/LabelAndValueText.h"
 
 #include <cstdint>
 
 namespace tarnovel {
 
-class ZQMotionValueFormatter final : public Formatter {
+class ZQMotionValueFormatter final : public LabelAndValueFormatter {
  public:
   explicit ZQMotionValueFormatter(std::int64_t mode) : mode_(mode) {}
 
@@ -30,10 +30,6 @@ class ZQMotionValueFormatter final : public Formatter {
 
   std::optional<RichText> richTextForObjectValue(const platform::PropertyValue& object,
                                                  const TextAttributes& defaults) const override;
-  // The rich text's plain text.
-  std::optional<std::string> stringForObjectValue(const platform::PropertyValue& object) const override;
-  std::optional<platform::PropertyValue> objectValueForString(
-      std::optional<std::string_view> text) const override;
 
  private:
   std::int64_t mode_;
