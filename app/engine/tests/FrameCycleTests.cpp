@@ -226,7 +226,7 @@ TEST(FrameCycle, SteadyFramesAllocateNothing) {
   auto session = show.rig.session();
   auto& pulses = session->pulsesManager();
   double t = show.rig.now();
-  std::size_t advancePeak = 0, mixPeak = 0, dmxPeak = 0;
+  std::size_t advancePeak = 0, statesPeak = 0, mixPeak = 0, dmxPeak = 0;
   auto measured = [](std::size_t& peakBytes, auto&& step) {
     test::PeakAllocation peak;
     step();
@@ -237,9 +237,7 @@ TEST(FrameCycle, SteadyFramesAllocateNothing) {
     std::size_t ignored = 0;
     measured(measure ? advancePeak : ignored, [&] { pulses.advanceSequencesAndFades(*session, t); });
     for (const auto& pulse : pulses.allOutputPulses()) {
-      // The state copy's feature grouping is reworked on its own; it is
-      // left out here until it allocates nothing either.
-      pulse->updateFixtureStates(*session);
+      measured(measure ? statesPeak : ignored, [&] { pulse->updateFixtureStates(*session); });
       auto& dmx = static_cast<DMXUniverseOutputPulse&>(*pulse);
       measured(measure ? dmxPeak : ignored, [&] { dmx.generateAndSend(*session); });
       measured(measure ? mixPeak : ignored, [&] { pulse->prepareNextFrame(*session, t); });
@@ -250,6 +248,7 @@ TEST(FrameCycle, SteadyFramesAllocateNothing) {
   auto before = show.frame(1);
   for (int i = 0; i < 100; ++i) frame(true);
   EXPECT_EQ(advancePeak, 0u) << "sequences, fades and master intensities";
+  EXPECT_EQ(statesPeak, 0u) << "the copy of the last mix into the fixture states";
   EXPECT_EQ(mixPeak, 0u) << "the next frame's mix";
   EXPECT_EQ(dmxPeak, 0u) << "DMX generation and hand-over";
   EXPECT_NE(show.frame(1), before) << "the crossfade went on reaching the frames";
