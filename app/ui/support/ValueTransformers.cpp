@@ -1,5 +1,7 @@
 #include "app/ui/support/ValueTransformers.h"
 
+#include "app/dmx/ZQArtNetNodeInfo.h"
+
 #include "app/ui/support/ZQTranslationFunctionValueTransformer.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/strings/PluralForms.h"
@@ -141,6 +143,26 @@ PropertyValue GroupUngroupIconValueTransformer::transformedValue(const PropertyV
   return PropertyValue(platform::AnyValue(std::move(image)));
 }
 
+PropertyValue ZQArtNetNodeToolTipValueTransformer::transformedValue(const PropertyValue& value) const {
+  const auto* any = value.getIf<platform::AnyValue>();
+  const ZQArtNetNodeInfo* node = any != nullptr ? any->get<ZQArtNetNodeInfo>() : nullptr;
+  if (node == nullptr) return {};
+  std::string text;
+  if (!node->IPAddress.empty()) text += node->IPAddress + "\n";
+  if (!node->hardwareAddress.empty()) text += node->hardwareAddress + "\n";
+  text +=
+      platform::formatString(platform::localizedString("DMXOutputPrefs-ArtNetNodeToolTip-NetSubnetFormat"),
+                             {static_cast<std::int64_t>(node->net), static_cast<std::int64_t>(node->subnet)});
+  text += "\n";
+  const auto count = [](const std::optional<std::vector<std::uint8_t>>& ports) {
+    return static_cast<std::int64_t>(ports ? ports->size() : 0);
+  };
+  text += platform::localizedCountString("n input port(s)", count(node->inputPorts));
+  text += ", ";
+  text += platform::localizedCountString("n output port(s)", count(node->outputPorts));
+  return text;
+}
+
 void registerSharedValueTransformers() {
   using platform::ui::ValueTransformer;
   ValueTransformer::setValueTransformer(std::make_shared<ZQChannelNumberValueTransformer>(),
@@ -167,6 +189,8 @@ void registerSharedValueTransformers() {
                                         "StrokeWidthSliderValueTransformer");
   ValueTransformer::setValueTransformer(std::make_shared<ZQTranslationFunctionValueTransformer>(),
                                         "ZQTranslationFunctionValueTransformer");
+  ValueTransformer::setValueTransformer(std::make_shared<ZQArtNetNodeToolTipValueTransformer>(),
+                                        "ZQArtNetNodeToolTipValueTransformer");
 }
 
 }  // namespace tarnovel

@@ -13,6 +13,7 @@
 //   ColorToggleToggleValueTransformer             0.01 -> true; true -> 1.0
 //   StrokeWidthToggleValueTransformer             the same for stroke widths
 //   StrokeWidthSliderValueTransformer             0.5 -> 0 (below 1 shows 0); 0 -> 0.5
+//   ZQArtNetNodeToolTipValueTransformer           an Art-Net node -> its tooltip (one way)
 //
 // Numbers are read as a platform number value (integers, doubles and
 // Booleans; integers from doubles by cutting the fraction) and a transformer
@@ -126,6 +127,14 @@ class StrokeWidthSliderValueTransformer final : public platform::ui::ValueTransf
   platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
   platform::PropertyValue reverseTransformedValue(const platform::PropertyValue& value) const override;
   bool allowsReverseTransformation() const override { return true; }
+};
+
+// Forward: a ZQArtNetNodeInfo (in an AnyValue) as the tooltip of its row in
+// the node list: address, hardware address, net and subnet, port counts, a
+// line each; anything else shows nothing. One-way.
+class ZQArtNetNodeToolTipValueTransformer final : public platform::ui::ValueTransformer {
+ public:
+  platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
 };
 
 void registerSharedValueTransformers();

@@ -1,4 +1,5 @@
 #include "TarnovelBase/BaseFunctions.h"
+#include "app/dmx/ZQArtNetNodeInfo.h"
 #include "app/ui/support/ValueTransformers.h"
 #include "app/ui/support/ZQColorTemperatureSliderValueTransformer.h"
 #include "app/ui/support/ZQTranslationFunctionValueTransformer.h"
@@ -177,6 +178,26 @@ TEST_F(ValueTransformersTests, GroupingShowsTheUngroupIconAndOtherInputShowsNone
   EXPECT_FALSE(icon.allowsReverseTransformation());
 }
 
+TEST_F(ValueTransformersTests, AnArtNetNodeShowsItsAddressesNetAndPortsOneLineEach) {
+  const ZQArtNetNodeToolTipValueTransformer tip;
+  ZQArtNetNodeInfo node;
+  node.IPAddress = "10.0.0.5";
+  node.hardwareAddress = "00:11:22:33:44:55";
+  node.net = 3;
+  node.subnet = 15;
+  node.inputPorts = std::vector<std::uint8_t>{0};
+  node.outputPorts = std::vector<std::uint8_t>{0, 1, 2, 3};
+  EXPECT_EQ(tip.transformedValue(PropertyValue(platform::AnyValue(node))),
+            PropertyValue("10.0.0.5\n00:11:22:33:44:55\nNet 3, subnet 15\n1 input port, 4 output ports"));
+  // A node that told neither address nor its ports.
+  ZQArtNetNodeInfo bare;
+  EXPECT_EQ(tip.transformedValue(PropertyValue(platform::AnyValue(bare))),
+            PropertyValue("Net 0, subnet 0\n0 input ports, 0 output ports"));
+  expectForward(tip,
+                {{"10.0.0.5", PropertyValue()}, {7, PropertyValue()}, {PropertyValue(), PropertyValue()}});
+  EXPECT_FALSE(tip.allowsReverseTransformation());
+}
+
 TEST_F(ValueTransformersTests, EachSharedTransformerIsFoundUnderItsRuntimeName) {
   registerSharedValueTransformers();
   auto named = [](std::string_view name) { return ValueTransformer::valueTransformerForName(name).get(); };
@@ -207,6 +228,8 @@ TEST_F(ValueTransformersTests, EachSharedTransformerIsFoundUnderItsRuntimeName) 
   EXPECT_NE(
       dynamic_cast<ZQTranslationFunctionValueTransformer*>(named("ZQTranslationFunctionValueTransformer")),
       nullptr);
+  EXPECT_NE(dynamic_cast<ZQArtNetNodeToolTipValueTransformer*>(named("ZQArtNetNodeToolTipValueTransformer")),
+            nullptr);
   // The framework's own stay.
   EXPECT_NE(named("NegateBoolean"), nullptr);
 }
