@@ -18,6 +18,8 @@
 //
 // Main thread only.
 
+#include "app/playback/PresetServices.h"
+
 #include <QtGui/QIcon>
 
 #include <cstddef>
@@ -46,13 +48,17 @@ inline constexpr const char* kOSCServerStatusChangedNotification = "oscServerSta
 
 // The user's app lock. Its password digest and hint live in the user
 // defaults under "PasswordHash" and "PasswordHint".
-class AppLockService {
+// The shell's wider view of the one application lock that the rest of the
+// program knows as AppLock: the same object answers both.
+class AppLockService : public AppLock {
  public:
-  virtual ~AppLockService() = default;
   virtual bool prohibitsSettingsChanges() const = 0;
   // Asks the user to unlock; the handler runs after a successful unlock only.
   virtual void tryUnlockUsingSuccessHandler(std::function<void()> handler) = 0;
-  virtual bool isLocked() const { return false; }
+  void tryUnlock(std::function<void()> successHandler) override {
+    tryUnlockUsingSuccessHandler(std::move(successHandler));
+  }
+  bool isLocked() const override { return false; }
   // Asks for the password and unlocks (no fingerprint or watch here).
   virtual void unlock() {}
   // The window in which the user sets a password.
