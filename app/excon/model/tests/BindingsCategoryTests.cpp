@@ -123,6 +123,49 @@ TEST_F(BindingsCategoryTest, ProjectsRoundTripEveryCategoryFieldByField) {
   EXPECT_EQ(std::dynamic_pointer_cast<BindingsCategory>(read->keyCategory())->allConfigurations().size(), 1u);
 }
 
+TEST_F(BindingsCategoryTest, TheProjectFileKeepsConfigurationsBindingsAndTriggers) {
+  auto show = Document::makeNewProject();
+  show->setBindings(BindingsStore::makeNew(show));
+  auto category = std::dynamic_pointer_cast<BindingsCategory>(show->bindings()->midiCategory());
+  ASSERT_TRUE(category);
+  auto configuration = category->allConfigurations().front();
+  configuration->setName("Launchpad");
+  auto trigger = MIDITrigger::initWithType();
+  trigger->setEndpointName("Launchpad MK2");
+  trigger->setChannel(9);
+  trigger->setNote(36);
+  configuration->addBinding(Binding::make(trigger, {{"type", PropertyValue("TapBeat")}}));
+  auto spare = BindingsConfiguration::initWithCategoryID(std::string(kMIDIBindingsCategoryID));
+  category->addConfiguration(spare);
+  category->setCurrentConfiguration(spare);
+
+  platform::SaveContext context;
+  auto file = show->dataOfType(kProjectTypeIdentifier, context);
+  ASSERT_TRUE(file) << file.error().debugDescription();
+  auto reopened = Document::make();
+  auto opened = reopened->readFromData(*file, kProjectTypeIdentifier);
+  ASSERT_TRUE(opened) << opened.error().debugDescription();
+  ASSERT_TRUE(reopened->bindings());
+  auto read = std::dynamic_pointer_cast<BindingsCategory>(reopened->bindings()->midiCategory());
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->allConfigurations().size(), 2u);
+  EXPECT_EQ(read->allConfigurations()[0]->name(), "Launchpad");
+  EXPECT_EQ(read->current()->uuid(), spare->uuid());
+  const auto& bindings = read->allConfigurations()[0]->allBindings();
+  ASSERT_EQ(bindings.size(), 1u);
+  const auto& original = configuration->allBindings()[0];
+  EXPECT_EQ(bindings[0]->uuid(), original->uuid());
+  EXPECT_EQ(bindings[0]->actionParameters(), original->actionParameters());
+  ASSERT_TRUE(bindings[0]->trigger());
+  EXPECT_TRUE(bindings[0]->trigger()->isEqualToTrigger(trigger.get()));
+  auto readTrigger = std::dynamic_pointer_cast<MIDITrigger>(bindings[0]->trigger());
+  ASSERT_TRUE(readTrigger);
+  EXPECT_EQ(readTrigger->endpointName(), "Launchpad MK2");
+  EXPECT_EQ(readTrigger->channel(), 9);
+  EXPECT_EQ(readTrigger->note(), 36);
+  EXPECT_EQ(bindings[0]->document(), reopened);
+}
+
 TEST_F(BindingsCategoryTest, DamagedCategoriesAndConfigurations) {
   const auto kept = UUID::random();
   auto good = BindingsConfiguration::initWithCategoryID("ZQKeyBindingsCategory");
