@@ -8,6 +8,7 @@
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnovel {

@@ -7,7 +7,7 @@
 // tints with the item's fill colour. Each is rendered once, at six pixels a
 // point, so that an image item starts at the drawing's own size.
 //
-//   const auto& store = StageArtworkStore::shared();
+//   const auto& store = *StageArtworkStore::shared();
 //   for (const auto& artwork : store.images()) palette.add(artwork.name, artwork.image);
 //
 // A drawing that is missing or unreadable is a fault of the installation, not
