@@ -1,9 +1,14 @@
 #include "app/excon/model/Trigger.h"
 
+#include "app/excon/model/MIDINoteNames.h"
+#include "platform/defaults/Defaults.h"
+
 #include "app/excon/model/Action.h"
 #include "app/excon/model/Binding.h"
+#include "app/excon/model/MIDINoteNames.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/defaults/Defaults.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
 #include "platform/strings/LocalizedStrings.h"
@@ -296,7 +301,7 @@ std::string MIDITrigger::localizedDescription() const {
   std::string text = fmt::format("Ch {} {}", channel_ + 1, commandTypeDisplayName(commandType_));
   switch (commandType_) {
     case MIDICommandType::noteOnOff:
-      text += fmt::format(" {}", note_);
+      text += " " + midiNoteText(note_, platform::Defaults::standard());
       break;
     case MIDICommandType::controlChange:
       text += fmt::format(" {}", controllerNumber_);

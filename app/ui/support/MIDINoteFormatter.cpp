@@ -18,10 +18,6 @@ constexpr std::int64_t kHighestOctave = 9;
 
 }  // namespace
 
-std::string midiNoteName(std::uint8_t note) {
-  return std::string(kMIDINoteLetters[note % 12]) + std::to_string(note / 12 + kLowestOctave);
-}
-
 std::optional<std::string> MIDINoteFormatter::stringForObjectValue(
     const platform::PropertyValue& object) const {
   const auto number = formatterNumberAsInteger(object);
@@ -29,9 +25,7 @@ std::optional<std::string> MIDINoteFormatter::stringForObjectValue(
   // Read as a byte, as the MIDI messages carry it.
   const auto note = static_cast<std::uint8_t>(*number);
   const platform::Defaults* defaults = platform::ui::uiServices().defaults;
-  if (defaults != nullptr && defaults->integerForKey(kMIDINoteStyleDefaultsKey) == 1)
-    return std::to_string(note);
-  return midiNoteName(note);
+  return defaults != nullptr ? midiNoteText(note, *defaults) : midiNoteName(note);
 }
 
 std::optional<platform::PropertyValue> MIDINoteFormatter::objectValueForString(

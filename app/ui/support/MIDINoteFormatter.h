@@ -6,21 +6,9 @@
 // must lie within 0...127.
 
 #include "TarnovelBase/Formatter.h"
-
-#include <array>
-#include <cstdint>
-#include <string_view>
+#include "app/excon/model/MIDINoteNames.h"
 
 namespace tarnovel {
-
-inline constexpr std::string_view kMIDINoteStyleDefaultsKey = "MIDINoteStyle";
-
-// The names of the twelve pitch classes from C, the ones the parser takes.
-inline constexpr std::array<std::string_view, 12> kMIDINoteLetters{"C",  "C#", "D",  "D#", "E",  "F",
-                                                                   "F#", "G",  "G#", "A",  "A#", "B"};
-
-// "C3" for 60: the letters of note % 12 and the octave note / 12 - 2.
-std::string midiNoteName(std::uint8_t note);
 
 class MIDINoteFormatter final : public Formatter {
  public:

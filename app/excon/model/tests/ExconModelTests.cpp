@@ -6,6 +6,7 @@
 #include "app/excon/model/BindingsConfiguration.h"
 #include "app/excon/model/ExconLog.h"
 #include "app/excon/model/ExconTables.h"
+#include "app/excon/model/MIDINoteNames.h"
 #include "app/excon/model/Trigger.h"
 #include "platform/archive/ArchiveError.h"
 #include "platform/archive/KeyedArchiver.h"
@@ -666,6 +667,29 @@ TEST(ExconTriggers, OrderingsEqualityAndAdoption) {
   EXPECT_EQ(copied->actionParameters(), binding->actionParameters());
   EXPECT_EQ(copied->configuration(), nullptr);
   EXPECT_EQ(binding->description(), "[Ch 1 Control Change 4 (Shift) -> MasterIntensity]");
+}
+
+TEST(TriggerDescriptions, NotesAreNamedInTheUsersNoteStyle) {
+  auto trigger = MIDITrigger::initWithType();
+  trigger->setCommandType(MIDICommandType::noteOnOff);
+  trigger->setChannel(9);
+  trigger->setNote(36);
+  auto& defaults = platform::Defaults::standard();
+  const auto endsWith = [](const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  // The registered style only: nothing reaches the settings file.
+  defaults.registerDefaults(
+      {{std::string(kMIDINoteStyleDefaultsKey), platform::DefaultsValue(std::int64_t{0})}});
+  EXPECT_TRUE(endsWith(trigger->localizedDescription(), " C1")) << trigger->localizedDescription();
+  EXPECT_EQ(trigger->localizedDescription().rfind("Ch 10 ", 0), 0u) << trigger->localizedDescription();
+  defaults.registerDefaults(
+      {{std::string(kMIDINoteStyleDefaultsKey), platform::DefaultsValue(std::int64_t{1})}});
+  EXPECT_TRUE(endsWith(trigger->localizedDescription(), " 36")) << trigger->localizedDescription();
+  defaults.registerDefaults(
+      {{std::string(kMIDINoteStyleDefaultsKey), platform::DefaultsValue(std::int64_t{0})}});
+  EXPECT_EQ(midiNoteName(0), "C-2");
+  EXPECT_EQ(midiNoteName(127), "G8");
 }
 
 TEST(ExconLogTests, KeepsOrderIndexAndItsBound) {
