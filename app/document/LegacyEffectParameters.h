@@ -21,7 +21,7 @@
 
 namespace tarnovel {
 
-// What the curve effects (subsystem 20) know of their curve types.
+// What the curve effects know of their curve types.
 class CurveVariablesCatalogue {
  public:
   virtual ~CurveVariablesCatalogue() = default;

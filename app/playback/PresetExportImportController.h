@@ -45,8 +45,8 @@ inline constexpr std::int64_t kPresetExchangeErrorCode = 3;
 inline constexpr std::string_view kLocalizedFailureErrorKey = "NSLocalizedFailure";
 inline constexpr std::string_view kLocalizedRecoverySuggestionErrorKey = "NSLocalizedRecoverySuggestion";
 
-// What the export and import need of the preset list (subsystem 49): its
-// window's sheets and alerts, the mapping sheet (subsystem 12's sheet) and
+// What the export and import need of the preset list: its
+// window's sheets and alerts, the mapping sheet (the import's sheet) and
 // the outline that shows the inserted items.
 class PresetExportImportUserInterface {
  public:

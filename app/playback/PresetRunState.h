@@ -40,7 +40,7 @@ class Queue;
 }
 
 // An effect's runner as the run state moves and pauses it (the effect
-// runtime, subsystem 18). Used on the mixing queue.
+// runtime). Used on the mixing queue.
 class RunStateEffectRunner {
  public:
   virtual ~RunStateEffectRunner() = default;
@@ -51,7 +51,7 @@ class RunStateEffectRunner {
 };
 
 // The preset's mixer source, which holds the effect runners (the mixing
-// engine, subsystem 14). Used on the mixing queue.
+// engine). Used on the mixing queue.
 class RunStateMixerSource {
  public:
   virtual ~RunStateMixerSource() = default;

@@ -4,7 +4,7 @@
 // interfaces that those subsystems implement and install (ServiceSlot). Until
 // one is installed the presets do without, as each comment says.
 //
-//   ServiceSlot<AppLock>::install(bouncer);             // the window content (subsystem 35)
+//   ServiceSlot<AppLock>::install(bouncer);             // the window content
 //   if (auto notifier = ServiceSlot<OverridesNotifier>::current()) notifier->noteFeaturesChanged(...);
 
 #include "FPStorage/Effect.h"
@@ -27,7 +27,7 @@ class Document;
 class PersistentFPStore;
 class TemporaryFPStore;
 
-// The user's app lock (subsystem 35). Without one the application is unlocked.
+// The user's app lock. Without one the application is unlocked.
 class AppLock {
  public:
   virtual ~AppLock() = default;
@@ -38,8 +38,8 @@ class AppLock {
   virtual void tryUnlock(std::function<void()> successHandler) = 0;
 };
 
-// The default parameters of the effect classes (the effect runtime,
-// subsystem 18): the value an effect has for a key its parameters lack.
+// The default parameters of the effect classes (the effect runtime): the
+// value an effect has for a key its parameters lack.
 // Without it no parameter has a default.
 class EffectParameterDefaults {
  public:
@@ -59,7 +59,7 @@ std::optional<platform::ArchiveValue> effectParameterValueOrDefault(const Effect
                                                                     std::string_view key);
 
 // The sample colours of an effect on the colour feature (the effect
-// runtime, subsystem 18): one RGB colour per sample of its "values", its
+// runtime): one RGB colour per sample of its "values", its
 // emitters folded in. None when the samples cannot be read; without the
 // service no effect has samples.
 class EffectSampleColors {
@@ -68,7 +68,7 @@ class EffectSampleColors {
   virtual std::optional<std::vector<ComponentColor>> patternSampleColors(const Effect& effect) const = 0;
 };
 
-// The built-in movement paths (the movement effects, subsystem 20): the
+// The built-in movement paths (the movement effects): the
 // identifier text of the first built-in path, the replacement of a deleted
 // user path. Without it the replacement is "builtin.010".
 class BuiltInMovementPathCatalogue {
@@ -79,7 +79,7 @@ class BuiltInMovementPathCatalogue {
 std::string firstBuiltInMovementPathIdentifier();
 
 // Told of changes of the overrides that the property editors and the stage
-// show (the aggregators, subsystem 21, and the stage, subsystem 38).
+// show (the aggregators and the stage).
 // Without it nobody is told.
 class OverridesNotifier {
  public:
@@ -96,7 +96,7 @@ class OverridesNotifier {
 
 // Turns one segment per beam into one segment per beam group in a mutable
 // store, for the DMX fixtures of a project created before 3.2 (the project
-// stores, subsystem 10). Without it old containers are kept as they are.
+// stores). Without it old containers are kept as they are.
 class LegacyBeamContainerMigration {
  public:
   virtual ~LegacyBeamContainerMigration() = default;
@@ -105,7 +105,7 @@ class LegacyBeamContainerMigration {
 
 // The archived payload store of files written before 5.3, read under the
 // archive class "ZQPersistentFPStore" (a subclass is registered there by the
-// project stores, subsystem 10; the reader makes the mutable kind when the
+// project stores; the reader makes the mutable kind when the
 // decoding context holds "ZQExpectsMutableFPStore" or the project predates
 // 2.4). Registered here as an abstract class so that presets can name it.
 class LegacyPayloadStoreArchive : public platform::Archivable {
@@ -122,7 +122,7 @@ namespace tarnovel {
 
 class FadeConfiguration;
 
-// The activation operations of the engine's controllers (subsystem 15),
+// The activation operations of the engine's controllers,
 // which preset and sequence controllers implement beside OutputController:
 // without a time the current one, without a fade duration the object's own,
 // without a fade configuration the object's own curves.
