@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace tarnovel;
 using platform::ArchiveValue;
@@ -107,6 +108,19 @@ TEST_F(ExconModelTest, EveryClassRoundTripsThroughTheBindingsFile) {
   file->addBinding(Binding::make(fader, {{"type", PropertyValue("MasterIntensity")}}));
   const auto path = folder.path() / "Launchpad.tarnovelbindings";
   ASSERT_TRUE(file->writeToURL(path));
+  // Another program reads the file as a keyed archive with our two keys.
+  std::ofstream(folder.path() / "check.py") << R"(import plistlib, sys
+d = plistlib.load(open(sys.argv[1], "rb"))
+assert d["$archiver"] == "NSKeyedArchiver"
+t = d["$top"]
+assert sorted(t) == ["appVersion", "bindingsConfiguration"], sorted(t)
+o = d["$objects"]
+c = o[t["bindingsConfiguration"].data]
+assert o[c["$class"].data]["$classname"] == "ZQBindingsConfiguration"
+)";
+  const std::string command =
+      "python3 '" + (folder.path() / "check.py").string() + "' '" + path.string() + "' > /dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
 
   auto read = BindingsConfiguration::configurationWithContentsOfURL(path);
   ASSERT_TRUE(read) << read.error().debugDescription();
