@@ -1,8 +1,11 @@
 #include "app/excon/model/Binding.h"
 
+#include "app/ui/values/ActionParameterMigration.h"
+
 #include "app/document/Document.h"
 #include "app/excon/model/BindingsCategory.h"
 #include "app/excon/model/BindingsConfiguration.h"
+#include "app/ui/values/ActionParameterMigration.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/core/Version.h"
@@ -203,7 +206,9 @@ bool Binding::initWithCoder(platform::KeyedUnarchiver& coder) {
                                        uuid_.uuidString());
     }
   }
-  action_ = std::make_shared<Action>(std::move(read));
+  // Actions stored by older versions name properties and actions as they
+  // were then.
+  action_ = std::make_shared<Action>(ZQMigratedActionParameters(read));
   return true;
 }
 

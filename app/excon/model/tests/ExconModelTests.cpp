@@ -683,6 +683,20 @@ TEST(ExconTriggers, OrderingsEqualityAndAdoption) {
   EXPECT_EQ(binding->description(), "[Ch 1 Control Change 4 (Shift) -> MasterIntensity]");
 }
 
+TEST(ExconBindings, ActionsOfOlderVersionsAreUpgradedWhenRead) {
+  registerExconModelArchivedClasses();
+  auto stored = Binding::make(MIDITrigger::initWithType(), {{"type", PropertyValue("ChangeFixtureProperty")},
+                                                            {"property", PropertyValue("goboShakes")},
+                                                            {"value", PropertyValue(0.5)}});
+  auto data = platform::KeyedArchiver::archivedData(std::static_pointer_cast<const Binding>(stored));
+  ASSERT_TRUE(data);
+  auto read = platform::KeyedUnarchiver::unarchivedObjectOfClass<Binding>(*data);
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ((*read)->actionParameters(), (ActionParameters{{"type", PropertyValue("ChangeFixtureProperty")},
+                                                           {"property", PropertyValue("goboShakeMode0")},
+                                                           {"value", PropertyValue(0.5)}}));
+}
+
 TEST(TriggerDescriptions, NotesAreNamedInTheUsersNoteStyle) {
   auto trigger = MIDITrigger::initWithType();
   trigger->setCommandType(MIDICommandType::noteOnOff);
