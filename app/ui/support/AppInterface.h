@@ -14,10 +14,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 namespace tarnovel {
+
+class Fixture;
 
 class AppInterface {
  public:
@@ -37,6 +40,16 @@ class AppInterface {
   // for a text that names no property.
   virtual bool fixturePropertyIsApplicableForTriggerType(std::string_view fixtureProperty,
                                                          std::int64_t triggerType) const = 0;
+
+  // The colour slider kinds (raw values of the colour sliders' kinds) that
+  // every one of the fixtures supports; CMY fixtures count only when
+  // allowed. None until the colour editing installs its answer.
+  virtual std::set<std::int64_t> colorSlidersSupportedByFixtures(
+      const std::set<std::shared_ptr<Fixture>>& fixtures, bool allowCMYFixtures) const {
+    (void)fixtures;
+    (void)allowCMYFixtures;
+    return {};
+  }
 
   // Null uninstalls.
   static void install(std::shared_ptr<const AppInterface> app);

@@ -185,6 +185,13 @@ std::optional<std::string> ZQLocalizedFeatureName(std::string_view featureKey) {
   return app->localizedNameForFeatureInCurrentSession(featureKey);
 }
 
+std::set<std::int64_t> ZQColorSlidersSupportedByFixtures(const std::set<std::shared_ptr<Fixture>>& fixtures,
+                                                         bool allowCMYFixtures) {
+  const AppInterface* app = AppInterface::installed();
+  if (app == nullptr) return {};
+  return app->colorSlidersSupportedByFixtures(fixtures, allowCMYFixtures);
+}
+
 std::string ZQLocalizedStandardFeatureName(std::string_view featureKey) {
   // The number after the name, if any ("ColorWheel1"); digits never give the lowest integer.
   constexpr std::int64_t kNoNumber = std::numeric_limits<std::int64_t>::min();

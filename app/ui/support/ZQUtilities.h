@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ class QLineEdit;
 
 namespace tarnovel {
 
+class Fixture;
 class Formatter;
 class ZQColor;
 
@@ -77,6 +79,10 @@ std::optional<std::string> ZQLocalizedFeatureName(std::string_view featureKey);
 // with a number a space and the number plus one: ColorWheel1 is
 // "Colour Wheel 2", Intensity "Intensity".
 std::string ZQLocalizedStandardFeatureName(std::string_view featureKey);
+// The colour slider kinds the fixtures support, as the installed
+// AppInterface answers; none without one.
+std::set<std::int64_t> ZQColorSlidersSupportedByFixtures(const std::set<std::shared_ptr<Fixture>>& fixtures,
+                                                         bool allowCMYFixtures);
 
 // "HSB-Hue", "ColorComponentName-Amber", ... for the colour components the
 // colour panes show; none for other keys.

@@ -3,6 +3,7 @@
 #include "TarnovelBase/Feature.h"
 #include "app/ui/support/AppInterface.h"
 #include "app/ui/support/FeatureDisplayNames.h"
+#include "app/ui/support/ZQUtilities.h"
 #include "app/ui/support/tests/support/TestProfiles.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "profiles/ZQCapabilityKinds.h"
@@ -147,7 +148,22 @@ class ProjectFeatures final : public AppInterface {
   bool fixturePropertyIsApplicableForTriggerType(std::string_view, std::int64_t) const override {
     return false;
   }
+  std::set<std::int64_t> colorSlidersSupportedByFixtures(const std::set<std::shared_ptr<Fixture>>& fixtures,
+                                                         bool allowCMYFixtures) const override {
+    (void)fixtures;
+    return allowCMYFixtures ? std::set<std::int64_t>{0, 1, 2} : std::set<std::int64_t>{0, 1};
+  }
 };
+
+TEST_F(FeatureDisplayNamesTests, ColourSliderKindsComeFromTheInstalledApplication) {
+  const std::set<std::shared_ptr<Fixture>> none;
+  EXPECT_TRUE(ZQColorSlidersSupportedByFixtures(none, true).empty()) << "nothing installed";
+  auto app = std::make_shared<ProjectFeatures>();
+  AppInterface::install(app);
+  EXPECT_EQ(ZQColorSlidersSupportedByFixtures(none, true), (std::set<std::int64_t>{0, 1, 2}));
+  EXPECT_EQ(ZQColorSlidersSupportedByFixtures(none, false), (std::set<std::int64_t>{0, 1}));
+  AppInterface::install(nullptr);
+}
 
 TEST_F(FeatureDisplayNamesTests, CustomFeaturesFanningAndEffectsHaveTheirOwnNamesOrNone) {
   EXPECT_EQ(nameFor({}, Feature::custom("custom--haze--3")), std::nullopt);
