@@ -198,7 +198,7 @@ void WKClient::didReceiveDMX(const WKDMXMetadata& metadata, const ola::DmxBuffer
 // Requests.
 
 void WKClient::fetchPluginList(Completion<std::vector<WKPlugIn>> completion) {
-  platform::softAssert(static_cast<bool>(completion), "Invalid parameter not satisfying: block != nil");
+  platform::softAssert(static_cast<bool>(completion), "No completion handler was given");
   if (!client_) return;
   client_->FetchPluginList(detail::olaClosure<ola::client::PluginListCallback>(
       [completion = std::move(completion)](const Result& result,
@@ -208,8 +208,8 @@ void WKClient::fetchPluginList(Completion<std::vector<WKPlugIn>> completion) {
 }
 
 void WKClient::fetchDescriptionForPlugin(std::uint32_t plugInID, Completion<std::string> completion) {
-  platform::softAssert(static_cast<bool>(completion), "Invalid parameter not satisfying: block != nil");
-  platform::softAssert(plugInID != 0, "Invalid parameter not satisfying: pluginID != OLA_PLUGIN_ALL");
+  platform::softAssert(static_cast<bool>(completion), "No completion handler was given");
+  platform::softAssert(plugInID != 0, "A request for one plug-in named all of them");
   if (!client_) return;
   client_->FetchPluginDescription(
       static_cast<ola::ola_plugin_id>(plugInID),
@@ -220,8 +220,8 @@ void WKClient::fetchDescriptionForPlugin(std::uint32_t plugInID, Completion<std:
 }
 
 void WKClient::fetchStateForPlugin(std::uint32_t plugInID, Completion<WKPlugInState> completion) {
-  platform::softAssert(static_cast<bool>(completion), "Invalid parameter not satisfying: block != nil");
-  platform::softAssert(plugInID != 0, "Invalid parameter not satisfying: pluginID != OLA_PLUGIN_ALL");
+  platform::softAssert(static_cast<bool>(completion), "No completion handler was given");
+  platform::softAssert(plugInID != 0, "A request for one plug-in named all of them");
   if (!client_) return;
   client_->FetchPluginState(static_cast<ola::ola_plugin_id>(plugInID),
                             detail::olaClosure<ola::client::PluginStateCallback>(
@@ -245,19 +245,19 @@ ola::client::DeviceInfoCallback* devicesCallback(WKClient::Completion<WKDevices>
 }  // namespace
 
 void WKClient::fetchDeviceInfoForPlugIn(std::uint32_t plugInID, Completion<WKDevices> completion) {
-  platform::softAssert(static_cast<bool>(completion), "Invalid parameter not satisfying: block != nil");
+  platform::softAssert(static_cast<bool>(completion), "No completion handler was given");
   if (!client_) return;
   client_->FetchDeviceInfo(static_cast<ola::ola_plugin_id>(plugInID), devicesCallback(std::move(completion)));
 }
 
 void WKClient::fetchCandidatePorts(Completion<WKDevices> completion) {
-  platform::softAssert(static_cast<bool>(completion), "Invalid parameter not satisfying: block != nil");
+  platform::softAssert(static_cast<bool>(completion), "No completion handler was given");
   if (!client_) return;
   client_->FetchCandidatePorts(devicesCallback(std::move(completion)));
 }
 
 void WKClient::fetchCandidatePortsForUniverse(std::uint32_t universe, Completion<WKDevices> completion) {
-  platform::softAssert(static_cast<bool>(completion), "Invalid parameter not satisfying: block != nil");
+  platform::softAssert(static_cast<bool>(completion), "No completion handler was given");
   if (!client_) return;
   client_->FetchCandidatePorts(universe, devicesCallback(std::move(completion)));
 }
@@ -276,9 +276,7 @@ void WKClient::configureDevice(std::uint32_t alias, const std::string& message,
 
 void WKClient::setPriorityMode(std::int64_t mode, std::uint8_t priority, std::uint32_t alias,
                                std::uint32_t port, std::int64_t direction, Completion<> completion) {
-  platform::softAssert(
-      mode == 0 || mode == 1,
-      "Invalid parameter not satisfying: mode == PRIORITY_MODE_INHERIT || mode == PRIORITY_MODE_STATIC");
+  platform::softAssert(mode == 0 || mode == 1, "A port priority mode must be inherit or static");
   if (!client_) return;
   if (mode == 0)
     client_->SetPortPriorityInherit(alias, port, portDirection(direction),
@@ -289,7 +287,7 @@ void WKClient::setPriorityMode(std::int64_t mode, std::uint8_t priority, std::ui
 }
 
 void WKClient::fetchUniverseList(Completion<std::vector<WKUniverse>> completion) {
-  platform::softAssert(static_cast<bool>(completion), "Invalid parameter not satisfying: block != nil");
+  platform::softAssert(static_cast<bool>(completion), "No completion handler was given");
   if (!client_) return;
   client_->FetchUniverseList(detail::olaClosure<ola::client::UniverseListCallback>(
       [completion = std::move(completion)](const Result& result,
@@ -299,7 +297,7 @@ void WKClient::fetchUniverseList(Completion<std::vector<WKUniverse>> completion)
 }
 
 void WKClient::fetchInformationForUniverse(std::uint32_t universe, Completion<WKUniverse> completion) {
-  platform::softAssert(static_cast<bool>(completion), "Invalid parameter not satisfying: block != nil");
+  platform::softAssert(static_cast<bool>(completion), "No completion handler was given");
   if (!client_) return;
   client_->FetchUniverseInfo(
       universe, detail::olaClosure<ola::client::UniverseInfoCallback>(
@@ -343,8 +341,7 @@ void WKClient::unregisterUniverse(std::uint32_t universe, Completion<> completio
 }
 
 void WKClient::sendDMX(const WKDMXBuffer& buffer, std::uint32_t universe, Completion<> completion) {
-  if (!platform::softAssert(buffer.buffer() != nullptr, "Invalid parameter not satisfying: buffer != nil"))
-    return;
+  if (!platform::softAssert(buffer.buffer() != nullptr, "No DMX buffer was given")) return;
   if (!client_) return;
   ola::client::SendDMXArgs args;
   if (completion)
@@ -362,7 +359,7 @@ void WKClient::sendDMX(const ola::DmxBuffer& buffer, std::uint32_t universe) {
 void WKClient::fetchDMXFromUniverse(
     std::uint32_t universe,
     std::move_only_function<void(const WKResult&, const WKDMXMetadata&, WKDMXBuffer&)> completion) {
-  platform::softAssert(static_cast<bool>(completion), "Invalid parameter not satisfying: block != NULL");
+  platform::softAssert(static_cast<bool>(completion), "No completion handler was given");
   if (!client_) return;
   client_->FetchDMX(universe, detail::olaClosure<ola::client::DMXCallback>(
                                   [completion = std::move(completion)](
@@ -377,7 +374,7 @@ void WKClient::fetchDMXFromUniverse(
 
 void WKClient::runDiscovery(std::int64_t discoveryType, std::uint32_t universe,
                             Completion<std::set<WKUID>> completion) {
-  platform::softAssert(static_cast<bool>(completion), "Invalid parameter not satisfying: block != NULL");
+  platform::softAssert(static_cast<bool>(completion), "No completion handler was given");
   if (!client_) return;
   client_->RunDiscovery(
       universe, static_cast<ola::client::DiscoveryType>(discoveryType),

@@ -9,7 +9,7 @@ namespace tarnovel {
 WKDMXBuffer::WKDMXBuffer() : ownsBuffer_(true), buffer_(new ola::DmxBuffer()) {}
 
 WKDMXBuffer::WKDMXBuffer(const std::uint8_t* data, std::uint32_t length) : WKDMXBuffer() {
-  if (!platform::softAssert(data != nullptr, "Invalid parameter not satisfying: data != NULL")) return;
+  if (!platform::softAssert(data != nullptr, "No DMX data was given")) return;
   buffer_->Set(data, length);
 }
 

@@ -49,7 +49,7 @@ void WKSelectServer::stop() {
 }
 
 bool WKSelectServer::executeBlock(platform::Work block) {
-  platform::softAssert(static_cast<bool>(block), "Invalid parameter not satisfying: block != nil");
+  platform::softAssert(static_cast<bool>(block), "No completion handler was given");
   auto server = olaSelectServer();
   if (!server || !block) return false;
   server->Execute(detail::olaClosure<ola::SingleUseCallback0<void>>(std::move(block)));

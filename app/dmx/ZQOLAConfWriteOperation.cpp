@@ -24,7 +24,7 @@ bool isLineBreak(char c) {
 
 ZQOLAConfWriteOperation::ZQOLAConfWriteOperation(std::filesystem::path fileURL, ZQOLAConfValues values)
     : fileURL_(std::move(fileURL)), values_(std::move(values)) {
-  platform::softAssert(!fileURL_.empty(), "fileURL != nil");
+  platform::softAssert(!fileURL_.empty(), "No file was given to write the OLA configuration to");
 }
 
 std::filesystem::path ZQOLAConfWriteOperation::confFileURLForPlugInName(

@@ -465,8 +465,7 @@ void ZQOLAController::unregisterTimeoutOnClientThread(std::uintptr_t handle) {
 void ZQOLAController::fetchDMXInputDataForUniverseIndex(
     std::int64_t universe,
     std::move_only_function<void(std::optional<std::vector<std::uint8_t>>)> completion) {
-  if (!platform::softAssert(static_cast<bool>(completion), "Invalid parameter not satisfying: block != nil"))
-    return;
+  if (!platform::softAssert(static_cast<bool>(completion), "No completion handler was given")) return;
   auto shared = std::make_shared<decltype(completion)>(std::move(completion));
   const bool queued = doOnClientThread([client = clientRunner()->client(), universe, shared] {
     client->fetchDMXFromUniverse(static_cast<std::uint32_t>(universe),

@@ -189,7 +189,7 @@ void ZQPrefsWindowController::selectTab(platform::ui::UserInterfaceItem* sender)
 
 void ZQPrefsWindowController::selectTabIdentifier(const std::string& identifier,
                                                   std::function<void(bool)> completion) {
-  platform::softAssert(!identifier.empty(), "Invalid parameter not satisfying:", "identifier != nil");
+  platform::softAssert(!identifier.empty(), "No preferences tab was named");
   window();
   const auto found = std::ranges::find(tabIdentifiers_, identifier);
   if (identifier.empty() || found == tabIdentifiers_.end() || identifier == selectedTabIdentifier()) {

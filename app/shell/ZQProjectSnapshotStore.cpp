@@ -176,12 +176,11 @@ ZQProjectSnapshotStore::SnapshotMap ZQProjectSnapshotStore::convertSnapshotMapFr
 
 void ZQProjectSnapshotStore::requestSnapshotForURL(const std::filesystem::path& project,
                                                    Completion completion) {
-  if (!platform::softAssert(!project.empty(), "Invalid parameter not satisfying:", "url != nil")) {
+  if (!platform::softAssert(!project.empty(), "No project file was given")) {
     if (completion) completionQueue_->async([completion] { completion(std::nullopt); });
     return;
   }
-  if (!platform::softAssert(bool(completion), "Invalid parameter not satisfying:", "completionBlock != nil"))
-    return;
+  if (!platform::softAssert(bool(completion), "No completion handler was given")) return;
   fileAccessQueue_->async([this, project = key(project), completion = std::move(completion)] {
     std::optional<QImage> image;
     if (auto found = snapshotMap_->find(project); found != snapshotMap_->end()) {
@@ -193,8 +192,8 @@ void ZQProjectSnapshotStore::requestSnapshotForURL(const std::filesystem::path& 
 }
 
 void ZQProjectSnapshotStore::storeSnapshot(const QImage& image, const std::filesystem::path& project) {
-  if (!platform::softAssert(!image.isNull(), "Invalid parameter not satisfying:", "snapshot != nil")) return;
-  if (!platform::softAssert(!project.empty(), "Invalid parameter not satisfying:", "url != nil")) return;
+  if (!platform::softAssert(!image.isNull(), "No snapshot picture was given")) return;
+  if (!platform::softAssert(!project.empty(), "No project file was given")) return;
   fileAccessQueue_->async([this, image, project = key(project)] {
     auto data = jpegData(image);
     if (!data) {
@@ -229,8 +228,8 @@ void ZQProjectSnapshotStore::noteProjectWasCopiedFromURL(const std::filesystem::
 
 void ZQProjectSnapshotStore::carryEntry(const std::filesystem::path& from, const std::filesystem::path& to,
                                         bool moved) {
-  if (!platform::softAssert(!from.empty(), "Invalid parameter not satisfying:", "fromURL != nil")) return;
-  if (!platform::softAssert(!to.empty(), "Invalid parameter not satisfying:", "toURL != nil")) return;
+  if (!platform::softAssert(!from.empty(), "No project file to move the snapshot from was given")) return;
+  if (!platform::softAssert(!to.empty(), "No project file to move the snapshot to was given")) return;
   if (key(from) == key(to)) return;
   fileAccessQueue_->async([this, from = key(from), to = key(to), moved] {
     auto found = snapshotMap_->find(from);

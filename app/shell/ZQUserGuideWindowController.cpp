@@ -569,9 +569,7 @@ const ZQUserGuideWindowController::OutlineItem* ZQUserGuideWindowController::fin
 }
 
 bool ZQUserGuideWindowController::jumpToSection(const std::string& sectionTitle) {
-  if (!platform::softAssert(!sectionTitle.empty(),
-                            "Invalid parameter not satisfying:", "sectionTitle != nil"))
-    return false;
+  if (!platform::softAssert(!sectionTitle.empty(), "No section of the user guide was named")) return false;
   window();
   const OutlineItem* found = findOutlineItemWithString(sectionTitle, outline_);
   if (!found) return false;

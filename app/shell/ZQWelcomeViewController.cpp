@@ -511,7 +511,7 @@ void ZQWelcomeViewController::openDocument() {
 }
 
 bool ZQWelcomeViewController::openDraggedProjectWithURL(const std::filesystem::path& url) {
-  if (!platform::softAssert(!url.empty(), "Invalid parameter not satisfying:", "url != nil")) return false;
+  if (!platform::softAssert(!url.empty(), "No project file was given")) return false;
   if (auto* all = projects())
     all->openProject(url, [this, alive = alive_](std::optional<platform::Error> error) {
       if (*alive) presentOpeningError(error);
@@ -526,7 +526,7 @@ void ZQWelcomeViewController::mouseDownOnThumbnailView(ZQProjectThumbnailViewCon
 void ZQWelcomeViewController::setSelectedThumbnailIndex(std::int64_t index) {
   if (index == selectedIndex_) return;
   if (!platform::softAssert(index == -1 || (index >= 0 && index < static_cast<std::int64_t>(tiles_.size())),
-                            "Invalid parameter not satisfying:", "index == -1 || index < count"))
+                            "The project index is past the last project"))
     return;
   selectedIndex_ = index;
   for (std::size_t i = 0; i < tiles_.size(); ++i)

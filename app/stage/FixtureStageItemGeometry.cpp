@@ -192,7 +192,7 @@ platform::Size FixtureStageItem::minimumSize() const {
       return layoutIconSize();
     case ZQFixtureType::LEDStrip: {
       auto current = spline();
-      if (!current) platform::fatal("Fixture shape is spline but spline property is nil.");
+      if (!current) platform::fatal("A fixture item shaped as a spline has no spline.");
       if (iconIsClosed_ || current->isClosed() || current->knotPoints().size() > 2) return {0, 0};
       return ledMinimumSize();
     }
@@ -228,7 +228,7 @@ platform::Size FixtureStageItem::maximumSize() const {
 platform::Size FixtureStageItem::aspectRatio() const {
   if (shape_ == CanvasItemShape::spline) {
     auto current = spline();
-    if (!current) platform::fatal("Fixture shape is spline but spline property is nil.");
+    if (!current) platform::fatal("A fixture item shaped as a spline has no spline.");
     return current->splineBoundingRect().size;
   }
   return initialSize();
@@ -374,7 +374,7 @@ platform::Point FixtureStageItem::centerOfBeam(std::uint16_t beamIndex) const {
     }
     case 3: {  // strip
       auto current = spline();
-      if (!current) platform::fatal("Fixture shape is spline but spline property is nil.");
+      if (!current) platform::fatal("A fixture item shaped as a spline has no spline.");
       if (beams <= 1) return uCenter;
       return current->pointAtLength((beamIndex + 0.5) / static_cast<double>(beams) * current->totalLength());
     }
@@ -434,7 +434,7 @@ platform::Point FixtureStageItem::bubbleAnchorPoint() const {
     }
     case 3: {
       auto current = spline();
-      if (!current) platform::fatal("Fixture shape is spline but spline property is nil.");
+      if (!current) platform::fatal("A fixture item shaped as a spline has no spline.");
       if (!current->isClosed() && current->knotPoints().size() == 2) {
         const double d = iconSize_ == FixtureIconSize::large ? 1.0 : 0.75;
         return upperAfterTilt(current->pointAtLength(d), current->pointAtLength(current->totalLength() - d));
@@ -452,7 +452,7 @@ FixtureStageItem::BubblePlacementHint FixtureStageItem::bubblePlacementHint() co
   switch (stageItemShape(fixtureType_)) {
     case 3: {
       auto current = spline();
-      if (!current) platform::fatal("Fixture shape is spline but spline property is nil.");
+      if (!current) platform::fatal("A fixture item shaped as a spline has no spline.");
       return current->knotPoints().size() == 2 && !current->isClosed() && upright
                  ? BubblePlacementHint::verticalOrientation
                  : BubblePlacementHint::none;

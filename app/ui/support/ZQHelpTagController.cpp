@@ -225,10 +225,13 @@ void ZQAbstractHelpTagController::showTagRelativeToRect(QRectF rect, QWidget* po
                                                         int preferredEdge, QWidget* parentView) {
   // Without the views there is nowhere to show the tag: reported, and
   // nothing happens.
-  if (!platform::softAssert(positioningView != nullptr, "positioningView != nil")) return;
+  if (!platform::softAssert(positioningView != nullptr, "A help tag was shown without a view to place it at"))
+    return;
   if (usesOwnWindow_) {
-    if (!platform::softAssert(positioningView->window() != nullptr, "positioningView.window != nil")) return;
-  } else if (!platform::softAssert(parentView != nullptr, "parentView != nil")) {
+    if (!platform::softAssert(positioningView->window() != nullptr,
+                              "A help tag was shown for a view in no window"))
+      return;
+  } else if (!platform::softAssert(parentView != nullptr, "A help tag was shown without a view to hold it")) {
     return;
   }
   if (rect.isNull()) rect = QRectF(positioningView->rect());
