@@ -49,7 +49,7 @@ void DMXOutputCoordinator::patchUniverses(std::move_only_function<void()> comple
   controller_->OLAPatcher()->patchUniverses(*currentPatchingDescriptors_, std::move(completion));
 }
 
-void DMXOutputCoordinator::unpatchDescriptors(std::vector<DMXUniversePatchingDescriptor> descriptors,
+void DMXOutputCoordinator::unpatchDescriptors(std::vector<OLAPatchingDescriptor> descriptors,
                                               std::move_only_function<void()> completion) {
   auto patcher = controller_->OLAPatcher();
   auto shared = std::make_shared<std::move_only_function<void()>>(std::move(completion));

@@ -14,7 +14,7 @@
 //
 // Threads: main thread only; completions run on the main thread.
 
-#include "app/dmx/DMXUniversePatchingDescriptor.h"
+#include "app/dmx/OLAPatchingDescriptor.h"
 #include "app/dmx/ZQOLAController.h"
 #include "platform/core/UUID.h"
 
@@ -40,7 +40,7 @@ class DMXOutputDocumentSource {
   virtual ~DMXOutputDocumentSource() = default;
   virtual std::optional<std::vector<DMXUniverseSummary>> currentDMXUniverses() const = 0;
   // One descriptor per DMX universe, in the document's order, without fixtures.
-  virtual std::vector<DMXUniversePatchingDescriptor> currentPatchingDescriptors() const = 0;
+  virtual std::vector<OLAPatchingDescriptor> currentPatchingDescriptors() const = 0;
 };
 
 struct PatchingErrorItem {
@@ -95,13 +95,13 @@ class DMXOutputCoordinator final : public ZQDMXOutputCoordination,
   // permission item); what updateErrorsAfterPatching publishes.
   std::vector<PatchingErrorItem> makeErrorItems();
 
-  const std::optional<std::vector<DMXUniversePatchingDescriptor>>& currentPatchingDescriptors() const {
+  const std::optional<std::vector<OLAPatchingDescriptor>>& currentPatchingDescriptors() const {
     return currentPatchingDescriptors_;
   }
   const std::vector<std::int64_t>& currentObservedUniverses() const { return currentObservedUniverses_; }
 
  private:
-  void unpatchDescriptors(std::vector<DMXUniversePatchingDescriptor> descriptors,
+  void unpatchDescriptors(std::vector<OLAPatchingDescriptor> descriptors,
                           std::move_only_function<void()> completion);
   void publish(std::vector<PatchingErrorItem> items, bool showErrors);
   PatchingErrorItem errorItemFor(std::int64_t plugInID, const std::vector<DMXUniverseSummary>& failed);
@@ -110,7 +110,7 @@ class DMXOutputCoordinator final : public ZQDMXOutputCoordination,
   std::shared_ptr<ZQOLAController> controller_;
   std::weak_ptr<DMXOutputDocumentSource> document_;
   std::weak_ptr<PatchingErrorsPresenter> errors_;
-  std::optional<std::vector<DMXUniversePatchingDescriptor>> currentPatchingDescriptors_;
+  std::optional<std::vector<OLAPatchingDescriptor>> currentPatchingDescriptors_;
   std::vector<std::int64_t> currentObservedUniverses_;
 };
 

@@ -13,7 +13,7 @@
 namespace tarnovel {
 
 struct ZQOLAPatcher::Run {
-  std::vector<DMXUniversePatchingDescriptor> descriptors;
+  std::vector<OLAPatchingDescriptor> descriptors;
   WKDevices devices;  // as fetched before the run
   std::shared_ptr<WKClient> client;
   Completion completion;
@@ -117,7 +117,7 @@ std::shared_ptr<const WKDevice> ZQOLAPatcher::deviceWithPlugInID(std::int64_t pl
   return nullptr;
 }
 
-std::optional<std::int64_t> ZQOLAPatcher::resolveDeviceAlias(const DMXUniversePatchingDescriptor& descriptor,
+std::optional<std::int64_t> ZQOLAPatcher::resolveDeviceAlias(const OLAPatchingDescriptor& descriptor,
                                                              const WKDevices& devices) const {
   std::int64_t alias = -1;
   if (descriptor.deviceID) {
@@ -137,13 +137,12 @@ std::optional<std::int64_t> ZQOLAPatcher::resolveDeviceAlias(const DMXUniversePa
   return std::nullopt;
 }
 
-void ZQOLAPatcher::assignPortIDsToPatchingDescriptors(
-    std::vector<DMXUniversePatchingDescriptor>& descriptors) const {
+void ZQOLAPatcher::assignPortIDsToPatchingDescriptors(std::vector<OLAPatchingDescriptor>& descriptors) const {
   for (const auto& device : availableDevices()) {
     std::size_t outputCursor = 0;
     std::size_t inputCursor = 0;
     std::set<std::uint32_t> used;
-    for (DMXUniversePatchingDescriptor& descriptor : descriptors) {
+    for (OLAPatchingDescriptor& descriptor : descriptors) {
       if (!descriptor.matchesDevice(*device, naming_)) continue;
       descriptor.portID = -1;
       const bool output = descriptor.direction == 1;
@@ -160,8 +159,7 @@ void ZQOLAPatcher::assignPortIDsToPatchingDescriptors(
   }
 }
 
-void ZQOLAPatcher::patchUniverses(std::vector<DMXUniversePatchingDescriptor>& descriptors,
-                                  Completion completion) {
+void ZQOLAPatcher::patchUniverses(std::vector<OLAPatchingDescriptor>& descriptors, Completion completion) {
   if (isPatching_) {
     platform::Logger::main().error("Cannot patch universes: Still busy with previous patch.");
     if (completion) completion();
@@ -192,7 +190,7 @@ void ZQOLAPatcher::applyPatch(const std::shared_ptr<Run>& run, std::size_t index
     completeOnMain(std::exchange(run->completion, nullptr));
     return;
   }
-  const DMXUniversePatchingDescriptor& descriptor = run->descriptors[index];
+  const OLAPatchingDescriptor& descriptor = run->descriptors[index];
   const std::int64_t N = descriptor.universeIndex;
   if (descriptor.plugInID == 0) return applyPatch(run, index + 1);
   const std::optional<std::int64_t> alias = resolveDeviceAlias(descriptor, run->devices);
@@ -282,12 +280,12 @@ void ZQOLAPatcher::unpatchPorts(std::shared_ptr<std::vector<WKPort>> ports, std:
                                   });
 }
 
-void ZQOLAPatcher::unpatchUniverses(const std::vector<DMXUniversePatchingDescriptor>& descriptors,
+void ZQOLAPatcher::unpatchUniverses(const std::vector<OLAPatchingDescriptor>& descriptors,
                                     Completion completion) {
   clearPatchingInfos();
   auto shared = std::make_shared<Completion>(std::move(completion));
   auto self = shared_from_this();
-  auto list = std::make_shared<std::vector<DMXUniversePatchingDescriptor>>(descriptors);
+  auto list = std::make_shared<std::vector<OLAPatchingDescriptor>>(descriptors);
   const bool queued = runOnClientThread([self, shared, list](const std::shared_ptr<WKClient>& client) {
     self->log_.appendLiteral("");
     self->log_.appendLiteral("Unpatching universes from devices/ports:");
@@ -295,7 +293,7 @@ void ZQOLAPatcher::unpatchUniverses(const std::vector<DMXUniversePatchingDescrip
     auto next = std::make_shared<std::function<void(std::size_t)>>();
     *next = [self, shared, list, client, devices, next](std::size_t index) {
       while (index < list->size()) {
-        const DMXUniversePatchingDescriptor& descriptor = (*list)[index];
+        const OLAPatchingDescriptor& descriptor = (*list)[index];
         std::optional<std::int64_t> alias;
         if (descriptor.plugInID != 0) alias = self->resolveDeviceAlias(descriptor, devices);
         if (!alias) {

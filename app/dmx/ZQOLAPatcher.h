@@ -16,7 +16,7 @@
 // assignment and every completion happen on the main thread. The outcomes
 // are guarded by a lock and may be read from any thread.
 
-#include "app/dmx/DMXUniversePatchingDescriptor.h"
+#include "app/dmx/OLAPatchingDescriptor.h"
 #include "app/dmx/WKValues.h"
 
 #include <cstdint>
@@ -59,8 +59,8 @@ class ZQOLAPatcher : public std::enable_shared_from_this<ZQOLAPatcher> {
 
   void fetchAvailableDevices(Completion completion);
   // Assigns the ports (written into the descriptors), then patches.
-  void patchUniverses(std::vector<DMXUniversePatchingDescriptor>& descriptors, Completion completion);
-  void unpatchUniverses(const std::vector<DMXUniversePatchingDescriptor>& descriptors, Completion completion);
+  void patchUniverses(std::vector<OLAPatchingDescriptor>& descriptors, Completion completion);
+  void unpatchUniverses(const std::vector<OLAPatchingDescriptor>& descriptors, Completion completion);
   // Every active output port; input ports stay.
   void unpatchEverything(Completion completion);
 
@@ -76,9 +76,9 @@ class ZQOLAPatcher : public std::enable_shared_from_this<ZQOLAPatcher> {
   std::shared_ptr<const WKDevice> deviceWithPlugInID(std::int64_t plugInID,
                                                      const std::string& displayString) const;
   // The alias of the descriptor's device, or none when it is not found.
-  std::optional<std::int64_t> resolveDeviceAlias(const DMXUniversePatchingDescriptor& descriptor,
+  std::optional<std::int64_t> resolveDeviceAlias(const OLAPatchingDescriptor& descriptor,
                                                  const WKDevices& devices) const;
-  void assignPortIDsToPatchingDescriptors(std::vector<DMXUniversePatchingDescriptor>& descriptors) const;
+  void assignPortIDsToPatchingDescriptors(std::vector<OLAPatchingDescriptor>& descriptors) const;
 
   void logPlugInInfo();
   void logPatchedPorts();

@@ -15,7 +15,7 @@ namespace {
 struct Document final : DMXOutputDocumentSource {
   std::optional<std::vector<DMXUniverseSummary>> universes;
   std::optional<std::vector<DMXUniverseSummary>> currentDMXUniverses() const override { return universes; }
-  std::vector<DMXUniversePatchingDescriptor> currentPatchingDescriptors() const override { return {}; }
+  std::vector<OLAPatchingDescriptor> currentPatchingDescriptors() const override { return {}; }
 };
 
 struct Errors final : PatchingErrorsPresenter {

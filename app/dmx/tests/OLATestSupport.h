@@ -5,6 +5,9 @@
 // off, run as the unprivileged user when the test runs as root. The main
 // queue of the real scheduler runs on the test's thread while it waits.
 
+#include "app/dmx/WKClient.h"
+#include "app/dmx/WKDMXBuffer.h"
+#include "app/dmx/ZQOLAClientRunner.h"
 #include "app/dmx/ZQOLAConfigurator.h"
 #include "app/dmx/ZQOLALog.h"
 #include "app/dmx/ZQOLAServerRunner.h"
@@ -22,7 +25,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnovel::test {
 
@@ -139,5 +144,50 @@ inline void useOnlyTheDummyPlugIn(ZQOLAConfigurator& configurator) {
   for (const auto& [id, name] : ZQOLAConfigurator::plugInTable())
     configurator.overrides[id] = {{"enabled", {id == 1 ? "true" : "false"}}};
 }
+
+// A second OLA client, as another program would be.
+class SecondClient {
+ public:
+  SecondClient(ZQOLALog& log, std::uint16_t port)
+      : runner_(ZQOLAClientRunner::make(platform::Scheduler::real(), log)) {
+    runner_->runOnPort(port);
+    runMainUntil([&] { return runner_->state() == 1; }, 10);
+  }
+  ~SecondClient() {
+    if (runner_->terminate()) runMainUntil([&] { return runner_->state() == 0; }, 10);
+  }
+  bool isRunning() const { return runner_->state() == 1; }
+
+  // The frame olad holds for the universe, read on the main thread.
+  std::optional<std::vector<std::uint8_t>> fetch(std::int64_t universe) {
+    auto result = std::make_shared<std::optional<std::vector<std::uint8_t>>>();
+    auto done = std::make_shared<bool>(false);
+    runner_->doOnClientThread([client = runner_->client(), universe, result, done] {
+      client->fetchDMXFromUniverse(
+          static_cast<std::uint32_t>(universe),
+          [result, done](const WKResult& answer, const WKDMXMetadata&, WKDMXBuffer& buffer) {
+            std::vector<std::uint8_t> bytes;
+            if (answer.success && buffer.rawData())
+              bytes.assign(buffer.rawData(), buffer.rawData() + buffer.length());
+            platform::Scheduler::real().mainQueue()->async([result, done, bytes] {
+              *result = bytes;
+              *done = true;
+            });
+          });
+    });
+    runMainUntil([&] { return *done; }, 5);
+    return *result;
+  }
+
+  void send(const std::vector<std::uint8_t>& frame, std::int64_t universe) {
+    runner_->doOnClientThread([client = runner_->client(), frame, universe] {
+      WKDMXBuffer buffer(frame.data(), static_cast<std::uint32_t>(frame.size()));
+      client->sendDMX(buffer, static_cast<std::uint32_t>(universe));
+    });
+  }
+
+ private:
+  std::shared_ptr<ZQOLAClientRunner> runner_;
+};
 
 }  // namespace tarnovel::test

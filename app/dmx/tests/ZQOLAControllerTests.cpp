@@ -45,12 +45,12 @@ class TestDocument final : public DMXOutputDocumentSource {
     return std::vector<DMXUniverseSummary>{{kOutputUniverse, 1, 1, "Dummy Device"},
                                            {kInputUniverse, 0, 0, {}}};
   }
-  std::vector<DMXUniversePatchingDescriptor> currentPatchingDescriptors() const override {
-    return {DMXUniversePatchingDescriptor{.universeIndex = kOutputUniverse,
-                                          .plugInID = 1,
-                                          .direction = 1,
-                                          .lastKnownDeviceName = "Dummy Device"},
-            DMXUniversePatchingDescriptor{.universeIndex = kInputUniverse, .plugInID = 0, .direction = 0}};
+  std::vector<OLAPatchingDescriptor> currentPatchingDescriptors() const override {
+    return {OLAPatchingDescriptor{.universeIndex = kOutputUniverse,
+                                  .plugInID = 1,
+                                  .direction = 1,
+                                  .lastKnownDeviceName = "Dummy Device"},
+            OLAPatchingDescriptor{.universeIndex = kInputUniverse, .plugInID = 0, .direction = 0}};
   }
 };
 
@@ -68,51 +68,6 @@ struct RecordedEvents final : DMXInputEventHandler {
                       std::uint64_t changeIndex) override {
     events.emplace_back(universe, channel, value, changeIndex);
   }
-};
-
-// A second OLA client, as another program would be.
-class SecondClient {
- public:
-  SecondClient(ZQOLALog& log, std::uint16_t port)
-      : runner_(ZQOLAClientRunner::make(platform::Scheduler::real(), log)) {
-    runner_->runOnPort(port);
-    runMainUntil([&] { return runner_->state() == 1; }, 10);
-  }
-  ~SecondClient() {
-    if (runner_->terminate()) runMainUntil([&] { return runner_->state() == 0; }, 10);
-  }
-  bool isRunning() const { return runner_->state() == 1; }
-
-  // The frame olad holds for the universe, read on the main thread.
-  std::optional<std::vector<std::uint8_t>> fetch(std::int64_t universe) {
-    auto result = std::make_shared<std::optional<std::vector<std::uint8_t>>>();
-    auto done = std::make_shared<bool>(false);
-    runner_->doOnClientThread([client = runner_->client(), universe, result, done] {
-      client->fetchDMXFromUniverse(
-          static_cast<std::uint32_t>(universe),
-          [result, done](const WKResult& answer, const WKDMXMetadata&, WKDMXBuffer& buffer) {
-            std::vector<std::uint8_t> bytes;
-            if (answer.success && buffer.rawData())
-              bytes.assign(buffer.rawData(), buffer.rawData() + buffer.length());
-            platform::Scheduler::real().mainQueue()->async([result, done, bytes] {
-              *result = bytes;
-              *done = true;
-            });
-          });
-    });
-    runMainUntil([&] { return *done; }, 5);
-    return *result;
-  }
-
-  void send(const std::vector<std::uint8_t>& frame, std::int64_t universe) {
-    runner_->doOnClientThread([client = runner_->client(), frame, universe] {
-      WKDMXBuffer buffer(frame.data(), static_cast<std::uint32_t>(frame.size()));
-      client->sendDMX(buffer, static_cast<std::uint32_t>(universe));
-    });
-  }
-
- private:
-  std::shared_ptr<ZQOLAClientRunner> runner_;
 };
 
 std::vector<std::uint8_t> frameWith(std::uint8_t seed) {
@@ -369,7 +324,7 @@ TEST_F(ZQOLAControllerTest, ThePatcherMovesAPortAndReportsAUniverseWithoutOne) {
   ASSERT_TRUE(fetch());
   ASSERT_EQ(patcher->firstDeviceWithPlugInID(1)->outputPorts[0].universe, 5u);
 
-  std::vector<DMXUniversePatchingDescriptor> descriptors{
+  std::vector<OLAPatchingDescriptor> descriptors{
       {.universeIndex = 3, .plugInID = 1, .deviceAlias = dummy->alias, .direction = 1},
       {.universeIndex = 4, .plugInID = 1, .deviceAlias = dummy->alias, .direction = 1},
       {.universeIndex = 6, .plugInID = 0, .direction = 1}};

@@ -23,7 +23,7 @@ struct ZQOLANaming {
   static ZQOLANaming plain();
 };
 
-struct DMXUniversePatchingDescriptor {
+struct OLAPatchingDescriptor {
   std::int64_t universeIndex = 0;
   std::int64_t plugInID = 0;  // 0: no device chosen
   std::optional<std::string> deviceID;

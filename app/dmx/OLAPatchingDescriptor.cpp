@@ -1,4 +1,4 @@
-#include "app/dmx/DMXUniversePatchingDescriptor.h"
+#include "app/dmx/OLAPatchingDescriptor.h"
 
 #include <fmt/core.h>
 
@@ -9,7 +9,7 @@ ZQOLANaming ZQOLANaming::plain() {
                      [](const WKDevice& device) { return device.name; }};
 }
 
-bool DMXUniversePatchingDescriptor::matchesDevice(const WKDevice& device, const ZQOLANaming& naming) const {
+bool OLAPatchingDescriptor::matchesDevice(const WKDevice& device, const ZQOLANaming& naming) const {
   if (plugInID != device.pluginID) return false;
   if (deviceID) {
     if (*deviceID == device.ID) return true;
