@@ -439,12 +439,9 @@ TEST_F(FixtureStageItemTest, ProjectsKeepRealItemsForTheirFixtures) {
 
   // Through the project file: the reader names the project it reads, so the
   // items of the reopened stage hold the reopened project's fixtures.
-  platform::SaveContext context;
-  auto file = show->dataOfType(kProjectTypeIdentifier, context);
-  ASSERT_TRUE(file) << file.error().debugDescription();
-  auto reopened = Document::make();
-  auto opened = reopened->readFromData(*file, kProjectTypeIdentifier);
+  auto opened = reopenedThroughProjectFile(*show);
   ASSERT_TRUE(opened) << opened.error().debugDescription();
+  const auto& reopened = *opened;
   auto reopenedStage = std::dynamic_pointer_cast<Stage>(reopened->stage());
   ASSERT_TRUE(reopenedStage);
   const auto reopenedItems = reopenedStage->fixtureItems();

@@ -734,6 +734,16 @@ std::expected<void, TarnovelError> applyPatch(Document& document,
   return result;
 }
 
+std::expected<std::shared_ptr<Document>, platform::Error> reopenedThroughProjectFile(Document& project) {
+  platform::SaveContext context;
+  auto file = project.dataOfType(kProjectTypeIdentifier, context);
+  if (!file) return std::unexpected(std::move(file.error()));
+  auto reopened = Document::make();
+  if (auto opened = reopened->readFromData(*file, kProjectTypeIdentifier); !opened)
+    return std::unexpected(std::move(opened.error()));
+  return reopened;
+}
+
 // ---- Environment
 
 DocumentTestEnvironment::DocumentTestEnvironment()

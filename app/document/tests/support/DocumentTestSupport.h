@@ -641,6 +641,9 @@ HueUniversePatchingDescriptor newHueBridgeWithTwoLights();
 std::expected<void, TarnovelError> applyPatch(Document& document,
                                               std::vector<UniversePatchingDescriptor>& patch,
                                               FixtureAncestryTable& ancestry);
+// The project written as a project file and read back into a new document,
+// as saving and opening do (without the disk).
+std::expected<std::shared_ptr<Document>, platform::Error> reopenedThroughProjectFile(Document& project);
 
 // ---- The whole environment
 

@@ -139,12 +139,9 @@ TEST_F(BindingsCategoryTest, TheProjectFileKeepsConfigurationsBindingsAndTrigger
   category->addConfiguration(spare);
   category->setCurrentConfiguration(spare);
 
-  platform::SaveContext context;
-  auto file = show->dataOfType(kProjectTypeIdentifier, context);
-  ASSERT_TRUE(file) << file.error().debugDescription();
-  auto reopened = Document::make();
-  auto opened = reopened->readFromData(*file, kProjectTypeIdentifier);
+  auto opened = test::reopenedThroughProjectFile(*show);
   ASSERT_TRUE(opened) << opened.error().debugDescription();
+  const auto& reopened = *opened;
   ASSERT_TRUE(reopened->bindings());
   auto read = std::dynamic_pointer_cast<BindingsCategory>(reopened->bindings()->midiCategory());
   ASSERT_TRUE(read);
