@@ -28,17 +28,6 @@ using platform::KeyedUnarchiver;
 
 namespace {
 
-// The classes a parameters dictionary may hold, at any depth.
-const platform::AllowedClasses& parameterClasses() {
-  static const platform::AllowedClasses classes{
-      platform::ValueClass::dictionary,       platform::ValueClass::array,
-      platform::ValueClass::number,           platform::ValueClass::string,
-      platform::classOf<ZQColor>(),           platform::classOf<ZQExtendedColor>(),
-      platform::classOf<ZQFixturePosition>(), platform::classOf<WrappedCurve>(),
-  };
-  return classes;
-}
-
 bool numbersEqual(const ArchiveValue& a, const ArchiveValue& b) {
   if (a.kind() == ArchiveValue::Kind::real || b.kind() == ArchiveValue::Kind::real) {
     const double x = *a.doubleValue();
@@ -147,6 +136,16 @@ ArchiveValue EffectParameters::archiveValue() const {
   ArchiveValue::Dictionary entries;
   for (const auto& [key, value] : *this) entries.emplace(key, value);
   return ArchiveValue(std::move(entries));
+}
+
+const platform::AllowedClasses& EffectParameters::allowedClasses() {
+  static const platform::AllowedClasses classes{
+      platform::ValueClass::dictionary,       platform::ValueClass::array,
+      platform::ValueClass::number,           platform::ValueClass::string,
+      platform::classOf<ZQColor>(),           platform::classOf<ZQExtendedColor>(),
+      platform::classOf<ZQFixturePosition>(), platform::classOf<WrappedCurve>(),
+  };
+  return classes;
 }
 
 std::optional<EffectParameters> EffectParameters::fromArchiveValue(const ArchiveValue& value) {
@@ -299,7 +298,8 @@ bool Effect::initWithCoder(KeyedUnarchiver& coder) {
   auto feature = Feature::initFromString(*featureText);
   if (!feature) return false;
 
-  auto parameters = EffectParameters::fromArchiveValue(coder.decodeValue("parameters", parameterClasses()));
+  auto parameters =
+      EffectParameters::fromArchiveValue(coder.decodeValue("parameters", EffectParameters::allowedClasses()));
   if (!parameters) return false;
 
   // Older archives name the fixtures only, each with all of its beams.
@@ -380,7 +380,7 @@ void Effect::decodeFields(platform::Decoder& decoder) {
   auto unarchiver = KeyedUnarchiver::forReadingFrom(parametersData);
   if (!unarchiver) decoder.failWithCustomError(unarchiver.error(), unarchiver.error().debugDescription());
   auto value = unarchiver->read([](KeyedUnarchiver& coder) {
-    return coder.decodeValue("root", parameterClasses(), platform::OnRefusal::fail);
+    return coder.decodeValue("root", EffectParameters::allowedClasses(), platform::OnRefusal::fail);
   });
   unarchiver->finishDecoding();
   if (!value) decoder.failWithCustomError(value.error(), value.error().debugDescription());

@@ -105,6 +105,9 @@ class EffectParameters : public std::map<std::string, platform::ArchiveValue, st
   // is a dictionary whose every key is a text.
   platform::ArchiveValue archiveValue() const;
   static std::optional<EffectParameters> fromArchiveValue(const platform::ArchiveValue& value);
+  // The classes a parameters dictionary may hold at any depth, for every
+  // reader of stored parameters (effects and effect templates).
+  static const platform::AllowedClasses& allowedClasses();
 
   // Same keys with equal values (effectParameterValuesEqual): so that setting
   // parameters equal to the current ones is no change worth an undo step.

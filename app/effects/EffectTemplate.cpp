@@ -2,10 +2,6 @@
 
 #include "FPStorage/Effect.h"
 #include "TarnovelBase/ArchivedClasses.h"
-#include "TarnovelBase/FixturePosition.h"
-#include "TarnovelBase/WrappedCurve.h"
-#include "TarnovelBase/ZQColor.h"
-#include "TarnovelBase/ZQExtendedColor.h"
 #include "app/document/ArchivedClasses.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -17,16 +13,6 @@
 namespace tarnovel {
 
 namespace {
-
-const platform::AllowedClasses& parameterClasses() {
-  static const platform::AllowedClasses classes{
-      platform::ValueClass::dictionary,       platform::ValueClass::array,
-      platform::ValueClass::number,           platform::ValueClass::string,
-      platform::classOf<ZQColor>(),           platform::classOf<ZQExtendedColor>(),
-      platform::classOf<ZQFixturePosition>(), platform::classOf<WrappedCurve>(),
-  };
-  return classes;
-}
 
 struct MigrationSlot {
   std::mutex mutex;
@@ -99,7 +85,7 @@ bool EffectTemplate::initWithCoder(platform::KeyedUnarchiver& coder) {
   if (auto order = coder.decodeObjectOfClass<ZQPixelOrder>("pixelOrder", OnRefusal::readAsMissing))
     pixelOrder_ = order->pixelOrder();
   parameters_ = EffectParameters::fromArchiveValue(
-      coder.decodeValue("parameters", parameterClasses(), OnRefusal::readAsMissing));
+      coder.decodeValue("parameters", EffectParameters::allowedClasses(), OnRefusal::readAsMissing));
   // A granularity below zero was never written; it reads as the fixture
   // granularity rather than wrapping round to an enormous one.
   const std::int64_t granularity = coder.decodeInt64("pixelOrderGranularity", OnRefusal::readAsMissing);

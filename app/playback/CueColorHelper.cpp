@@ -74,16 +74,7 @@ bool CueColorHelper::isColorless(const ComponentColor& color) {
 }
 
 bool CueColorHelper::isWhite(const ComponentColor& color) {
-  const auto& c = color.components();
-  switch (color.model()) {
-    case ColorModel::rgb:
-      return c[0] == 1 && c[1] == 1 && c[2] == 1;
-    case ColorModel::hsb:
-      return c[1] == 0;
-    case ColorModel::cmy:
-      return c[0] == 0 && c[1] == 0 && c[2] == 0;
-  }
-  return false;
+  return color.isUntintedWhite();
 }
 
 double CueColorHelper::distance(const ComponentColor& a, const ComponentColor& b) {

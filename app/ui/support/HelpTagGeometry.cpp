@@ -1,5 +1,7 @@
 #include "app/ui/support/HelpTagGeometry.h"
 
+#include "TarnovelBase/GeometryHelpers.h"
+
 #include <cmath>
 
 namespace tarnovel {
@@ -40,20 +42,9 @@ HelpTagPlacement helpTagFrame(const QRectF& p, const QRectF& b, const QSizeF& s,
 }
 
 int helpTagArrowEdge(int effectiveEdge) {
-  switch (effectiveEdge) {
-    case 0:
-      return 2;
-    case 1:
-      return 3;
-    case 2:
-      return 0;
-    case 3:
-      return 1;
-    case kHelpTagCentredEdge:
-      return kHelpTagCentredEdge;
-    default:
-      return 0;
-  }
+  if (effectiveEdge == kHelpTagCentredEdge) return kHelpTagCentredEdge;
+  if (effectiveEdge < 0 || effectiveEdge > 3) return 0;
+  return static_cast<int>(oppositeEdge(static_cast<std::uint64_t>(effectiveEdge)));
 }
 
 namespace {
