@@ -11,11 +11,8 @@
 #include "app/engine/OutputSession.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/RunLoop.h"
-#include "platform/log/Log.h"
 #include "platform/log/Signpost.h"
 #include "platform/notify/NotificationCenter.h"
-
-#include <cmath>
 
 namespace tarnovel {
 
@@ -25,18 +22,6 @@ constexpr std::string_view kDimToZeroKey = "DimToZeroAtShutdown";
 constexpr std::string_view kSendLampOffKey = "SendLampOffAtShutdown";
 constexpr std::string_view kLampOffDurationKey = "LampOffDurationAtShutdown";
 constexpr std::string_view kOutputZeroesKey = "OutputZeroesAtShutdown";
-
-class UIEventsInterval {
- public:
-  explicit UIEventsInterval(const char* name)
-      : interval_(platform::Signposter::uiEvents().beginInterval(name)) {}
-  ~UIEventsInterval() { platform::Signposter::uiEvents().endInterval(interval_); }
-  UIEventsInterval(const UIEventsInterval&) = delete;
-  UIEventsInterval& operator=(const UIEventsInterval&) = delete;
-
- private:
-  platform::SignpostInterval interval_;
-};
 
 }  // namespace
 
@@ -86,7 +71,7 @@ void OutputCoordinator::curtainUp() {
   auto document = currentProject();
   if (!document || curtainIsUp_) return;
   curtainIsUp_ = true;
-  UIEventsInterval interval("curtain_up");
+  platform::SignpostScope interval(platform::Signposter::uiEvents(), "curtain_up");
   switchLamps(true);
   setSystemMasterIntensity(*document, 1.0);
 }
@@ -95,7 +80,7 @@ void OutputCoordinator::curtainDown() {
   auto document = currentProject();
   if (!document || !curtainIsUp_) return;
   curtainIsUp_ = false;
-  UIEventsInterval interval("curtain_down");
+  platform::SignpostScope interval(platform::Signposter::uiEvents(), "curtain_down");
   auto& center = platform::NotificationCenter::defaultCenter();
   center.post("outputCoordinatorWillEndOutput", this);
 
@@ -133,7 +118,7 @@ void OutputCoordinator::curtainDown() {
 }
 
 void OutputCoordinator::keepOutputRunning(bool showPanel, double duration) {
-  UIEventsInterval interval("block_main_thread");
+  platform::SignpostScope interval(platform::Signposter::uiEvents(), "block_main_thread");
   auto panel = showPanel ? ServiceSlot<ShutdownPanelPresenter>::current() : nullptr;
   if (panel && !panel->mainWindowHasWindow()) panel = nullptr;
   if (panel) panel->beginSheet(duration);
