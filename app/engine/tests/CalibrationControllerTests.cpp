@@ -9,10 +9,12 @@
 #include "app/document/FixedOutputable.h"
 #include "app/document/FixturesStore.h"
 #include "app/engine/tests/support/OutputTestSupport.h"
+#include "profiles/ZQBuiltInFixtureProfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace tarnovel;
 using namespace tarnovel::test;
@@ -32,14 +34,20 @@ using namespace calibration_controller_tests;
 
 TEST(CalibrationController, OnlyTheCalibratedFixtureAnswersUntilTheDisplayIsHidden) {
   OutputRig rig;
-  rig.patch({{1, 40, 2}});
+  // Two PARs, and a moving head at 16: pan at +0, dimmer and shutter at +11.
+  constexpr std::uint64_t kSpot = 16, kPan = kSpot, kDimmer = kSpot + 11;
+  auto patch = rig.patchFor({{1, 40, 2}}, 0);
+  std::get<DMXUniversePatchingDescriptor>(patch[0]).dmxFixturePatchingDescriptors.push_back(
+      newDMXFixture(BuiltInFixtureProfiles::kMovingHead, "Spot", kSpot, 0));
+  FixtureAncestryTable ancestry;
+  ASSERT_TRUE(applyPatch(*rig.document, patch, ancestry));
   rig.playLook(0.5, ComponentColor::rgb(0, 1, 0));
   rig.raiseSystemMaster();
   rig.advanceBy(0.5);
   const PARBytes show{127, 0, 255, 0};
   ASSERT_EQ(parBytes(*rig.sink->lastFrame(1), 0), show);
 
-  // The display is shown for the first PAR.
+  // The display is shown for the moving head.
   auto calibration = FixedOutputable::make(FixedOutputable::Kind::calibration);
   calibration->setDocument(rig.document);
   auto controller = calibrationController(*calibration);
@@ -48,23 +56,32 @@ TEST(CalibrationController, OnlyTheCalibratedFixtureAnswersUntilTheDisplayIsHidd
   EXPECT_EQ(controller->prettyDescription(), "Calibration");
   calibration->controllerForPreview()->setActive(true, std::nullopt, std::nullopt);
   auto fixtures = rig.document->fixtures()->allFixtures();
+  ASSERT_EQ(fixtures.size(), 3u);
   controller->calibrationSource()->setSelectedFixture(
-      std::dynamic_pointer_cast<const FixtureInterface>(fixtures[0]));
+      std::dynamic_pointer_cast<const FixtureInterface>(fixtures[2]));
   rig.advanceBy(0.1);
   auto frame = *rig.sink->lastFrame(1);
-  EXPECT_EQ(parBytes(frame, 0).dimmer, 255) << "the calibrated PAR at full";
-  EXPECT_EQ(parBytes(frame, kPARFootprint).dimmer, 0) << "every other fixture dark";
+  EXPECT_EQ(parBytes(frame, 0).dimmer, 0) << "every other fixture dark";
+  EXPECT_EQ(parBytes(frame, kPARFootprint).dimmer, 0);
+  const std::uint8_t lit = frame[kDimmer];
 
-  // The rotation mode: 3 s dark, then the sweep.
+  // The rotation mode: 3 s dark, then the pan sweeps its range over 20 s.
   controller->calibrationSource()->setMode(CalibrationMode::rotationDirection, rig.now());
   rig.advanceBy(1.0);
-  EXPECT_EQ(parBytes(*rig.sink->lastFrame(1), 0).dimmer, 0);
-  rig.advanceBy(3.0);
-  EXPECT_EQ(parBytes(*rig.sink->lastFrame(1), 0).dimmer, 255);
-  double phase = controller->calibrationSource()->relativePanPhase();
-  EXPECT_GT(phase, 0.0);
-  rig.advanceBy(5.0);
-  EXPECT_GT(controller->calibrationSource()->relativePanPhase(), phase);
+  frame = *rig.sink->lastFrame(1);
+  EXPECT_NE(frame[kDimmer], lit) << "the blackout";
+  EXPECT_EQ(frame[kPan], 0) << "waiting at the start of the range";
+  std::vector<int> pans;
+  for (int second = 0; second < 4; ++second) {
+    rig.advanceBy(second == 0 ? 3.0 : 5.0);
+    frame = *rig.sink->lastFrame(1);
+    EXPECT_EQ(frame[kDimmer], lit);
+    pans.push_back(frame[kPan]);
+  }
+  EXPECT_TRUE(std::is_sorted(pans.begin(), pans.end()) && pans.front() < pans.back())
+      << ::testing::PrintToString(pans);
+  EXPECT_GT(pans.back(), 200) << "most of the range after 18 s of the sweep";
+  EXPECT_EQ(parBytes(frame, 0).dimmer, 0);
 
   // Hidden: switched off, unlinked and dropped.
   controller->calibrationSource()->setSelectedFixture(nullptr);
