@@ -11,13 +11,16 @@
 #include "app/document/HueFixture.h"
 #include "app/document/Universe.h"
 #include "app/engine/HueOutputController.h"
+#include "app/engine/OutputCoordinator.h"
 #include "app/engine/tests/support/OutputTestSupport.h"
 #include "platform/coding/Serialization.h"
+#include "platform/defaults/Defaults.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -141,12 +144,14 @@ double numberAt(const platform::CodingValue& body, std::initializer_list<const c
 
 using namespace hue_output_pulse_tests;
 
-TEST(HueOutputPulse, EachFramesMixReachesTheBridgeAndClosingSendsOneRequestPerLight) {
+TEST(HueOutputPulse, EachFramesMixReachesTheBridgeAndTheCurtainClosesItWithOneRequestPerLight) {
   HueRig h;
   ASSERT_TRUE(h.pulse());
   EXPECT_EQ(h.rig.session()->pulsesManager().timerRates(), (std::vector<double>{10, 40}))
       << "the Hue pulse's timer comes first";
-  h.rig.raiseSystemMaster();
+  platform::Defaults settings{std::filesystem::temp_directory_path() / "hue-curtain-unwritten.plist"};
+  OutputCoordinator curtain(h.rig.engine, &settings);
+  curtain.curtainUp();
 
   // Without a bridge the frames hand nothing over.
   h.run(0.5);
@@ -174,9 +179,10 @@ TEST(HueOutputPulse, EachFramesMixReachesTheBridgeAndClosingSendsOneRequestPerLi
                                                                   {lightPath("l2"), {25.0 * step}}}));
   }
 
-  // Closing: one final request per light, then nothing, though the mix changes.
-  auto pulse = h.pulse();
-  h.rig.engine->mixingQueue()->async([pulse] { pulse->close(); });
+  // The curtain closes the pulse: one final request per light, then nothing,
+  // though the mix changes.
+  curtain.curtainDown();
+  EXPECT_TRUE(h.pulse()->isClosed());
   h.run(0.5);
   h.rig.playLook(0.5, ComponentColor::rgb(0, 0, 1));
   h.run(0.5);
