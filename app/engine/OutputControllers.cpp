@@ -11,6 +11,7 @@
 #include "app/document/PresetList.h"
 #include "app/document/ZQCueBase.h"
 #include "app/document/ZQPresetListNode.h"
+#include "app/engine/CalibrationController.h"
 #include "app/engine/FallbackMixerSource.h"
 #include "app/engine/Mixer.h"
 #include "app/engine/OutputControllerKinds.h"
@@ -444,6 +445,8 @@ std::shared_ptr<OutputController> EngineOutputControllerFactory::makeController(
       fixed && fixed->kind() == FixedOutputable::Kind::fallback)
     return FixedCompositeOutputController::make(engine_, outputable, designation,
                                                 FixedCompositeOutputController::Kind::fallback);
+  if (std::dynamic_pointer_cast<FixedOutputable>(outputable))
+    return CalibrationController::make(engine_, outputable, designation);
   for (auto maker : outputControllerMakers())
     if (auto controller = maker(engine_, outputable, designation)) return controller;
   return nullptr;
