@@ -170,7 +170,8 @@ void PresetMixerSource::prepareOutput(const MixingTree& tree, const MixerContext
       if (!effect->extent().isEmpty()) runner(effect, context.session->sessionID(), context.time);
   }
   for (const auto& running : runnersOrderedByFeature_)
-    if (!running->isPaused() && !running->clockIsPaused()) running->prepare(tree.id, tree.sessionID, context.time);
+    if (!running->isPaused() && !running->clockIsPaused())
+      running->prepare(tree.id, tree.sessionID, context.time);
 }
 
 FeatureMask PresetMixerSource::definedFeaturesOf(const FixtureSpec& spec,

@@ -136,8 +136,7 @@ const EffectParameters& movementTable() {
 const EffectParameters& fanningTable() {
   static const EffectParameters table{{
       {"stops", ArchiveValue(ArchiveValue::Dictionary{})},
-      {"subfeatures",
-       ArchiveValue((FanningSubfeaturesMask::pan | FanningSubfeaturesMask::tilt).rawValue)},
+      {"subfeatures", ArchiveValue((FanningSubfeaturesMask::pan | FanningSubfeaturesMask::tilt).rawValue)},
   }};
   return table;
 }
@@ -242,13 +241,15 @@ std::optional<ArchiveValue::Array> effectSampleValues(const EffectParameters& pa
     case EffectClass::fanning: {
       ArchiveValue::Array result;
       auto found = parameters.find("stops");
-      const ArchiveValue::Dictionary* stops = found == parameters.end() ? nullptr : found->second.dictionaryValue();
+      const ArchiveValue::Dictionary* stops =
+          found == parameters.end() ? nullptr : found->second.dictionaryValue();
       if (!stops) return result;
       std::vector<std::pair<double, const ArchiveValue*>> entries;
       for (const auto& [key, value] : *stops) {
         if (std::holds_alternative<std::string>(key)) return ArchiveValue::Array{};
-        double number = std::holds_alternative<double>(key) ? std::get<double>(key)
-                                                            : static_cast<double>(std::get<std::int64_t>(key));
+        double number = std::holds_alternative<double>(key)
+                            ? std::get<double>(key)
+                            : static_cast<double>(std::get<std::int64_t>(key));
         entries.emplace_back(number, &value);
       }
       std::stable_sort(entries.begin(), entries.end(),
@@ -278,21 +279,23 @@ std::expected<std::vector<ComponentColor>, TarnovelError> effectPatternSampleCol
     std::optional<ComponentColor> base;
     if (auto object = color->color()) base = ComponentColor::initFromZQColor(*object);
     colors.push_back(ExtendedComponentColor::approximateRGB(base, color->coolWhite(), color->warmWhite(),
-                                                            color->amber(), color->lime(), color->ultraviolet(),
-                                                            color->xfadeToColor()));
+                                                            color->amber(), color->lime(),
+                                                            color->ultraviolet(), color->xfadeToColor()));
   }
   return colors;
 }
 
 EffectExtent::BeamsExtent subtractingBeams(const EffectExtent::BeamsExtent& beams,
-                                           const EffectExtent::BeamsExtent& other, std::int64_t numberOfBeams) {
+                                           const EffectExtent::BeamsExtent& other,
+                                           std::int64_t numberOfBeams) {
   using Kind = EffectExtent::BeamsExtent::Kind;
   if (numberOfBeams < 0) platform::fatal("A fixture cannot have a negative number of beams.");
   if (other.kind() == Kind::none) return beams;
   if (beams.kind() == Kind::none || other.kind() == Kind::all) return EffectExtent::BeamsExtent::none();
   platform::IndexSet remaining;
   if (beams.kind() == Kind::all) {
-    if (numberOfBeams > 0) remaining = platform::IndexSet(platform::IndexRange{0, static_cast<std::uint64_t>(numberOfBeams)});
+    if (numberOfBeams > 0)
+      remaining = platform::IndexSet(platform::IndexRange{0, static_cast<std::uint64_t>(numberOfBeams)});
   } else {
     remaining = beams.indexes();
   }
@@ -307,8 +310,8 @@ EffectExtent subtractingExtent(const EffectExtent& extent, const EffectExtent& r
   for (const auto& [fixtureID, beams] : removed.beamsByFixtureID()) {
     auto spec = specForFixture ? specForFixture(fixtureID) : nullptr;
     if (!spec) continue;
-    result.setBeamsForFixture(subtractingBeams(extent.beamsExtentForFixture(fixtureID), beams, spec->numberOfBeams()),
-                              fixtureID);
+    result.setBeamsForFixture(
+        subtractingBeams(extent.beamsExtentForFixture(fixtureID), beams, spec->numberOfBeams()), fixtureID);
   }
   return result;
 }

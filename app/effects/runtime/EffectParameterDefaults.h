@@ -41,7 +41,8 @@ const EffectParameters& effectDefaultParameters(EffectClass effectClass, const F
 
 // The default of the key, none when the table has none ("relative" and, for
 // patterns, "beatControlled" never have one).
-std::optional<platform::ArchiveValue> effectDefaultParameterValue(std::string_view key, const Feature& feature,
+std::optional<platform::ArchiveValue> effectDefaultParameterValue(std::string_view key,
+                                                                  const Feature& feature,
                                                                   EffectClass effectClass);
 
 // The stored value, else the default, else none.
@@ -80,7 +81,8 @@ std::expected<std::vector<ComponentColor>, TarnovelError> effectPatternSampleCol
 
 // Beams of one fixture with `numberOfBeams` beams minus other beams.
 EffectExtent::BeamsExtent subtractingBeams(const EffectExtent::BeamsExtent& beams,
-                                           const EffectExtent::BeamsExtent& other, std::int64_t numberOfBeams);
+                                           const EffectExtent::BeamsExtent& other,
+                                           std::int64_t numberOfBeams);
 // The extent without the beams of `removed`; fixtures without a spec are
 // left as they are.
 using FixtureSpecLookup = std::function<std::shared_ptr<const FixtureSpec>(const platform::UUID&)>;

@@ -22,9 +22,11 @@ namespace tarnovel {
 namespace {
 
 constexpr std::string_view kObservedKeyPaths[] = {"observableExtent", "pixelOrder", "pixelOrderGranularity",
-                                                 "parameters"};
+                                                  "parameters"};
 
-double zeroIfNaN(double value) { return std::isnan(value) ? 0.0 : value; }
+double zeroIfNaN(double value) {
+  return std::isnan(value) ? 0.0 : value;
+}
 
 const BeamGroup* beamGroupWithIndex(const FeatureSpec& featureSpec, std::uint16_t index) {
   const auto& groups = featureSpec.beamGroups();
@@ -94,11 +96,13 @@ void EffectRunnerBase::updateTiming(Timing& timing, double effectTime, double ba
   const std::uint64_t m = beat.effectiveBeatMultiplier;
   if (m == 0) platform::fatal("An effective beat multiplier of 0 is outside the data model.");
   const BeatGrid grid = environment.beatGrid ? environment.beatGrid() : BeatGrid{};
-  platform::Scheduler& scheduler = environment.scheduler ? *environment.scheduler : platform::Scheduler::real();
+  platform::Scheduler& scheduler =
+      environment.scheduler ? *environment.scheduler : platform::Scheduler::real();
   const platform::HostTime host = scheduler.hostTime(platform::Date{et + zeroIfNaN(baseTime)});
   const std::uint64_t gridTime = grid.latestGridTime(host, m);
   std::uint64_t ticks = 0;
-  if (gridTime >= grid.baseTime && grid.tickInterval != 0) ticks = (gridTime - grid.baseTime) / grid.tickInterval;
+  if (gridTime >= grid.baseTime && grid.tickInterval != 0)
+    ticks = (gridTime - grid.baseTime) / grid.tickInterval;
   const double bpm = bpmFromTickInterval(grid.tickInterval);
   const double secondsPerBeat = bpm > 0 ? 60.0 / bpm : 0.0;
   beat.effectTime = et;
@@ -119,7 +123,8 @@ void EffectRunnerBase::changeDuration(Timing& timing, double newDuration, Clock&
     const double newPeriod = newDuration / s;
     const double cycles = std::floor(elapsed / oldPeriod);
     const double fraction = std::fmod(elapsed, oldPeriod) / oldPeriod;
-    if (std::isfinite(cycles) && std::isfinite(fraction)) clock.baseTime = now - cycles * newPeriod - fraction * newPeriod;
+    if (std::isfinite(cycles) && std::isfinite(fraction))
+      clock.baseTime = now - cycles * newPeriod - fraction * newPeriod;
   }
   clockTiming->duration = newDuration;
 }
@@ -147,22 +152,22 @@ void EffectRunnerBase::startObservingEffect() {
   const Effect* observed = effect_.get();
   for (std::string_view keyPath : kObservedKeyPaths) {
     const bool isParameters = keyPath == "parameters";
-    observations_.push_back(effect_->observe(
-        keyPath, platform::ObservingOptions::none,
-        [weak, queue, observed, isParameters](const platform::KeyValueChange&) {
-          if (!queue) return;
-          if (!isParameters) {
-            queue->async([weak] {
-              if (auto self = weak.lock()) self->invalidatePixels();
-            });
-            return;
-          }
-          auto key = observed->changedParameter();
-          if (!key) return;
-          queue->async([weak, key = *key]() mutable {
-            if (auto self = weak.lock()) self->enqueueParameterChange(std::move(key));
-          });
-        }));
+    observations_.push_back(
+        effect_->observe(keyPath, platform::ObservingOptions::none,
+                         [weak, queue, observed, isParameters](const platform::KeyValueChange&) {
+                           if (!queue) return;
+                           if (!isParameters) {
+                             queue->async([weak] {
+                               if (auto self = weak.lock()) self->invalidatePixels();
+                             });
+                             return;
+                           }
+                           auto key = observed->changedParameter();
+                           if (!key) return;
+                           queue->async([weak, key = *key]() mutable {
+                             if (auto self = weak.lock()) self->enqueueParameterChange(std::move(key));
+                           });
+                         }));
   }
 }
 
@@ -258,9 +263,10 @@ void EffectRunnerBase::rebuildOrderedPixels(const Document& document) {
   auto order = effect_->pixelOrder();
   const std::uint64_t category = pixelOrderCategory(order->type());
   std::optional<ZQPixelOrderGranularity> granularity;
-  if (category == 1 || category == 2 || category == 3 || category == 8) granularity = effect_->pixelOrderGranularity();
-  orderedPixels_ =
-      orderedEffectPixels(*order, effect_->extent(), document, effect_->feature(), granularity, environment_.random);
+  if (category == 1 || category == 2 || category == 3 || category == 8)
+    granularity = effect_->pixelOrderGranularity();
+  orderedPixels_ = orderedEffectPixels(*order, effect_->extent(), document, effect_->feature(), granularity,
+                                       environment_.random);
 }
 
 void EffectRunnerBase::rebuildPixelCache(const Document& document) {
@@ -274,9 +280,9 @@ void EffectRunnerBase::rebuildPixelCache(const Document& document) {
       if (pixel.fixture && seen.insert(pixel.fixture.get()).second) fixtures.push_back(pixel.fixture);
     }
   }
-  pixelCache_ = EffectPixelCache::build(*orderedPixels_, specsForFixtures(fixtures),
-                                        anyBeamGroup ? ZQPixelOrderGranularity::segment
-                                                     : ZQPixelOrderGranularity::fixture);
+  pixelCache_ = EffectPixelCache::build(
+      *orderedPixels_, specsForFixtures(fixtures),
+      anyBeamGroup ? ZQPixelOrderGranularity::segment : ZQPixelOrderGranularity::fixture);
 }
 
 std::vector<std::shared_ptr<const FixtureSpec>> EffectRunnerBase::specsForFixtures(
@@ -297,8 +303,8 @@ void EffectRunnerBase::applyToFixture(const FixtureSpec& spec, IntermediateFPCon
   const auto beams = effect_->extent().beamsExtentForFixture(*fixtureID);
   using Kind = EffectExtent::BeamsExtent::Kind;
   if (beams.kind() == Kind::none) return;
-  const auto segments = static_cast<std::uint32_t>(
-      std::min<std::int64_t>(container.numberOfSegments(), static_cast<std::int64_t>(spec.numberOfSegments())));
+  const auto segments = static_cast<std::uint32_t>(std::min<std::int64_t>(
+      container.numberOfSegments(), static_cast<std::int64_t>(spec.numberOfSegments())));
 
   auto segmentIsCovered = [&](std::uint16_t segment, std::uint16_t& group) {
     auto index = featureSpec->beamGroupIndexForSegment(segment);
@@ -344,11 +350,12 @@ std::shared_ptr<EffectRunner> EffectRunnerBase::copyForSession(std::optional<std
   return copy;
 }
 
-std::shared_ptr<EffectRunnerBase> EffectRunnerBase::copyForUpdatedEffect(std::shared_ptr<Effect> updatedEffect,
-                                                                         std::uint64_t sessionID) const {
+std::shared_ptr<EffectRunnerBase> EffectRunnerBase::copyForUpdatedEffect(
+    std::shared_ptr<Effect> updatedEffect, std::uint64_t sessionID) const {
   if (!updatedEffect || updatedEffect->effectClass() != effect_->effectClass() ||
       !(updatedEffect->extent() == effect_->extent()))
-    platform::fatal(fmt::format("{} cannot continue with an effect of another class or extent.", description()));
+    platform::fatal(
+        fmt::format("{} cannot continue with an effect of another class or extent.", description()));
   auto copy = makeSimilarRunner(std::move(updatedEffect), sessionID);
   copy->setClock(clock_);
   copy->orderedPixels_ = orderedPixels_;
@@ -387,8 +394,8 @@ void EffectRunnerBase::setClockTime(double time) {
 void EffectRunnerBase::logErrorOnce(std::string_view stage, std::string_view error) {
   if (didLogError_) return;
   didLogError_ = true;
-  platform::Logger::main().fault("*** Caught error while {} {}. This warning appears only once per effect.", stage,
-                                 className());
+  platform::Logger::main().fault("*** Caught error while {} {}. This warning appears only once per effect.",
+                                 stage, className());
   platform::Logger::main().fault("*** Here's the error: {}", error);
 }
 

@@ -80,7 +80,13 @@ class EffectRunnerBase : public EffectRunner,
  public:
   // A change waiting for the next frame, compared by kind and payload.
   struct Change {
-    enum class Kind : std::uint8_t { initialization, fixturesOrPixelOrder, parameter, modifier, movementPath };
+    enum class Kind : std::uint8_t {
+      initialization,
+      fixturesOrPixelOrder,
+      parameter,
+      modifier,
+      movementPath
+    };
     Kind kind = Kind::initialization;
     // `parameter`: the key.
     std::string key;
@@ -90,8 +96,12 @@ class EffectRunnerBase : public EffectRunner,
 
     static Change initialization() { return {Kind::initialization, {}, MetaModifier::speed, 0}; }
     static Change fixturesOrPixelOrder() { return {Kind::fixturesOrPixelOrder, {}, MetaModifier::speed, 0}; }
-    static Change parameter(std::string key) { return {Kind::parameter, std::move(key), MetaModifier::speed, 0}; }
-    static Change modifierChange(MetaModifier modifier, double time) { return {Kind::modifier, {}, modifier, time}; }
+    static Change parameter(std::string key) {
+      return {Kind::parameter, std::move(key), MetaModifier::speed, 0};
+    }
+    static Change modifierChange(MetaModifier modifier, double time) {
+      return {Kind::modifier, {}, modifier, time};
+    }
     static Change movementPath() { return {Kind::movementPath, {}, MetaModifier::speed, 0}; }
     std::string description() const;
     friend bool operator==(const Change& a, const Change& b) {
@@ -128,8 +138,8 @@ class EffectRunnerBase : public EffectRunner,
   // damaged or hand-made effect plays as a static one), nothing changes.
   // Beat timing reads the grid and leaves the outputs alone. NaN speeds and
   // times count as 0.
-  static void updateTiming(Timing& timing, double effectTime, double baseTime, double& cycleCount, double& phase,
-                           const EffectRunnerEnvironment& environment);
+  static void updateTiming(Timing& timing, double effectTime, double baseTime, double& cycleCount,
+                           double& phase, const EffectRunnerEnvironment& environment);
   // A new duration for clock timing that keeps the cycle count and the phase
   // by moving the clock's base time (a change under a millisecond, or to a
   // duration that is not a positive finite number, leaves the clock alone).
@@ -145,7 +155,8 @@ class EffectRunnerBase : public EffectRunner,
 
   // Sets the fields and queues the six initial changes; make() then starts
   // the observation of an editable effect.
-  EffectRunnerBase(std::shared_ptr<Effect> effect, std::uint64_t sessionID, EffectRunnerEnvironment environment);
+  EffectRunnerBase(std::shared_ptr<Effect> effect, std::uint64_t sessionID,
+                   EffectRunnerEnvironment environment);
   ~EffectRunnerBase() override;
   EffectRunnerBase(const EffectRunnerBase&) = delete;
   EffectRunnerBase& operator=(const EffectRunnerBase&) = delete;

@@ -71,7 +71,8 @@ const CurveEntry* curveEntry(std::int64_t rawValue) {
 const std::array<ZQPattern, 10>& allPatterns() {
   static const std::array<ZQPattern, 10> cases = [] {
     std::array<ZQPattern, 10> result{};
-    std::transform(kPatterns.begin(), kPatterns.end(), result.begin(), [](const auto& e) { return e.pattern; });
+    std::transform(kPatterns.begin(), kPatterns.end(), result.begin(),
+                   [](const auto& e) { return e.pattern; });
     return result;
   }();
   return cases;
@@ -100,9 +101,13 @@ std::string_view localizationKey(ZQPattern pattern) {
   return patternEntry(static_cast<std::int64_t>(pattern))->key;
 }
 
-std::string_view localizationKey(ZQCurve curve) { return curveEntry(static_cast<std::int64_t>(curve))->key; }
+std::string_view localizationKey(ZQCurve curve) {
+  return curveEntry(static_cast<std::int64_t>(curve))->key;
+}
 
-std::string_view imageName(ZQPattern pattern) { return patternEntry(static_cast<std::int64_t>(pattern))->image; }
+std::string_view imageName(ZQPattern pattern) {
+  return patternEntry(static_cast<std::int64_t>(pattern))->image;
+}
 
 std::optional<std::string> patternLocalizedName(std::int64_t rawValue) {
   if (const auto* entry = patternEntry(rawValue)) return platform::localizedString(entry->key);

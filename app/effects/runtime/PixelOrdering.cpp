@@ -37,7 +37,9 @@ bool standardFeatureSupportsSegmentGranularity(const Feature& feature) {
                                  feature == Feature::panTilt || feature == Feature::shutter);
 }
 
-double roundedTo(double value, double scale) { return std::round(value * scale) / scale; }
+double roundedTo(double value, double scale) {
+  return std::round(value * scale) / scale;
+}
 
 void appendUnique(EffectPixelGroup& group, const EffectPixelGroup& more) {
   for (const auto& pixel : more)
@@ -91,7 +93,8 @@ double pixelOrderDirectionAngle(const PixelOrder& order) {
   }
 }
 
-std::vector<std::shared_ptr<Fixture>> effectExtentFixtures(const EffectExtent& extent, const Document& document) {
+std::vector<std::shared_ptr<Fixture>> effectExtentFixtures(const EffectExtent& extent,
+                                                           const Document& document) {
   std::vector<std::shared_ptr<Fixture>> result;
   if (extent.isEmpty() || !document.fixtures()) return result;
   for (const auto& fixture : document.fixtures()->allFixtures())
@@ -99,8 +102,8 @@ std::vector<std::shared_ptr<Fixture>> effectExtentFixtures(const EffectExtent& e
   return result;
 }
 
-std::vector<EffectPixel> segmentPixelsOfFixture(const std::shared_ptr<Fixture>& fixture, const Feature& feature,
-                                                const EffectExtent& extent) {
+std::vector<EffectPixel> segmentPixelsOfFixture(const std::shared_ptr<Fixture>& fixture,
+                                                const Feature& feature, const EffectExtent& extent) {
   std::vector<EffectPixel> pixels;
   auto spec = fixture->spec();
   const FeatureSpec* featureSpec = spec ? spec->featureSpecForFeature(feature) : nullptr;
@@ -158,9 +161,11 @@ OrderedEffectPixels EffectPixelPositioning::alongDirection(const std::vector<Eff
   return result;
 }
 
-OrderedEffectPixels EffectPixelPositioning::bySorting(std::vector<EffectPixel> pixels, ZQPixelOrderType type) {
+OrderedEffectPixels EffectPixelPositioning::bySorting(std::vector<EffectPixel> pixels,
+                                                      ZQPixelOrderType type) {
   const bool byAddress = pixelOrderCategory(type) == kAddressCategory;
-  std::stable_sort(pixels.begin(), pixels.end(), byAddress ? &effectPixelAddressLess : &effectPixelShortNameLess);
+  std::stable_sort(pixels.begin(), pixels.end(),
+                   byAddress ? &effectPixelAddressLess : &effectPixelShortNameLess);
   if ((static_cast<std::uint64_t>(type) & 0x400) == 0) std::reverse(pixels.begin(), pixels.end());
   return onePixelPerPosition(pixels);
 }
@@ -208,7 +213,8 @@ OrderedEffectPixels EffectPixelPositioning::groupingIntoBlocks(const OrderedEffe
   double block = 0;
   while (it != positions.end()) {
     EffectPixelGroup group;
-    for (std::int64_t i = 0; i < blockSize && it != positions.end(); ++i, ++it) appendUnique(group, it->second);
+    for (std::int64_t i = 0; i < blockSize && it != positions.end(); ++i, ++it)
+      appendUnique(group, it->second);
     if (group.empty()) break;
     result[block] = std::move(group);
     block += 1;
@@ -252,7 +258,8 @@ OrderedEffectPixels EffectPixelPositioning::centering(const OrderedEffectPixels&
   // empty set, and n reaches the highest rank so that no pixel is dropped.
   std::int64_t n = static_cast<std::int64_t>(positions.size());
   const double highest = positions.rbegin()->first;
-  if (highest >= 0 && std::isfinite(highest)) n = std::max(n, static_cast<std::int64_t>(std::floor(highest)) + 1);
+  if (highest >= 0 && std::isfinite(highest))
+    n = std::max(n, static_cast<std::int64_t>(std::floor(highest)) + 1);
   auto at = [&](std::int64_t rank) -> const EffectPixelGroup* {
     auto found = positions.find(static_cast<double>(rank));
     return found == positions.end() ? nullptr : &found->second;
@@ -347,8 +354,9 @@ std::vector<EffectPixelRef> makeOrderedPixelRefs(const std::vector<EffectPixel>&
   std::vector<EffectPixelRef> refs;
   refs.reserve(pixels.size());
   for (const auto& pixel : pixels)
-    refs.emplace_back(pixel.fixture->uuid(),
-                      pixel.beamGroup ? std::optional<std::uint16_t>(pixel.beamGroup->index()) : std::nullopt);
+    refs.emplace_back(pixel.fixture->uuid(), pixel.beamGroup
+                                                 ? std::optional<std::uint16_t>(pixel.beamGroup->index())
+                                                 : std::nullopt);
   return refs;
 }
 
@@ -376,7 +384,8 @@ bool fixtureSupportsEffectClass(const Fixture& fixture, const Feature& feature, 
     return color && (color->supportsRGB() || color->supportsCMY() || color->supportsAdditionalColors());
   }
   return feature == Feature::intensity || feature == Feature::panTilt || feature == Feature::focus ||
-         feature == Feature::zoom || feature == Feature::iris || feature == Feature::frost || feature == Feature::fog;
+         feature == Feature::zoom || feature == Feature::iris || feature == Feature::frost ||
+         feature == Feature::fog;
 }
 
 bool pixelOrderAllowsSegmentGranularity(const Feature& feature,
@@ -412,8 +421,9 @@ ZQPixelOrderGranularity suggestedPixelOrderGranularity(const Feature& feature, c
 }
 
 std::shared_ptr<const PixelOrder> suggestedPixelOrder(const EffectExtent& extent, const Document& document,
-                                                      ZQPixelOrderGranularity granularity, const Feature& feature,
-                                                      bool fromCenter, bool toCenter, EffectClass effectClass) {
+                                                      ZQPixelOrderGranularity granularity,
+                                                      const Feature& feature, bool fromCenter, bool toCenter,
+                                                      EffectClass effectClass) {
   ZQPixelOrderOptions options = ZQPixelOrderOptions::none;
   if (fromCenter || toCenter) {
     options = fromCenter ? ZQPixelOrderOptions::fromCenter : ZQPixelOrderOptions::toCenter;
@@ -431,7 +441,8 @@ std::shared_ptr<const PixelOrder> suggestedPixelOrder(const EffectExtent& extent
       if (found == stage->itemsByFixtureID.end()) continue;
       for (const auto& item : found->second) {
         if (item.shape != kSplineShape || !item.splineKnotCount) continue;
-        if (*item.splineKnotCount != 2 || item.splineIsClosed) return make(ZQPixelOrderType::byShortNameAscending);
+        if (*item.splineKnotCount != 2 || item.splineIsClosed)
+          return make(ZQPixelOrderType::byShortNameAscending);
       }
     }
   }
@@ -441,7 +452,8 @@ std::shared_ptr<const PixelOrder> suggestedPixelOrder(const EffectExtent& extent
     const std::int64_t count = fixture->beamsConfiguration().numberOfBeams();
     if (beams.kind() == EffectExtent::BeamsExtent::Kind::all) coversAnyBeam = true;
     if (beams.kind() == EffectExtent::BeamsExtent::Kind::specific && count > 0 &&
-        beams.indexes().intersects(platform::IndexSet(platform::IndexRange{0, static_cast<std::uint64_t>(count)})))
+        beams.indexes().intersects(
+            platform::IndexSet(platform::IndexRange{0, static_cast<std::uint64_t>(count)})))
       coversAnyBeam = true;
   }
   if (!coversAnyBeam) return make(ZQPixelOrderType::byShortNameAscending);

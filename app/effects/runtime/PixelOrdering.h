@@ -62,7 +62,8 @@ OrderedEffectPixels orderedEffectPixels(const PixelOrder& order, const EffectExt
 // of the step before (exposed for the tests of each step).
 struct EffectPixelPositioning {
   static OrderedEffectPixels alongDirection(const std::vector<EffectPixel>& pixels,
-                                            const EffectStageSnapshot* stage, double angle, bool considerSpacing);
+                                            const EffectStageSnapshot* stage, double angle,
+                                            bool considerSpacing);
   static OrderedEffectPixels bySorting(std::vector<EffectPixel> pixels, ZQPixelOrderType type);
   static OrderedEffectPixels shuffled(std::vector<EffectPixel> pixels, const EffectRandomSource& random);
   static OrderedEffectPixels fromPixelRefs(const std::vector<EffectPixel>& pixels,
@@ -75,11 +76,12 @@ struct EffectPixelPositioning {
 
 // The fixtures of the extent that the document knows, in the document's
 // fixture order.
-std::vector<std::shared_ptr<Fixture>> effectExtentFixtures(const EffectExtent& extent, const Document& document);
+std::vector<std::shared_ptr<Fixture>> effectExtentFixtures(const EffectExtent& extent,
+                                                           const Document& document);
 // One pixel per beam group of the fixture's spec for the feature that the
 // extent covers; none without spec or feature spec.
-std::vector<EffectPixel> segmentPixelsOfFixture(const std::shared_ptr<Fixture>& fixture, const Feature& feature,
-                                                const EffectExtent& extent);
+std::vector<EffectPixel> segmentPixelsOfFixture(const std::shared_ptr<Fixture>& fixture,
+                                                const Feature& feature, const EffectExtent& extent);
 // The pixel's stage location: its fixture's first stage item's centre, or
 // the centre of the group's first beam; the origin without item.
 platform::Point effectPixelStageLocation(const EffectPixel& pixel, const EffectStageSnapshot* stage);
@@ -98,7 +100,8 @@ bool pixelOrderAllowsSegmentGranularity(const Feature& feature,
 ZQPixelOrderGranularity suggestedPixelOrderGranularity(const Feature& feature, const EffectExtent& extent,
                                                        const Document& document, EffectClass effectClass);
 std::shared_ptr<const PixelOrder> suggestedPixelOrder(const EffectExtent& extent, const Document& document,
-                                                      ZQPixelOrderGranularity granularity, const Feature& feature,
-                                                      bool fromCenter, bool toCenter, EffectClass effectClass);
+                                                      ZQPixelOrderGranularity granularity,
+                                                      const Feature& feature, bool fromCenter, bool toCenter,
+                                                      EffectClass effectClass);
 
 }  // namespace tarnovel

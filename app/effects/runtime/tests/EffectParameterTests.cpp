@@ -57,7 +57,8 @@ TEST_F(EffectParameterVocabulary, DefaultsFollowTheClassAndForPatternsTheFeature
   for (const auto& c : cases)
     EXPECT_EQ(text(effectDefaultParameterValue(c.key, c.feature, c.effectClass)), text(c.expected))
         << name(c.effectClass) << " " << c.feature.stringValue() << " " << c.key;
-  for (auto effectClass : {EffectClass::pattern, EffectClass::movement, EffectClass::curve, EffectClass::fanning})
+  for (auto effectClass :
+       {EffectClass::pattern, EffectClass::movement, EffectClass::curve, EffectClass::fanning})
     EXPECT_FALSE(effectDefaultParameterValue("relative", Feature::intensity, effectClass));
   EXPECT_EQ(effectDefaultParameters(EffectClass::curve, Feature::intensity).size(), 62u);
   EXPECT_EQ(effectDefaultParameters(EffectClass::movement, Feature::panTilt).size(), 7u);
@@ -67,9 +68,12 @@ TEST_F(EffectParameterVocabulary, DefaultsFollowTheClassAndForPatternsTheFeature
   ASSERT_TRUE(samples && samples->objectArray<ZQExtendedColor>());
   EXPECT_EQ(samples->objectArray<ZQExtendedColor>()->size(), 8u);
   // Curves: sine in the first three slots, flat after; each its own object.
-  auto sine = effectDefaultParameterValue("wrappedCurve0", Feature::intensity, EffectClass::curve)->objectAs<WrappedCurve>();
-  auto sine2 = effectDefaultParameterValue("wrappedCurve1", Feature::intensity, EffectClass::curve)->objectAs<WrappedCurve>();
-  auto flat = effectDefaultParameterValue("wrappedCurve3", Feature::intensity, EffectClass::curve)->objectAs<WrappedCurve>();
+  auto sine = effectDefaultParameterValue("wrappedCurve0", Feature::intensity, EffectClass::curve)
+                  ->objectAs<WrappedCurve>();
+  auto sine2 = effectDefaultParameterValue("wrappedCurve1", Feature::intensity, EffectClass::curve)
+                   ->objectAs<WrappedCurve>();
+  auto flat = effectDefaultParameterValue("wrappedCurve3", Feature::intensity, EffectClass::curve)
+                  ->objectAs<WrappedCurve>();
   ASSERT_TRUE(sine && sine2 && flat);
   EXPECT_EQ(sine->curve().controlPoints().size(), 9u);
   EXPECT_EQ(flat->curve().controlPoints().size(), 2u);
@@ -127,7 +131,8 @@ TEST_F(EffectParameterVocabulary, CompactionDropsDefaultsAndTheUnusedTimingKey) 
   const Case cases[] = {
       {{{"beatControlled", true}, {"duration", 4.0}, {"beatMultiplier", std::int64_t{48}}},
        {{"beatControlled", true}, {"beatMultiplier", std::int64_t{48}}}},
-      {{{"beatControlled", false}, {"duration", 4.0}, {"beatMultiplier", std::int64_t{48}}}, {{"duration", 4.0}}},
+      {{{"beatControlled", false}, {"duration", 4.0}, {"beatMultiplier", std::int64_t{48}}},
+       {{"duration", 4.0}}},
       {{{"curve0", std::int64_t{5000}}, {"curve3", std::int64_t{1100}}, {"extra", "kept"}},
        {{"curve3", std::int64_t{1100}}, {"extra", "kept"}}},
   };
@@ -155,10 +160,11 @@ TEST_F(EffectParameterVocabulary, SampleValuesOfPatternsAndFanningStops) {
 TEST_F(EffectParameterVocabulary, PatternSampleColoursNeedAColourEffectAndColourSamples) {
   auto intensity = MutableEffect::make(EffectClass::pattern, Feature::intensity, {});
   EXPECT_FALSE(effectPatternSampleColors(*intensity));
-  auto colour = MutableEffect::make(EffectClass::pattern, Feature::color,
-                                    {{"values", ArchiveValue(ArchiveValue::Array{
-                                                    std::make_shared<ZQExtendedColor>(ZQColor::colorNamed("red")),
-                                                    std::make_shared<ZQExtendedColor>(ZQColor::colorNamed("blue"))})}});
+  auto colour = MutableEffect::make(
+      EffectClass::pattern, Feature::color,
+      {{"values",
+        ArchiveValue(ArchiveValue::Array{std::make_shared<ZQExtendedColor>(ZQColor::colorNamed("red")),
+                                         std::make_shared<ZQExtendedColor>(ZQColor::colorNamed("blue"))})}});
   auto colours = effectPatternSampleColors(*colour);
   ASSERT_TRUE(colours);
   ASSERT_EQ(colours->size(), 2u);
@@ -191,9 +197,8 @@ TEST(EffectExtentSubtraction, BeamsAndExtents) {
   auto withSpec = platform::UUID::random(), withoutSpec = platform::UUID::random();
   EffectExtent extent = EffectExtent::allBeamsOfFixtures({withSpec, withoutSpec});
   EffectExtent removed = EffectExtent::allBeamsOfFixtures({withSpec, withoutSpec});
-  auto result = subtractingExtent(extent, removed, [&](const platform::UUID&) {
-    return std::shared_ptr<const FixtureSpec>();
-  });
+  auto result = subtractingExtent(
+      extent, removed, [&](const platform::UUID&) { return std::shared_ptr<const FixtureSpec>(); });
   EXPECT_EQ(result, extent);  // no spec: nothing is taken away
 }
 

@@ -17,9 +17,11 @@ namespace effect_pixel_cache_tests {
 class PixelCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    project.patch({test::newDMXFixture(Files::kRGBPAR, "PAR 1", 0), test::newDMXFixture(Files::kRGBPAR, "PAR 2", 10),
-                   test::newDMXFixture(Files::kRGBPAR, "PAR 3", 20), test::newDMXFixture(Files::kRGBPAR, "PAR 4", 30),
-                   test::newDMXFixture(Files::kRGBPAR, "PAR 5", 40), test::newDMXFixture(Files::kPixelBar, "Bar", 50, 1)});
+    project.patch(
+        {test::newDMXFixture(Files::kRGBPAR, "PAR 1", 0), test::newDMXFixture(Files::kRGBPAR, "PAR 2", 10),
+         test::newDMXFixture(Files::kRGBPAR, "PAR 3", 20), test::newDMXFixture(Files::kRGBPAR, "PAR 4", 30),
+         test::newDMXFixture(Files::kRGBPAR, "PAR 5", 40),
+         test::newDMXFixture(Files::kPixelBar, "Bar", 50, 1)});
     const double xs[] = {0, 1, 1, 2, 3};
     for (int i = 0; i < 5; ++i) project.place("PAR " + std::to_string(i + 1), {xs[i], 0});
     std::vector<platform::Point> beams;
@@ -39,12 +41,13 @@ class PixelCache : public ::testing::Test {
 TEST_F(PixelCache, FixtureGranularityCountsPositionsAndReadsZeroForTheUnknown) {
   auto ordered = pixels({"PAR 1", "PAR 2", "PAR 3", "PAR 4", "PAR 5"}, ZQPixelOrderGranularity::fixture);
   // PAR 5 is left out of the specs: its location list ends before it.
-  std::vector<std::shared_ptr<const FixtureSpec>> specs(project.specs.specs.begin(), project.specs.specs.begin() + 4);
+  std::vector<std::shared_ptr<const FixtureSpec>> specs(project.specs.specs.begin(),
+                                                        project.specs.specs.begin() + 4);
   auto cache = EffectPixelCache::build(ordered, specs, ZQPixelOrderGranularity::fixture);
   EXPECT_EQ(cache.granularity(), ZQPixelOrderGranularity::fixture);
   EXPECT_EQ(cache.pixelCount(), 4);  // positions, not pixels
-  const std::pair<const char*, double> expected[] = {{"PAR 1", 0}, {"PAR 2", 1}, {"PAR 3", 1}, {"PAR 4", 2},
-                                                     {"PAR 5", 0}, {"Bar", 0}};
+  const std::pair<const char*, double> expected[] = {{"PAR 1", 0}, {"PAR 2", 1}, {"PAR 3", 1},
+                                                     {"PAR 4", 2}, {"PAR 5", 0}, {"Bar", 0}};
   for (auto [name, location] : expected) EXPECT_EQ(cache.pixelLocation(spec(name), 5), location) << name;
   // A spec of another session with a larger index, and a fixture whose spec is gone.
   auto dmx = std::dynamic_pointer_cast<DMXFixture>(project.fixture("PAR 2"));
@@ -60,13 +63,14 @@ TEST_F(PixelCache, SegmentGranularityLooksUpEachBeamGroup) {
   auto cache = EffectPixelCache::build(ordered, project.specs.specs, ZQPixelOrderGranularity::segment);
   EXPECT_EQ(cache.pixelCount(), 9);
   EXPECT_EQ(cache.pixelLocation(spec("PAR 5"), 0), 0);
-  for (std::uint16_t group = 0; group < 8; ++group) EXPECT_EQ(cache.pixelLocation(spec("Bar"), group), group + 1);
+  for (std::uint16_t group = 0; group < 8; ++group)
+    EXPECT_EQ(cache.pixelLocation(spec("Bar"), group), group + 1);
   EXPECT_EQ(cache.pixelLocation(spec("Bar"), 8), 0) << "past the beams";
   EXPECT_EQ(cache.pixelLocation(spec("PAR 5"), 1), 0);
   EXPECT_EQ(cache.pixelLocation(spec("PAR 1"), 0), 0) << "in no pixel";
   // Whole-fixture pixels have no group: a segment cache skips them.
-  auto whole = EffectPixelCache::build(pixels({"PAR 5", "Bar"}, ZQPixelOrderGranularity::fixture), project.specs.specs,
-                                       ZQPixelOrderGranularity::segment);
+  auto whole = EffectPixelCache::build(pixels({"PAR 5", "Bar"}, ZQPixelOrderGranularity::fixture),
+                                       project.specs.specs, ZQPixelOrderGranularity::segment);
   EXPECT_EQ(whole.pixelLocation(spec("Bar"), 0), 0);
   EXPECT_EQ(whole.pixelLocation(spec("PAR 5"), 0), 0);
   // Fractional and negative positions pass through.

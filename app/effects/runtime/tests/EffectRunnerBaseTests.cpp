@@ -38,7 +38,8 @@ class RecordingRunner final : public EffectRunnerBase {
 
  protected:
   void applyChanges(const std::vector<Change>& changes, double) override { passes.push_back(changes); }
-  void applyToNode(const FixtureSpec&, FPCNodeSelector selector, IntermediateFPCNode&, double location) override {
+  void applyToNode(const FixtureSpec&, FPCNodeSelector selector, IntermediateFPCNode&,
+                   double location) override {
     nodeCalls.push_back({selector, location});
   }
   std::shared_ptr<EffectRunnerBase> makeSimilarRunner(std::shared_ptr<Effect> effect,
@@ -86,7 +87,8 @@ class RunnerTest : public ::testing::Test {
 };
 
 TEST_F(RunnerTest, TheMixingEngineConnectsAFreshRunnerAndPreparesItOncePerChange) {
-  project.patch({test::newDMXFixture(Files::kRGBPAR, "PAR 1", 0), test::newDMXFixture(Files::kRGBPAR, "PAR 2", 10)});
+  project.patch(
+      {test::newDMXFixture(Files::kRGBPAR, "PAR 1", 0), test::newDMXFixture(Files::kRGBPAR, "PAR 2", 10)});
   project.place("PAR 1", {0, 0});
   project.place("PAR 2", {1, 0});
   // The preset: intensity for both PARs and a pattern effect over them.
@@ -101,12 +103,12 @@ TEST_F(RunnerTest, TheMixingEngineConnectsAFreshRunnerAndPreparesItOncePerChange
   struct Factory final : EffectRunnerFactory {
     EffectRunnerEnvironment environment;
     std::vector<std::shared_ptr<RecordingRunner>> made;
-    std::expected<std::shared_ptr<EffectRunner>, std::string> makeRunner(const std::shared_ptr<Effect>& effect,
-                                                                        std::optional<std::uint64_t> id) override {
+    std::expected<std::shared_ptr<EffectRunner>, std::string> makeRunner(
+        const std::shared_ptr<Effect>& effect, std::optional<std::uint64_t> id) override {
       auto runner = EffectRunnerBase::make<RecordingRunner>(effect, id.value_or(0), environment);
       EXPECT_EQ(kinds(runner->pendingChanges()),
-                (std::vector<Kind>{Kind::fixturesOrPixelOrder, Kind::initialization, Kind::modifier, Kind::modifier,
-                                   Kind::modifier, Kind::movementPath}));
+                (std::vector<Kind>{Kind::fixturesOrPixelOrder, Kind::initialization, Kind::modifier,
+                                   Kind::modifier, Kind::modifier, Kind::movementPath}));
       made.push_back(runner);
       return runner;
     }
@@ -133,8 +135,8 @@ TEST_F(RunnerTest, TheMixingEngineConnectsAFreshRunnerAndPreparesItOncePerChange
   const auto& first = runner.passes[0];
   ASSERT_EQ(first.size(), 9u);
   EXPECT_EQ(kinds(first), (std::vector<Kind>{Kind::fixturesOrPixelOrder, Kind::initialization, Kind::modifier,
-                                             Kind::modifier, Kind::modifier, Kind::movementPath, Kind::modifier,
-                                             Kind::modifier, Kind::modifier}));
+                                             Kind::modifier, Kind::modifier, Kind::movementPath,
+                                             Kind::modifier, Kind::modifier, Kind::modifier}));
   const MetaModifier order[] = {MetaModifier::speed, MetaModifier::timeOffset, MetaModifier::beatMultiplier};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(first[2 + i].modifier, order[i]);
@@ -170,10 +172,12 @@ TEST_F(RunnerTest, EditsOnTheMainThreadReachTheMixingQueueInOrder) {
   EXPECT_TRUE(runner->pendingChanges().empty()) << "nothing changes before the mixing queue runs";
   scheduler.runUntilIdle();
   EXPECT_EQ(runner->pendingChanges(),
-            (std::vector<Change>{Change::parameter("duration"), Change::parameter("phase"), Change::parameter("phase")}));
+            (std::vector<Change>{Change::parameter("duration"), Change::parameter("phase"),
+                                 Change::parameter("phase")}));
   prepare(*runner, now());
-  EXPECT_EQ(runner->passes.back(), (std::vector<Change>{Change::parameter("duration"), Change::parameter("phase"),
-                                                        Change::parameter("phase")}));
+  EXPECT_EQ(runner->passes.back(),
+            (std::vector<Change>{Change::parameter("duration"), Change::parameter("phase"),
+                                 Change::parameter("phase")}));
 
   // A new extent drops the pixels at once and restarts the effect.
   scheduler.advanceBy(3 * platform::kNanosPerSecond);
@@ -250,15 +254,13 @@ TEST(EffectTiming, ClockTimingAtExactInstants) {
     double period;
   };
   const Case cases[] = {
-      {{0, 1, 4, 0}, 5, 1, 0.25, 4},
-      {{0, 2, 4, 0}, 5, 2, 0.5, 2},
+      {{0, 1, 4, 0}, 5, 1, 0.25, 4},  {{0, 2, 4, 0}, 5, 2, 0.5, 2},
       {{0, 1, 4, 0}, -3, 0, 0, 4},     // before the base: time 0
       {{0, 1, 4, 0}, nan, 0, 0, 4},    // NaN time counts as 0
       {{0, 0, 4, 0}, 5, -1, -1, 0},    // speed 0: nothing moves
       {{0, nan, 4, 0}, 5, -1, -1, 0},  // NaN speed counts as 0
       {{0, 1, 0, 0}, 5, -1, -1, 0},    // a damaged duration plays a static effect
-      {{0, 1, -2, 0}, 5, -1, -1, 0},
-      {{0, 1, nan, 0}, 5, -1, -1, 0},
+      {{0, 1, -2, 0}, 5, -1, -1, 0},  {{0, 1, nan, 0}, 5, -1, -1, 0},
       {{0, 1, inf, 0}, 5, -1, -1, 0},
   };
   EffectRunnerEnvironment environment;
@@ -266,7 +268,8 @@ TEST(EffectTiming, ClockTimingAtExactInstants) {
     Timing timing = c.timing;
     double cycles = 7, phase = 0.125;
     EffectRunnerBase::updateTiming(timing, c.effectTime, 100, cycles, phase, environment);
-    EXPECT_EQ(cycles, c.cycles < 0 ? 7 : c.cycles) << c.timing.speed << " " << c.timing.duration << " " << c.effectTime;
+    EXPECT_EQ(cycles, c.cycles < 0 ? 7 : c.cycles)
+        << c.timing.speed << " " << c.timing.duration << " " << c.effectTime;
     EXPECT_EQ(phase, c.phase < 0 ? 0.125 : c.phase) << c.timing.speed << " " << c.timing.duration;
     EXPECT_EQ(std::get<Clock_>(timing).period, c.period);
   }
@@ -330,11 +333,10 @@ TEST_F(RunnerTest, BeatTimingFollowsTheGridAt120BPM) {
     double startTicks;  // the cycle's start, in ticks after the base
   };
   const Case cases[] = {
-      {24, 1.25, 2, 48},   // beats of 0.5 s: the third beat started at tick 48
-      {48, 1.25, 1, 48},   // two-beat cycles
-      {12, 1.26, 5, 60},   // half beats
-      {96, 1.25, 0, 0},
-      {24, -4, 0, 0},      // before the base: time 0
+      {24, 1.25, 2, 48},                  // beats of 0.5 s: the third beat started at tick 48
+      {48, 1.25, 1, 48},                  // two-beat cycles
+      {12, 1.26, 5, 60},                  // half beats
+      {96, 1.25, 0, 0},  {24, -4, 0, 0},  // before the base: time 0
   };
   for (const auto& c : cases) {
     EffectRunnerBase::Timing timing = EffectRunnerBase::BeatTiming{0, c.multiplier, 0, 0, 0};
@@ -394,8 +396,9 @@ TEST_F(ApplyToFixture, SegmentGranularityVisitsTheCoveredBeamGroups) {
   EXPECT_TRUE(calls(project.allOf({"Bar", "Spot"}), ZQPixelOrderGranularity::segment, "Spot").empty())
       << "no colour: no pixel, no node";
   // Intensity: the head's one group after the bar's master dimmer (at beam 0).
-  EXPECT_EQ(calls(project.allOf({"Bar", "Spot"}), ZQPixelOrderGranularity::segment, "Spot", Feature::intensity),
-            (Calls{at(0, 1)}));
+  EXPECT_EQ(
+      calls(project.allOf({"Bar", "Spot"}), ZQPixelOrderGranularity::segment, "Spot", Feature::intensity),
+      (Calls{at(0, 1)}));
 
   EffectExtent some = project.allOf({"Spot"});
   some.setBeamsForFixture(EffectExtent::BeamsExtent::specific({1, 2}), project.fixture("Bar")->uuid());
@@ -407,8 +410,9 @@ TEST_F(ApplyToFixture, FixtureGranularityVisitsTheFixtureOrItsChosenBeams) {
   // Whole fixtures: the bar at x 1.75 comes first, the head second.
   EXPECT_EQ(calls(project.allOf({"Bar", "Spot"}), ZQPixelOrderGranularity::fixture, "Bar"),
             (Calls{{FPCNodeSelector::fixture, 0}}));
-  EXPECT_EQ(calls(project.allOf({"Bar", "Spot"}), ZQPixelOrderGranularity::fixture, "Spot", Feature::intensity),
-            (Calls{{FPCNodeSelector::fixture, 1}}));
+  EXPECT_EQ(
+      calls(project.allOf({"Bar", "Spot"}), ZQPixelOrderGranularity::fixture, "Spot", Feature::intensity),
+      (Calls{{FPCNodeSelector::fixture, 1}}));
   EffectExtent some = project.allOf({"Spot"});
   some.setBeamsForFixture(EffectExtent::BeamsExtent::specific({1, 2}), project.fixture("Bar")->uuid());
   EXPECT_EQ(calls(some, ZQPixelOrderGranularity::fixture, "Bar"), (Calls{at(1, 0), at(2, 0)}));

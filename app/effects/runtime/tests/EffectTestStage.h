@@ -60,7 +60,8 @@ struct EffectProject {
     return nullptr;
   }
 
-  EffectStageItem& place(const std::string& name, platform::Point center, std::vector<platform::Point> beams = {}) {
+  EffectStageItem& place(const std::string& name, platform::Point center,
+                         std::vector<platform::Point> beams = {}) {
     EffectStageItem item;
     item.rect = platform::Rect{{center.x - 0.25, center.y - 0.25}, {0.5, 0.5}};
     item.beamCenters = std::move(beams);
@@ -71,7 +72,8 @@ struct EffectProject {
 
   EffectExtent allOf(const std::vector<std::string>& names) const {
     EffectExtent extent;
-    for (const auto& name : names) extent.setBeamsForFixture(EffectExtent::BeamsExtent::all(), fixture(name)->uuid());
+    for (const auto& name : names)
+      extent.setBeamsForFixture(EffectExtent::BeamsExtent::all(), fixture(name)->uuid());
     return extent;
   }
 };

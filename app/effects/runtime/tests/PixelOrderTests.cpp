@@ -35,12 +35,13 @@ constexpr std::int64_t kPixelMode = 1;
 class GoldenStage : public ::testing::Test {
  protected:
   void SetUp() override {
-    project.patch({test::newDMXFixture(Files::kDimmer, "Dim 1", 0), test::newDMXFixture(Files::kDimmer, "Dim 2", 1),
-                   test::newDMXFixture(Files::kRGBPAR, "PAR 1", 10), test::newDMXFixture(Files::kRGBPAR, "PAR 2", 14),
-                   test::newDMXFixture(Files::kPixelBar, "Bar 1", 40, kPixelMode),
-                   test::newDMXFixture(Files::kPixelBar, "Bar 2", 100, kPixelMode),
-                   test::newDMXFixture(Files::kMovingHead, "Spot 1", 200),
-                   test::newDMXFixture(Files::kMovingHead, "Spot 2", 250)});
+    project.patch(
+        {test::newDMXFixture(Files::kDimmer, "Dim 1", 0), test::newDMXFixture(Files::kDimmer, "Dim 2", 1),
+         test::newDMXFixture(Files::kRGBPAR, "PAR 1", 10), test::newDMXFixture(Files::kRGBPAR, "PAR 2", 14),
+         test::newDMXFixture(Files::kPixelBar, "Bar 1", 40, kPixelMode),
+         test::newDMXFixture(Files::kPixelBar, "Bar 2", 100, kPixelMode),
+         test::newDMXFixture(Files::kMovingHead, "Spot 1", 200),
+         test::newDMXFixture(Files::kMovingHead, "Spot 2", 250)});
     project.place("Dim 1", {0, 0});
     project.place("Dim 2", {3, 0});
     project.place("PAR 1", {0, 1});
@@ -82,25 +83,55 @@ TEST_F(GoldenStage, EveryDirectionAngleGroupsFixturesWithinATenthAlongTheDirecti
     Names expected;
   };
   const std::vector<Case> cases{
-      {Type::leftToRight, {{0, {"Dim 1", "PAR 1", "Spot 1"}}, {1, {"Bar 1", "Bar 2"}}, {2, {"Dim 2", "PAR 2", "Spot 2"}}}},
-      {Type::rightToLeft, {{0, {"Dim 2", "PAR 2", "Spot 2"}}, {1, {"Bar 1", "Bar 2"}}, {2, {"Dim 1", "PAR 1", "Spot 1"}}}},
+      {Type::leftToRight,
+       {{0, {"Dim 1", "PAR 1", "Spot 1"}}, {1, {"Bar 1", "Bar 2"}}, {2, {"Dim 2", "PAR 2", "Spot 2"}}}},
+      {Type::rightToLeft,
+       {{0, {"Dim 2", "PAR 2", "Spot 2"}}, {1, {"Bar 1", "Bar 2"}}, {2, {"Dim 1", "PAR 1", "Spot 1"}}}},
       {Type::bottomToTop,
-       {{0, {"Dim 1", "Dim 2"}}, {1, {"PAR 1", "PAR 2"}}, {2, {"Bar 1"}}, {3, {"Bar 2"}}, {4, {"Spot 1", "Spot 2"}}}},
+       {{0, {"Dim 1", "Dim 2"}},
+        {1, {"PAR 1", "PAR 2"}},
+        {2, {"Bar 1"}},
+        {3, {"Bar 2"}},
+        {4, {"Spot 1", "Spot 2"}}}},
       {Type::topToBottom,
-       {{0, {"Spot 1", "Spot 2"}}, {1, {"Bar 2"}}, {2, {"Bar 1"}}, {3, {"PAR 1", "PAR 2"}}, {4, {"Dim 1", "Dim 2"}}}},
+       {{0, {"Spot 1", "Spot 2"}},
+        {1, {"Bar 2"}},
+        {2, {"Bar 1"}},
+        {3, {"PAR 1", "PAR 2"}},
+        {4, {"Dim 1", "Dim 2"}}}},
       // (x + y) / sqrt 2 to the tenth: 0, 0.7, 2.1, 2.7, 2.8 (two), 3.4, 4.9.
       {Type::direction315,
-       {{0, {"Dim 1"}}, {1, {"PAR 1"}}, {2, {"Dim 2"}}, {3, {"Bar 1"}}, {4, {"PAR 2", "Spot 1"}}, {5, {"Bar 2"}},
+       {{0, {"Dim 1"}},
+        {1, {"PAR 1"}},
+        {2, {"Dim 2"}},
+        {3, {"Bar 1"}},
+        {4, {"PAR 2", "Spot 1"}},
+        {5, {"Bar 2"}},
         {6, {"Spot 2"}}}},
       {Type::direction135,
-       {{0, {"Spot 2"}}, {1, {"Bar 2"}}, {2, {"PAR 2", "Spot 1"}}, {3, {"Bar 1"}}, {4, {"Dim 2"}}, {5, {"PAR 1"}},
+       {{0, {"Spot 2"}},
+        {1, {"Bar 2"}},
+        {2, {"PAR 2", "Spot 1"}},
+        {3, {"Bar 1"}},
+        {4, {"Dim 2"}},
+        {5, {"PAR 1"}},
         {6, {"Dim 1"}}}},
       // (x - y) / sqrt 2 to the tenth: -2.8, -0.9, -0.7 (two), -0.2, 0, 1.4, 2.1.
       {Type::direction45,
-       {{0, {"Spot 1"}}, {1, {"Bar 2"}}, {2, {"PAR 1", "Spot 2"}}, {3, {"Bar 1"}}, {4, {"Dim 1"}}, {5, {"PAR 2"}},
+       {{0, {"Spot 1"}},
+        {1, {"Bar 2"}},
+        {2, {"PAR 1", "Spot 2"}},
+        {3, {"Bar 1"}},
+        {4, {"Dim 1"}},
+        {5, {"PAR 2"}},
         {6, {"Dim 2"}}}},
       {Type::direction225,
-       {{0, {"Dim 2"}}, {1, {"PAR 2"}}, {2, {"Dim 1"}}, {3, {"Bar 1"}}, {4, {"PAR 1", "Spot 2"}}, {5, {"Bar 2"}},
+       {{0, {"Dim 2"}},
+        {1, {"PAR 2"}},
+        {2, {"Dim 1"}},
+        {3, {"Bar 1"}},
+        {4, {"PAR 1", "Spot 2"}},
+        {5, {"Bar 2"}},
         {6, {"Spot 1"}}}},
   };
   for (const auto& c : cases)
@@ -115,8 +146,9 @@ TEST_F(GoldenStage, EveryDirectionAngleGroupsFixturesWithinATenthAlongTheDirecti
 }
 
 TEST_F(GoldenStage, SpacingPlacesPositionsInProportionToTheDistances) {
-  auto spaced = orderedEffectPixels(PixelOrder(Type::leftToRight, 1, 0, Options::considerSpacing, std::nullopt, 0),
-                                    extent, *project.document, Feature::intensity, ZQPixelOrderGranularity::fixture);
+  auto spaced =
+      orderedEffectPixels(PixelOrder(Type::leftToRight, 1, 0, Options::considerSpacing, std::nullopt, 0),
+                          extent, *project.document, Feature::intensity, ZQPixelOrderGranularity::fixture);
   std::vector<double> positions;
   for (const auto& [position, group] : spaced) positions.push_back(position);
   ASSERT_EQ(positions.size(), 3u);
@@ -125,12 +157,13 @@ TEST_F(GoldenStage, SpacingPlacesPositionsInProportionToTheDistances) {
   EXPECT_DOUBLE_EQ(positions[2], 2);
   // From the centre by value: the bars sit 1/6 from the middle, the sides 1.
   auto centred = named(orderedEffectPixels(
-      PixelOrder(Type::leftToRight, 1, 0, Options::considerSpacing | Options::fromCenter, std::nullopt, 0), extent,
-      *project.document, Feature::intensity, ZQPixelOrderGranularity::fixture));
+      PixelOrder(Type::leftToRight, 1, 0, Options::considerSpacing | Options::fromCenter, std::nullopt, 0),
+      extent, *project.document, Feature::intensity, ZQPixelOrderGranularity::fixture));
   ASSERT_EQ(centred.size(), 2u);
   EXPECT_NEAR(centred.begin()->first, 1.0 / 6, 1e-12);
   EXPECT_EQ(centred.begin()->second, (std::set<std::string>{"Bar 1", "Bar 2"}));
-  EXPECT_EQ(centred.rbegin()->second, (std::set<std::string>{"Dim 1", "PAR 1", "Spot 1", "Dim 2", "PAR 2", "Spot 2"}));
+  EXPECT_EQ(centred.rbegin()->second,
+            (std::set<std::string>{"Dim 1", "PAR 1", "Spot 1", "Dim 2", "PAR 2", "Spot 2"}));
 }
 
 TEST_F(GoldenStage, SegmentGranularityOrdersTheBeamGroupsOfTheBars) {
@@ -184,16 +217,24 @@ TEST_F(GoldenStage, NameAndAddressOrdersRankOnePixelPerPosition) {
 }
 
 TEST_F(GoldenStage, BlocksRepeatsAndCentresReshapeTheRanks) {
-  EXPECT_EQ(order(Type::byAddressAscending, ZQPixelOrderGranularity::fixture, Options::none, 3),
-            (Names{{0, {"Dim 1", "Dim 2", "PAR 1"}}, {1, {"PAR 2", "Bar 1", "Bar 2"}}, {2, {"Spot 1", "Spot 2"}}}));
-  EXPECT_EQ(order(Type::byAddressAscending, ZQPixelOrderGranularity::fixture, Options::none, 1, 3),
-            (Names{{0, {"Dim 1", "PAR 2", "Spot 1"}}, {1, {"Dim 2", "Bar 1", "Spot 2"}}, {2, {"PAR 1", "Bar 2"}}}));
+  EXPECT_EQ(
+      order(Type::byAddressAscending, ZQPixelOrderGranularity::fixture, Options::none, 3),
+      (Names{{0, {"Dim 1", "Dim 2", "PAR 1"}}, {1, {"PAR 2", "Bar 1", "Bar 2"}}, {2, {"Spot 1", "Spot 2"}}}));
+  EXPECT_EQ(
+      order(Type::byAddressAscending, ZQPixelOrderGranularity::fixture, Options::none, 1, 3),
+      (Names{{0, {"Dim 1", "PAR 2", "Spot 1"}}, {1, {"Dim 2", "Bar 1", "Spot 2"}}, {2, {"PAR 1", "Bar 2"}}}));
   EXPECT_EQ(order(Type::byAddressAscending, ZQPixelOrderGranularity::fixture, Options::none, 1, 8),
             order(Type::byAddressAscending));
   EXPECT_EQ(order(Type::byAddressAscending, ZQPixelOrderGranularity::fixture, Options::fromCenter),
-            (Names{{0, {"PAR 2", "Bar 1"}}, {1, {"PAR 1", "Bar 2"}}, {2, {"Dim 2", "Spot 1"}}, {3, {"Dim 1", "Spot 2"}}}));
+            (Names{{0, {"PAR 2", "Bar 1"}},
+                   {1, {"PAR 1", "Bar 2"}},
+                   {2, {"Dim 2", "Spot 1"}},
+                   {3, {"Dim 1", "Spot 2"}}}));
   EXPECT_EQ(order(Type::byAddressAscending, ZQPixelOrderGranularity::fixture, Options::toCenter),
-            (Names{{0, {"Dim 1", "Spot 2"}}, {1, {"Dim 2", "Spot 1"}}, {2, {"PAR 1", "Bar 2"}}, {3, {"PAR 2", "Bar 1"}}}));
+            (Names{{0, {"Dim 1", "Spot 2"}},
+                   {1, {"Dim 2", "Spot 1"}},
+                   {2, {"PAR 1", "Bar 2"}},
+                   {3, {"PAR 2", "Bar 1"}}}));
   EXPECT_EQ(order(Type::byAddressAscending, ZQPixelOrderGranularity::fixture,
                   Options::fromCenter | Options::signedDistance),
             (Names{{-3, {"Dim 1"}},
@@ -204,7 +245,8 @@ TEST_F(GoldenStage, BlocksRepeatsAndCentresReshapeTheRanks) {
                    {2, {"Spot 1"}},
                    {3, {"Spot 2"}}}));
   // fromCenter wins over toCenter; blocks come before the centre step.
-  EXPECT_EQ(order(Type::byAddressAscending, ZQPixelOrderGranularity::fixture, Options::fromCenter | Options::toCenter, 2),
+  EXPECT_EQ(order(Type::byAddressAscending, ZQPixelOrderGranularity::fixture,
+                  Options::fromCenter | Options::toCenter, 2),
             (Names{{0, {"PAR 1", "PAR 2", "Bar 1", "Bar 2"}}, {1, {"Dim 1", "Dim 2", "Spot 1", "Spot 2"}}}));
 }
 
@@ -243,7 +285,8 @@ TEST_F(GoldenStage, RandomOrdersDrawFromTheGivenSource) {
   // Always the last candidate: a b c d becomes d a b c.
   EffectRandomSource last = [](std::size_t bound) { return bound - 1; };
   extent = project.allOf({"Dim 1", "Dim 2", "PAR 1", "PAR 2"});
-  EXPECT_EQ(order(Type::randomVariable, ZQPixelOrderGranularity::fixture, Options::none, 1, 0, std::nullopt, 0, last),
+  EXPECT_EQ(order(Type::randomVariable, ZQPixelOrderGranularity::fixture, Options::none, 1, 0, std::nullopt,
+                  0, last),
             (Names{{0, {"PAR 2"}}, {1, {"Dim 1"}}, {2, {"Dim 2"}}, {3, {"PAR 1"}}}));
   auto refs = shuffledPixelRefs({ref("Dim 1"), ref("Dim 2"), ref("PAR 1")}, last);
   EXPECT_EQ(refs, (OrderedPixelRefs{{0, {ref("PAR 1")}}, {1, {ref("Dim 1")}}, {2, {ref("Dim 2")}}}));
@@ -262,20 +305,21 @@ TEST_F(GoldenStage, SuggestionsFollowTheStage) {
   EXPECT_EQ(suggested->type(), Type::byShortNameAscending);
   // Without them: the direction with more positions, left to right on a tie.
   extent = project.allOf({"Dim 1", "Dim 2", "PAR 1", "PAR 2", "Bar 1", "Bar 2"});
-  suggested = suggestedPixelOrder(extent, *project.document, ZQPixelOrderGranularity::fixture, Feature::panTilt,
-                                  true, false, EffectClass::movement);
+  suggested = suggestedPixelOrder(extent, *project.document, ZQPixelOrderGranularity::fixture,
+                                  Feature::panTilt, true, false, EffectClass::movement);
   EXPECT_EQ(suggested->type(), Type::topToBottom);
-  EXPECT_EQ(suggested->options(), Options::fromCenter | Options::signedDistance | Options::distanceByPosition);
+  EXPECT_EQ(suggested->options(),
+            Options::fromCenter | Options::signedDistance | Options::distanceByPosition);
   // The bars' colour pixels spread across.
-  EXPECT_EQ(suggestedPixelOrder(extent, *project.document, ZQPixelOrderGranularity::segment, Feature::color, false,
-                                false, EffectClass::pattern)
+  EXPECT_EQ(suggestedPixelOrder(extent, *project.document, ZQPixelOrderGranularity::segment, Feature::color,
+                                false, false, EffectClass::pattern)
                 ->type(),
             Type::leftToRight);
-  EXPECT_EQ(suggestedPixelOrderGranularity(Feature::color, project.allOf({"Bar 1", "Bar 2"}), *project.document,
-                                           EffectClass::pattern),
+  EXPECT_EQ(suggestedPixelOrderGranularity(Feature::color, project.allOf({"Bar 1", "Bar 2"}),
+                                           *project.document, EffectClass::pattern),
             ZQPixelOrderGranularity::segment);
-  EXPECT_EQ(suggestedPixelOrderGranularity(Feature::color, project.allOf({"Bar 1", "PAR 1"}), *project.document,
-                                           EffectClass::fanning),
+  EXPECT_EQ(suggestedPixelOrderGranularity(Feature::color, project.allOf({"Bar 1", "PAR 1"}),
+                                           *project.document, EffectClass::fanning),
             ZQPixelOrderGranularity::fixture)
       << "one fixture without per-beam colour keeps whole fixtures";
   EXPECT_EQ(suggestedPixelOrderGranularity(Feature::focus, project.allOf({"Spot 1"}), *project.document,
@@ -303,7 +347,8 @@ TEST_F(GoldenStage, EffectClassSupportFollowsTheFixtureSpecs) {
     EXPECT_EQ(fixtureSupportsEffectClass(*project.fixture(c.fixture), c.feature, c.effectClass), c.supported)
         << c.fixture << " " << c.feature.stringValue() << " " << name(c.effectClass);
   project.fixture("Dim 1")->setSpec(nullptr);
-  EXPECT_FALSE(fixtureSupportsEffectClass(*project.fixture("Dim 1"), Feature::intensity, EffectClass::pattern));
+  EXPECT_FALSE(
+      fixtureSupportsEffectClass(*project.fixture("Dim 1"), Feature::intensity, EffectClass::pattern));
 }
 
 TEST(PixelOrderSteps, CentreStepsFollowTheRanks) {
@@ -311,7 +356,8 @@ TEST(PixelOrderSteps, CentreStepsFollowTheRanks) {
   // grouping is looked at).
   auto ranks = [](int n) {
     OrderedEffectPixels positions;
-    for (int k = 0; k < n; ++k) positions[k] = {EffectPixel{nullptr, BeamGroup(static_cast<std::uint16_t>(k), {0}, {0})}};
+    for (int k = 0; k < n; ++k)
+      positions[k] = {EffectPixel{nullptr, BeamGroup(static_cast<std::uint16_t>(k), {0}, {0})}};
     return positions;
   };
   auto groups = [](const OrderedEffectPixels& positions) {
@@ -327,7 +373,8 @@ TEST(PixelOrderSteps, CentreStepsFollowTheRanks) {
             (Groups{{0, {0, 4}}, {1, {1, 3}}, {2, {2}}}));
   EXPECT_EQ(groups(EffectPixelPositioning::centering(ranks(4), true, Options::signedDistance)),
             (Groups{{-1, {0}}, {0, {1, 2}}, {1, {3}}}));
-  EXPECT_EQ(groups(EffectPixelPositioning::groupingIntoBlocks(ranks(5), 2)), (Groups{{0, {0, 1}}, {1, {2, 3}}, {2, {4}}}));
+  EXPECT_EQ(groups(EffectPixelPositioning::groupingIntoBlocks(ranks(5), 2)),
+            (Groups{{0, {0, 1}}, {1, {2, 3}}, {2, {4}}}));
   EXPECT_EQ(groups(EffectPixelPositioning::repeating(ranks(5), 2)), (Groups{{0, {0, 2, 4}}, {1, {1, 3}}}));
   EXPECT_EQ(groups(EffectPixelPositioning::repeating(ranks(5), 5)), groups(ranks(5)));
   // Value mode with signed sides keeps the side of each position.
