@@ -391,6 +391,12 @@ void EffectRunnerBase::setClockTime(double time) {
   }
 }
 
+void EffectRunnerBase::changeTimingDuration(Timing& timing, double newDuration, double now) {
+  Clock clock = clock_;
+  changeDuration(timing, newDuration, clock, now);
+  if (!(clock == clock_)) setClock(clock);
+}
+
 void EffectRunnerBase::logErrorOnce(std::string_view stage, std::string_view error) {
   if (didLogError_) return;
   didLogError_ = true;

@@ -206,6 +206,9 @@ class EffectRunnerBase : public EffectRunner,
   // Restarts the effect at the wall-clock time: the effect time is 0
   // afterwards, paused or not.
   void setClockTime(double time);
+  // changeDuration on the runner's own clock, so that the run state hears of
+  // the moved base time.
+  void changeTimingDuration(Timing& timing, double newDuration, double now);
   void enqueueModifierChanges();
   void enqueueParameterChange(std::string key);
   // Drops the ordered pixels, queues their rebuild and restarts the effect.

@@ -27,11 +27,6 @@ constexpr std::uint64_t kRandomCategory = 8;
 constexpr std::uint64_t kCustomCategory = 9;
 constexpr std::int64_t kSplineShape = 9;
 
-bool categoryAllowsSegments(std::uint64_t category) {
-  return category == kDirectionCategory || category == kNameCategory || category == kAddressCategory ||
-         category == kRandomCategory;
-}
-
 bool standardFeatureSupportsSegmentGranularity(const Feature& feature) {
   return !feature.isCustom() && (feature == Feature::intensity || feature == Feature::color ||
                                  feature == Feature::panTilt || feature == Feature::shutter);
@@ -300,7 +295,7 @@ OrderedEffectPixels orderedEffectPixels(const PixelOrder& order, const EffectExt
   if (fixtures.empty()) return {};
   const std::uint64_t category = pixelOrderCategory(order.type());
   std::vector<EffectPixel> pixels;
-  if (granularity == ZQPixelOrderGranularity::segment && categoryAllowsSegments(category)) {
+  if (granularity == ZQPixelOrderGranularity::segment && PixelOrder::allowsBeamGranularity(order.type())) {
     for (const auto& fixture : fixtures) {
       auto segmentPixels = segmentPixelsOfFixture(fixture, feature, extent);
       pixels.insert(pixels.end(), segmentPixels.begin(), segmentPixels.end());
@@ -397,7 +392,7 @@ bool pixelOrderAllowsSegmentGranularity(const Feature& feature,
     const FeatureSpec* featureSpec = spec ? spec->featureSpecForFeature(feature) : nullptr;
     return featureSpec && featureSpec->supportsSegmentGranularity();
   });
-  if (!anySupports || !categoryAllowsSegments(pixelOrderCategory(type))) return false;
+  if (!anySupports || !PixelOrder::allowsBeamGranularity(type)) return false;
   if (effectClass != EffectClass::fanning) return true;
   return std::any_of(fixtures.begin(), fixtures.end(), [](const auto& fixture) {
     const ZQFixtureType fixtureType = fixture->fixtureType();

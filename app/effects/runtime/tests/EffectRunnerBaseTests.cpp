@@ -315,6 +315,13 @@ TEST_F(RunnerTest, ClockWritesReachTheRunStateAndPausesFreezeTheEffect) {
   scheduler.runUntilIdle();
   EXPECT_EQ(runState->baseTimesByEffect().at(effect), 102);
 
+  // A runner class's duration change rebases the clock and tells the run state.
+  EffectRunnerBase::Timing timing = EffectRunnerBase::ClockTiming{0, 1, 4, 4};
+  runner->changeTimingDuration(timing, 2, 107);  // 5 s in: cycle 1, phase 0.25
+  EXPECT_EQ(runner->clock().baseTime, 104.5);
+  scheduler.runUntilIdle();
+  EXPECT_EQ(runState->baseTimesByEffect().at(effect), 104.5);
+
   // Restarting a paused effect moves both times: it shows time 0.
   runner->setClockPaused(true, 120);
   runner->setClockTime(130);
