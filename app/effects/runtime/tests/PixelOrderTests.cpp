@@ -166,6 +166,32 @@ TEST_F(GoldenStage, SpacingPlacesPositionsInProportionToTheDistances) {
             (std::set<std::string>{"Dim 1", "PAR 1", "Spot 1", "Dim 2", "PAR 2", "Spot 2"}));
 }
 
+TEST_F(GoldenStage, SpacingFollowsEveryDirection) {
+  auto spaced = [&](Type type) {
+    std::map<double, std::set<std::string>> result;
+    PixelOrder pixelOrder(type, 1, 0, Options::considerSpacing, std::nullopt, 0);
+    for (const auto& [position, names] : named(orderedEffectPixels(
+             pixelOrder, extent, *project.document, feature, ZQPixelOrderGranularity::fixture)))
+      result[std::round(position * 1e4) / 1e4] = names;
+    return result;
+  };
+  // Right to left: projections -3, -1.75, 0 over two steps.
+  EXPECT_EQ(spaced(Type::rightToLeft), (Names{{0, {"Dim 2", "PAR 2", "Spot 2"}},
+                                              {0.8333, {"Bar 1", "Bar 2"}},
+                                              {2, {"Dim 1", "PAR 1", "Spot 1"}}}));
+  // Evenly spaced rows keep their ranks.
+  EXPECT_EQ(spaced(Type::topToBottom), order(Type::topToBottom));
+  // (x - y) / sqrt 2 to the thousandth, from -2.828 to 2.121 over six steps.
+  auto step = [](double projection) { return std::round((projection + 2.828) / 4.949 * 6 * 1e4) / 1e4; };
+  EXPECT_EQ(spaced(Type::direction45), (Names{{step(-2.828), {"Spot 1"}},
+                                              {step(-0.884), {"Bar 2"}},
+                                              {step(-0.707), {"PAR 1", "Spot 2"}},
+                                              {step(-0.177), {"Bar 1"}},
+                                              {step(0), {"Dim 1"}},
+                                              {step(1.414), {"PAR 2"}},
+                                              {step(2.121), {"Dim 2"}}}));
+}
+
 TEST_F(GoldenStage, SegmentGranularityOrdersTheBeamGroupsOfTheBars) {
   // Intensity: one group per fixture, at its first beam (the bars' beam 0).
   EXPECT_EQ(order(Type::leftToRight, ZQPixelOrderGranularity::segment),
@@ -184,6 +210,18 @@ TEST_F(GoldenStage, SegmentGranularityOrdersTheBeamGroupsOfTheBars) {
                    {7, {"Bar 1.7", "Bar 2.7"}}}));
   EXPECT_EQ(order(Type::leftToRight, ZQPixelOrderGranularity::fixture).size(), 3u)
       << "whole fixtures, colour or not";
+  // Blocks of three columns, and from the centre, over the columns.
+  EXPECT_EQ(order(Type::leftToRight, ZQPixelOrderGranularity::segment, Options::none, 3),
+            (Names{{0, {"PAR 1.0", "Bar 1.0", "Bar 2.0", "Bar 1.1", "Bar 2.1", "Bar 1.2", "Bar 2.2"}},
+                   {1, {"Bar 1.3", "Bar 2.3", "Bar 1.4", "Bar 2.4", "Bar 1.5", "Bar 2.5"}},
+                   {2, {"PAR 2.0", "Bar 1.6", "Bar 2.6", "Bar 1.7", "Bar 2.7"}}}));
+  EXPECT_EQ(order(Type::leftToRight, ZQPixelOrderGranularity::segment, Options::fromCenter, 1, 4),
+            (Names{{0,
+                    {"Bar 1.1", "Bar 2.1", "Bar 1.5", "Bar 2.5", "Bar 1.2", "Bar 2.2", "Bar 1.6", "Bar 2.6",
+                     "PAR 2.0"}},
+                   {1,
+                    {"PAR 1.0", "Bar 1.0", "Bar 2.0", "Bar 1.4", "Bar 2.4", "Bar 1.3", "Bar 2.3", "Bar 1.7",
+                     "Bar 2.7"}}}));
   // Specific beams of a bar: only the groups that meet them are pixels.
   feature = Feature::color;
   extent.setBeamsForFixture(EffectExtent::BeamsExtent::specific({0, 7}), project.fixture("Bar 1")->uuid());
@@ -349,6 +387,35 @@ TEST_F(GoldenStage, EffectClassSupportFollowsTheFixtureSpecs) {
   project.fixture("Dim 1")->setSpec(nullptr);
   EXPECT_FALSE(
       fixtureSupportsEffectClass(*project.fixture("Dim 1"), Feature::intensity, EffectClass::pattern));
+}
+
+TEST_F(GoldenStage, FixtureSortingBreaksTiesByBeamAndPlacesLooseFixturesLast) {
+  auto dim = project.fixture("Dim 1");
+  auto loose9 = std::make_shared<DMXFixture>(), loose10 = std::make_shared<DMXFixture>();
+  loose9->setShortName("LED 9");
+  loose10->setShortName("LED 10");
+  // Without universe: after every patched fixture, among themselves by name.
+  EXPECT_TRUE(fixtureAddressLess(*dim, *loose9));
+  EXPECT_FALSE(fixtureAddressLess(*loose9, *dim));
+  EXPECT_TRUE(fixtureAddressLess(*loose9, *loose10));
+  EffectPixel nine{loose9, std::nullopt}, ten{loose10, std::nullopt};
+  EXPECT_TRUE(effectPixelShortNameLess(nine, ten));
+  EXPECT_FALSE(effectPixelShortNameLess(ten, nine));
+  auto twin = std::make_shared<DMXFixture>();
+  twin->setShortName("LED 9");
+  EffectPixel same{twin, std::nullopt};
+  EXPECT_FALSE(effectPixelShortNameLess(nine, same));
+  EXPECT_FALSE(effectPixelShortNameLess(same, nine));
+  // Two groups of one fixture: the one starting at beam 0 first, whatever the index.
+  EffectPixel late{dim, BeamGroup(0, {4}, {0})}, early{dim, BeamGroup(1, {0}, {0})};
+  for (auto less : {&effectPixelShortNameLess, &effectPixelAddressLess}) {
+    EXPECT_TRUE(less(early, late));
+    EXPECT_FALSE(less(late, early));
+  }
+  // Labels at one location follow the address order.
+  EXPECT_FALSE(orderBubbleLess(2, *project.fixture("PAR 1"), 2, *dim));
+  EXPECT_TRUE(orderBubbleLess(2, *dim, 2, *project.fixture("PAR 1")));
+  EXPECT_TRUE(orderBubbleLess(1, *project.fixture("Spot 2"), 2, *dim));
 }
 
 TEST(PixelOrderSteps, CentreStepsFollowTheRanks) {
