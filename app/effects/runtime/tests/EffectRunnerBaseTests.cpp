@@ -7,8 +7,11 @@
 #include "app/engine/CompositeMixerSource.h"
 #include "app/engine/PresetMixerSource.h"
 #include "app/engine/tests/support/EngineTestSupport.h"
+#include "app/playback/BeatClock.h"
+#include "app/playback/BeatIntake.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/Scheduler.h"
+#include "platform/notify/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -330,8 +333,14 @@ TEST_F(RunnerTest, ClockWritesReachTheRunStateAndPausesFreezeTheEffect) {
 }
 
 TEST_F(RunnerTest, BeatTimingFollowsTheGridAt120BPM) {
-  const platform::HostTime base = scheduler.now();
-  grid = BeatGrid{base, tickIntervalFromBPM(120)};
+  // The application's beat clock, set to 120 BPM as a typed tempo does.
+  platform::NotificationCenter center;
+  auto beatClock = BeatClock::make(scheduler, center);
+  beatClock->intake().setTempo(120);
+  scheduler.runUntilIdle();
+  environment.beatGrid = [beatClock] { return beatClock->grid(); };
+  ASSERT_EQ(beatClock->grid().tickInterval, 20'833'333u);
+  const platform::HostTime base = beatClock->grid().baseTime;
   const double baseWall = scheduler.wallTime(base).timeIntervalSinceReferenceDate;
   struct Case {
     std::uint64_t multiplier;
@@ -356,6 +365,7 @@ TEST_F(RunnerTest, BeatTimingFollowsTheGridAt120BPM) {
     EXPECT_EQ(cycles, 7);
     EXPECT_EQ(phase, 0.5);
   }
+  environment.beatGrid = [this] { return grid; };
   grid = BeatGrid{base, 0};  // no tempo
   EffectRunnerBase::Timing timing = EffectRunnerBase::BeatTiming{0, 24, 9, 0, 1};
   double cycles = 0, phase = 0;
