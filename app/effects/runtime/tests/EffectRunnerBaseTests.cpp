@@ -12,6 +12,7 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/notify/NotificationCenter.h"
+#include "tests/support/AllocationMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -444,6 +445,28 @@ TEST_F(ApplyToFixture, FixtureGranularityVisitsTheFixtureOrItsChosenBeams) {
   prepare(*runner, now());
   runner->applyToFixture(*spec, *container);
   EXPECT_TRUE(runner->nodeCalls.empty());
+}
+
+TEST_F(ApplyToFixture, TheFrameWalkAllocatesNothing) {
+  auto effect = MutableEffect::make(EffectClass::pattern, Feature::color, {});
+  effect->setExtent(project.allOf({"Bar", "Spot"}));
+  effect->setPixelOrderGranularity(ZQPixelOrderGranularity::segment);
+  auto runner = runnerFor(effect);
+  prepare(*runner, now());
+  auto spec = project.fixture("Bar")->spec();
+  auto container = IntermediateFPContainer::makeForFixtureSpec(*spec);
+  runner->nodeCalls.reserve(800);
+  double sum = 0;
+  {
+    test::PeakAllocation peak;
+    for (int frame = 0; frame < 100; ++frame) {
+      runner->applyToFixture(*spec, *container);
+      sum += runner->pixelCache()->pixelLocation(*spec, static_cast<std::uint16_t>(frame % 10));
+    }
+    if (test::allocationsAreMetered()) EXPECT_EQ(peak.bytes(), 0u);
+  }
+  EXPECT_EQ(runner->nodeCalls.size(), 800u);
+  EXPECT_EQ(sum, 10 * (0 + 1 + 2 + 3 + 4 + 5 + 6 + 7));
 }
 
 TEST_F(ApplyToFixture, CopiesContinueTheClockAndThePixels) {
