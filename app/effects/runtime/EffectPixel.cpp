@@ -24,6 +24,15 @@ bool operator==(const EffectPixel& a, const EffectPixel& b) {
   return a.fixture == b.fixture && a.beamGroup == b.beamGroup;
 }
 
+bool operator<(const EffectPixel& a, const EffectPixel& b) {
+  if (a.fixture != b.fixture) {
+    const auto order = compareFixturesWithinUniverse(*a.fixture, *b.fixture);
+    if (order != 0) return order < 0;
+  }
+  if (!a.beamGroup || !b.beamGroup) return !a.beamGroup && b.beamGroup;
+  return a.beamGroup->index() < b.beamGroup->index();
+}
+
 bool effectPixelShortNameLess(const EffectPixel& a, const EffectPixel& b) {
   if (a.fixture == b.fixture) return beamKey(a) < beamKey(b);
   return platform::localizedStandardCompare(a.fixture->shortName(), b.fixture->shortName()) < 0;

@@ -31,6 +31,10 @@ struct EffectPixel {
   std::string description() const;
   // The same fixture object, and the same beam group (or none on both sides).
   friend bool operator==(const EffectPixel& a, const EffectPixel& b);
+  // Fixtures by their order within a universe (DMX address; Hue group,
+  // model and name; DMX before Hue); within one fixture the whole fixture
+  // first, then the beam groups by index.
+  friend bool operator<(const EffectPixel& a, const EffectPixel& b);
 };
 
 // Short-name order: different fixtures by the list order of their short

@@ -412,6 +412,16 @@ TEST_F(GoldenStage, FixtureSortingBreaksTiesByBeamAndPlacesLooseFixturesLast) {
     EXPECT_TRUE(less(early, late));
     EXPECT_FALSE(less(late, early));
   }
+  // The pixels' own order: by address within the universe, whole fixture
+  // before its groups, groups by index.
+  EffectPixel wholeDim{dim, std::nullopt}, par{project.fixture("PAR 1"), std::nullopt};
+  EXPECT_TRUE(wholeDim < par);
+  EXPECT_FALSE(par < wholeDim);
+  EXPECT_TRUE(wholeDim < late);
+  EXPECT_FALSE(late < wholeDim);
+  EXPECT_TRUE(late < early);  // group 0 before group 1, whatever their beams
+  EXPECT_FALSE(wholeDim < wholeDim);
+
   // Labels at one location follow the address order.
   EXPECT_FALSE(orderBubbleLess(2, *project.fixture("PAR 1"), 2, *dim));
   EXPECT_TRUE(orderBubbleLess(2, *dim, 2, *project.fixture("PAR 1")));
