@@ -130,7 +130,10 @@ OrderedEffectPixels EffectPixelPositioning::alongDirection(const std::vector<Eff
   projections.reserve(pixels.size());
   for (const auto& pixel : pixels) {
     auto location = effectPixelStageLocation(pixel, stage);
-    projections.push_back(location.x * c - location.y * s);
+    const double projection = location.x * c - location.y * s;
+    // A damaged item rectangle or angle must not unsettle the order: such a
+    // pixel stands at 0.
+    projections.push_back(std::isfinite(projection) ? projection : 0.0);
   }
   std::vector<double> tenths;
   for (double p : projections) tenths.push_back(roundedTo(p, 10));
@@ -168,8 +171,8 @@ OrderedEffectPixels EffectPixelPositioning::bySorting(std::vector<EffectPixel> p
 OrderedEffectPixels EffectPixelPositioning::shuffled(std::vector<EffectPixel> pixels,
                                                      const EffectRandomSource& random) {
   for (std::size_t i = 0; i + 1 < pixels.size(); ++i) {
-    std::size_t j = i + random(pixels.size() - i);
-    std::swap(pixels[i], pixels[j]);
+    const std::size_t bound = pixels.size() - i;
+    std::swap(pixels[i], pixels[i + std::min(random(bound), bound - 1)]);
   }
   return onePixelPerPosition(pixels);
 }
@@ -251,38 +254,30 @@ OrderedEffectPixels EffectPixelPositioning::centering(const OrderedEffectPixels&
   }
   // Ranks 0 ... n-1. Stored orders may leave gaps: a missing rank is an
   // empty set, and n reaches the highest rank so that no pixel is dropped.
-  std::int64_t n = static_cast<std::int64_t>(positions.size());
-  const double highest = positions.rbegin()->first;
-  if (highest >= 0 && std::isfinite(highest))
-    n = std::max(n, static_cast<std::int64_t>(std::floor(highest)) + 1);
-  auto at = [&](std::int64_t rank) -> const EffectPixelGroup* {
-    auto found = positions.find(static_cast<double>(rank));
-    return found == positions.end() ? nullptr : &found->second;
-  };
-  const std::int64_t c = (n + 1) / 2;
-  if (!outward) {
-    for (std::int64_t i = 0; i < c; ++i) {
-      auto& group = result[static_cast<double>(i)];
-      if (auto* left = at(i)) appendUnique(group, *left);
-      if (auto* right = at(n - 1 - i)) appendUnique(group, *right);
-    }
-    return result;
-  }
+  // Each rank goes straight to its new position, so a far-off stored rank
+  // costs nothing. Positions that are not whole numbers from 0 (only damaged
+  // or hand-made stored orders hold them) count by their place in the order.
+  const bool wholeRanks = std::all_of(positions.begin(), positions.end(), [](const auto& entry) {
+    return entry.first >= 0 && entry.first == std::floor(entry.first) && entry.first < 9.0e15;
+  });
+  const std::int64_t n = wholeRanks ? static_cast<std::int64_t>(positions.rbegin()->first) + 1
+                                    : static_cast<std::int64_t>(positions.size());
   const std::int64_t h = n / 2;
   const bool even = n % 2 == 0;
-  for (std::int64_t i = 0; i < c; ++i) {
-    const std::int64_t leftIndex = even ? h - 1 - i : h - i;
-    const std::int64_t rightIndex = h + i;
-    const EffectPixelGroup* left = at(leftIndex);
-    const EffectPixelGroup* right = at(rightIndex);
-    if (i == 0 || !signedSides) {
-      auto& group = result[static_cast<double>(i)];
-      if (left) appendUnique(group, *left);
-      if (right) appendUnique(group, *right);
-      continue;
+  std::int64_t place = 0;
+  for (const auto& [key, group] : positions) {
+    const std::int64_t k = wholeRanks ? static_cast<std::int64_t>(key) : place;
+    ++place;
+    double target = 0;
+    if (!outward) {
+      target = static_cast<double>(std::min(k, n - 1 - k));
+    } else {
+      const bool left = even ? k < h : k <= h;
+      const std::int64_t step = left ? (even ? h - 1 - k : h - k) : k - h;
+      target = static_cast<double>(step);
+      if (signedSides && left && step > 0) target = -target;
     }
-    if (left) result[-static_cast<double>(i)] = *left;
-    if (right) result[static_cast<double>(i)] = *right;
+    appendUnique(result[target], group);
   }
   return result;
 }
@@ -339,7 +334,10 @@ OrderedEffectPixels orderedEffectPixels(const PixelOrder& order, const EffectExt
 }
 
 OrderedPixelRefs shuffledPixelRefs(std::vector<EffectPixelRef> refs, const EffectRandomSource& random) {
-  for (std::size_t i = 0; i + 1 < refs.size(); ++i) std::swap(refs[i], refs[i + random(refs.size() - i)]);
+  for (std::size_t i = 0; i + 1 < refs.size(); ++i) {
+    const std::size_t bound = refs.size() - i;
+    std::swap(refs[i], refs[i + std::min(random(bound), bound - 1)]);
+  }
   OrderedPixelRefs result;
   for (std::size_t k = 0; k < refs.size(); ++k) result[static_cast<double>(k)] = {refs[k]};
   return result;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 
 using namespace tarnovel;
@@ -312,6 +313,11 @@ TEST_F(GoldenStage, StoredOrdersPlaceLeftOversAtFreePositionsAndKeepEmptyOnes) {
   EXPECT_EQ(fixed.at(0), (std::set<std::string>{"Bar 1.7"}));
   EXPECT_TRUE(fixed.at(1).empty());  // whole-fixture refs name no beam group
   EXPECT_EQ(fixed.size(), 19u);
+  // A far-off stored position (a hand-made file) costs nothing in a centre step.
+  auto far = order(Type::customOrder, ZQPixelOrderGranularity::fixture, Options::fromCenter, 1, 0,
+                   OrderedPixelRefs{{0, {ref("Dim 1")}}, {1e12, {ref("Dim 2")}}});
+  ASSERT_EQ(far.size(), 7u);
+  EXPECT_EQ(far.rbegin()->second, (std::set<std::string>{"Dim 1", "Dim 2"})) << "the two ends meet";
   // Gaps: a centre step treats the missing positions as empty.
   EXPECT_EQ(order(Type::customOrder, ZQPixelOrderGranularity::fixture, Options::toCenter, 1, 0,
                   OrderedPixelRefs{{0, {ref("Dim 1")}}, {3, {ref("Dim 2")}}})
@@ -465,6 +471,17 @@ TEST_F(GoldenStage, AnExtentWithoutKnownFixturesHasNoPixels) {
   extent = EffectExtent::allBeamsOfFixtures({platform::UUID::random()});
   for (auto type : {Type::leftToRight, Type::byShortNameAscending, Type::randomVariable, Type::customOrder})
     EXPECT_TRUE(order(type).empty());
+  // A damaged item rectangle stands at 0 too.
+  extent = project.allOf({"Dim 1", "Dim 2"});
+  auto& damaged = project.stage->published->itemsByFixtureID[project.fixture("Dim 2")->uuid()].front();
+  damaged.rect.origin.x = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(order(Type::leftToRight), (Names{{0, {"Dim 1", "Dim 2"}}}));
+  // A random source that answers out of range is held to it.
+  EffectRandomSource wild = [](std::size_t bound) { return bound + 5; };
+  EXPECT_EQ(order(Type::randomVariable, ZQPixelOrderGranularity::fixture, Options::none, 1, 0, std::nullopt,
+                  0, wild)
+                .size(),
+            2u);
   // A stage without the fixtures puts them all at the origin.
   project.stage->published = std::make_shared<EffectStageSnapshot>();
   extent = project.allOf(all);
