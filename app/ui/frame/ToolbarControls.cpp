@@ -193,7 +193,8 @@ void ZQToolbarSearchField::setFrameSize(QSizeF size) {
 
 void ZQToolbarSearchField::moveEvent(QMoveEvent* event) {
   QLineEdit::moveEvent(event);
-  if (applyingFirstChange_) return;
+  // A widget shown for the first time gets its place with no move at all.
+  if (applyingFirstChange_ || event->oldPos() == event->pos()) return;
   if (std::isnan(initialY_))
     initialY_ = event->oldPos().y();
   else if (y() != static_cast<int>(initialY_))

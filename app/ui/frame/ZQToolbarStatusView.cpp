@@ -5,6 +5,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -76,6 +77,12 @@ void ZQToolbarStatusViewBezelButton::updateBackgroundColor() {
 void ZQToolbarStatusViewBezelButton::noteWindowActiveStateChanged() {
   ZQButton::noteWindowActiveStateChanged();
   Transaction::withActionsDisabled([this] { updateBackgroundColor(); });
+}
+
+bool ZQToolbarStatusViewBezelButton::event(QEvent* event) {
+  // Its own colour depends on the window it shows in.
+  if (event->type() == QEvent::Show) Transaction::withActionsDisabled([this] { updateBackgroundColor(); });
+  return ZQButton::event(event);
 }
 
 QPainterPath ZQToolbarStatusViewBezelButton::focusRingMask() const {

@@ -43,6 +43,9 @@ class ZQToolbarStatusViewBezelButton final : public ZQButton {
   void noteWindowActiveStateChanged() override;
   QPainterPath focusRingMask() const override;
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   bool isWindowActive() const;
   void updatePulse();
