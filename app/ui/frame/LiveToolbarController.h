@@ -16,6 +16,7 @@
 //
 // Main thread only.
 
+#include "app/document/LiveArea.h"
 #include "app/ui/controls/ZQButton.h"
 #include "platform/notify/NotificationCenter.h"
 #include "platform/ui/Toolbar.h"
@@ -30,8 +31,6 @@ namespace tarnovel {
 class LiveWindowEnvironment;
 
 inline constexpr std::string_view kLiveViewEditModeDidChangeNotification = "liveViewEditModeDidChange";
-inline constexpr std::string_view kDocumentSelectedControlPanelDidChangeNotification =
-    "documentSelectedControlPanelDidChange";
 
 class ToolbarController : public platform::ui::ToolbarDelegate {
  public:

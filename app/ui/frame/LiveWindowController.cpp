@@ -68,7 +68,10 @@ void LiveWindowOverlayView::paintEvent(QPaintEvent*) {
 LiveWindowController::LiveWindowController(LiveWindowEnvironment& environment)
     : environment_(environment),
       toolbarController_(environment, this),
-      actionDispatcher_("LiveWindow", environment.dispatcherMainWindow()) {}
+      actionDispatcher_("LiveWindow", environment.dispatcherMainWindow()) {
+  registerAction("showLivePagesMenu:",
+                 [this](platform::ui::UserInterfaceItem* sender) { showLivePagesMenu(sender); });
+}
 
 LiveWindowController::~LiveWindowController() {
   observers_.clear();
@@ -243,8 +246,9 @@ QWidget* LiveWindowController::defaultFirstResponder() {
 void LiveWindowController::showLivePagesMenu(platform::ui::UserInterfaceItem* sender) {
   auto* button = dynamic_cast<ZQButton*>(sender);
   LiveWindowLiveView* live = hasMainControllers() ? environment_.liveViewController() : nullptr;
-  std::shared_ptr<platform::ui::Menu> menu = live != nullptr ? live->makeLivePagesMenu() : nullptr;
-  if (button == nullptr || menu == nullptr) {
+  std::shared_ptr<platform::ui::Menu> menu =
+      button != nullptr && live != nullptr ? live->makeLivePagesMenu() : nullptr;
+  if (menu == nullptr) {
     platform::ui::uiServices().beep();
     return;
   }
