@@ -314,6 +314,17 @@ TEST_F(LiveWindowTests, TheTitleButtonOpensTheLivePagesMenuOnMouseDownAndIsDisab
     EXPECT_EQ(titleItem->isEnabled(), c.enabled);
   }
 
+  // The title dims while the window is neither key nor main, and while pressed.
+  controller->window()->activateWindow();
+  processEvents();
+  EXPECT_NEAR(title->effectiveForegroundColor().alphaF(), 0.9, 1e-4);
+  makeWindow(QSize(200, 100), "Main");
+  processEvents();
+  EXPECT_NEAR(title->effectiveForegroundColor().alphaF(), 0.25, 1e-4);
+  title->setHighlighted(true);
+  EXPECT_NEAR(title->effectiveForegroundColor().alphaF(), 0.5, 1e-4);
+  title->setHighlighted(false);
+
   // Another sender, or no live view to ask: a beep and no menu.
   environment.live.menu = nullptr;
   controller->showLivePagesMenu(titleItem.get());
@@ -334,11 +345,15 @@ TEST_F(LiveWindowTests, TheInsertItemsShowOnlyInTheLiveEditMode) {
     return shown;
   };
   EXPECT_EQ(identifiers(), "TitleButton EditLiveView");
+  ASSERT_NE(toolbar.addFrameItem()->widget(), nullptr);
+  EXPECT_FALSE(toolbar.addFrameItem()->widget()->isVisible());
   EXPECT_FALSE(test::writeScreenshot(controller->window(), "LiveWindow-normal").empty());
   environment.live.setInEditMode(true);
   notifications().post(std::string(kLiveViewEditModeDidChangeNotification));
   processEvents();
   EXPECT_EQ(identifiers(), "TitleButton AddButton AddFrame AddTextItem EditLiveView");
+  ASSERT_NE(toolbar.addFrameItem()->widget(), nullptr);
+  EXPECT_TRUE(toolbar.addFrameItem()->widget()->isVisible());
   EXPECT_EQ(toolbar.addFrameItem()->toolTip(), "Add a frame to the live page");
   EXPECT_FALSE(test::writeScreenshot(controller->window(), "LiveWindow-edit-mode").empty());
   environment.live.setInEditMode(false);
