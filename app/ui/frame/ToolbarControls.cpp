@@ -170,24 +170,24 @@ ZQToolbarSearchField::ZQToolbarSearchField(QWidget* parent) : QLineEdit(parent) 
 }
 
 void ZQToolbarSearchField::setFrameOrigin(QPointF origin) {
-  if (std::isnan(initialY_)) {
-    initialY_ = y();
+  if (std::isnan(firstY_)) {
+    firstY_ = y();
     applyingFirstChange_ = true;
     move(origin.toPoint());
     applyingFirstChange_ = false;
   } else {
-    move(QPoint(static_cast<int>(std::lround(origin.x())), static_cast<int>(initialY_)));
+    move(QPoint(static_cast<int>(std::lround(origin.x())), static_cast<int>(firstY_)));
   }
 }
 
 void ZQToolbarSearchField::setFrameSize(QSizeF size) {
-  if (std::isnan(initialHeight_)) {
-    initialHeight_ = height();
+  if (std::isnan(firstHeight_)) {
+    firstHeight_ = height();
     applyingFirstChange_ = true;
     resize(size.toSize());
     applyingFirstChange_ = false;
   } else {
-    resize(QSize(static_cast<int>(std::lround(size.width())), static_cast<int>(initialHeight_)));
+    resize(QSize(static_cast<int>(std::lround(size.width())), static_cast<int>(firstHeight_)));
   }
 }
 
@@ -195,20 +195,20 @@ void ZQToolbarSearchField::moveEvent(QMoveEvent* event) {
   QLineEdit::moveEvent(event);
   // A widget shown for the first time gets its place with no move at all.
   if (applyingFirstChange_ || event->oldPos() == event->pos()) return;
-  if (std::isnan(initialY_))
-    initialY_ = event->oldPos().y();
-  else if (y() != static_cast<int>(initialY_))
-    move(x(), static_cast<int>(initialY_));
+  if (std::isnan(firstY_))
+    firstY_ = event->oldPos().y();
+  else if (y() != static_cast<int>(firstY_))
+    move(x(), static_cast<int>(firstY_));
 }
 
 void ZQToolbarSearchField::resizeEvent(QResizeEvent* event) {
   QLineEdit::resizeEvent(event);
   if (applyingFirstChange_) return;
-  if (std::isnan(initialHeight_)) {
+  if (std::isnan(firstHeight_)) {
     // The first size a widget gets comes with no old one.
-    if (event->oldSize().isValid()) initialHeight_ = event->oldSize().height();
-  } else if (height() != static_cast<int>(initialHeight_)) {
-    resize(width(), static_cast<int>(initialHeight_));
+    if (event->oldSize().isValid()) firstHeight_ = event->oldSize().height();
+  } else if (height() != static_cast<int>(firstHeight_)) {
+    resize(width(), static_cast<int>(firstHeight_));
   }
 }
 

@@ -145,8 +145,8 @@ class ZQToolbarSearchField final : public QLineEdit {
   // resizes made by layouts follow the same rule.
   void setFrameOrigin(QPointF origin);
   void setFrameSize(QSizeF size);
-  double initialY() const { return initialY_; }
-  double initialHeight() const { return initialHeight_; }
+  double firstY() const { return firstY_; }
+  double firstHeight() const { return firstHeight_; }
 
   // The field's rounded outline (the focus ring's shape).
   QPainterPath outline() const;
@@ -158,8 +158,8 @@ class ZQToolbarSearchField final : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override;
 
  private:
-  double initialY_ = std::numeric_limits<double>::quiet_NaN();
-  double initialHeight_ = std::numeric_limits<double>::quiet_NaN();
+  double firstY_ = std::numeric_limits<double>::quiet_NaN();
+  double firstHeight_ = std::numeric_limits<double>::quiet_NaN();
   bool applyingFirstChange_ = false;
 };
 

@@ -283,7 +283,7 @@ TEST_F(ToolbarControlsTests, TheSearchFieldKeepsTheYAndHeightItHadBeforeItsFirst
   processEvents();
   field->setFrameOrigin(QPointF(40, 12));
   EXPECT_EQ(field->pos(), QPoint(40, 12));
-  EXPECT_EQ(field->initialY(), 30);
+  EXPECT_EQ(field->firstY(), 30);
   field->setFrameOrigin(QPointF(60, 50));
   EXPECT_EQ(field->pos(), QPoint(60, 30));
   field->move(70, 5);  // as a layout would
