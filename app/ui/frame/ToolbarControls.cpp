@@ -1,5 +1,7 @@
 #include "app/ui/frame/ToolbarControls.h"
 
+#include "app/ui/frame/FrameAnimation.h"
+
 #include "platform/strings/LocalizedStrings.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/UiServices.h"
@@ -19,7 +21,6 @@ using platform::ui::AnimatableValue;
 using platform::ui::AnimationEngine;
 using platform::ui::AnimationGroup;
 using platform::ui::BasicAnimation;
-using platform::ui::Transaction;
 
 // -- ZQMainWindowFieldEditor
 
@@ -130,16 +131,9 @@ void ZQToolbarFlexibleView::hold(QSizeF size) {
 void ZQToolbarFlexibleView::setViewSize(QSizeF size) {
   if (size == viewSize_) return;
   viewSize_ = size;
-  AnimationEngine& engine = AnimationEngine::shared();
-  engine.cancelValueAnimations(this);
-  const double duration = Transaction::animationDuration();
-  if (duration <= 0 || Transaction::disableActions() || !engine.animationsEnabled()) {
-    hold(size);
-    return;
-  }
-  engine.animateValue(
-      held_, size, duration, platform::ui::TimingFunction::easeInEaseOut(),
-      [this](const AnimatableValue& value) { hold(std::get<QSizeF>(value)); }, {}, this);
+  animateWithCurrentTransaction(
+      this, held_, size, [this](const AnimatableValue& value) { hold(std::get<QSizeF>(value)); },
+      platform::ui::TimingFunction::easeInEaseOut());
 }
 
 // -- ZQToolbarPopUpButton

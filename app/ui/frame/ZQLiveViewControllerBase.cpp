@@ -1,5 +1,7 @@
 #include "app/ui/frame/ZQLiveViewControllerBase.h"
 
+#include "app/ui/frame/FrameAnimation.h"
+
 #include "platform/ui/Animation.h"
 #include "platform/ui/Appearance.h"
 
@@ -8,7 +10,6 @@
 namespace tarnovel {
 
 using platform::ui::AnimatableValue;
-using platform::ui::AnimationEngine;
 using platform::ui::Transaction;
 
 // -- ZQLiveViewControllerBase
@@ -16,20 +17,10 @@ using platform::ui::Transaction;
 void ZQLiveViewControllerBase::setBPMDisplayValue(double bpm) {
   LiveBeatWidget* widget = beatWidget();
   if (widget == nullptr) return;
-  AnimationEngine& engine = AnimationEngine::shared();
-  engine.cancelValueAnimations(this);
-  const double duration = Transaction::animationDuration();
-  if (duration <= 0 || Transaction::disableActions() || !engine.animationsEnabled()) {
-    widget->setBPMDisplayValue(bpm);
-    return;
-  }
   // The widget may go while the value animates: the setter asks for it again.
-  engine.animateValue(
-      widget->bpmDisplayValue(), bpm, duration, Transaction::animationTimingFunction(),
-      [this](const AnimatableValue& value) {
-        if (LiveBeatWidget* current = beatWidget()) current->setBPMDisplayValue(std::get<double>(value));
-      },
-      {}, this);
+  animateWithCurrentTransaction(this, widget->bpmDisplayValue(), bpm, [this](const AnimatableValue& value) {
+    if (LiveBeatWidget* current = beatWidget()) current->setBPMDisplayValue(std::get<double>(value));
+  });
 }
 
 platform::ui::Responder* ZQLiveViewControllerBase::forwardingTargetForAction(std::string_view action) const {

@@ -1,6 +1,7 @@
 #include "app/ui/frame/ZQToolbarStatusView.h"
 
 #include "app/ui/controls/ZQUIColors.h"
+#include "app/ui/frame/FrameAnimation.h"
 #include "app/ui/frame/ToolbarControls.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"
@@ -15,29 +16,18 @@
 namespace tarnovel {
 
 using platform::ui::AnimatableValue;
-using platform::ui::AnimationEngine;
 using platform::ui::BasicAnimation;
 using platform::ui::Transaction;
 
 namespace {
 
-// Applies a frame through the widget's "animator": inside an animation group
+// Applies a frame through the widget's animator: inside an animation group
 // it moves there with the group's duration and timing, else at once.
 void setFrameAnimated(QWidget* widget, QRectF frame) {
-  AnimationEngine& engine = AnimationEngine::shared();
-  engine.cancelValueAnimations(widget);
-  const double duration = Transaction::animationDuration();
-  const QRectF from(widget->geometry());
-  if (duration <= 0 || Transaction::disableActions() || !engine.animationsEnabled() || from == frame) {
-    widget->setGeometry(frame.toRect());
-    return;
-  }
-  engine.animateValue(
-      from, frame, duration, Transaction::animationTimingFunction(),
-      [target = QPointer<QWidget>(widget)](const AnimatableValue& value) {
-        if (target) target->setGeometry(std::get<QRectF>(value).toRect());
-      },
-      {}, widget);
+  animateWithCurrentTransaction(widget, QRectF(widget->geometry()), frame,
+                                [target = QPointer<QWidget>(widget)](const AnimatableValue& value) {
+                                  if (target) target->setGeometry(std::get<QRectF>(value).toRect());
+                                });
 }
 
 }  // namespace
