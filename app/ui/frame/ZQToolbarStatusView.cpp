@@ -255,6 +255,4 @@ void ZQToolbarStatusView::layout() {
   }
 }
 
-void ZQToolbarStatusView::paintEvent(QPaintEvent*) {}
-
 }  // namespace tarnovel

@@ -105,7 +105,6 @@ class ZQToolbarStatusView final : public platform::ui::View {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   QPointer<ZQToolbarStatusViewBezelButton> bezelButton_;

@@ -90,7 +90,9 @@ TEST_F(LiveViewBaseTests, TrackAndFillAnimateWithTheSurroundingTransactionOnlyWh
       });
       const auto animation = layer->animationForKey("bounds");
       EXPECT_EQ(animation != nullptr, enabled);
-      if (animation) EXPECT_EQ(animation->duration, 0.3);
+      if (animation) {
+        EXPECT_EQ(animation->duration, 0.3);
+      }
     }
   }
 }
