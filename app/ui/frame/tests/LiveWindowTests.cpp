@@ -98,7 +98,7 @@ class RecordingEnvironment final : public LiveWindowEnvironment {
   LiveWindowLiveView* liveViewController() override { return mainWindow && contextView ? &live : nullptr; }
   std::optional<int> displayMode() const override { return mode; }
   bool isInLayoutMode() const override { return layoutMode; }
-  std::optional<double> mainWindowToolbarHeight() const override { return 0.0; }
+  std::optional<double> mainWindowToolbarHeight() const override { return toolbarHeight; }
   bool isInDualWindowMode() const override { return dual; }
   void setInDualWindowMode(bool next) override {
     if (next == dual) return;
@@ -129,6 +129,7 @@ class RecordingEnvironment final : public LiveWindowEnvironment {
   bool dual = false;
   bool restored = true;
   bool document = true;
+  std::optional<double> toolbarHeight = 0.0;
   std::vector<std::function<void()>> waiting;
 };
 
@@ -180,6 +181,13 @@ TEST_F(LiveWindowTests, TheLiveViewMovesInAndClosingTheWindowGivesItBackAndEndsT
   EXPECT_EQ(topBar.provider, &environment.live);
   EXPECT_EQ(liveCalls(), "left layout in live window");
   EXPECT_EQ(controller->defaultFirstResponder(), environment.live.field);
+  // The panel sits below the main window's toolbar height, nothing without one.
+  environment.toolbarHeight = 28;
+  controller->updateOverlayTopInset();
+  EXPECT_EQ(controller->overlayTopInset(), 28);
+  environment.toolbarHeight = std::nullopt;
+  controller->updateOverlayTopInset();
+  EXPECT_EQ(controller->overlayTopInset(), 0);
 
   controller->window()->performClose(nullptr);
   processEvents();
