@@ -1,6 +1,7 @@
 #include "app/ui/frame/LiveToolbarController.h"
 
 #include "app/ui/frame/BaseViewController.h"
+#include "app/ui/frame/BaseViewServices.h"
 #include "app/ui/frame/LiveWindowServices.h"
 #include "platform/log/Assert.h"
 #include "platform/strings/LocalizedStrings.h"
@@ -182,7 +183,7 @@ std::shared_ptr<ToolbarItem> LiveToolbarController::itemForIdentifier(platform::
 
 void LiveToolbarController::updateVisibleItems() {
   LiveWindowLiveView* live = environment_.liveViewController();
-  const bool editing = environment_.hasMainWindowController() && live != nullptr && live->isInEditMode();
+  const bool editing = environment_.mainWindow() != nullptr && live != nullptr && live->isInEditMode();
   for (const auto& item : {addButtonItem_, addFrameItem_, addTextItemItem_})
     if (item) item->setHidden(!editing);
 }

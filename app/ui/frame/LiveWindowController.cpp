@@ -122,7 +122,7 @@ void LiveWindowController::windowDidLoad() {
   window->setToolbar(toolbar);
   if (topBar_ != nullptr && topBar_->view() != nullptr)
     static_cast<QBoxLayout*>(topBarView_->layout())->insertWidget(0, topBar_->view());
-  if (environment_.hasMainWindowController()) {
+  if (environment_.mainWindow() != nullptr) {
     environment_.setSecondBackgroundView(bgView_);
     if (environment_.isMainWindowLoaded() && environment_.dispatcherMainWindow() != nullptr)
       actionDispatcher_.mainWindowDidLoad();
@@ -139,7 +139,12 @@ void LiveWindowController::windowDidLoad() {
 }
 
 bool LiveWindowController::hasMainControllers() const {
-  return environment_.hasMainWindowController() && environment_.hasContextViewController();
+  return environment_.mainWindow() != nullptr && environment_.hasContextViewController();
+}
+
+bool LiveWindowController::mainWindowShowsBaseView() const {
+  BaseViewMainWindow* mainWindow = environment_.mainWindow();
+  return mainWindow != nullptr && mainWindow->displayMode() == BaseViewMainWindow::kBaseViewDisplayMode;
 }
 
 QWidget* LiveWindowController::liveView() {
@@ -195,10 +200,7 @@ void LiveWindowController::detachLiveView() {
 
 void LiveWindowController::updateLiveViewHiddenState() {
   if (liveView() == nullptr || !isLiveViewInLiveWindow()) return;
-  bool hidden = true;
-  if (environment_.displayMode() == LiveWindowEnvironment::kBaseViewDisplayMode)
-    hidden = environment_.isInLayoutMode();
-  setLiveViewHidden(hidden);
+  setLiveViewHidden(mainWindowShowsBaseView() ? environment_.isInLayoutMode() : true);
 }
 
 void LiveWindowController::setLiveViewHidden(bool hidden) {
@@ -228,8 +230,8 @@ void LiveWindowController::setLiveViewHidden(bool hidden) {
 }
 
 void LiveWindowController::updateOverlayTopInset() {
-  double inset =
-      environment_.hasMainWindowController() ? environment_.mainWindowToolbarHeight().value_or(0) : 0;
+  BaseViewMainWindow* mainWindow = environment_.mainWindow();
+  double inset = mainWindow != nullptr ? mainWindow->toolbarHeight().value_or(0) : 0;
   if (isWindowLoaded() && window()->isFullScreen()) inset += 8;
   overlayTopInset_ = inset;
   if (bgView_ != nullptr)
@@ -260,9 +262,8 @@ void LiveWindowController::keyDown(const Event& event) {
   const char32_t key = event.firstCharacterIgnoringModifiers();
   const bool returnKey = key == KeyCharacter::carriageReturn || key == KeyCharacter::enter;
   LiveWindowLiveView* live = hasMainControllers() ? environment_.liveViewController() : nullptr;
-  if (returnKey && event.modifierFlags.has(ModifierFlags::command) &&
-      environment_.displayMode() == LiveWindowEnvironment::kBaseViewDisplayMode && live != nullptr &&
-      live->isInEditMode()) {
+  if (returnKey && event.modifierFlags.has(ModifierFlags::command) && mainWindowShowsBaseView() &&
+      live != nullptr && live->isInEditMode()) {
     if (auto* application = platform::ui::Application::shared())
       application->sendAction("toggleLiveEditMode:", nullptr, nullptr);
     return;
@@ -272,18 +273,18 @@ void LiveWindowController::keyDown(const Event& event) {
 
 std::optional<bool> LiveWindowController::validateUserInterfaceItem(platform::ui::UserInterfaceItem& item) {
   if (item.action() != "showLivePagesMenu:") return WindowController::validateUserInterfaceItem(item);
-  return environment_.hasMainWindowController() &&
-         environment_.displayMode() == LiveWindowEnvironment::kBaseViewDisplayMode &&
-         !environment_.isInLayoutMode();
+  return mainWindowShowsBaseView() && !environment_.isInLayoutMode();
 }
 
 bool LiveWindowController::windowShouldClose(platform::ui::Window& window) {
-  if (isWindowLoaded() && &window == this->window()) environment_.setInDualWindowMode(false);
+  if (isWindowLoaded() && &window == this->window())
+    if (BaseViewMainWindow* mainWindow = environment_.mainWindow()) mainWindow->setInDualWindowMode(false);
   return true;
 }
 
 platform::UndoManager* LiveWindowController::windowWillReturnUndoManager(platform::ui::Window&) {
-  return environment_.hasMainWindowController() ? environment_.mainWindowUndoManager() : nullptr;
+  BaseViewMainWindow* mainWindow = environment_.mainWindow();
+  return mainWindow != nullptr ? mainWindow->undoManager() : nullptr;
 }
 
 void LiveWindowController::windowDidEnterFullScreen(platform::ui::Window&) {
@@ -302,7 +303,8 @@ void LiveWindowController::restoreWindow(const std::string& identifier, LiveWind
     completion(nullptr, restorationError("Unknown window identifier."));
     return;
   }
-  if (!environment.isInDualWindowMode()) {
+  BaseViewMainWindow* mainWindow = environment.mainWindow();
+  if (mainWindow == nullptr || !mainWindow->isInDualWindowMode()) {
     completion(nullptr, restorationError("Not in dual window mode."));
     return;
   }

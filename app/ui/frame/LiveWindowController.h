@@ -21,6 +21,7 @@
 //
 // Main thread only.
 
+#include "app/ui/frame/BaseViewServices.h"
 #include "app/ui/frame/LiveToolbarController.h"
 #include "app/ui/frame/LiveWindowServices.h"
 #include "app/ui/support/ZQActionDispatcher.h"
@@ -138,6 +139,7 @@ class LiveWindowController final : public platform::ui::WindowController,
 
  private:
   bool hasMainControllers() const;
+  bool mainWindowShowsBaseView() const;
   QWidget* liveView();
 
   LiveWindowEnvironment& environment_;

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the live window of dual-window mode asks of the screens around it.
-// The live view, the context area's top bar, the main window shell, the
-// application delegate and the document controller are built above this
-// module; each implements its interface here. Every member has the answer
+// The live view, the context area's top bar, the main window shell (with
+// the application delegate's dual-window mode, BaseViewServices.h) and the
+// document controller are built above this module; each implements its
+// interface here. Every member has the answer
 // of an absent object as its default, so that a missing screen, or a test's
 // recording stand-in, implements only what it has.
 //
@@ -17,12 +18,10 @@ class QWidget;
 
 namespace tarnovel {
 
-namespace platform {
-class UndoManager;
-}
 namespace platform::ui {
 class Menu;
 }
+class BaseViewMainWindow;
 class ZQActionDispatcherMainWindow;
 
 // The live view's controller and the controllers of its left and right panes.
@@ -65,33 +64,23 @@ class LiveWindowTopBar {
 // The main window, its content and the application around the live window.
 class LiveWindowEnvironment {
  public:
-  static constexpr int kBaseViewDisplayMode = 2;
-
   virtual ~LiveWindowEnvironment() = default;
-  // The main window controller exists (made with the main window).
-  virtual bool hasMainWindowController() const { return false; }
+  // The main window's controller (its screen, toolbar, undo manager and the
+  // application's dual-window mode), null before it exists.
+  virtual BaseViewMainWindow* mainWindow() { return nullptr; }
   // The context area's controller exists (loaded with the base view).
   virtual bool hasContextViewController() const { return false; }
   // The live view's controller, reached through the main window's base
   // view and its context area; null when any of them is missing.
   virtual LiveWindowLiveView* liveViewController() { return nullptr; }
-  // The main window's display mode (2: the base view); none without its
-  // content controller.
-  virtual std::optional<int> displayMode() const { return std::nullopt; }
+  // The base view's layout mode.
   virtual bool isInLayoutMode() const { return false; }
-  // How far the main window's toolbar reaches into its content.
-  virtual std::optional<double> mainWindowToolbarHeight() const { return std::nullopt; }
-  virtual platform::UndoManager* mainWindowUndoManager() { return nullptr; }
   // The base view's adaptive background also paints this view.
   virtual void setSecondBackgroundView(QWidget* view) { (void)view; }
   // The main window controller, as the live window's action dispatcher
   // needs it; null before it exists.
   virtual ZQActionDispatcherMainWindow* dispatcherMainWindow() { return nullptr; }
   virtual bool isMainWindowLoaded() const { return false; }
-  // The application delegate's dual-window mode; setting it moves the live
-  // view and shows or closes the live window.
-  virtual bool isInDualWindowMode() const { return false; }
-  virtual void setInDualWindowMode(bool dual) { (void)dual; }
   // The document controller: runs the closure once the last project has
   // been reopened (at once when that is done).
   virtual void performAfterDocumentRestoration(std::function<void()> work) { work(); }

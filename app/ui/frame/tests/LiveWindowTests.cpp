@@ -88,30 +88,27 @@ class RecordingTopBar final : public LiveWindowTopBar {
   int updates = 0;
 };
 
-// The main window and the application delegate as far as the live window
-// sees them; switching dual-window mode moves the live view as the
+// The main window and the base view as far as the live window sees them;
+// switching dual-window mode moves the live view as the application
 // delegate does.
 class RecordingEnvironment final : public LiveWindowEnvironment {
  public:
-  bool hasMainWindowController() const override { return mainWindow; }
-  bool hasContextViewController() const override { return contextView; }
-  LiveWindowLiveView* liveViewController() override { return mainWindow && contextView ? &live : nullptr; }
-  std::optional<int> displayMode() const override { return mode; }
-  bool isInLayoutMode() const override { return layoutMode; }
-  std::optional<double> mainWindowToolbarHeight() const override { return toolbarHeight; }
-  bool isInDualWindowMode() const override { return dual; }
-  void setInDualWindowMode(bool next) override {
-    if (next == dual) return;
-    dual = next;
-    if (controller == nullptr) return;
-    if (dual) {
-      controller->installLiveView();
-      controller->showWindow(nullptr);
-    } else {
-      controller->close();
-      controller->detachLiveView();
-    }
+  RecordingEnvironment() {
+    main.onDualWindowModeChange = [this](bool dual) {
+      if (controller == nullptr) return;
+      if (dual) {
+        controller->installLiveView();
+        controller->showWindow(nullptr);
+      } else {
+        controller->close();
+        controller->detachLiveView();
+      }
+    };
   }
+  BaseViewMainWindow* mainWindow() override { return hasMainWindow ? &main : nullptr; }
+  bool hasContextViewController() const override { return contextView; }
+  LiveWindowLiveView* liveViewController() override { return hasMainWindow && contextView ? &live : nullptr; }
+  bool isInLayoutMode() const override { return layoutMode; }
   void performAfterDocumentRestoration(std::function<void()> work) override {
     if (restored)
       work();
@@ -120,16 +117,14 @@ class RecordingEnvironment final : public LiveWindowEnvironment {
   }
   bool hasCurrentDocument() const override { return document; }
 
+  frame_test_support::RecordingMainWindow main;
   PlaceholderLiveView live;
   LiveWindowController* controller = nullptr;
-  bool mainWindow = true;
+  bool hasMainWindow = true;
   bool contextView = true;
-  std::optional<int> mode = kBaseViewDisplayMode;
   bool layoutMode = false;
-  bool dual = false;
   bool restored = true;
   bool document = true;
-  std::optional<double> toolbarHeight = 0.0;
   std::vector<std::function<void()>> waiting;
 };
 
@@ -154,11 +149,11 @@ class LiveWindowTests : public test::UiTest {
     controller.reset();
   }
   void enterDualWindowMode() {
-    environment.setInDualWindowMode(true);
+    environment.main.setInDualWindowMode(true);
     processEvents();
   }
   void postDisplayMode(int mode) {
-    environment.mode = mode;
+    environment.main.mode = mode;
     notifications().post(std::string(kMainWindowDisplayModeDidChangeNotification));
     processEvents();
   }
@@ -182,16 +177,16 @@ TEST_F(LiveWindowTests, TheLiveViewMovesInAndClosingTheWindowGivesItBackAndEndsT
   EXPECT_EQ(liveCalls(), "left layout in live window");
   EXPECT_EQ(controller->defaultFirstResponder(), environment.live.field);
   // The panel sits below the main window's toolbar height, nothing without one.
-  environment.toolbarHeight = 28;
+  environment.main.toolbar = 28;
   controller->updateOverlayTopInset();
   EXPECT_EQ(controller->overlayTopInset(), 28);
-  environment.toolbarHeight = std::nullopt;
+  environment.main.toolbar = std::nullopt;
   controller->updateOverlayTopInset();
   EXPECT_EQ(controller->overlayTopInset(), 0);
 
   controller->window()->performClose(nullptr);
   processEvents();
-  EXPECT_FALSE(environment.dual);
+  EXPECT_FALSE(environment.main.dualWindow);
   EXPECT_EQ(liveView()->parentWidget(), nullptr);
   EXPECT_EQ(topBar.provider, nullptr);
   EXPECT_EQ(liveCalls(), "edit off no beat controls stop beat left layout in main window");
@@ -282,7 +277,7 @@ TEST_F(LiveWindowTests, CommandReturnEndsTheEditModeOnlyInEditModeWithTheBaseVie
     SCOPED_TRACE(c.name);
     receiver.toggles = 0;
     environment.live.editing = c.editing;
-    environment.mode = c.mode;
+    environment.main.mode = c.mode;
     keyClick(controller->window(), c.key, c.modifiers);
     EXPECT_EQ(receiver.toggles, c.toggles);
   }
@@ -316,7 +311,7 @@ TEST_F(LiveWindowTests, TheTitleButtonOpensTheLivePagesMenuOnMouseDownAndIsDisab
                {"no content", std::nullopt, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    environment.mode = c.mode;
+    environment.main.mode = c.mode;
     environment.layoutMode = c.layoutMode;
     controller->window()->toolbar()->validateVisibleItems();
     EXPECT_EQ(titleItem->isEnabled(), c.enabled);
@@ -404,7 +399,7 @@ TEST_F(LiveWindowTests, RestorationWaitsForTheProjectAndFailsWithItsErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    environment.dual = c.dual;
+    environment.main.dualWindow = c.dual;
     environment.document = c.document;
     const auto outcome = restore(c.identifier);
     ASSERT_TRUE(outcome->called);
@@ -422,7 +417,7 @@ TEST_F(LiveWindowTests, RestorationWaitsForTheProjectAndFailsWithItsErrors) {
   }
   // While the project is still being reopened the answer waits for it.
   environment.restored = false;
-  environment.dual = true;
+  environment.main.dualWindow = true;
   const auto waiting = restore("LiveWindow");
   EXPECT_FALSE(waiting->called);
   ASSERT_EQ(environment.waiting.size(), 1u);
