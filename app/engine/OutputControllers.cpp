@@ -70,10 +70,8 @@ void AbstractOutputControllerOf<Interface>::attachMixerSourceToParent() {
     auto parent = self.parentController_.lock();
     if (!parent) return;
     std::shared_ptr<MixerSource> parentSource;
-    if (auto engineParent = std::dynamic_pointer_cast<AbstractOutputController>(parent))
-      parentSource = engineParent->mixerSource();
-    else if (auto documentParent = std::dynamic_pointer_cast<DocumentOutputController>(parent))
-      parentSource = documentParent->mixerSource();
+    if (auto owner = std::dynamic_pointer_cast<MixerSourceOwner>(parent))
+      parentSource = owner->ownedMixerSource();
     auto composite = std::dynamic_pointer_cast<CompositeMixerSource>(parentSource);
     if (!composite) platform::fatal("The parent controller's mixer source is not a composite mixer source.");
     composite->addSubsource(source);
