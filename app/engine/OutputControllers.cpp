@@ -16,6 +16,7 @@
 #include "app/engine/OutputControllerKinds.h"
 #include "app/engine/OutputSession.h"
 #include "app/playback/FadeConfiguration.h"
+#include "app/playback/Sequence.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/log/Assert.h"
 #include "platform/notify/NotificationCenter.h"
@@ -186,6 +187,7 @@ std::string AbstractOutputControllerOf<Interface>::description() const {
 template class AbstractOutputControllerOf<OutputController>;
 template class AbstractOutputControllerOf<DocumentOutputControllerInterface>;
 template class AbstractOutputControllerOf<PresetOutputControllerInterface>;
+template class AbstractOutputControllerOf<SequenceOutputControllerInterface>;
 
 // ---- The document's controller
 

@@ -3,7 +3,7 @@
 // the preset list's reports, blind-mode copies and frozen effects.
 
 #include "app/engine/PresetOutputController.h"
-#include "app/engine/tests/support/OutputTestSupport.h"
+#include "app/engine/tests/support/PlaybackControllersTestSupport.h"
 
 #include "app/document/Document.h"
 #include "app/document/PresetList.h"
@@ -16,49 +16,13 @@
 namespace tarnovel {
 namespace preset_output_controller_tests {
 
-struct Reports final : PresetListSelectionReporter {
-  void presetWasActivated(const std::vector<std::shared_ptr<Outputable>>& p) override { add("on", p); }
-  void presetWasDeactivated(const std::vector<std::shared_ptr<Outputable>>& p) override { add("off", p); }
-  void sequenceWasActivated(const std::vector<std::shared_ptr<Outputable>>&) override {}
-  void sequenceWasDeactivated(const std::vector<std::shared_ptr<Outputable>>&) override {}
-  void add(const char* what, const std::vector<std::shared_ptr<Outputable>>& presets) {
-    for (const auto& preset : presets) seen.push_back(what + std::string(" ") + presetName(preset));
-  }
-  static std::string presetName(const std::shared_ptr<Outputable>& preset) {
-    return std::dynamic_pointer_cast<Preset>(preset)->name();
-  }
-  std::vector<std::string> seen;
-};
+using test::PlaybackRig;
 
-struct PresetRig {
-  test::OutputRig rig;
-  ScopedPresetsScheduler presets{rig.scheduler};
-  std::shared_ptr<Reports> reports = std::make_shared<Reports>();
-  ScopedService<PresetListSelectionReporter> reporter{reports};
-
-  PresetRig() {
-    rig.patch({{1, 40, 1}});
-    rig.raiseSystemMaster();
-    rig.advanceBy(0.5);
-  }
-
-  // A preset of the project showing the colour at the intensity on every PAR.
-  template <class T = Preset>
-  std::shared_ptr<T> addPreset(const std::string& name, double intensity, ComponentColor color) {
-    auto preset = Preset::makeOf<T>();
-    preset->setName(name);
-    rig.document->presetList()->rootPresetGroup()->insertChildNode(preset, 0);
-    setLook(*preset, intensity, color);
-    return preset;
-  }
-  void setLook(Preset& preset, double intensity, ComponentColor color) {
-    preset.setContentStore(*rig.makeLook(intensity, color), nullptr);
-    rig.scheduler.runUntilIdle();
-  }
+struct PresetRig : PlaybackRig {
+  std::shared_ptr<test::RecordingPresetList>& reports = list;
   static std::shared_ptr<PresetController> controller(const Preset& preset) {
-    return std::dynamic_pointer_cast<PresetController>(preset.controllerForOutput());
+    return controllerOf<PresetController>(preset);
   }
-  test::PARBytes bytes() const { return test::parBytes(*rig.sink->lastFrame(1), 0); }
 };
 
 TEST(PresetController, FadesInAndOutThroughTheMixToTheBytes) {
