@@ -240,5 +240,49 @@ TEST(SequenceController, FrozenOutputHoldsTheStepAndTheProgressUntilItThaws) {
   EXPECT_EQ(r.bytesAfter(0.9), kGreen);
 }
 
+// A moving head beside the PAR, and two steps that point it elsewhere.
+struct MovingHeadRig : SequenceRig {
+  MovingHeadRig() : SequenceRig(0) {
+    auto patch = rig.patchFor({{1, 40, 1}}, 0);
+    std::get<DMXUniversePatchingDescriptor>(patch[0]).dmxFixturePatchingDescriptors.push_back(
+        test::newDMXFixture(BuiltInFixtureProfiles::kMovingHead, "Head", 10));
+    FixtureAncestryTable ancestry;
+    EXPECT_TRUE(test::applyPatch(*rig.document, patch, ancestry));
+    rig.raiseSystemMaster();
+    rig.advanceBy(0.5);
+    platform::UUID head;
+    for (const auto& fixture : rig.document->fixtures()->allFixtures())
+      if (fixture->shortName() == "Head") head = fixture->uuid();
+    sequence->setHoldDuration(2);
+    sequence->setFadeDuration(0);
+    for (auto [pan, tilt] : {std::pair{-60.0, 10.0}, std::pair{60.0, 80.0}}) {
+      auto look = test::FakeStepPreset::make("look", 0, 0);
+      test::setPanTilt(*look, head, pan, tilt);
+      look->store = PersistentFPStore::copy(look->store, false);
+      auto step = Preset::make();
+      sequence->insertChildNode(step, sequence->childNodes().size());
+      step->setContentStore(*look, nullptr);
+    }
+    rig.scheduler.runUntilIdle();
+  }
+};
+
+TEST(SequenceController, SmoothedStepsMoveTheHeadThroughTheHoldOthersJump) {
+  for (bool smoothes : {false, true}) {
+    SCOPED_TRACE(smoothes ? "smoothed" : "plain");
+    MovingHeadRig r;
+    r.sequence->setSmoothesFixtureMovements(smoothes);
+    r.start();
+    r.rig.advanceBy(0.5);
+    auto early = *r.rig.sink->lastFrame(1);
+    r.rig.advanceBy(0.5);
+    auto later = *r.rig.sink->lastFrame(1);
+    EXPECT_EQ(early != later, smoothes) << "a smoothed head moves while its step holds";
+    r.rig.advanceBy(2.0);
+    auto next = *r.rig.sink->lastFrame(1);
+    EXPECT_NE(next, early) << "both reach the second step's position";
+  }
+}
+
 }  // namespace sequence_output_controller_tests
 }  // namespace tarnovel
