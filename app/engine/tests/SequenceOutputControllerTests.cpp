@@ -159,6 +159,66 @@ TEST(SequenceController, ARunEndsByHoldingTheLastStepOrBySwitchingOff) {
   }
 }
 
+TEST(SequenceController, OnlyANewStartRebuildsTheStepsAndStartsTheRunAfresh) {
+  SequenceRig r;
+  r.start();
+  auto steps = r.controller()->subcontrollers();
+  auto runner = r.controller()->runner();
+  r.rig.advanceBy(2.0);  // on green
+  r.start();
+  EXPECT_EQ(r.controller()->subcontrollers(), steps) << "switching on what is on rebuilds nothing";
+  EXPECT_EQ(r.bytesAfter(0.1), kGreen);
+
+  r.controller()->setActiveWithFade(false, std::nullopt, 0.0, nullptr, false, nullptr);
+  r.rig.scheduler.runUntilIdle();
+  EXPECT_EQ(r.controller()->subcontrollers(), steps) << "switching off keeps the steps";
+  r.start();
+  EXPECT_NE(r.controller()->subcontrollers(), steps);
+  EXPECT_EQ(r.controller()->runner(), runner) << "the runner is kept";
+  EXPECT_FALSE(steps[0]->outputable()) << "the former steps let go of their presets";
+  EXPECT_EQ(r.bytesAfter(0.5), kRed) << "the run starts from its first step";
+}
+
+// A cue's controller as far as its sequences see it: a composite that hears
+// of their end.
+class ListeningParent final : public AbstractOutputController, public SequenceFinishListener {
+ public:
+  ListeningParent(std::shared_ptr<OutputEngine> engine, const std::shared_ptr<Outputable>& outputable)
+      : AbstractOutputController(
+            std::move(engine), outputable, OutputDesignation::output,
+            CompositeMixerSource::make(false, MixingMode::weightedAverage, true, {50, 0})) {}
+  void sequenceDidFinish(double time) override { finishedAt.push_back(time); }
+  std::vector<double> finishedAt;
+
+ protected:
+  std::string runtimeName() const override { return "ListeningParent"; }
+  std::shared_ptr<AbstractOutputController> makeSameKind(OutputDesignation) const override { return nullptr; }
+};
+
+TEST(SequenceController, ASequenceInsideAnotherControllerTellsItOfTheEndAndReportsNoProgress) {
+  SequenceRig r(2);
+  r.sequence->setRepeatCount(1);
+  auto parent = std::make_shared<ListeningParent>(r.rig.engine, r.sequence);
+  parent->setParentController(r.rig.root());
+  parent->attachMixerSourceToParent();
+  parent->setActive(true, std::nullopt, std::nullopt);
+  auto own = SequenceController::make(r.rig.engine, r.sequence, OutputDesignation::output);
+  own->setParentController(parent);
+  own->attachMixerSourceToParent();
+  EXPECT_FALSE(own->tracksProgress());
+
+  double start = r.rig.now();
+  own->setActiveWithFade(true, start, 0.0, nullptr, false, nullptr);
+  r.rig.advanceBy(1.0);
+  EXPECT_EQ(r.bytes(), kRed);
+  EXPECT_FALSE(own->progressCalculator());
+  r.rig.advanceBy(3.0);
+  EXPECT_FALSE(own->isActive());
+  ASSERT_EQ(parent->finishedAt.size(), 1u);
+  EXPECT_NEAR(parent->finishedAt[0], start + 2.5, 0.05)
+      << "after the first step's hold and fade and the last hold";
+}
+
 TEST(SequenceController, ASequenceWithoutStepsCannotBeSwitchedOn) {
   SequenceRig r(0);
   r.controller()->activate(std::nullopt, std::nullopt, nullptr);
