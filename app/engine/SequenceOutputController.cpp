@@ -100,13 +100,22 @@ SequenceController::~SequenceController() {
     engine()->mixingQueue()->async(
         [source = composite_, parameters, now] { source->setActive(false, parameters, now); });
   }
-  tearDownSubcontrollers();
-  if (auto metaModifiers = observedMetaModifiers_.lock(); metaModifiers && metaModifiersObservanceID_ != 0)
-    metaModifiers->removeObserver(metaModifiersObservanceID_);
   engine()->mixingQueue()->async([source = composite_] {
     source->onEffectiveModifiersChanged = nullptr;
     source->onAdvanceSequences = nullptr;
   });
+  // The steps, the observations and the meta-modifier observer belong to the
+  // main thread; the last reference may go on the mixing queue.
+  auto release = [subcontrollers = std::move(subcontrollers_), observations = std::move(stepObservations_),
+                  metaModifiers = observedMetaModifiers_, id = metaModifiersObservanceID_]() mutable {
+    releaseSubcontrollers(subcontrollers);
+    observations.clear();
+    if (auto observed = metaModifiers.lock(); observed && id != 0) observed->removeObserver(id);
+  };
+  if (isOnMixingQueue())
+    engine()->scheduler().mainQueue()->async(std::move(release));
+  else
+    release();
 }
 
 std::shared_ptr<Sequence> SequenceController::sequence() const {
@@ -180,10 +189,15 @@ void SequenceController::makeRunnerIfNeeded() {
 }
 
 void SequenceController::tearDownSubcontrollers() {
-  for (const auto& subcontroller : subcontrollers_) {
+  releaseSubcontrollers(subcontrollers_);
+}
+
+void SequenceController::releaseSubcontrollers(
+    const std::vector<std::shared_ptr<PresetController>>& subcontrollers) {
+  for (const auto& subcontroller : subcontrollers) {
     subcontroller->setParentController(nullptr);
     subcontroller->setActiveWithFade(false, std::nullopt, std::nullopt, nullptr, false);
-    // Takes the source out of this composite and lets go of the preset.
+    // Takes the source out of its composite and lets go of the preset.
     subcontroller->detachFromOutputable();
   }
 }

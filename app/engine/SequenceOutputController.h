@@ -152,6 +152,7 @@ class SequenceController final : public AbstractOutputControllerOf<SequenceOutpu
   void makeRunnerIfNeeded();
   void rebuildSubcontrollers();
   void tearDownSubcontrollers();
+  static void releaseSubcontrollers(const std::vector<std::shared_ptr<PresetController>>& subcontrollers);
   void observeStepDurations(const ZQTreeNode::Children& steps);
   void applyMetaModifiers(std::optional<MetaModifierChangeEvent> event);
   void applyTiming(const Timing& timing, double time);

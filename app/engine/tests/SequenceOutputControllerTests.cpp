@@ -219,6 +219,26 @@ TEST(SequenceController, ASequenceInsideAnotherControllerTellsItOfTheEndAndRepor
       << "after the first step's hold and fade and the last hold";
 }
 
+TEST(SequenceController, ADroppedPlayingControllerSwitchesItsStepsOff) {
+  SequenceRig r;
+  auto parent = std::make_shared<ListeningParent>(r.rig.engine, r.sequence);
+  parent->setParentController(r.rig.root());
+  parent->attachMixerSourceToParent();
+  parent->setActive(true, std::nullopt, std::nullopt);
+  auto own = SequenceController::make(r.rig.engine, r.sequence, OutputDesignation::output);
+  own->setParentController(parent);
+  own->attachMixerSourceToParent();
+  own->setActiveWithFade(true, std::nullopt, 0.0, nullptr, false, nullptr);
+  auto steps = own->subcontrollers();
+  own.reset();  // the queued work holds it for a moment
+  r.rig.advanceBy(0.5);
+  for (const auto& step : steps) {
+    EXPECT_FALSE(step->isActive());
+    EXPECT_FALSE(step->outputable());
+  }
+  EXPECT_EQ(r.bytes(), (PARBytes{255, 255, 255, 255})) << "the fallback values are back";
+}
+
 TEST(SequenceController, ASequenceWithoutStepsCannotBeSwitchedOn) {
   SequenceRig r(0);
   r.controller()->activate(std::nullopt, std::nullopt, nullptr);
