@@ -190,6 +190,23 @@ class ListeningParent final : public AbstractOutputController, public SequenceFi
   void sequenceDidFinish(double time) override { finishedAt.push_back(time); }
   std::vector<double> finishedAt;
 
+  // Switched on below the document's controller.
+  static std::shared_ptr<ListeningParent> below(DocumentOutputController& root,
+                                                const std::shared_ptr<Sequence>& sequence) {
+    auto parent = std::make_shared<ListeningParent>(root.engine(), sequence);
+    parent->setParentController(std::static_pointer_cast<DocumentOutputController>(root.shared_from_this()));
+    parent->attachMixerSourceToParent();
+    parent->setActive(true, std::nullopt, std::nullopt);
+    return parent;
+  }
+  // A private controller of the sequence below this one, as a cue makes them.
+  std::shared_ptr<SequenceController> adopt(const std::shared_ptr<Sequence>& sequence) {
+    auto own = SequenceController::make(engine(), sequence, OutputDesignation::output);
+    own->setParentController(std::static_pointer_cast<ListeningParent>(shared_from_this()));
+    own->attachMixerSourceToParent();
+    return own;
+  }
+
  protected:
   std::string runtimeName() const override { return "ListeningParent"; }
   std::shared_ptr<AbstractOutputController> makeSameKind(OutputDesignation) const override { return nullptr; }
@@ -198,13 +215,8 @@ class ListeningParent final : public AbstractOutputController, public SequenceFi
 TEST(SequenceController, ASequenceInsideAnotherControllerTellsItOfTheEndAndReportsNoProgress) {
   SequenceRig r(2);
   r.sequence->setRepeatCount(1);
-  auto parent = std::make_shared<ListeningParent>(r.rig.engine, r.sequence);
-  parent->setParentController(r.rig.root());
-  parent->attachMixerSourceToParent();
-  parent->setActive(true, std::nullopt, std::nullopt);
-  auto own = SequenceController::make(r.rig.engine, r.sequence, OutputDesignation::output);
-  own->setParentController(parent);
-  own->attachMixerSourceToParent();
+  auto parent = ListeningParent::below(*r.rig.root(), r.sequence);
+  auto own = parent->adopt(r.sequence);
   EXPECT_FALSE(own->tracksProgress());
 
   double start = r.rig.now();
@@ -221,13 +233,8 @@ TEST(SequenceController, ASequenceInsideAnotherControllerTellsItOfTheEndAndRepor
 
 TEST(SequenceController, ADroppedPlayingControllerSwitchesItsStepsOff) {
   SequenceRig r;
-  auto parent = std::make_shared<ListeningParent>(r.rig.engine, r.sequence);
-  parent->setParentController(r.rig.root());
-  parent->attachMixerSourceToParent();
-  parent->setActive(true, std::nullopt, std::nullopt);
-  auto own = SequenceController::make(r.rig.engine, r.sequence, OutputDesignation::output);
-  own->setParentController(parent);
-  own->attachMixerSourceToParent();
+  auto parent = ListeningParent::below(*r.rig.root(), r.sequence);
+  auto own = parent->adopt(r.sequence);
   own->setActiveWithFade(true, std::nullopt, 0.0, nullptr, false, nullptr);
   auto steps = own->subcontrollers();
   own.reset();  // the queued work holds it for a moment
