@@ -24,13 +24,17 @@ namespace tarnovel {
 namespace {
 
 // The beat clock of an engine's scheduler, for a run without a playback
-// environment: one per scheduler, made on first use.
+// environment: shared by the controllers of that scheduler while any of them
+// holds it (they all go before their scheduler), made again after.
 std::shared_ptr<const BeatClock> fallbackBeatClock(platform::Scheduler& scheduler) {
   static std::mutex mutex;
-  static std::unordered_map<platform::Scheduler*, std::shared_ptr<BeatClock>> clocks;
+  static std::unordered_map<platform::Scheduler*, std::weak_ptr<BeatClock>> clocks;
   std::lock_guard guard(mutex);
-  auto& clock = clocks[&scheduler];
-  if (!clock) clock = BeatClock::make(scheduler, platform::NotificationCenter::defaultCenter());
+  auto clock = clocks[&scheduler].lock();
+  if (!clock) {
+    clock = BeatClock::make(scheduler, platform::NotificationCenter::defaultCenter());
+    clocks[&scheduler] = clock;
+  }
   return clock;
 }
 
@@ -53,8 +57,12 @@ SequenceController::SequenceController(PassKey, std::shared_ptr<OutputEngine> en
                                  CompositeMixerSource::make(true, MixingMode::weightedAverage, true, {0, 0})),
       composite_(std::static_pointer_cast<CompositeMixerSource>(mixerSource())),
       environment_(ServiceSlot<SequencePlaybackEnvironment>::current()) {
-  if (environment_) progress_ = environment_->makeProgressStore();
-  ptCalc_ = std::make_shared<PanTiltCalculator>(this->engine()->mixingQueue(), beatClock());
+  if (environment_) {
+    progress_ = environment_->makeProgressStore();
+    beatClock_ = environment_->beatClock();
+  }
+  if (!beatClock_) beatClock_ = fallbackBeatClock(this->engine()->scheduler());
+  ptCalc_ = std::make_shared<PanTiltCalculator>(this->engine()->mixingQueue(), beatClock_);
 }
 
 void SequenceController::setUp() {
@@ -122,12 +130,6 @@ std::shared_ptr<Sequence> SequenceController::sequence() const {
   return std::dynamic_pointer_cast<Sequence>(outputable());
 }
 
-std::shared_ptr<const BeatClock> SequenceController::beatClock() const {
-  if (environment_)
-    if (auto clock = environment_->beatClock()) return clock;
-  return fallbackBeatClock(engine()->scheduler());
-}
-
 bool SequenceController::tracksProgress() const {
   auto sequence = this->sequence();
   auto self = static_cast<const OutputController*>(this);
@@ -168,10 +170,10 @@ MixerSource::StateChangeParameters SequenceController::stateChangeParameters(dou
 
 void SequenceController::makeRunnerIfNeeded() {
   if (runner_) return;
-  auto runner = std::make_shared<SequenceRunner>(composite_, beatClock());
+  auto runner = std::make_shared<SequenceRunner>(composite_, beatClock_);
   if (tracksProgress() && environment_ && environment_->progressController()) {
     progressCalculator_ = SequenceProgressCalculator::make(engine()->scheduler().mainQueue(),
-                                                           environment_->progressController(), beatClock());
+                                                           environment_->progressController(), beatClock_);
     runner->onAdvance = [calculator = progressCalculator_, queue = environment_->progressQueue()](
                             WallClockTime t, const std::optional<SequenceStep>& step,
                             SequenceRunningDirection direction, bool completedLoop, bool finished) {

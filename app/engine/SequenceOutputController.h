@@ -158,10 +158,10 @@ class SequenceController final : public AbstractOutputControllerOf<SequenceOutpu
   void applyTiming(const Timing& timing, double time);
   void retimeNow();
   void runnerDidFinish(double time);
-  std::shared_ptr<const BeatClock> beatClock() const;
 
   std::shared_ptr<CompositeMixerSource> composite_;
   std::shared_ptr<SequencePlaybackEnvironment> environment_;
+  std::shared_ptr<const BeatClock> beatClock_;
   std::shared_ptr<ProgressStoreInterface> progress_;
   std::uint64_t metaModifiersObservanceID_ = 0;
   std::weak_ptr<OutputableMetaModifiers> observedMetaModifiers_;

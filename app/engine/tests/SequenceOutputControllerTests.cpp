@@ -246,6 +246,31 @@ TEST(SequenceController, ADroppedPlayingControllerSwitchesItsStepsOff) {
   EXPECT_EQ(r.bytes(), (PARBytes{255, 255, 255, 255})) << "the fallback values are back";
 }
 
+TEST(SequenceController, WithoutAPlaybackEnvironmentASequencePlaysAndReportsNoProgress) {
+  test::OutputRig rig;
+  ScopedPresetsScheduler presets(rig.scheduler);
+  rig.patch({{1, 40, 1}});
+  rig.raiseSystemMaster();
+  auto sequence = Sequence::make();
+  sequence->setHoldDuration(1);
+  sequence->setFadeDuration(0);
+  rig.document->presetList()->rootPresetGroup()->insertChildNode(sequence, 0);
+  for (auto color : {ComponentColor::rgb(1, 0, 0), ComponentColor::rgb(0, 1, 0)}) {
+    auto step = Preset::make();
+    sequence->insertChildNode(step, sequence->childNodes().size());
+    step->setContentStore(*rig.makeLook(1.0, color), nullptr);
+  }
+  auto controller = std::dynamic_pointer_cast<SequenceController>(sequence->controllerForOutput());
+  ASSERT_TRUE(controller);
+  EXPECT_FALSE(controller->progress());
+  controller->activate(std::nullopt, std::nullopt, nullptr);  // no preset list: it switches itself
+  rig.advanceBy(0.5);
+  EXPECT_EQ(test::parBytes(*rig.sink->lastFrame(1), 0), kRed);
+  rig.advanceBy(1.0);
+  EXPECT_EQ(test::parBytes(*rig.sink->lastFrame(1), 0), kGreen);
+  EXPECT_FALSE(controller->progressCalculator());
+}
+
 TEST(SequenceController, ASequenceWithoutStepsCannotBeSwitchedOn) {
   SequenceRig r(0);
   r.controller()->activate(std::nullopt, std::nullopt, nullptr);
