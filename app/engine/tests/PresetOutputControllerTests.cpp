@@ -93,6 +93,29 @@ TEST(PresetController, SwitchingToTheStateInForceQueuesNothingButTheListHearsOfI
   EXPECT_EQ(r.reports->seen, (std::vector<std::string>{"on red", "on red"}));
 }
 
+TEST(PresetController, AFadeTakesThePresetsCurvesUnlessAConfigurationIsGiven) {
+  PresetRig r;
+  auto preset = r.addPreset("red", 1.0, ComponentColor::rgb(1, 0, 0));
+  auto own = FadeConfiguration::makeDefault(FadeConfiguration::fallingLine());
+  preset->fadeConfiguration()->setItems(own->items());
+  auto given = FadeConfiguration::makeDefault(FadeConfiguration::risingLine());
+  struct Case {
+    const char* name;
+    std::shared_ptr<FadeConfiguration> configuration;
+    const FadeConfiguration& expected;
+  };
+  for (const Case& c : {Case{"own", nullptr, *preset->fadeConfiguration()}, Case{"given", given, *given}}) {
+    SCOPED_TRACE(c.name);
+    auto controller = PresetRig::controller(*preset);
+    controller->activate(std::nullopt, std::nullopt, c.configuration);
+    r.rig.scheduler.runUntilIdle();
+    EXPECT_EQ(controller->mixerSource()->fadeCurves(), FadeCurves::make(c.expected));
+    EXPECT_EQ(controller->mixerSource()->fadeCalculator().state().duration, 0) << "no fade duration: none";
+    controller->deactivate(std::nullopt, std::nullopt, nullptr);
+    r.rig.scheduler.runUntilIdle();
+  }
+}
+
 TEST(PresetController, EditsOfAPlayingPresetReachTheOutput) {
   PresetRig r;
   auto preset = r.addPreset("look", 1.0, ComponentColor::rgb(1, 0, 0));
