@@ -147,8 +147,6 @@ void registerPresetArchivedClasses() {
   registry.registerClass<OverridesPreset, DetachedPreset>("ZQOverridesPreset");
   registry.registerClass<PreviewPreset, DetachedPreset>("ZQPreviewPreset");
   registry.registerClass<Sequence, ZQPresetGroup>("ZQSequence");
-  // The base of the old payload store archive (never written under this name).
-  registry.registerClass<LegacyPayloadStoreArchive>("LegacyPayloadStoreArchive");
 }
 
 }  // namespace tarnovel
