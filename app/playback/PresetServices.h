@@ -24,8 +24,6 @@
 namespace tarnovel {
 
 class Document;
-class PersistentFPStore;
-class TemporaryFPStore;
 
 // The user's app lock. Without one the application is unlocked.
 class AppLock {
@@ -92,28 +90,6 @@ class OverridesNotifier {
   virtual void republishSelectedFixtures() = 0;
   // A general change, delivered at once.
   virtual void postGeneralChange() = 0;
-};
-
-// Turns one segment per beam into one segment per beam group in a mutable
-// store, for the DMX fixtures of a project created before 3.2 (the project
-// stores). Without it old containers are kept as they are.
-class LegacyBeamContainerMigration {
- public:
-  virtual ~LegacyBeamContainerMigration() = default;
-  virtual void migrateLegacyBeamContainers(const Document& document, PersistentFPStore& mutableStore) = 0;
-};
-
-// The archived payload store of files written before 5.3, read under the
-// archive class "ZQPersistentFPStore" (a subclass is registered there by the
-// project stores; the reader makes the mutable kind when the
-// decoding context holds "ZQExpectsMutableFPStore" or the project predates
-// 2.4). Registered here as an abstract class so that presets can name it.
-class LegacyPayloadStoreArchive : public platform::Archivable {
- public:
-  // Whether this is the mutable kind ("ZQMutablePersistentFPStore").
-  virtual bool isMutableKind() const = 0;
-  // The scratch store read from the archive.
-  virtual const TemporaryFPStore& underlyingFPS() const = 0;
 };
 
 }  // namespace tarnovel

@@ -8,6 +8,7 @@
 #include "app/document/Fixture.h"
 #include "app/document/FixturesStore.h"
 #include "app/document/ServiceSlot.h"
+#include "app/playback/HighlightModePreset.h"
 #include "app/playback/PresetServices.h"
 #include "app/playback/Sequence.h"
 #include "platform/archive/Archivable.h"
@@ -146,9 +147,8 @@ void registerPresetArchivedClasses() {
   registry.registerClass<DefaultsPreset, DetachedPreset>("ZQDefaultsPreset");
   registry.registerClass<OverridesPreset, DetachedPreset>("ZQOverridesPreset");
   registry.registerClass<PreviewPreset, DetachedPreset>("ZQPreviewPreset");
+  registry.registerClass<HighlightModePreset, DetachedPreset>("Tarnovel.HighlightModePreset");
   registry.registerClass<Sequence, ZQPresetGroup>("ZQSequence");
-  // The base of the old payload store archive (never written under this name).
-  registry.registerClass<LegacyPayloadStoreArchive>("LegacyPayloadStoreArchive");
 }
 
 }  // namespace tarnovel
