@@ -14,7 +14,8 @@ std::shared_ptr<CustomAggregator> CustomAggregator::make(std::shared_ptr<const C
   return aggregator;
 }
 
-CustomAggregator::CustomAggregator(Private, std::shared_ptr<const CustomSpec> customSpec, const CreationInfo& info)
+CustomAggregator::CustomAggregator(Private, std::shared_ptr<const CustomSpec> customSpec,
+                                   const CreationInfo& info)
     : FPAggregator(customSpec->feature(), info), customSpec_(std::move(customSpec)) {}
 
 const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& CustomAggregator::optionSpecs() const {
@@ -75,7 +76,8 @@ void CustomAggregator::writeIntoContainer(PersistentFPContainer& container, Pers
 void CustomAggregator::applyOptionIndex(std::int64_t index) {
   if (applyIsBlocked()) return;
   if (index < 0) {
-    platform::Logger::main().debug("*** WARNING: Refused negative option index {} for {}.", index, zqFeature());
+    platform::Logger::main().debug("*** WARNING: Refused negative option index {} for {}.", index,
+                                   zqFeature());
     return;
   }
   setDefined(true);
@@ -86,7 +88,8 @@ void CustomAggregator::applyOptionIndex(std::int64_t index) {
 void CustomAggregator::applyOptionIndexValue(std::int64_t index, double value) {
   if (applyIsBlocked()) return;
   if (index < 0) {
-    platform::Logger::main().debug("*** WARNING: Refused negative option index {} for {}.", index, zqFeature());
+    platform::Logger::main().debug("*** WARNING: Refused negative option index {} for {}.", index,
+                                   zqFeature());
     return;
   }
   setDefined(true);

@@ -31,7 +31,9 @@ class CustomAggregator final : public FPAggregator {
   std::string_view runtimeClassName() const override { return className; }
   const CustomSpec& customSpec() const { return *customSpec_; }
   const std::set<std::int64_t>& selectedOptionIndexes() const { return selectedOptionIndexes_; }
-  void setSelectedOptionIndexes(std::set<std::int64_t> indexes) { selectedOptionIndexes_ = std::move(indexes); }
+  void setSelectedOptionIndexes(std::set<std::int64_t> indexes) {
+    selectedOptionIndexes_ = std::move(indexes);
+  }
   double optionValue() const { return optionValue_; }
   void setOptionValue(double value) { optionValue_ = value; }
   const std::vector<std::shared_ptr<const ZQCustomOptionSpec>>& optionSpecs() const;

@@ -38,8 +38,10 @@ bool isPerBeamFeature(const Feature& feature) {
     case StandardFeature::intensity:
     case StandardFeature::color:
     case StandardFeature::panTilt:
-    case StandardFeature::shutter: return true;
-    default: return false;
+    case StandardFeature::shutter:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -77,8 +79,12 @@ const std::vector<std::shared_ptr<FPAggregator>>& FPAggregator::allAggregators()
   return FPAggregatorsManager::shared().allAggregators();
 }
 
-bool FPAggregator::areOverridesLocked() { return classState().areOverridesLocked; }
-void FPAggregator::setOverridesLocked(bool locked) { classState().areOverridesLocked = locked; }
+bool FPAggregator::areOverridesLocked() {
+  return classState().areOverridesLocked;
+}
+void FPAggregator::setOverridesLocked(bool locked) {
+  classState().areOverridesLocked = locked;
+}
 
 const std::shared_ptr<FixtureSelectionKeeperProtocol>& FPAggregator::fixtureSelectionKeeper() {
   return classState().fixtureSelectionKeeper;
@@ -98,7 +104,9 @@ std::shared_ptr<FPAggregator> FPAggregator::findAggregator(const Feature& featur
   return FPAggregatorsManager::shared().aggregator(feature);
 }
 
-void FPAggregator::resetAggregators() { FPAggregatorsManager::shared().reset(); }
+void FPAggregator::resetAggregators() {
+  FPAggregatorsManager::shared().reset();
+}
 
 void FPAggregator::setUpAggregators(const FixtureSpecs& specs, const CreationInfo& info) {
   FPAggregatorsManager::shared().setUp(specs, info);
@@ -130,8 +138,8 @@ FPAggregator::FPAggregator(Feature feature, const CreationInfo& info)
 }
 
 std::string FPAggregator::description() const {
-  return "[" + std::string(runtimeClassName()) + ": " + zqFeature() + " (session " + std::to_string(sessionID_) +
-         ")]";
+  return "[" + std::string(runtimeClassName()) + ": " + zqFeature() + " (session " +
+         std::to_string(sessionID_) + ")]";
 }
 
 bool FPAggregator::firstEffectIsFanning() const {
@@ -157,7 +165,8 @@ std::optional<FixtureRef> FPAggregator::referenceFixtureRef() const {
   std::shared_ptr<const FixtureSpec> spec = speculator_(*referenceFixtureID_);
   if (!spec) return std::nullopt;
   std::shared_ptr<PersistentFPStore> overrides = overridesStore();
-  std::shared_ptr<PersistentFPContainer> container = overrides ? overrides->container(*referenceFixtureID_) : nullptr;
+  std::shared_ptr<PersistentFPContainer> container =
+      overrides ? overrides->container(*referenceFixtureID_) : nullptr;
   if (!container) return std::nullopt;
   return FixtureRef{std::move(spec), std::move(container)};
 }
@@ -196,7 +205,8 @@ void FPAggregator::updateValues() {
         if (beams) {
           EffectExtent::BeamsExtent extent = effect->extent().beamsExtentForFixture(fixtureID);
           if (extent.kind() == EffectExtent::BeamsExtent::Kind::none) continue;
-          if (extent.kind() == EffectExtent::BeamsExtent::Kind::specific && !extent.indexes().intersects(*beams))
+          if (extent.kind() == EffectExtent::BeamsExtent::Kind::specific &&
+              !extent.indexes().intersects(*beams))
             continue;
         }
         if (std::ranges::find(found, effect) == found.end()) found.push_back(effect);
@@ -244,7 +254,8 @@ std::optional<platform::UUID> FPAggregator::copySourceFixtureID() const {
 void FPAggregator::setDefined(bool defined) {
   const FixtureRefSet& supporting = fxWithFeatureSupport();
   const std::shared_ptr<FixtureSelectionKeeperProtocol>& keeper = fixtureSelectionKeeper();
-  const bool onlySelectedBeams = defined && isPerBeamFeature(feature_) && keeper && keeper->hasSelectedBeams();
+  const bool onlySelectedBeams =
+      defined && isPerBeamFeature(feature_) && keeper && keeper->hasSelectedBeams();
   std::shared_ptr<PersistentFPStore> overrides = overridesStore();
   std::vector<platform::UUID> fixtureIDs;
   fixtureIDs.reserve(supporting.size());
@@ -279,7 +290,8 @@ void FPAggregator::ensureFeatureConditions() {
 // ---- Copying
 
 void FPAggregator::writeIntoContainer(PersistentFPContainer& container, PersistentFPStore& store) {
-  if (!store.isMutable()) platform::fatal("An aggregator can only write into a container of a mutable store.");
+  if (!store.isMutable())
+    platform::fatal("An aggregator can only write into a container of a mutable store.");
   container.setDefined(true, feature_);
   if (!effects_) return;
   std::optional<platform::UUID> fixtureID = store.fixtureID(container);
@@ -332,7 +344,8 @@ void FPAggregator::refreshReferenceValues() {
     });
   }
   const FPAdoptionFilter filter{.behavior = FPAdoptionBehavior::takeDefinedFeatures};
-  if (std::shared_ptr<PersistentFPStore> defaults = defaultsStore()) reference->adopt(defaults, filter, speculator_);
+  if (std::shared_ptr<PersistentFPStore> defaults = defaultsStore())
+    reference->adopt(defaults, filter, speculator_);
   if (std::shared_ptr<PersistentFPStore> overrides = overridesStore())
     reference->adopt(overrides, filter, speculator_);
   if (undoManager) undoManager->enableUndoRegistration();

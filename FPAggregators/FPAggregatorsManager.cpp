@@ -24,7 +24,8 @@ FPAggregatorsManager::FPAggregatorsManager() {
 }
 
 FPAggregatorsManager::~FPAggregatorsManager() {
-  if (overridesObservanceID_) OverridesNotifier::shared()->observers().removeObserver(*overridesObservanceID_);
+  if (overridesObservanceID_)
+    OverridesNotifier::shared()->observers().removeObserver(*overridesObservanceID_);
 }
 
 std::shared_ptr<FPAggregator> FPAggregatorsManager::aggregator(const Feature& feature) const {
@@ -35,10 +36,11 @@ std::shared_ptr<FPAggregator> FPAggregatorsManager::aggregator(const Feature& fe
 void FPAggregatorsManager::postAggregatorsDidChange() {
   // A pane that fails while it rebuilds must not stop the reset.
   try {
-    platform::NotificationCenter::defaultCenter().post(std::string(FPAggregator::aggregatorsDidChangeNotification),
-                                                       FPAggregator::classObject());
+    platform::NotificationCenter::defaultCenter().post(
+        std::string(FPAggregator::aggregatorsDidChangeNotification), FPAggregator::classObject());
   } catch (const std::exception& exception) {
-    platform::Logger::main().fault("*** Caught exception while setting up design panes: {}", exception.what());
+    platform::Logger::main().fault("*** Caught exception while setting up design panes: {}",
+                                   exception.what());
   }
 }
 
@@ -49,7 +51,8 @@ void FPAggregatorsManager::reset() {
   postAggregatorsDidChange();
 }
 
-void FPAggregatorsManager::setUp(const FPAggregator::FixtureSpecs& specs, const FPAggregator::CreationInfo& info) {
+void FPAggregatorsManager::setUp(const FPAggregator::FixtureSpecs& specs,
+                                 const FPAggregator::CreationInfo& info) {
   allFixtureSpecs_ = specs;
   std::vector<std::shared_ptr<FPAggregator>> aggregators;
   std::map<Feature, std::shared_ptr<FPAggregator>> dictionary;
@@ -93,13 +96,16 @@ void FPAggregatorsManager::selectedFixturesDidChange() {
     aggregator->updateValues();
   }
   platform::NotificationCenter::defaultCenter().post(
-      std::string(FPAggregator::aggregatorsSelectedFixturesDidChangeNotification), FPAggregator::classObject());
+      std::string(FPAggregator::aggregatorsSelectedFixturesDidChangeNotification),
+      FPAggregator::classObject());
 }
 
 void FPAggregatorsManager::handleOverridesChange(const OverridesNotifier::Change& change) {
   using Kind = OverridesNotifier::Change::Kind;
   switch (change.kind) {
-    case Kind::fixtureSelectionChanged: selectedFixturesDidChange(); return;
+    case Kind::fixtureSelectionChanged:
+      selectedFixturesDidChange();
+      return;
     case Kind::beamSelectionChanged: {
       const std::vector<std::shared_ptr<FPAggregator>> aggregators = allAggregators_;
       for (const auto& aggregator : aggregators) {

@@ -10,28 +10,42 @@ namespace tarnovel {
 
 namespace {
 
-double middle(ClosedRange<double> range) { return (range.lowerBound + range.upperBound) / 2; }
+double middle(ClosedRange<double> range) {
+  return (range.lowerBound + range.upperBound) / 2;
+}
 
 void writeInitialPayload(const FeatureSpec& featureSpec, const FixtureSpec& fixtureSpec, FPCNode& node,
                          double intensity) {
   const Feature& feature = featureSpec.feature();
   if (feature.isCustom()) {
     const auto& custom = dynamic_cast<const CustomSpec&>(featureSpec);
-    node.setCustomPayload(CustomPayload{CustomValue{std::max<std::int64_t>(0, custom.defaultOptionIndex()), 0}},
-                          feature.customIdentifier(), fixtureSpec);
+    node.setCustomPayload(
+        CustomPayload{CustomValue{std::max<std::int64_t>(0, custom.defaultOptionIndex()), 0}},
+        feature.customIdentifier(), fixtureSpec);
     return;
   }
   if (std::optional<ClosedRange<double>> range = singleValueRange(fixtureSpec, feature)) {
     switch (feature.standardFeature()) {
-      case StandardFeature::focus: node.setFocusPayload(FocusPayload{middle(*range)}); return;
-      case StandardFeature::zoom: node.setZoomPayload(ZoomPayload{middle(*range)}); return;
-      case StandardFeature::fog: node.setFogPayload(FogPayload{middle(*range)}); return;
-      default: break;
+      case StandardFeature::focus:
+        node.setFocusPayload(FocusPayload{middle(*range)});
+        return;
+      case StandardFeature::zoom:
+        node.setZoomPayload(ZoomPayload{middle(*range)});
+        return;
+      case StandardFeature::fog:
+        node.setFogPayload(FogPayload{middle(*range)});
+        return;
+      default:
+        break;
     }
   }
   switch (feature.standardFeature()) {
-    case StandardFeature::onOff: writeDefaultPayload(node, dynamic_cast<const OnOffSpec&>(featureSpec)); return;
-    case StandardFeature::intensity: node.setIntensityPayload(IntensityPayload{intensity}); return;
+    case StandardFeature::onOff:
+      writeDefaultPayload(node, dynamic_cast<const OnOffSpec&>(featureSpec));
+      return;
+    case StandardFeature::intensity:
+      node.setIntensityPayload(IntensityPayload{intensity});
+      return;
     case StandardFeature::color:
       writeDefaultPayload(node, dynamic_cast<const ColorSpec&>(featureSpec), fixtureSpec);
       return;
@@ -49,9 +63,15 @@ void writeInitialPayload(const FeatureSpec& featureSpec, const FixtureSpec& fixt
     case StandardFeature::prismWheel1:
       writeDefaultPayload(node, dynamic_cast<const PrismWheelSpec&>(featureSpec));
       return;
-    case StandardFeature::shutter: writeDefaultPayload(node, dynamic_cast<const ShutterSpec&>(featureSpec)); return;
-    case StandardFeature::iris: writeDefaultPayload(node, dynamic_cast<const IrisSpec&>(featureSpec)); return;
-    case StandardFeature::speed: writeDefaultPayload(node, dynamic_cast<const SpeedSpec&>(featureSpec)); return;
+    case StandardFeature::shutter:
+      writeDefaultPayload(node, dynamic_cast<const ShutterSpec&>(featureSpec));
+      return;
+    case StandardFeature::iris:
+      writeDefaultPayload(node, dynamic_cast<const IrisSpec&>(featureSpec));
+      return;
+    case StandardFeature::speed:
+      writeDefaultPayload(node, dynamic_cast<const SpeedSpec&>(featureSpec));
+      return;
     default:
       if (const FeatureSpecType* type = fixtureSpec.featureSpecBaseType().specType(feature))
         type->writeDefaultPayload(node);
@@ -65,7 +85,8 @@ void writeNewlyDefinedPayload(const FeatureSpec& featureSpec, const FixtureSpec&
   writeInitialPayload(featureSpec, fixtureSpec, node, 1.0);
 }
 
-void writeNeutralDefaultPayload(const FeatureSpec& featureSpec, const FixtureSpec& fixtureSpec, FPCNode& node) {
+void writeNeutralDefaultPayload(const FeatureSpec& featureSpec, const FixtureSpec& fixtureSpec,
+                                FPCNode& node) {
   writeInitialPayload(featureSpec, fixtureSpec, node, 0.0);
 }
 
@@ -76,7 +97,8 @@ std::optional<ClosedRange<double>> singleValueRange(const FixtureSpec& fixtureSp
       if (const auto* spec = dynamic_cast<const DMXZoomSpec*>(fixtureSpec.zoom())) return spec->angleRange();
       return std::nullopt;
     case StandardFeature::focus:
-      if (const auto* spec = dynamic_cast<const DMXFocusSpec*>(fixtureSpec.focus())) return spec->focusRange();
+      if (const auto* spec = dynamic_cast<const DMXFocusSpec*>(fixtureSpec.focus()))
+        return spec->focusRange();
       return std::nullopt;
     case StandardFeature::iris:
       if (const IrisSpec* spec = fixtureSpec.iris()) return spec->sizeRange();
@@ -84,7 +106,8 @@ std::optional<ClosedRange<double>> singleValueRange(const FixtureSpec& fixtureSp
     case StandardFeature::fog:
       if (const auto* spec = dynamic_cast<const DMXFogSpec*>(fixtureSpec.fog())) return spec->amountRange();
       return std::nullopt;
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 

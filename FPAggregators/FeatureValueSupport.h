@@ -23,7 +23,8 @@ namespace tarnovel {
 void writeNewlyDefinedPayload(const FeatureSpec& featureSpec, const FixtureSpec& fixtureSpec, FPCNode& node);
 // As writeNewlyDefinedPayload, but intensity 0: what a fixture shows when
 // neither the overrides nor the defaults define the feature.
-void writeNeutralDefaultPayload(const FeatureSpec& featureSpec, const FixtureSpec& fixtureSpec, FPCNode& node);
+void writeNeutralDefaultPayload(const FeatureSpec& featureSpec, const FixtureSpec& fixtureSpec,
+                                FPCNode& node);
 
 // The value range of zoom (degrees), focus, iris and fog; none for other
 // features or a fixture whose spec declares no range (Hue lights).

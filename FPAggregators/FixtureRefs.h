@@ -57,7 +57,8 @@ class FixtureSelectionKeeperProtocol {
   // have selected beams.
   virtual platform::IndexSet effectiveSelectedBeams(const platform::UUID& fixtureID) const = 0;
   // The fixture's selected beams as its segment indexes; none when it has none.
-  virtual std::optional<platform::IndexSet> selectedSegmentsForFixtureID(const platform::UUID& fixtureID) const = 0;
+  virtual std::optional<platform::IndexSet> selectedSegmentsForFixtureID(
+      const platform::UUID& fixtureID) const = 0;
   // The segments an edit of the fixture addresses, as effectiveSelectedBeams.
   virtual platform::IndexSet effectiveSelectedSegments(const platform::UUID& fixtureID) const = 0;
   virtual bool hasSelectedBeams() const = 0;

@@ -14,14 +14,17 @@ HeadlessFixtureSelection::HeadlessFixtureSelection(PersistentFPStore::Speculator
 
 std::shared_ptr<HeadlessFixtureSelection> HeadlessFixtureSelection::install(
     PersistentFPStore::Speculator specForFixtureID, OverridesStoreGetter overridesStore) {
-  auto selection = std::make_shared<HeadlessFixtureSelection>(std::move(specForFixtureID), std::move(overridesStore));
+  auto selection =
+      std::make_shared<HeadlessFixtureSelection>(std::move(specForFixtureID), std::move(overridesStore));
   FPAggregator::setFixtureSelectionKeeper(selection);
   FixtureRefsKeeper::shared().setPublisher(selection);
   return selection;
 }
 
 void HeadlessFixtureSelection::selectFixtures(std::vector<platform::UUID> fixtureIDs) {
-  std::erase_if(selectedBeams_, [&](const auto& entry) { return std::ranges::find(fixtureIDs, entry.first) == fixtureIDs.end(); });
+  std::erase_if(selectedBeams_, [&](const auto& entry) {
+    return std::ranges::find(fixtureIDs, entry.first) == fixtureIDs.end();
+  });
   selectedFixtureIDs_ = std::move(fixtureIDs);
   publishSelectedFixtureRefs();
   OverridesNotifier::shared()->fixtureSelectionChanged();
@@ -41,7 +44,8 @@ void HeadlessFixtureSelection::publishSelectedFixtureRefs() {
   FixtureRefsKeeper::shared().setSelectedFixtureRefs(std::move(refs));
 }
 
-std::optional<platform::IndexSet> HeadlessFixtureSelection::selectedBeams(const platform::UUID& fixtureID) const {
+std::optional<platform::IndexSet> HeadlessFixtureSelection::selectedBeams(
+    const platform::UUID& fixtureID) const {
   auto found = selectedBeams_.find(fixtureID);
   if (found == selectedBeams_.end()) return std::nullopt;
   return found->second;
@@ -75,7 +79,8 @@ std::optional<platform::IndexSet> HeadlessFixtureSelection::selectedSegmentsForF
   return spec->segments().segmentIndexesForBeamIndexes(*beams);
 }
 
-platform::IndexSet HeadlessFixtureSelection::effectiveSelectedSegments(const platform::UUID& fixtureID) const {
+platform::IndexSet HeadlessFixtureSelection::effectiveSelectedSegments(
+    const platform::UUID& fixtureID) const {
   std::shared_ptr<const FixtureSpec> spec = specForFixtureID_ ? specForFixtureID_(fixtureID) : nullptr;
   if (!spec) return {};
   if (hasSelectedBeams()) {

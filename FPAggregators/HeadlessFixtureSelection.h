@@ -29,7 +29,8 @@ class HeadlessFixtureSelection final : public FixtureSelectionKeeperProtocol,
  public:
   using OverridesStoreGetter = std::function<std::shared_ptr<PersistentFPStore>()>;
 
-  HeadlessFixtureSelection(PersistentFPStore::Speculator specForFixtureID, OverridesStoreGetter overridesStore);
+  HeadlessFixtureSelection(PersistentFPStore::Speculator specForFixtureID,
+                           OverridesStoreGetter overridesStore);
 
   // Makes one and installs it as the aggregators' selection keeper and the
   // keeper's publisher.
@@ -49,7 +50,8 @@ class HeadlessFixtureSelection final : public FixtureSelectionKeeperProtocol,
   // Reports a beam selection change when the beams changed.
   void setSelectedBeams(std::optional<platform::IndexSet> beams, const platform::UUID& fixtureID) override;
   platform::IndexSet effectiveSelectedBeams(const platform::UUID& fixtureID) const override;
-  std::optional<platform::IndexSet> selectedSegmentsForFixtureID(const platform::UUID& fixtureID) const override;
+  std::optional<platform::IndexSet> selectedSegmentsForFixtureID(
+      const platform::UUID& fixtureID) const override;
   platform::IndexSet effectiveSelectedSegments(const platform::UUID& fixtureID) const override;
   bool hasSelectedBeams() const override { return !selectedBeams_.empty(); }
 

@@ -27,7 +27,8 @@ void IntensityAggregator::updateFeatureValues() {
     if (!ref.overrides->featureIsDefined(feature())) continue;
     const platform::IndexSet segments = selectedSegments(ref, feature());
     if (segments.empty()) continue;
-    for (auto& node : ref.overrides->nodes(segments)) smallest = minimum(smallest, node.intensityPayload().intensity);
+    for (auto& node : ref.overrides->nodes(segments))
+      smallest = minimum(smallest, node.intensityPayload().intensity);
   }
   intensity_ = smallest.value_or(0);
 }

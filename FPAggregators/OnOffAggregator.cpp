@@ -1,6 +1,5 @@
 #include "FPAggregators/OnOffAggregator.h"
 
-
 namespace tarnovel {
 
 void OnOffAggregator::updateFixturesWithFeatureSupport() {

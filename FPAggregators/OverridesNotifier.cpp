@@ -18,16 +18,21 @@ const std::shared_ptr<OverridesNotifier>& OverridesNotifier::shared() {
   return notifier;
 }
 
-void OverridesNotifier::setScheduler(platform::Scheduler& scheduler) { scheduler_ = &scheduler; }
+void OverridesNotifier::setScheduler(platform::Scheduler& scheduler) {
+  scheduler_ = &scheduler;
+}
 
-bool OverridesNotifier::isDeliveringExconChange() { return deliveringExconChange; }
+bool OverridesNotifier::isDeliveringExconChange() {
+  return deliveringExconChange;
+}
 
 void OverridesNotifier::requireMainThread(const char* operation) const {
   if (!scheduler_->isMainThread())
     platform::fatal(std::string("OverridesNotifier.") + operation + " must be called on the main thread.");
 }
 
-void OverridesNotifier::overridesChanged(const platform::UUID& /*fixtureID*/, const std::set<Feature>& features) {
+void OverridesNotifier::overridesChanged(const platform::UUID& /*fixtureID*/,
+                                         const std::set<Feature>& features) {
   requireMainThread("overridesChanged");
   if (features.empty()) return;
   const bool fromExternalControl = isEvaluatingTriggers.load();

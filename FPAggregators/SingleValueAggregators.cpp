@@ -87,14 +87,16 @@ void SingleValueAggregator<Traits>::apply(double x) {
 }
 
 template <class Traits>
-void SingleValueAggregator<Traits>::writeIntoContainer(PersistentFPContainer& container, PersistentFPStore& store) {
+void SingleValueAggregator<Traits>::writeIntoContainer(PersistentFPContainer& container,
+                                                       PersistentFPStore& store) {
   FPAggregator::writeIntoContainer(container, store);
   auto node = container.node(FPCNodeSelector::fixture);
   Traits::write(node, value_);
 }
 
 template <class Traits>
-std::vector<std::any> SingleValueAggregator<Traits>::defaultFanningStops(std::optional<platform::UUID>) const {
+std::vector<std::any> SingleValueAggregator<Traits>::defaultFanningStops(
+    std::optional<platform::UUID>) const {
   return {std::any(minimum_), std::any(maximum_)};
 }
 

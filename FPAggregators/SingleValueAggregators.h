@@ -59,7 +59,9 @@ class SingleValueAggregator : public FPAggregator {
   static constexpr std::string_view className = Traits::className;
 
   std::string_view runtimeClassName() const override { return Traits::className; }
-  std::optional<std::string> featureSelectionShortcut() const override { return std::string(Traits::shortcut); }
+  std::optional<std::string> featureSelectionShortcut() const override {
+    return std::string(Traits::shortcut);
+  }
   bool supportsRelativeChanges() const override { return Traits::isRelative; }
 
   // Smallest lower bound and largest upper bound of the supporting

@@ -15,8 +15,9 @@
 namespace tarnovel {
 namespace aggregator_summary_tests {
 
-using test::AggregatorRig;
-namespace profiles = BuiltInFixtureProfiles;
+using namespace test::project_fixtures;
+using test::HeadlessProject;
+using Project = HeadlessProject;
 
 std::string numbers(const auto& values) {
   std::string text;
@@ -33,19 +34,23 @@ std::string summaryTable() {
     std::string values;
     if (auto custom = std::dynamic_pointer_cast<CustomAggregator>(aggregator)) {
       feature = custom->customSpec().name();
-      values = fmt::format("options {} value {:.2f}", numbers(custom->selectedOptionIndexes()), custom->optionValue());
+      values = fmt::format("options {} value {:.2f}", numbers(custom->selectedOptionIndexes()),
+                           custom->optionValue());
     } else if (auto intensity = std::dynamic_pointer_cast<IntensityAggregator>(aggregator)) {
       values = fmt::format("intensity {:.2f}", intensity->intensity());
     } else if (auto onOff = std::dynamic_pointer_cast<OnOffAggregator>(aggregator)) {
       values = fmt::format("on {} common {}", numbers(onOff->onValues()), onOff->commonOn());
     } else if (auto zoom = std::dynamic_pointer_cast<ZoomAggregator>(aggregator)) {
-      values = fmt::format("{:.2f}...{:.2f} at {:.2f}", zoom->minZoomAngle(), zoom->maxZoomAngle(), zoom->zoomAngle());
+      values = fmt::format("{:.2f}...{:.2f} at {:.2f}", zoom->minZoomAngle(), zoom->maxZoomAngle(),
+                           zoom->zoomAngle());
     } else if (auto focus = std::dynamic_pointer_cast<FocusAggregator>(aggregator)) {
       values = fmt::format("{:.2f}...{:.2f} at {:.2f}", focus->minFocus(), focus->maxFocus(), focus->focus());
     } else if (auto iris = std::dynamic_pointer_cast<IrisAggregator>(aggregator)) {
-      values = fmt::format("{:.2f}...{:.2f} at {:.2f}", iris->minIrisSize(), iris->maxIrisSize(), iris->irisSize());
+      values = fmt::format("{:.2f}...{:.2f} at {:.2f}", iris->minIrisSize(), iris->maxIrisSize(),
+                           iris->irisSize());
     } else if (auto fog = std::dynamic_pointer_cast<FogAggregator>(aggregator)) {
-      values = fmt::format("{:.2f}...{:.2f} at {:.2f}", fog->minFogAmount(), fog->maxFogAmount(), fog->fogAmount());
+      values = fmt::format("{:.2f}...{:.2f} at {:.2f}", fog->minFogAmount(), fog->maxFogAmount(),
+                           fog->fogAmount());
     }
     table += fmt::format("{:<22}{:<18}{} {:>2} {} | {}\n", aggregator->runtimeClassName(), feature,
                          aggregator->supportsFeature() ? "yes" : "no ", aggregator->definedState(),
@@ -54,39 +59,12 @@ std::string summaryTable() {
   return table;
 }
 
-// The headless project of the tables: one fixture of each kind.
-enum Fixture : std::size_t { dimmer, rgbPar, rgbwPar, spot, pixelBar, fogMachine, laser, lampBox, spot2 };
-
-struct Project : AggregatorRig {
-  Project() {
-    add(profiles::kDimmer, 0);
-    add(profiles::kRGBPAR, 1);
-    add(profiles::kRGBWPAR, 1);
-    add(profiles::kMovingHead, 0);
-    add(profiles::kPixelBar, 1);
-    add(profiles::kFogMachine, 1);
-    add(profiles::kCustomFeatures, 0);
-    add(test::lampBoxProfile(), 0);
-    add(profiles::kMovingHead, 0);
-    setUp();
-  }
-};
-
-// The custom feature whose spec has this name.
-Feature customFeature(std::string_view name) {
-  for (const auto& aggregator : FPAggregator::allAggregators())
-    if (auto custom = std::dynamic_pointer_cast<CustomAggregator>(aggregator); custom && custom->customSpec().name() == name)
-      return custom->feature();
-  ADD_FAILURE() << "No custom feature " << name;
-  return Feature::onOff;
-}
-
 // Overrides written straight into the containers, as a loaded project has
 // them, and two effects: intensity on beams 0 and 1 of the pixel bar, fog
 // on the fog machine.
 void defineOverrides(Project& project) {
   project.undoManager.disableUndoRegistration();
-  auto define = [&](Fixture fixture, const Feature& feature, auto write) {
+  auto define = [&](std::size_t fixture, const Feature& feature, auto write) {
     project.container(fixture).setDefined(true, feature);
     auto node = project.node(fixture);
     write(node);
@@ -98,13 +76,12 @@ void defineOverrides(Project& project) {
   define(spot2, Feature::zoom, [](auto& node) { node.setZoomPayload({14}); });
   define(lampBox, Feature::onOff, [](auto& node) { node.setOnOffPayload({1}); });
   define(lampBox, Feature::iris, [](auto& node) { node.setIrisPayload({0.6}); });
-  const Feature pattern = customFeature("Pattern");
-  project.container(laser).setDefined(true, pattern);
-  project.node(laser).setCustomPayload(CustomPayload{{2, 0.5}}, pattern.customIdentifier(), *project.specs[laser]);
+  project.setPattern(laser, 2, 0.5);
 
   EffectExtent pixels;
-  pixels.setBeamsForFixture(EffectExtent::BeamsExtent::specific(platform::IndexSet(platform::IndexRange{0, 2})),
-                            project.fixtures[pixelBar]->uuid());
+  pixels.setBeamsForFixture(
+      EffectExtent::BeamsExtent::specific(platform::IndexSet(platform::IndexRange{0, 2})),
+      project.fixtures[pixelBar]->uuid());
   project.overrides->addEffect(MutableEffect::make(EffectClass::pattern, Feature::intensity, {}), pixels);
   project.overrides->addEffect(MutableEffect::make(EffectClass::curve, Feature::fog, {}),
                                EffectExtent::allBeamsOfFixtures({project.fixtures[fogMachine]->uuid()}));
@@ -116,103 +93,110 @@ TEST(AggregatorSummaries, GoldenTablesForSelections) {
   Project project;
   defineOverrides(project);
   EXPECT_EQ(summaryTable(),
-      "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
-      "ZQIntensityAggregator Intensity         no   0 0 | intensity 0.00\n"
-      "ZQFocusAggregator     Focus             no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQZoomAggregator      Zoom              no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQFogAggregator       Fog               no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQCustomAggregator    Fan               no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Mode              no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Operation         no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Pattern           no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Size              no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Rotation          no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Laser Colour      no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Sound Sensitivity no   0 0 | options {} value 0.00\n") << "nothing selected";
+            "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
+            "ZQIntensityAggregator Intensity         no   0 0 | intensity 0.00\n"
+            "ZQFocusAggregator     Focus             no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQZoomAggregator      Zoom              no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQFogAggregator       Fog               no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQCustomAggregator    Fan               no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Mode              no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Operation         no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Pattern           no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Size              no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Rotation          no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Laser Colour      no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Sound Sensitivity no   0 0 | options {} value 0.00\n")
+      << "nothing selected";
   project.select({spot});
   EXPECT_EQ(summaryTable(),
-      "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
-      "ZQIntensityAggregator Intensity         yes  0 0 | intensity 0.00\n"
-      "ZQFocusAggregator     Focus             yes  1 0 | 0.00...1.00 at 0.25\n"
-      "ZQZoomAggregator      Zoom              yes  1 0 | 12.00...32.00 at 20.00\n"
-      "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQFogAggregator       Fog               no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQCustomAggregator    Fan               no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Mode              yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Operation         no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Pattern           no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Size              no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Rotation          no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Laser Colour      no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Sound Sensitivity no   0 0 | options {} value 0.00\n") << "one fixture";
+            "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
+            "ZQIntensityAggregator Intensity         yes  0 0 | intensity 0.00\n"
+            "ZQFocusAggregator     Focus             yes  1 0 | 0.00...1.00 at 0.25\n"
+            "ZQZoomAggregator      Zoom              yes  1 0 | 12.00...32.00 at 20.00\n"
+            "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQFogAggregator       Fog               no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQCustomAggregator    Fan               no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Mode              yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Operation         no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Pattern           no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Size              no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Rotation          no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Laser Colour      no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Sound Sensitivity no   0 0 | options {} value 0.00\n")
+      << "one fixture";
   project.select({dimmer, rgbPar, rgbwPar, spot, fogMachine, laser, lampBox, spot2});
   EXPECT_EQ(summaryTable(),
-      "ZQOnOffAggregator     OnOff             yes  1 0 | on {1} common 1\n"
-      "ZQIntensityAggregator Intensity         yes -1 0 | intensity 0.30\n"
-      "ZQFocusAggregator     Focus             yes -1 0 | 0.00...1.00 at 0.25\n"
-      "ZQZoomAggregator      Zoom              yes  1 0 | 12.00...32.00 at 14.00\n"
-      "ZQIrisAggregator      Iris              yes  1 0 | 0.20...1.00 at 0.60\n"
-      "ZQFogAggregator       Fog               yes  1 1 | 0.00...1.00 at 0.00\n"
-      "ZQCustomAggregator    Fan               yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Mode              yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Operation         yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Pattern           yes  1 0 | options {2} value 0.50\n"
-      "ZQCustomAggregator    Size              yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Rotation          yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Laser Colour      yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Sound Sensitivity yes  0 0 | options {} value 0.00\n") << "mixed";
+            "ZQOnOffAggregator     OnOff             yes  1 0 | on {1} common 1\n"
+            "ZQIntensityAggregator Intensity         yes -1 0 | intensity 0.30\n"
+            "ZQFocusAggregator     Focus             yes -1 0 | 0.00...1.00 at 0.25\n"
+            "ZQZoomAggregator      Zoom              yes  1 0 | 12.00...32.00 at 14.00\n"
+            "ZQIrisAggregator      Iris              yes  1 0 | 0.20...1.00 at 0.60\n"
+            "ZQFogAggregator       Fog               yes  1 1 | 0.00...1.00 at 0.00\n"
+            "ZQCustomAggregator    Fan               yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Mode              yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Operation         yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Pattern           yes  1 0 | options {2} value 0.50\n"
+            "ZQCustomAggregator    Size              yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Rotation          yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Laser Colour      yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Sound Sensitivity yes  0 0 | options {} value 0.00\n")
+      << "mixed";
   // Intensity never shows a reference fixture's value.
   project.aggregator(Feature::zoom)->setReferenceFixture(project.fixtures[spot]->uuid(), std::nullopt);
   project.aggregator(Feature::intensity)->setReferenceFixture(project.fixtures[dimmer]->uuid(), std::nullopt);
   EXPECT_EQ(summaryTable(),
-      "ZQOnOffAggregator     OnOff             yes  1 0 | on {1} common 1\n"
-      "ZQIntensityAggregator Intensity         yes -1 0 | intensity 0.30\n"
-      "ZQFocusAggregator     Focus             yes -1 0 | 0.00...1.00 at 0.25\n"
-      "ZQZoomAggregator      Zoom              yes  1 0 | 12.00...32.00 at 20.00\n"
-      "ZQIrisAggregator      Iris              yes  1 0 | 0.20...1.00 at 0.60\n"
-      "ZQFogAggregator       Fog               yes  1 1 | 0.00...1.00 at 0.00\n"
-      "ZQCustomAggregator    Fan               yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Mode              yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Operation         yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Pattern           yes  1 0 | options {2} value 0.50\n"
-      "ZQCustomAggregator    Size              yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Rotation          yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Laser Colour      yes  0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Sound Sensitivity yes  0 0 | options {} value 0.00\n") << "reference fixtures";
+            "ZQOnOffAggregator     OnOff             yes  1 0 | on {1} common 1\n"
+            "ZQIntensityAggregator Intensity         yes -1 0 | intensity 0.30\n"
+            "ZQFocusAggregator     Focus             yes -1 0 | 0.00...1.00 at 0.25\n"
+            "ZQZoomAggregator      Zoom              yes  1 0 | 12.00...32.00 at 20.00\n"
+            "ZQIrisAggregator      Iris              yes  1 0 | 0.20...1.00 at 0.60\n"
+            "ZQFogAggregator       Fog               yes  1 1 | 0.00...1.00 at 0.00\n"
+            "ZQCustomAggregator    Fan               yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Mode              yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Operation         yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Pattern           yes  1 0 | options {2} value 0.50\n"
+            "ZQCustomAggregator    Size              yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Rotation          yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Laser Colour      yes  0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Sound Sensitivity yes  0 0 | options {} value 0.00\n")
+      << "reference fixtures";
   project.aggregator(Feature::zoom)->setReferenceFixture(std::nullopt, std::nullopt);
   project.select({pixelBar});
   EXPECT_EQ(summaryTable(),
-      "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
-      "ZQIntensityAggregator Intensity         yes  1 1 | intensity 0.00\n"
-      "ZQFocusAggregator     Focus             no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQZoomAggregator      Zoom              no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQFogAggregator       Fog               no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQCustomAggregator    Fan               no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Mode              no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Operation         no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Pattern           no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Size              no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Rotation          no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Laser Colour      no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Sound Sensitivity no   0 0 | options {} value 0.00\n") << "a pixel bar";
-  project.selection->setSelectedBeams(platform::IndexSet(platform::IndexRange{2, 2}), project.fixtures[pixelBar]->uuid());
+            "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
+            "ZQIntensityAggregator Intensity         yes  1 1 | intensity 0.00\n"
+            "ZQFocusAggregator     Focus             no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQZoomAggregator      Zoom              no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQFogAggregator       Fog               no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQCustomAggregator    Fan               no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Mode              no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Operation         no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Pattern           no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Size              no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Rotation          no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Laser Colour      no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Sound Sensitivity no   0 0 | options {} value 0.00\n")
+      << "a pixel bar";
+  project.selection->setSelectedBeams(platform::IndexSet(platform::IndexRange{2, 2}),
+                                      project.fixtures[pixelBar]->uuid());
   EXPECT_EQ(summaryTable(),
-      "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
-      "ZQIntensityAggregator Intensity         yes  1 0 | intensity 0.00\n"
-      "ZQFocusAggregator     Focus             no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQZoomAggregator      Zoom              no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQFogAggregator       Fog               no   0 0 | 0.00...0.00 at 0.00\n"
-      "ZQCustomAggregator    Fan               no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Mode              no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Operation         no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Pattern           no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Size              no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Rotation          no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Laser Colour      no   0 0 | options {} value 0.00\n"
-      "ZQCustomAggregator    Sound Sensitivity no   0 0 | options {} value 0.00\n") << "beams of a pixel bar";
+            "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
+            "ZQIntensityAggregator Intensity         yes  1 0 | intensity 0.00\n"
+            "ZQFocusAggregator     Focus             no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQZoomAggregator      Zoom              no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQFogAggregator       Fog               no   0 0 | 0.00...0.00 at 0.00\n"
+            "ZQCustomAggregator    Fan               no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Mode              no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Operation         no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Pattern           no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Size              no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Rotation          no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Laser Colour      no   0 0 | options {} value 0.00\n"
+            "ZQCustomAggregator    Sound Sensitivity no   0 0 | options {} value 0.00\n")
+      << "beams of a pixel bar";
 }
 
 }  // namespace aggregator_summary_tests

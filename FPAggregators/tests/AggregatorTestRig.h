@@ -7,6 +7,7 @@
 // aggregators set up for them. The notifier's deliveries run on the rig's
 // virtual main queue: turn() runs one turn.
 
+#include "FPAggregators/CustomAggregator.h"
 #include "FPAggregators/FPAggregator.h"
 #include "FPAggregators/FPAggregatorsManager.h"
 #include "FPAggregators/HeadlessFixtureSelection.h"
@@ -45,7 +46,8 @@ inline std::shared_ptr<ZQFixtureProfile> lampBoxProfile() {
   auto onOff = builder.add<ZQOnOffCapability>(0);
   onOff->addSettingWithRange({0, 127}, {{"on", false}});
   onOff->addSettingWithRange({128, 255}, {{"on", true}});
-  builder.add<ZQIrisCapability>(1)->addSettingWithRange({0, 255}, {{"mode", 0}, {"minSize", 0.2}, {"maxSize", 1.0}});
+  builder.add<ZQIrisCapability>(1)->addSettingWithRange({0, 255},
+                                                        {{"mode", 0}, {"minSize", 0.2}, {"maxSize", 1.0}});
   builder.addSingle<ZQIntensityCapability>(2);
   return builder.finish();
 }
@@ -55,6 +57,11 @@ class AggregatorRig {
   AggregatorRig() {
     OverridesNotifier::shared()->setScheduler(scheduler);
     undoManager.setGroupsByEvent(false);
+    // As the document does: every checkpoint ends the stores' undo coalescing.
+    checkpoints = undoManager.notificationCenter().addObserver(
+        platform::kUndoManagerCheckpointNotification, &undoManager, [this](const platform::Notification&) {
+          if (overrides) overrides->breakUndoCoalescing();
+        });
   }
   ~AggregatorRig() {
     FPAggregator::resetAggregators();
@@ -119,10 +126,8 @@ class AggregatorRig {
             .getDefaultsStore = [this] { return defaults; },
             .getReferenceValuesStore = [this] { return reference; },
             .getPreviewStatesStore = [this] { return preview; },
-            .getLocalizedFeatureName = [](const Feature& feature,
-                                          const FPAggregator::FixtureSpecs&) -> std::optional<std::string> {
-              return feature.stringValue();
-            },
+            .getLocalizedFeatureName = [](const Feature& feature, const FPAggregator::FixtureSpecs&)
+                -> std::optional<std::string> { return feature.stringValue(); },
             .setFixtureFadeDurations =
                 [this](const std::vector<platform::UUID>& ids) { fadeDurationCalls.push_back(ids); },
             .speculator = speculator()};
@@ -148,7 +153,9 @@ class AggregatorRig {
   }
 
   // The overrides container of the fixture added at `index`.
-  PersistentFPContainer& container(std::size_t index) const { return *overrides->container(fixtures.at(index)->uuid()); }
+  PersistentFPContainer& container(std::size_t index) const {
+    return *overrides->container(fixtures.at(index)->uuid());
+  }
   PersistentFPCNode node(std::size_t index, FPCNodeSelector selector = FPCNodeSelector::fixture) const {
     return container(index).node(selector);
   }
@@ -176,6 +183,60 @@ class AggregatorRig {
   std::shared_ptr<HeadlessFixtureSelection> selection;
   std::vector<std::vector<platform::UUID>> fadeDurationCalls;
   std::vector<std::string> changedDefaults;
+  platform::NotificationObserver checkpoints;
+};
+
+// The headless project of the aggregator tests: one fixture of each kind,
+// and a second spot.
+namespace project_fixtures {
+enum ProjectFixture : std::size_t {
+  dimmer,
+  rgbPar,
+  rgbwPar,
+  spot,
+  pixelBar,
+  fogMachine,
+  laser,
+  lampBox,
+  spot2
+};
+}
+
+struct HeadlessProject : AggregatorRig {
+  HeadlessProject() {
+    namespace profiles = BuiltInFixtureProfiles;
+    add(profiles::kDimmer, 0);
+    add(profiles::kRGBPAR, 1);
+    add(profiles::kRGBWPAR, 1);
+    add(profiles::kMovingHead, 0);
+    add(profiles::kPixelBar, 1);
+    add(profiles::kFogMachine, 1);
+    add(profiles::kCustomFeatures, 0);
+    add(lampBoxProfile(), 0);
+    add(profiles::kMovingHead, 0);
+    setUp();
+  }
+
+  // The custom feature whose spec has this name.
+  static Feature customFeature(std::string_view name) {
+    for (const auto& aggregator : FPAggregator::allAggregators())
+      if (auto custom = std::dynamic_pointer_cast<CustomAggregator>(aggregator);
+          custom && custom->customSpec().name() == name)
+        return custom->feature();
+    ADD_FAILURE() << "No custom feature " << name;
+    return Feature::onOff;
+  }
+
+  // The laser's "Pattern" feature, defined with this option and value.
+  void setPattern(std::size_t fixture, std::int64_t option, double value) {
+    const Feature pattern = customFeature("Pattern");
+    container(fixture).setDefined(true, pattern);
+    node(fixture).setCustomPayload(CustomPayload{{option, value}}, pattern.customIdentifier(),
+                                   *specs[fixture]);
+  }
+  CustomValue pattern(std::size_t fixture) const {
+    return node(fixture).customPayload(customFeature("Pattern").customIdentifier(), *specs[fixture]).value;
+  }
 };
 
 }  // namespace tarnovel::test
