@@ -73,26 +73,26 @@ void CustomAggregator::writeIntoContainer(PersistentFPContainer& container, Pers
       .setCustomPayload(CustomPayload{CustomValue{index, optionValue_}}, feature().customIdentifier(), *spec);
 }
 
-void CustomAggregator::applyOptionIndex(std::int64_t index) {
-  if (applyIsBlocked()) return;
+bool CustomAggregator::beginApply(std::int64_t index) {
+  if (applyIsBlocked()) return false;
+  // Checked before anything is defined, so that a refused call leaves no trace.
   if (index < 0) {
     platform::Logger::main().debug("*** WARNING: Refused negative option index {} for {}.", index,
                                    zqFeature());
-    return;
+    return false;
   }
   setDefined(true);
+  return true;
+}
+
+void CustomAggregator::applyOptionIndex(std::int64_t index) {
+  if (!beginApply(index)) return;
   for (const FixtureRef& ref : fxWithFeatureSupport_)
     if (payloadAt(ref).value.optionIndex != index) writePayload(ref, CustomValue{index, 0});
 }
 
 void CustomAggregator::applyOptionIndexValue(std::int64_t index, double value) {
-  if (applyIsBlocked()) return;
-  if (index < 0) {
-    platform::Logger::main().debug("*** WARNING: Refused negative option index {} for {}.", index,
-                                   zqFeature());
-    return;
-  }
-  setDefined(true);
+  if (!beginApply(index)) return;
   for (const FixtureRef& ref : fxWithFeatureSupport_) writePayload(ref, CustomValue{index, value});
 }
 

@@ -55,6 +55,8 @@ class CustomAggregator final : public FPAggregator {
   void updateFeatureValues() override;
 
  private:
+  // The guards and the definition every apply starts with; false to stop.
+  bool beginApply(std::int64_t index);
   CustomPayload payloadAt(const FixtureRef& ref) const;
   void writePayload(const FixtureRef& ref, CustomValue value) const;
 

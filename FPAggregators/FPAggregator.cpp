@@ -3,6 +3,7 @@
 #include "FPAggregators/FPAggregatorsManager.h"
 #include "FPAggregators/FeatureValueSupport.h"
 #include "FPStorage/FPAdoption.h"
+#include "FixtureSpecs/FPLevel.h"
 #include "TarnovelBase/BaseFunctions.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/log/Assert.h"
@@ -30,19 +31,6 @@ ClassState& classState() {
 std::map<std::string, FPAggregator::Factory, std::less<>>& factories() {
   static std::map<std::string, FPAggregator::Factory, std::less<>> registry;
   return registry;
-}
-
-bool isPerBeamFeature(const Feature& feature) {
-  if (!feature.isStandard()) return false;
-  switch (feature.standardFeature()) {
-    case StandardFeature::intensity:
-    case StandardFeature::color:
-    case StandardFeature::panTilt:
-    case StandardFeature::shutter:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -255,7 +243,7 @@ void FPAggregator::setDefined(bool defined) {
   const FixtureRefSet& supporting = fxWithFeatureSupport();
   const std::shared_ptr<FixtureSelectionKeeperProtocol>& keeper = fixtureSelectionKeeper();
   const bool onlySelectedBeams =
-      defined && isPerBeamFeature(feature_) && keeper && keeper->hasSelectedBeams();
+      defined && supportsSegmentGranularity(feature_) && keeper && keeper->hasSelectedBeams();
   std::shared_ptr<PersistentFPStore> overrides = overridesStore();
   std::vector<platform::UUID> fixtureIDs;
   fixtureIDs.reserve(supporting.size());

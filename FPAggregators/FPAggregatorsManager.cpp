@@ -1,6 +1,7 @@
 #include "FPAggregators/FPAggregatorsManager.h"
 
 #include "FPAggregators/CustomAggregator.h"
+#include "FixtureSpecs/FPLevel.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
 #include "platform/notify/NotificationCenter.h"
@@ -109,10 +110,7 @@ void FPAggregatorsManager::handleOverridesChange(const OverridesNotifier::Change
     case Kind::beamSelectionChanged: {
       const std::vector<std::shared_ptr<FPAggregator>> aggregators = allAggregators_;
       for (const auto& aggregator : aggregators) {
-        const Feature& feature = aggregator->feature();
-        if (feature == Feature::intensity || feature == Feature::color || feature == Feature::panTilt ||
-            feature == Feature::shutter)
-          aggregator->updateValues();
+        if (supportsSegmentGranularity(aggregator->feature())) aggregator->updateValues();
       }
       return;
     }
