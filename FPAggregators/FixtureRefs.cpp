@@ -4,6 +4,7 @@
 #include "FixtureSpecs/DefaultPayloads.h"
 #include "FixtureSpecs/FeatureSpec.h"
 #include "platform/log/Assert.h"
+#include "platform/log/Log.h"
 
 #include <algorithm>
 
@@ -21,6 +22,15 @@ FixtureRefsKeeper& FixtureRefsKeeper::shared() {
 }
 
 void FixtureRefsKeeper::setSelectedFixtureRefs(std::vector<FixtureRef> refs) {
+  // The aggregators find fixtures by ID in every store; a ref without one
+  // (or without spec or container) would stop them, so it is left out.
+  std::erase_if(refs, [](const FixtureRef& ref) {
+    const bool usable = ref.spec && ref.overrides && ref.spec->fixtureID();
+    if (!usable)
+      platform::Logger::main().debug("*** WARNING: Left out a fixture ref without fixture ID: {}",
+                                     ref.description());
+    return !usable;
+  });
   FixtureRefSet unique;
   unique.reserve(refs.size());
   for (const FixtureRef& ref : refs)

@@ -78,8 +78,9 @@ class FixtureRefsKeeper {
   static FixtureRefsKeeper& shared();
 
   // Stores the refs as they come and, without repeats (the first ref of a
-  // fixture wins), as the selection set. Notifies nobody: the caller reports
-  // the change to the overrides notifier.
+  // fixture wins), as the selection set; a ref without spec, container or
+  // fixture ID is left out (logged). Notifies nobody: the caller reports the
+  // change to the overrides notifier.
   void setSelectedFixtureRefs(std::vector<FixtureRef> refs);
   const FixtureRefSet& selectedFixtureRefs() const { return selectedFixtureRefs_; }
   const std::vector<FixtureRef>& selectedFixtureRefsInPatchingOrder() const { return inPatchingOrder_; }

@@ -357,5 +357,43 @@ TEST(AggregatorApply, ABurstOfChangesRecomputesEachTouchedAggregatorOncePerTurn)
   EXPECT_EQ(intensity->intensity(), 0.5);
 }
 
+TEST(AggregatorCopy, WritesTheSummaryOrTheEffectsIntoAnotherStore) {
+  ApplyProject project;
+  project.undoManager.disableUndoRegistration();
+  project.define(lampBox, Feature::onOff, [](auto& node) { node.setOnOffPayload({1}); });
+  project.setPattern(laser, 2, 0.5);
+  project.overrides->addEffect(MutableEffect::make(EffectClass::curve, Feature::focus, {}),
+                               EffectExtent::allBeamsOfFixtures({project.fixtures[spot]->uuid()}));
+  project.undoManager.enableUndoRegistration();
+  project.select({lampBox, laser, spot, spot2});
+
+  auto scratch = PersistentFPStore::make(true);
+  scratch->setDisablesUndo(true);
+  scratch->setSpeculator(project.speculator());
+  scratch->matchFixtures(
+      {project.fixtures[lampBox]->uuid(), project.fixtures[laser]->uuid(), project.fixtures[spot]->uuid()});
+  auto target = [&](std::size_t fixture) { return scratch->container(project.fixtures[fixture]->uuid()); };
+  const Feature pattern = HeadlessProject::customFeature("Pattern");
+
+  project.aggregator(Feature::onOff)->writeIntoContainer(*target(lampBox), *scratch);
+  project.aggregator(pattern)->writeIntoContainer(*target(laser), *scratch);
+  project.aggregator(Feature::zoom)->writeIntoContainer(*target(spot), *scratch);
+  project.aggregator(Feature::focus)->writeIntoContainer(*target(spot), *scratch);
+
+  EXPECT_EQ(target(lampBox)->node(FPCNodeSelector::fixture).onOffPayload().on, 1);
+  EXPECT_EQ(target(laser)
+                ->node(FPCNodeSelector::fixture)
+                .customPayload(pattern.customIdentifier(), *project.specs[laser])
+                .value,
+            (CustomValue{2, 0.5}));
+  EXPECT_TRUE(target(spot)->featureIsDefined(Feature::zoom));
+  EXPECT_EQ(target(spot)->node(FPCNodeSelector::fixture).zoomPayload().zoomAngle, 14)
+      << "the summary of 20 and 14";
+  // Focus runs an effect: the effect is copied, limited to the container's fixture.
+  ASSERT_EQ(scratch->effects(Feature::focus).size(), 1u);
+  EXPECT_EQ(scratch->effects(Feature::focus)[0]->extent().fixtureIDs(),
+            std::vector<platform::UUID>{project.fixtures[spot]->uuid()});
+}
+
 }  // namespace aggregator_apply_tests
 }  // namespace tarnovel

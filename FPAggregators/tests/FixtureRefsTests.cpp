@@ -4,6 +4,7 @@
 #include "FPAggregators/FixtureRefs.h"
 #include "FPAggregators/IntensityAggregator.h"
 #include "FPAggregators/tests/AggregatorTestRig.h"
+#include "FixtureSpecs/tests/support/TestFixtureSpecs.h"
 #include "platform/notify/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,12 @@ TEST(FixtureRefs, KeeperCollapsesRefsOfOneFixtureAndEmpties) {
   ASSERT_EQ(keeper.selectedFixtureRefs().size(), 1u);
   EXPECT_EQ(keeper.selectedFixtureRefs()[0].overrides, first.overrides) << "the first ref wins";
   EXPECT_EQ(keeper.selectedFixtureRefsInPatchingOrder().size(), 2u);
+  // A spec without fixture ID cannot be found in any store: left out.
+  auto anonymous = std::make_shared<test::FakeFixtureSpec>(
+      test::FakeFixtureSpecOptions{.features = {StandardFeature::intensity}});
+  keeper.setSelectedFixtureRefs({FixtureRef{anonymous, first.overrides}, first});
+  ASSERT_EQ(keeper.selectedFixtureRefs().size(), 1u);
+  EXPECT_EQ(keeper.selectedFixtureRefsInPatchingOrder().size(), 1u);
   keeper.setSelectedFixtureRefs({});
   EXPECT_TRUE(keeper.selectedFixtureRefs().empty());
   EXPECT_TRUE(keeper.selectedFixtureRefsInPatchingOrder().empty());
