@@ -357,6 +357,53 @@ TEST(AggregatorApply, ABurstOfChangesRecomputesEachTouchedAggregatorOncePerTurn)
   EXPECT_EQ(intensity->intensity(), 0.5);
 }
 
+// Four beams, each with a dimmer of its own: four intensity segments.
+std::shared_ptr<ZQFixtureProfile> quadDimmerProfile() {
+  test::ModeBuilder builder;
+  builder.setNumberOfBeams(4);
+  for (std::uint64_t beam = 0; beam < 4; ++beam)
+    builder.addSingle<ZQIntensityCapability>(beam)->setBeamIndexes(
+        platform::IndexSet(platform::IndexRange{beam, 1}));
+  return builder.finish();
+}
+
+TEST(AggregatorApply, IntensityReadsAndWritesOnlyTheSegmentsOfTheSelectedBeams) {
+  test::AggregatorRig rig;
+  rig.add(quadDimmerProfile(), 0);
+  rig.setUp();
+  ASSERT_EQ(rig.specs[0]->numberOfSegments(), 4u);
+  rig.select({0});
+  rig.undoManager.disableUndoRegistration();
+  rig.container(0).setDefined(true, Feature::intensity);
+  const double start[] = {0.1, 0.3, 0.5, 0.7};
+  for (std::uint16_t segment = 0; segment < 4; ++segment)
+    rig.node(0, FPCNodeSelector::segment(segment)).setIntensityPayload({start[segment]});
+  rig.undoManager.enableUndoRegistration();
+  rig.selection->setSelectedBeams(platform::IndexSet(platform::IndexRange{1, 2}), rig.fixtures[0]->uuid());
+  auto intensity = rig.aggregator<IntensityAggregator>(Feature::intensity);
+  EXPECT_DOUBLE_EQ(intensity->intensity(), 0.3) << "segments 1 and 2 only";
+
+  rig.edit([&] { intensity->applyIntensity(0.5); });
+  std::vector<double> levels;
+  for (std::uint16_t segment = 0; segment < 4; ++segment)
+    levels.push_back(rig.node(0, FPCNodeSelector::segment(segment)).intensityPayload().intensity);
+  EXPECT_EQ(levels, (std::vector<double>{0.1, 0.5, 0.5, 0.7}));
+}
+
+TEST(AggregatorApply, ZoomSelectsTheOperatingModeItsChannelNeeds) {
+  ApplyProject project;
+  project.select({spot});
+  // The spot's effect mode channel makes channel 13 frost, not zoom.
+  const Feature mode = HeadlessProject::customFeature("Mode");
+  project.undoManager.disableUndoRegistration();
+  project.container(spot).setDefined(true, mode);
+  project.node(spot).setCustomPayload(CustomPayload{{1, 0}}, mode.customIdentifier(), *project.specs[spot]);
+  project.undoManager.enableUndoRegistration();
+  project.edit([&] { project.aggregator<ZoomAggregator>(Feature::zoom)->applyZoomAngle(18); });
+  EXPECT_EQ(project.node(spot).customPayload(mode.customIdentifier(), *project.specs[spot]).value.optionIndex,
+            0);
+}
+
 TEST(AggregatorCopy, WritesTheSummaryOrTheEffectsIntoAnotherStore) {
   ApplyProject project;
   project.undoManager.disableUndoRegistration();
