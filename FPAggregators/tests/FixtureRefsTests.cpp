@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace tarnovel {
 namespace fixture_refs_tests {
 
@@ -141,6 +143,22 @@ TEST(AggregatorsManager, SetUpPostsOnceEachInOrderAndResetKeepsTheSessionID) {
   FPAggregatorsManager::shared().handleOverridesChange(
       {OverridesNotifier::Change::Kind::overridesChanged, {Feature::lamp, Feature::intensity}});
   EXPECT_TRUE(posted.empty());
+}
+
+TEST(AggregatorsManager, APaneFailingWhileItRebuildsDoesNotStopTheSetUp) {
+  test::AggregatorRig rig;
+  rig.add(BuiltInFixtureProfiles::kDimmer, 0);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  auto failing = center.addObserver(std::string(FPAggregator::aggregatorsDidChangeNotification),
+                                    FPAggregator::classObject(),
+                                    [](const platform::Notification&) { throw std::runtime_error("pane"); });
+  int selectionPosts = 0;
+  auto selection = center.addObserver(
+      std::string(FPAggregator::aggregatorsSelectedFixturesDidChangeNotification),
+      FPAggregator::classObject(), [&](const platform::Notification&) { ++selectionPosts; });
+  rig.setUp();
+  EXPECT_EQ(selectionPosts, 1);
+  EXPECT_TRUE(FPAggregator::findAggregator(Feature::intensity));
 }
 
 TEST(AggregatorsManager, BeamSelectionRecomputesOnlyPerBeamFeatures) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarnovel {
@@ -107,6 +108,16 @@ TEST(OverridesNotifier, AGoneNotifierDeliversNothing) {
   }
   scheduler.runUntilIdle();
   EXPECT_EQ(deliveries, 0);
+}
+
+TEST(OverridesNotifierDeathTest, RecordingOffTheMainThreadStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        NotifierRig rig;
+        std::thread([&] { rig.notifier->overridesChanged(rig.fixture, {Feature::zoom}); }).join();
+      },
+      "must be called on the main thread");
 }
 
 }  // namespace overrides_notifier_tests
