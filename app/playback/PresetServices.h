@@ -5,7 +5,6 @@
 // one is installed the presets do without, as each comment says.
 //
 //   ServiceSlot<AppLock>::install(bouncer);             // the window content
-//   if (auto notifier = ServiceSlot<OverridesNotifier>::current()) notifier->noteFeaturesChanged(...);
 
 #include "FPStorage/Effect.h"
 #include "TarnovelBase/ComponentColor.h"
@@ -18,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace tarnovel {
@@ -75,22 +73,6 @@ class BuiltInMovementPathCatalogue {
   virtual std::string firstBuiltInPathIdentifier() const = 0;
 };
 std::string firstBuiltInMovementPathIdentifier();
-
-// Told of changes of the overrides that the property editors and the stage
-// show (the aggregators and the stage).
-// Without it nobody is told.
-class OverridesNotifier {
- public:
-  virtual ~OverridesNotifier() = default;
-  // Some features of one fixture changed (collected, delivered later).
-  virtual void noteFeaturesChanged(const platform::UUID& fixtureID,
-                                   const std::unordered_set<Feature>& features) = 0;
-  // The stage's selected fixtures are published to the aggregators again
-  // (when a main window exists).
-  virtual void republishSelectedFixtures() = 0;
-  // A general change, delivered at once.
-  virtual void postGeneralChange() = 0;
-};
 
 }  // namespace tarnovel
 
