@@ -56,13 +56,6 @@ void writeMarker(ExconLogCategory category, const std::string& text) {
   append(category, std::move(entry));
 }
 
-// The item of a MIDI event as the MIDI layer carries it.
-class MIDILogItemBox final : public MIDILogItem {
- public:
-  explicit MIDILogItemBox(ExconLogItem item) : item(std::move(item)) {}
-  ExconLogItem item;
-};
-
 class MIDIExconLogImpl final : public MIDIExconLog {
  public:
   bool isEventLoggingActive() const override { return isExconEventLoggingActive(); }
@@ -70,7 +63,7 @@ class MIDIExconLogImpl final : public MIDIExconLog {
                                                   const platform::MIDIEndpoint& source) override {
     auto item = ExconLogItem::makeForMIDICommand(command, source);
     if (!item) return nullptr;
-    return std::make_shared<MIDILogItemBox>(std::move(*item));
+    return std::make_shared<ExconMIDILogItem>(std::move(*item));
   }
   void logSentMIDICommands(const std::vector<platform::MIDICommand>& commands,
                            const platform::MIDIEndpoint& destination,
@@ -208,6 +201,11 @@ std::vector<std::pair<ExconLogCategory, ExconLog::Entry>> ExconLogItem::entries(
 
 void ExconLogItem::writeEntries() {
   for (auto& [category, entry] : entries()) append(category, std::move(entry));
+}
+
+ExconLogItem* exconLogItem(MIDILogItem* item) {
+  auto* box = dynamic_cast<ExconMIDILogItem*>(item);
+  return box ? &box->item : nullptr;
 }
 
 std::shared_ptr<MIDIExconLog> makeMIDIExconLog() {

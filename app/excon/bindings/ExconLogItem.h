@@ -102,7 +102,18 @@ class ExconLogItem {
   bool moved_ = false;
 };
 
-// The MIDI layer's side of the log (MIDILayer::setExconLog).
+// The item of an incoming MIDI command as the MIDI layer carries it to the
+// trigger handlers, which fill its comment through exconLogItem().
+class ExconMIDILogItem final : public MIDILogItem {
+ public:
+  explicit ExconMIDILogItem(ExconLogItem item) : item(std::move(item)) {}
+  ExconLogItem item;
+};
+// The log item inside what the MIDI layer handed over, or none.
+ExconLogItem* exconLogItem(MIDILogItem* item);
+
+// The MIDI layer's side of the log (MIDILayer::setExconLog); the shell
+// installs it at start.
 std::shared_ptr<MIDIExconLog> makeMIDIExconLog();
 
 }  // namespace tarnovel

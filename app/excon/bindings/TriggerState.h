@@ -8,7 +8,7 @@
 //
 // Threads: plain values, any thread.
 
-#include "TarnovelBase/ComponentColor.h"
+#include "app/excon/midi/MIDIFeedbackGenerator.h"
 #include "app/excon/model/ExconTables.h"
 
 #include <cstdint>
@@ -53,18 +53,9 @@ class TriggerStateChange {
 
 enum class TriggerEvaluationAndActionResult : std::uint8_t { didPerform, invalidAction, noEffect, mismatch };
 
-struct TriggerFeedbackAuxData {
-  std::optional<ComponentColor> color;
-  std::optional<std::string> label;
-  std::optional<std::string> secondaryLabel;
-  std::optional<std::string> formattedValue;
-  std::optional<std::string> segmentDisplayValue;
-  bool blink = false;
-  bool flashToBeat = false;
-  std::uint64_t beatMultiplier = 24;  // in 24ths of a beat
-
-  bool operator==(const TriggerFeedbackAuxData&) const = default;
-};
+// Colour, display texts, blink and beat flash of a feedback; the same value
+// the MIDI feedback generators take.
+using TriggerFeedbackAuxData = MIDIFeedbackAuxData;
 
 // What performing the changes of one event did, judged by the first change
 // alone (later changes are still performed, and their outcome ignored).

@@ -373,7 +373,6 @@ TriggerEvaluationAndActionResult TriggerTransceiver::performStateChanges(
     const std::vector<TriggerStateChange>& changes, double timestamp) {
   assertMainThread();
   if (changes.empty()) return TriggerEvaluationAndActionResult::noEffect;
-  auto& center = platform::NotificationCenter::defaultCenter();
   beginTriggerEvaluation(platform::senderIdentity(this));
   std::vector<ChangeOutcome> outcomes;
   outcomes.reserve(changes.size());
@@ -412,6 +411,11 @@ void TriggerTransceiver::updateFeedback() {
 const std::set<std::shared_ptr<TriggerTransceiver>>& TriggerTransceiver::liveTransceivers(
     TransceiverKind kind) {
   return liveSet(kind);
+}
+
+TriggerTransceiver::AutoCreatedBinding& TriggerTransceiver::lastAutoCreatedBinding(TransceiverKind kind) {
+  static AutoCreatedBinding last[3];
+  return last[static_cast<int>(kind)];
 }
 
 std::string TriggerTransceiver::description() const {

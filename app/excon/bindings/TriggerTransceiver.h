@@ -55,6 +55,7 @@ const std::shared_ptr<platform::Queue>& exconControlPointsQueue();
 
 enum class TransceiverKind : std::uint8_t { dmx, key, midi };
 
+class Binding;
 class TriggerTransceiver;
 class MIDITriggerTransceiver;
 
@@ -155,6 +156,13 @@ class TriggerTransceiver : public std::enable_shared_from_this<TriggerTransceive
 
   // Main thread: every transceiver of a kind made and not yet invalidated.
   static const std::set<std::shared_ptr<TriggerTransceiver>>& liveTransceivers(TransceiverKind kind);
+  // Main thread: the binding made last by automatic binding creation for an
+  // event of a kind, and when (seconds since 2001-01-01 UTC).
+  struct AutoCreatedBinding {
+    std::weak_ptr<Binding> binding;
+    std::optional<double> date;
+  };
+  static AutoCreatedBinding& lastAutoCreatedBinding(TransceiverKind kind);
 
   std::string description() const;
 

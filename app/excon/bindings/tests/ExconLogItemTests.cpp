@@ -92,7 +92,13 @@ TEST_F(ExconLogItemTest, ItemsWriteTheirEntriesWhenDropped) {
   // The MIDI layer's hook makes the same items.
   auto hook = makeMIDIExconLog();
   EXPECT_TRUE(hook->isEventLoggingActive());
-  EXPECT_TRUE(hook->makeForMIDICommand(commands.front(), destination));
+  {
+    auto incoming = hook->makeForMIDICommand(commands.front(), destination);
+    ASSERT_TRUE(exconLogItem(incoming.get()));
+    exconLogItem(incoming.get())->comment = Entry::ShiftButton{};
+  }
+  EXPECT_EQ(logs.midi->entries().back().comment, Entry::Comment(Entry::ShiftButton{}));
+  EXPECT_EQ(logs.midi->entries().back().direction, Entry::Direction::incoming);
   hook->logSentMIDICommands({commands.front()}, destination, {"Initialisation", binding, "dbg"});
   ASSERT_EQ(logs.midi->entries().size(), 5u);
   EXPECT_EQ(logs.midi->entries().back().associatedBindingUUID, binding);
