@@ -88,7 +88,10 @@ TEST_F(BindingsTrackerTest, RunsCurrentAndLiveConfigurationsAndFollowsTheirChoic
   // Switching MIDI to B runs B's bindings instead of A's.
   test::endEvent(*project.document->undoManager());  // the project's set-up
   auto a1Transceiver = transceiverOf(project.a1);
+  actions.state->calls.clear();
   project.midi()->setCurrentConfiguration(project.midiB);
+  EXPECT_EQ(actions.state->calls, (std::vector<std::string>{"make", "invalidate", "invalidate"}))
+      << "the new configuration starts before the old one stops";
   EXPECT_EQ(project.running(), (Set{project.dmxCurrent, project.dmxLiveBinding, project.b1, project.key}));
   EXPECT_EQ(a1Transceiver->actionImpl(), nullptr) << "stopped and invalidated";
 

@@ -203,7 +203,7 @@ TEST_F(TransceiverTest, PerformingIsFramedAndFlaggedAndJudgedByTheFirstChange) {
             R::didPerform);
   EXPECT_EQ(posted, (std::vector<std::string>{"triggerEvaluationDidBegin+", "triggerStateDidActivate+",
                                               "triggerStateDidDeactivate+", "triggerEvaluationDidEnd-"}));
-  EXPECT_EQ(actions.state->calls, (std::vector<std::string>{"activate", "deactivate"}));
+  EXPECT_EQ(actions.state->calls, (std::vector<std::string>{"make", "activate", "deactivate"}));
   EXPECT_FALSE(isEvaluatingTriggers.load());
 
   // Wheel steps are clamped to 0...1 around the feedback state.

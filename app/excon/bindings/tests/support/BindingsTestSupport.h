@@ -40,6 +40,7 @@ class RecordingActionImpl final : public ActionImpl {
   bool isInapplicable() const override { return state_->inapplicable; }
   void invalidate() override {
     ++state_->invalidations;
+    state_->calls.push_back("invalidate");
     handler_ = nullptr;
   }
   void feedbackChanged() {
@@ -66,6 +67,7 @@ class ScopedRecordingActions {
           auto impl = std::make_unique<RecordingActionImpl>(state, std::move(handler));
           last = impl.get();
           ++made;
+          state->calls.push_back("make");
           return impl;
         });
   }
