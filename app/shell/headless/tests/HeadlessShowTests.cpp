@@ -37,6 +37,7 @@ using test::freePort;
 using test::slowdown;
 
 constexpr std::size_t kUniverseSize = 512;
+constexpr double kFramePeriod = 1.0 / 40;
 constexpr std::int64_t kArtNetPlugIn = 2;
 constexpr const char* kArtNetAddress = "10.77.0.1";
 using Frame = std::vector<std::uint8_t>;
@@ -114,6 +115,31 @@ bool zeroOutside(const Frame& universe2) {
   return true;
 }
 
+// A preset of the project's list with the intensity and colour of every fixture.
+void addLook(Document& project, std::string name, double intensity, ComponentColor color) {
+  auto look = Preset::make();
+  look->setName(std::move(name));
+  auto root = project.presetList()->rootPresetGroup();
+  root->insertChildNode(look, root->childNodes().size());
+  PersistentFPStore::FixtureIDs ids;
+  for (const auto& fixture : project.fixtures()->allFixtures()) ids.insert(fixture->uuid());
+  ASSERT_EQ(ids.size(), kRig.size());
+  look->performEditViaEditingPreset([&](PersistentFPStore& store) {
+    store.matchFixtures(ids);
+    for (const auto& id : ids) {
+      auto container = store.container(id);
+      ASSERT_TRUE(container);
+      auto node = container->node(FPCNodeSelector::fixture);
+      node.setIntensityPayload({intensity});
+      ColorPayload payload;
+      payload.color = color;
+      node.setColorPayload(payload);
+      container->setDefined(true, Feature::intensity);
+      container->setDefined(true, Feature::color);
+    }
+  });
+}
+
 // A new project made in the shell, patched on both universes, with the
 // look as a preset, saved to `file` and closed.
 void makeAndSaveProject(HeadlessShell& shell, const std::filesystem::path& file) {
@@ -137,27 +163,8 @@ void makeAndSaveProject(HeadlessShell& shell, const std::filesystem::path& file)
   FixtureAncestryTable ancestry;
   ASSERT_TRUE(test::applyPatch(*project, patch, ancestry));
 
-  auto look = Preset::make();
-  look->setName("Amber");
-  auto root = project->presetList()->rootPresetGroup();
-  root->insertChildNode(look, root->childNodes().size());
-  PersistentFPStore::FixtureIDs ids;
-  for (const auto& fixture : project->fixtures()->allFixtures()) ids.insert(fixture->uuid());
-  ASSERT_EQ(ids.size(), kRig.size());
-  look->performEditViaEditingPreset([&](PersistentFPStore& store) {
-    store.matchFixtures(ids);
-    for (const auto& id : ids) {
-      auto container = store.container(id);
-      ASSERT_TRUE(container);
-      auto node = container->node(FPCNodeSelector::fixture);
-      node.setIntensityPayload({kIntensity});
-      ColorPayload color;
-      color.color = kAmber;
-      node.setColorPayload(color);
-      container->setDefined(true, Feature::intensity);
-      container->setDefined(true, Feature::color);
-    }
-  });
+  addLook(*project, "Amber", kIntensity, kAmber);
+  addLook(*project, "Blue", 1.0, ComponentColor::rgb(0, 0, 1));
 
   std::optional<platform::Error> failure;
   project->saveProjectToURL(file, platform::SaveOperation::save,
@@ -175,10 +182,10 @@ std::shared_ptr<PresetInterface> presetNamed(const Document& project, std::strin
 
 // Plays the preset on output directly under the project's root source, at
 // once, as its controller will.
-void play(const OutputEngine& engine, const Document& project,
-          const std::shared_ptr<PresetInterface>& preset) {
+void play(const OutputEngine& engine, const Document& project, const std::shared_ptr<PresetInterface>& preset,
+          MixerSourcePriority priority) {
   auto root = documentOutputController(project, OutputDesignation::output)->documentMixerSource();
-  auto source = std::make_shared<PresetMixerSource>(preset, MixerSourcePriority{50, 0});
+  auto source = std::make_shared<PresetMixerSource>(preset, priority);
   const double time = engine.wallNow();
   engine.mixingQueue()->async([source, root, time] {
     if (auto session = OutputSession::current()) source->prepareForSession(*session);
@@ -287,7 +294,7 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
   ASSERT_TRUE(look) << "the preset came back from the file";
   // The curtain went up as the project was taken up: the look plays into
   // the system master's fade.
-  play(*shell.engine(), *project, look);
+  play(*shell.engine(), *project, look, {50, 0});
 
   ZQOLALog readerLog(run.folder.path() / "reader.log");
   test::SecondClient reader(readerLog, shell.olaController().serverRunner()->port());
@@ -331,8 +338,36 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
   ASSERT_TRUE(firstLit && firstFull);
   EXPECT_GE(between, 5u) << "a fade, not a jump";
   const double fade = static_cast<double>(*firstFull - *firstLit) / platform::kNanosPerSecond;
-  EXPECT_GT(fade, 0.3 - 2 * 0.025);
-  EXPECT_LT(fade, 0.3 + 2 * 0.025 * slowdown());
+  EXPECT_GT(fade, 0.3 - 2 * kFramePeriod);
+  EXPECT_LT(fade, 0.3 + 2 * kFramePeriod * slowdown());
+
+  // A GO: the blue look above the amber one, without a fade. The engine
+  // mixes each frame one period ahead of its hand-over, so the first frame
+  // that shows a GO reaches OLA's hand-over within two periods of it: the
+  // next mix, then the tick that sends it.
+  auto blue = presetNamed(*project, "Blue");
+  ASSERT_TRUE(blue);
+  const Frame amber = expectedUniverse1(1.0);
+  const platform::HostTime go = platform::Scheduler::real().now();
+  play(*shell.engine(), *project, blue, {60, 0});
+  Frame blueFrame(kUniverseSize, 0);
+  blueFrame[0] = blueFrame[1] = 255;
+  for (std::size_t par : {10, 14}) {
+    blueFrame[par] = 255;
+    blueFrame[par + 3] = 255;
+  }
+  EXPECT_TRUE(shell.runUntil([&] { return reader.fetch(1) == blueFrame; }, 5 * slowdown()));
+  std::optional<platform::HostTime> firstChanged;
+  for (const auto& frame : handed.frames())
+    if (frame.universe == 1 && frame.time >= go && frame.bytes != amber) {
+      firstChanged = frame.time;
+      break;
+    }
+  ASSERT_TRUE(firstChanged);
+  const double latency = static_cast<double>(*firstChanged - go) / platform::kNanosPerSecond;
+  RecordProperty("go_to_handover_ms", std::to_string(latency * 1000));
+  EXPECT_LE(latency, 2 * kFramePeriod * slowdown())
+      << "the GO's first frame came " << latency * 1000 << " ms later";
 
   // Closing the project lowers the curtain: the master fades out, then
   // zero frames go out, and they are what olad keeps.
