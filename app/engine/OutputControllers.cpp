@@ -7,11 +7,14 @@
 #include "app/document/FixedOutputable.h"
 #include "app/document/LiveArea.h"
 #include "app/document/LivePages.h"
+#include "app/document/PresetInterfaces.h"
 #include "app/document/PresetList.h"
 #include "app/document/ZQCueBase.h"
 #include "app/document/ZQPresetListNode.h"
+#include "app/engine/CalibrationController.h"
 #include "app/engine/FallbackMixerSource.h"
 #include "app/engine/Mixer.h"
+#include "app/engine/OutputControllerKinds.h"
 #include "app/engine/OutputSession.h"
 #include "app/playback/FadeConfiguration.h"
 #include "platform/defaults/Defaults.h"
@@ -89,15 +92,25 @@ MixerSource::StateChangeParameters AbstractOutputControllerOf<Interface>::stateC
 template <class Interface>
 void AbstractOutputControllerOf<Interface>::setActive(bool active, std::optional<double> time,
                                                       std::optional<FadeParameters> fade) {
-  double t = time.value_or(engine_->wallNow());
-  bool changed = isActive_.exchange(active) != active;
-  if (!changed) return;
-  auto parameters = stateChangeParameters(t);
+  std::optional<double> duration;
+  std::optional<FadeCurves> curves;
   if (fade) {
-    parameters.fadeParameters.duration = fade->duration;
-    parameters.fadeParameters.curves = fadeCurvesOf(fade->item);
+    duration = fade->duration;
+    curves = fadeCurvesOf(fade->item);
   }
-  parameters.fadeParameters.cancelFades = false;
+  switchActive(active, time.value_or(engine_->wallNow()), duration, std::move(curves), false);
+}
+
+template <class Interface>
+bool AbstractOutputControllerOf<Interface>::switchActive(bool active, double t,
+                                                         std::optional<double> fadeDuration,
+                                                         std::optional<FadeCurves> curves, bool cancelFades) {
+  bool changed = isActive_.exchange(active) != active;
+  if (!changed) return false;
+  auto parameters = stateChangeParameters(t);
+  if (fadeDuration) parameters.fadeParameters.duration = *fadeDuration;
+  if (curves) parameters.fadeParameters.curves = std::move(*curves);
+  parameters.fadeParameters.cancelFades = cancelFades;
   double duration = parameters.fadeParameters.duration;
   onMixingQueue([active, parameters = std::move(parameters), t](AbstractOutputControllerOf& self) {
     self.mixerSource_->setActive(active, parameters, t);
@@ -105,6 +118,7 @@ void AbstractOutputControllerOf<Interface>::setActive(bool active, std::optional
   if (active) activationTime_.store(t);
   activeStateDidChange(t);
   if (designation_ == OutputDesignation::output) applyHueFadeDuration(duration);
+  return true;
 }
 
 template <class Interface>
@@ -174,6 +188,7 @@ std::string AbstractOutputControllerOf<Interface>::description() const {
 
 template class AbstractOutputControllerOf<OutputController>;
 template class AbstractOutputControllerOf<DocumentOutputControllerInterface>;
+template class AbstractOutputControllerOf<PresetOutputControllerInterface>;
 
 // ---- The document's controller
 
@@ -430,6 +445,10 @@ std::shared_ptr<OutputController> EngineOutputControllerFactory::makeController(
       fixed && fixed->kind() == FixedOutputable::Kind::fallback)
     return FixedCompositeOutputController::make(engine_, outputable, designation,
                                                 FixedCompositeOutputController::Kind::fallback);
+  if (std::dynamic_pointer_cast<FixedOutputable>(outputable))
+    return CalibrationController::make(engine_, outputable, designation);
+  for (auto maker : outputControllerMakers())
+    if (auto controller = maker(engine_, outputable, designation)) return controller;
   return nullptr;
 }
 

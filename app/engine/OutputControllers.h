@@ -99,6 +99,12 @@ class AbstractOutputControllerOf
   virtual std::shared_ptr<AbstractOutputControllerOf> makeSameKind(OutputDesignation designation) const = 0;
   virtual MixerSource::StateChangeParameters stateChangeParameters(double time) const;
   virtual void activeStateDidChange(double time);
+  // The steps of setActive with the fade as the controller kinds take it: a
+  // duration and curves that replace those of stateChangeParameters (none
+  // keeps them) and whether fades under way are dropped. Answers whether the
+  // flag changed.
+  bool switchActive(bool active, double time, std::optional<double> fadeDuration,
+                    std::optional<FadeCurves> curves, bool cancelFades);
   void applyHueFadeDuration(double duration);
   // Queues work on the mixing queue, holding this controller until it ran.
   void onMixingQueue(std::move_only_function<void(AbstractOutputControllerOf&)> work);
@@ -202,8 +208,8 @@ std::shared_ptr<DocumentOutputController> documentOutputController(const Documen
                                                                    OutputDesignation designation);
 
 // The engine's controllers for the document, the live area and the fallback
-// values; the other outputables get theirs from the playback controllers
-// when those are installed (none until then).
+// values, and those of the further kinds listed in OutputControllerKinds.cpp
+// (presets, sequences, ...); an outputable of no known kind gets none.
 class EngineOutputControllerFactory : public OutputControllerFactory {
  public:
   explicit EngineOutputControllerFactory(std::shared_ptr<OutputEngine> engine) : engine_(std::move(engine)) {}
