@@ -103,14 +103,10 @@ inline constexpr std::string_view kProjectFileExtension = "tarnovelproj";
 // The lowest application version that opens the files this one writes.
 inline constexpr std::string_view kProjectRequiredAppVersion = "5.9";
 
-// The output's curtain: raised once the shell has taken up a newly current
-// project (output starts), brought down before the current project closes
-// and before the application quits. Each does nothing without a current
-// project or when the curtain is already where it is asked to go.
+// The output's curtain, brought down before the current project closes.
 class OutputCurtainService {
  public:
   virtual ~OutputCurtainService() = default;
-  virtual void curtainUp() = 0;
   virtual void curtainDown() = 0;
 };
 

@@ -497,7 +497,6 @@ TEST_F(DocumentTest, TheReadErrorAndTheWindowTitle) {
 
 TEST_F(DocumentTest, ClosingTheCurrentProjectBringsTheCurtainDown) {
   struct Curtain : OutputCurtainService {
-    void curtainUp() override {}
     void curtainDown() override { ++downs; }
     int downs = 0;
   };

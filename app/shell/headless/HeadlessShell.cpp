@@ -1,5 +1,6 @@
 #include "app/shell/headless/HeadlessShell.h"
 
+#include "HueOutput/HueCredentials.h"
 #include "app/dmx/DMXOutputCoordinator.h"
 #include "app/dmx/HueOutputCoordinator.h"
 #include "app/dmx/ZQOLAAlerts.h"
@@ -9,12 +10,12 @@
 #include "app/document/DocumentController.h"
 #include "app/document/ServiceSlot.h"
 #include "app/engine/OutputControllers.h"
+#include "app/engine/OutputCoordinator.h"
 #include "app/engine/OutputEngine.h"
 #include "app/engine/OutputSession.h"
 #include "app/outputlink/OutputLink.h"
 #include "app/shell/ModelServices.h"
 #include "app/shell/StartupUserDefaults.h"
-#include "app/shell/headless/MasterFadeCurtain.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/Scheduler.h"
@@ -103,10 +104,8 @@ void HeadlessShell::installServices() {
   engine_ = OutputEngine::make(scheduler(), sink_);
   ServiceSlot<OutputControllerFactory>::install(std::make_shared<EngineOutputControllerFactory>(engine_));
   OutputSessionManager::install(engine_);
-  if (!ServiceSlot<OutputCurtainService>::current()) {
-    ownCurtain_ = std::make_shared<MasterFadeCurtain>(scheduler(), defaults_);
-    ServiceSlot<OutputCurtainService>::install(ownCurtain_);
-  }
+  // The Hue pulses, the project's Hue credentials and the curtain.
+  engineServices_ = installEngineOutputServices(engine_, scheduler().mainQueue());
   ServiceSlot<MainWindowControllerService>::install(shared_from_this());
   ServiceSlot<DocumentShellServices>::install(shared_from_this());
 }
@@ -114,16 +113,17 @@ void HeadlessShell::installServices() {
 void HeadlessShell::removeServices() {
   ServiceSlot<DocumentShellServices>::install(nullptr);
   ServiceSlot<MainWindowControllerService>::install(nullptr);
-  if (ownCurtain_ && ServiceSlot<OutputCurtainService>::current() == ownCurtain_)
-    ServiceSlot<OutputCurtainService>::install(nullptr);
+  ServiceSlot<OutputCurtainService>::install(nullptr);
+  ServiceSlot<HueOutputPulseFactory>::install(nullptr);
+  HueCredentialsCentral::setProvider(nullptr);
   ServiceSlot<OutputSessionService>::install(nullptr);
   ServiceSlot<OutputControllerFactory>::install(nullptr);
   ServiceSlot<DMXOutputCoordinatorService>::install(nullptr);
   ServiceSlot<HueOutputCoordinatorService>::install(nullptr);
 }
 
-std::shared_ptr<OutputCurtainService> HeadlessShell::curtain() const {
-  return ServiceSlot<OutputCurtainService>::current();
+const std::shared_ptr<OutputCoordinator>& HeadlessShell::curtain() const {
+  return engineServices_.curtain;
 }
 
 bool HeadlessShell::runUntil(const std::function<bool()>& condition, double seconds) {
@@ -204,7 +204,7 @@ void HeadlessShell::adoptCurrentDocument() {
   auto document = DocumentController::shared().currentTarnovelDocument();
   if (!document) return;
   document->restoreStateAfterLaunch();
-  if (auto curtain = ServiceSlot<OutputCurtainService>::current()) curtain->curtainUp();
+  engineServices_.curtain->curtainUp();
 }
 
 void HeadlessShell::presentError(const platform::Error& error) {

@@ -14,7 +14,7 @@
 // model's services, the OLA controller with its DMX output coordinator and
 // the Hue output coordinator joined to the document controller, the output
 // engine sending its frames to OLA, the engine's output controllers and
-// output sessions, the shell itself as the document controller's main
+// output sessions, its Hue pulses and curtain, the shell itself as the document controller's main
 // window, then OLA is started and the windows count as restored (there are
 // none), so projects may be made. A project made current is taken up as the
 // main window takes it up: its state after launch is restored and the output
@@ -27,6 +27,7 @@
 #include "app/dmx/ZQOLAServerRunner.h"
 #include "app/document/Document.h"
 #include "app/document/DocumentControllerServices.h"
+#include "app/outputlink/OutputLink.h"
 
 #include <cstdint>
 #include <expected>
@@ -97,7 +98,7 @@ class HeadlessShell final : public MainWindowControllerService,
   void setFrameObserver(FrameObserver observer);
   ZQOLAController& olaController() const { return *olaController_; }
   const std::shared_ptr<OutputEngine>& engine() const { return engine_; }
-  std::shared_ptr<OutputCurtainService> curtain() const;
+  const std::shared_ptr<OutputCoordinator>& curtain() const;
   // True from the end of start().
   bool didFinishRestoringWindows() const override { return didFinishRestoringWindows_; }
 
@@ -128,7 +129,7 @@ class HeadlessShell final : public MainWindowControllerService,
   std::shared_ptr<CurrentProjectOutputSource> outputSource_;
   std::shared_ptr<ObservedFrameSink> sink_;
   std::shared_ptr<OutputEngine> engine_;
-  std::shared_ptr<OutputCurtainService> ownCurtain_;
+  EngineOutputServices engineServices_;
   bool didFinishRestoringWindows_ = false;
   bool stopped_ = false;
 };

@@ -17,7 +17,6 @@
 #include "app/document/tests/support/DocumentTestSupport.h"
 #include "app/engine/OutputControllers.h"
 #include "app/engine/OutputSession.h"
-#include "app/engine/PresetMixerSource.h"
 #include "app/playback/Preset.h"
 #include "platform/defaults/Defaults.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
@@ -180,18 +179,12 @@ std::shared_ptr<PresetInterface> presetNamed(const Document& project, std::strin
   return nullptr;
 }
 
-// Plays the preset on output directly under the project's root source, at
-// once, as its controller will.
-void play(const OutputEngine& engine, const Document& project, const std::shared_ptr<PresetInterface>& preset,
-          MixerSourcePriority priority) {
-  auto root = documentOutputController(project, OutputDesignation::output)->documentMixerSource();
-  auto source = std::make_shared<PresetMixerSource>(preset, priority);
-  const double time = engine.wallNow();
-  engine.mixingQueue()->async([source, root, time] {
-    if (auto session = OutputSession::current()) source->prepareForSession(*session);
-    root->addSubsource(source);
-    source->setActive(true, MixerSourceStateChangeParameters{}, time);
-  });
+// Switches the preset on (output) at once through its controller, as a
+// click in the preset list does.
+void play(const OutputEngine& engine, const PresetInterface& preset) {
+  auto controller = preset.controllerForOutput();
+  ASSERT_TRUE(controller);
+  controller->setActive(true, engine.wallNow(), FadeParameters::immediate());
 }
 
 // Every frame handed to OLA: when, which universe, the bytes.
@@ -294,7 +287,7 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
   ASSERT_TRUE(look) << "the preset came back from the file";
   // The curtain went up as the project was taken up: the look plays into
   // the system master's fade.
-  play(*shell.engine(), *project, look, {50, 0});
+  play(*shell.engine(), *look);
 
   ZQOLALog readerLog(run.folder.path() / "reader.log");
   test::SecondClient reader(readerLog, shell.olaController().serverRunner()->port());
@@ -341,7 +334,7 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
   EXPECT_GT(fade, 0.3 - 2 * kFramePeriod);
   EXPECT_LT(fade, 0.3 + 2 * kFramePeriod * slowdown());
 
-  // A GO: the blue look above the amber one, without a fade. The engine
+  // A GO: the blue look, played after the amber one, takes over. The engine
   // mixes each frame one period ahead of its hand-over, so the first frame
   // that shows a GO reaches OLA's hand-over within two periods of it: the
   // next mix, then the tick that sends it.
@@ -349,7 +342,7 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
   ASSERT_TRUE(blue);
   const Frame amber = expectedUniverse1(1.0);
   const platform::HostTime go = platform::Scheduler::real().now();
-  play(*shell.engine(), *project, blue, {60, 0});
+  play(*shell.engine(), *blue);
   Frame blueFrame(kUniverseSize, 0);
   blueFrame[0] = blueFrame[1] = 255;
   for (std::size_t par : {10, 14}) {
