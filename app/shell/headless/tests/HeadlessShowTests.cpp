@@ -42,15 +42,27 @@ constexpr const char* kArtNetAddress = "10.77.0.1";
 using Frame = std::vector<std::uint8_t>;
 
 // The settings of the whole process live in a folder of the test's own,
-// chosen before anything reads them.
-const std::filesystem::path& home() {
-  static const std::filesystem::path folder = [] {
+// chosen before anything reads them and removed when the process ends.
+class Home {
+ public:
+  Home() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarnovel-e2e-XXXXXX").string();
-    std::filesystem::path made = ::mkdtemp(pattern.data());
-    ::setenv("TARNOVEL_HOME", made.c_str(), 1);
-    return made;
-  }();
-  return folder;
+    path_ = ::mkdtemp(pattern.data());
+    ::setenv("TARNOVEL_HOME", path_.c_str(), 1);
+  }
+  ~Home() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const std::filesystem::path& home() {
+  static const Home folder;
+  return folder.path();
 }
 
 // ---- The show, as the test sees it: fixtures, their channels, their values
