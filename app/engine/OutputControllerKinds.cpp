@@ -1,6 +1,7 @@
 #include "app/engine/OutputControllerKinds.h"
 
 #include "app/engine/PresetOutputController.h"
+#include "app/engine/SequenceOutputController.h"
 
 namespace tarnovel {
 
@@ -9,6 +10,7 @@ namespace {
 // One line per kind; the first maker that answers wins.
 constexpr OutputControllerMaker kMakers[] = {
     &makePresetOutputController,
+    &makeSequenceOutputController,
 };
 
 }  // namespace

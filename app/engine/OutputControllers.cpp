@@ -17,6 +17,7 @@
 #include "app/engine/OutputControllerKinds.h"
 #include "app/engine/OutputSession.h"
 #include "app/playback/FadeConfiguration.h"
+#include "app/playback/Sequence.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/log/Assert.h"
 #include "platform/notify/NotificationCenter.h"
@@ -71,10 +72,8 @@ void AbstractOutputControllerOf<Interface>::attachMixerSourceToParent() {
     auto parent = self.parentController_.lock();
     if (!parent) return;
     std::shared_ptr<MixerSource> parentSource;
-    if (auto engineParent = std::dynamic_pointer_cast<AbstractOutputController>(parent))
-      parentSource = engineParent->mixerSource();
-    else if (auto documentParent = std::dynamic_pointer_cast<DocumentOutputController>(parent))
-      parentSource = documentParent->mixerSource();
+    if (auto owner = std::dynamic_pointer_cast<MixerSourceOwner>(parent))
+      parentSource = owner->ownedMixerSource();
     auto composite = std::dynamic_pointer_cast<CompositeMixerSource>(parentSource);
     if (!composite) platform::fatal("The parent controller's mixer source is not a composite mixer source.");
     composite->addSubsource(source);
@@ -189,6 +188,7 @@ std::string AbstractOutputControllerOf<Interface>::description() const {
 template class AbstractOutputControllerOf<OutputController>;
 template class AbstractOutputControllerOf<DocumentOutputControllerInterface>;
 template class AbstractOutputControllerOf<PresetOutputControllerInterface>;
+template class AbstractOutputControllerOf<SequenceOutputControllerInterface>;
 
 // ---- The document's controller
 

@@ -52,9 +52,18 @@ class LiveStateWritingBack {
   virtual void writeBackLiveState() = 0;
 };
 
+// Every engine controller, whatever model interface it serves, owns one
+// mixer source; a child controller finds its parent's source through this.
+class MixerSourceOwner {
+ public:
+  virtual ~MixerSourceOwner() = default;
+  virtual const std::shared_ptr<MixerSource>& ownedMixerSource() const = 0;
+};
+
 template <class Interface>
 class AbstractOutputControllerOf
     : public Interface,
+      public MixerSourceOwner,
       public std::enable_shared_from_this<AbstractOutputControllerOf<Interface>> {
  public:
   ~AbstractOutputControllerOf() override = default;
@@ -81,6 +90,7 @@ class AbstractOutputControllerOf
   // ---- Engine side
 
   const std::shared_ptr<MixerSource>& mixerSource() const { return mixerSource_; }
+  const std::shared_ptr<MixerSource>& ownedMixerSource() const override { return mixerSource_; }
   const std::shared_ptr<OutputEngine>& engine() const { return engine_; }
   // Mirrors another controller (normally the same outputable's controller
   // of the other designation): its source's state and activation time.
