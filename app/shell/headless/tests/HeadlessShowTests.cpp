@@ -43,25 +43,10 @@ using Frame = std::vector<std::uint8_t>;
 
 // The settings of the whole process live in a folder of the test's own,
 // chosen before anything reads them and removed when the process ends.
-class Home {
- public:
-  Home() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnovel-e2e-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    ::setenv("TARNOVEL_HOME", path_.c_str(), 1);
-  }
-  ~Home() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 const std::filesystem::path& home() {
-  static const Home folder;
+  static const test::TestFolder folder;
+  static const bool chosen = ::setenv("TARNOVEL_HOME", folder.path().c_str(), 1) == 0;
+  (void)chosen;
   return folder.path();
 }
 
