@@ -80,9 +80,7 @@ std::shared_ptr<HeadlessShell> HeadlessShell::start(platform::Defaults& defaults
 HeadlessShell::HeadlessShell(PassKey, platform::Defaults& defaults, HeadlessShellOptions options)
     : defaults_(defaults), options_(std::move(options)) {}
 
-HeadlessShell::~HeadlessShell() {
-  if (!stopped_) stop(olaController_ ? olaController_->terminateGraceSeconds + 10 : 0);
-}
+HeadlessShell::~HeadlessShell() = default;
 
 void HeadlessShell::installServices() {
   const auto logPath =

@@ -20,8 +20,9 @@
 // main window takes it up: its state after launch is restored and the output
 // curtain goes up.
 //
-// One shell at a time per process: it installs process-wide services and
-// takes them out again when stopped. Main thread only, apart from the frame
+// One shell at a time per process: it installs process-wide services (which
+// hold it) and takes them out again when stopped, so every start() is paired
+// with a stop(). Main thread only, apart from the frame
 // observer, which is called on the output's thread.
 
 #include "app/dmx/ZQOLAServerRunner.h"
