@@ -195,13 +195,14 @@ class RecordingRunner final : public EffectRunner {
   bool isPaused() const override { return false; }
   bool needsUpdate() const override { return false; }
   void clearNeedsUpdate() override {}
-  bool isRelative() const override { return false; }
+  bool clockIsPaused() const override { return !log_->pauses.empty() && log_->pauses.back().first; }
+  bool appliesRelatively() const override { return false; }
   void setGetModifierValue(std::function<double(std::int32_t)>) override {}
   void enqueueModifierChange(std::int32_t, double) override {}
   void restart(double) override {}
   void setClockPaused(bool paused, double time) override { log_->pauses.emplace_back(paused, time); }
-  void processChanges(double) override {}
-  void writeOutput(const FixtureSpec&, IntermediateFPContainer&, double) override {}
+  void prepare(std::int64_t, std::uint64_t, double) override {}
+  void applyToFixture(const FixtureSpec&, IntermediateFPContainer&) override {}
   std::shared_ptr<EffectRunner> copyForSession(std::optional<std::uint64_t>) const override {
     ++log_->copies;
     return std::make_shared<RecordingRunner>(effect_, log_);

@@ -5,6 +5,7 @@
 #include "app/engine/SequenceOutputController.h"
 #include "app/engine/tests/support/PlaybackControllersTestSupport.h"
 
+#include "app/document/FixturesStore.h"
 #include "app/engine/MetaModifiersApplication.h"
 #include "app/engine/MixerSourceLocalModifiers.h"
 #include "app/playback/BeatIntake.h"
