@@ -13,6 +13,7 @@
 #include "app/engine/FallbackMixerSource.h"
 #include "app/engine/Mixer.h"
 #include "app/engine/OutputSession.h"
+#include "app/playback/CueOutputController.h"
 #include "app/playback/FadeConfiguration.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/log/Assert.h"
@@ -43,6 +44,11 @@ std::string designationText(OutputDesignation designation) {
 
 // ---- The shared base
 
+std::shared_ptr<MixerSource> mixerSourceOf(const OutputController* controller) {
+  const auto* holder = dynamic_cast<const MixerSourceHolder*>(controller);
+  return holder ? holder->mixerSource() : nullptr;
+}
+
 template <class Interface>
 AbstractOutputControllerOf<Interface>::AbstractOutputControllerOf(
     std::shared_ptr<OutputEngine> engine, const std::shared_ptr<Outputable>& outputable,
@@ -67,13 +73,12 @@ void AbstractOutputControllerOf<Interface>::attachMixerSourceToParent() {
       super->removeSubsource(source);
     auto parent = self.parentController_.lock();
     if (!parent) return;
-    std::shared_ptr<MixerSource> parentSource;
-    if (auto engineParent = std::dynamic_pointer_cast<AbstractOutputController>(parent))
-      parentSource = engineParent->mixerSource();
-    else if (auto documentParent = std::dynamic_pointer_cast<DocumentOutputController>(parent))
-      parentSource = documentParent->mixerSource();
-    auto composite = std::dynamic_pointer_cast<CompositeMixerSource>(parentSource);
+    auto composite = std::dynamic_pointer_cast<CompositeMixerSource>(mixerSourceOf(parent.get()));
     if (!composite) platform::fatal("The parent controller's mixer source is not a composite mixer source.");
+    // A source that joins a running session (a page, a cue or its contents
+    // made after the last reset) gets the session's bookkeeping first, or
+    // its changes would never be seen by its parent's mix.
+    if (auto session = OutputSession::current()) source->prepareForSession(*session);
     composite->addSubsource(source);
   });
 }
@@ -90,14 +95,23 @@ template <class Interface>
 void AbstractOutputControllerOf<Interface>::setActive(bool active, std::optional<double> time,
                                                       std::optional<FadeParameters> fade) {
   double t = time.value_or(engine_->wallNow());
+  if (fade)
+    switchActiveState(active, t, fade->duration, fadeCurvesOf(fade->item), false);
+  else
+    switchActiveState(active, t, std::nullopt, std::nullopt, false);
+}
+
+template <class Interface>
+bool AbstractOutputControllerOf<Interface>::switchActiveState(bool active, double t,
+                                                              std::optional<double> fadeDuration,
+                                                              std::optional<FadeCurves> curves,
+                                                              bool cancelFades) {
   bool changed = isActive_.exchange(active) != active;
-  if (!changed) return;
+  if (!changed) return false;
   auto parameters = stateChangeParameters(t);
-  if (fade) {
-    parameters.fadeParameters.duration = fade->duration;
-    parameters.fadeParameters.curves = fadeCurvesOf(fade->item);
-  }
-  parameters.fadeParameters.cancelFades = false;
+  if (fadeDuration) parameters.fadeParameters.duration = *fadeDuration;
+  if (curves) parameters.fadeParameters.curves = std::move(*curves);
+  parameters.fadeParameters.cancelFades = cancelFades;
   double duration = parameters.fadeParameters.duration;
   onMixingQueue([active, parameters = std::move(parameters), t](AbstractOutputControllerOf& self) {
     self.mixerSource_->setActive(active, parameters, t);
@@ -105,6 +119,7 @@ void AbstractOutputControllerOf<Interface>::setActive(bool active, std::optional
   if (active) activationTime_.store(t);
   activeStateDidChange(t);
   if (designation_ == OutputDesignation::output) applyHueFadeDuration(duration);
+  return true;
 }
 
 template <class Interface>
@@ -174,6 +189,8 @@ std::string AbstractOutputControllerOf<Interface>::description() const {
 
 template class AbstractOutputControllerOf<OutputController>;
 template class AbstractOutputControllerOf<DocumentOutputControllerInterface>;
+template class AbstractOutputControllerOf<CueOutputControllerInterface>;
+template class AbstractOutputControllerOf<CuelistOutputControllerInterface>;
 
 // ---- The document's controller
 
@@ -419,6 +436,11 @@ std::shared_ptr<DocumentOutputController> documentOutputController(const Documen
   return std::dynamic_pointer_cast<DocumentOutputController>(document.controllerForDesignation(designation));
 }
 
+EngineOutputControllerFactory::EngineOutputControllerFactory(std::shared_ptr<OutputEngine> engine)
+    : engine_(std::move(engine)) {
+  addLivePageControllerKinds(*this);
+}
+
 std::shared_ptr<OutputController> EngineOutputControllerFactory::makeController(
     const std::shared_ptr<Outputable>& outputable, OutputDesignation designation) {
   if (std::dynamic_pointer_cast<Document>(outputable))
@@ -430,6 +452,8 @@ std::shared_ptr<OutputController> EngineOutputControllerFactory::makeController(
       fixed && fixed->kind() == FixedOutputable::Kind::fallback)
     return FixedCompositeOutputController::make(engine_, outputable, designation,
                                                 FixedCompositeOutputController::Kind::fallback);
+  for (const auto& kind : kinds_)
+    if (auto controller = kind(engine_, outputable, designation)) return controller;
   return nullptr;
 }
 

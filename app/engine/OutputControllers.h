@@ -24,9 +24,11 @@
 #include "platform/dispatch/Locks.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnovel {
 
@@ -52,9 +54,22 @@ class LiveStateWritingBack {
   virtual void writeBackLiveState() = 0;
 };
 
+// What every engine controller is, whatever model interface it serves: the
+// owner of one mixer source. Parents and cues reach their children's sources
+// through it.
+class MixerSourceHolder {
+ public:
+  virtual ~MixerSourceHolder() = default;
+  virtual const std::shared_ptr<MixerSource>& mixerSource() const = 0;
+};
+
+// The mixer source of an engine controller; none for another controller.
+std::shared_ptr<MixerSource> mixerSourceOf(const OutputController* controller);
+
 template <class Interface>
 class AbstractOutputControllerOf
     : public Interface,
+      public MixerSourceHolder,
       public std::enable_shared_from_this<AbstractOutputControllerOf<Interface>> {
  public:
   ~AbstractOutputControllerOf() override = default;
@@ -80,7 +95,7 @@ class AbstractOutputControllerOf
 
   // ---- Engine side
 
-  const std::shared_ptr<MixerSource>& mixerSource() const { return mixerSource_; }
+  const std::shared_ptr<MixerSource>& mixerSource() const override { return mixerSource_; }
   const std::shared_ptr<OutputEngine>& engine() const { return engine_; }
   // Mirrors another controller (normally the same outputable's controller
   // of the other designation): its source's state and activation time.
@@ -99,6 +114,12 @@ class AbstractOutputControllerOf
   virtual std::shared_ptr<AbstractOutputControllerOf> makeSameKind(OutputDesignation designation) const = 0;
   virtual MixerSource::StateChangeParameters stateChangeParameters(double time) const;
   virtual void activeStateDidChange(double time);
+  // The switch every activation ends in: the flag, then (on a change) the
+  // source's switch queued with the controller's own parameters, of which a
+  // given duration or given curves replace the controller's. Returns whether
+  // the flag changed.
+  bool switchActiveState(bool active, double time, std::optional<double> fadeDuration,
+                         std::optional<FadeCurves> curves, bool cancelFades);
   void applyHueFadeDuration(double duration);
   // Queues work on the mixing queue, holding this controller until it ran.
   void onMixingQueue(std::move_only_function<void(AbstractOutputControllerOf&)> work);
@@ -206,12 +227,25 @@ std::shared_ptr<DocumentOutputController> documentOutputController(const Documen
 // when those are installed (none until then).
 class EngineOutputControllerFactory : public OutputControllerFactory {
  public:
-  explicit EngineOutputControllerFactory(std::shared_ptr<OutputEngine> engine) : engine_(std::move(engine)) {}
+  // The controller of one kind of outputable, or none for another kind.
+  using KindMaker = std::function<std::shared_ptr<OutputController>(
+      const std::shared_ptr<OutputEngine>& engine, const std::shared_ptr<Outputable>& outputable,
+      OutputDesignation designation)>;
+
+  explicit EngineOutputControllerFactory(std::shared_ptr<OutputEngine> engine);
   std::shared_ptr<OutputController> makeController(const std::shared_ptr<Outputable>& outputable,
                                                    OutputDesignation designation) override;
+  // Kinds are asked in the order they were added, after the document's,
+  // the live area's and the fallback values'. Main thread, before use.
+  void addKind(KindMaker maker) { kinds_.push_back(std::move(maker)); }
 
  private:
   std::shared_ptr<OutputEngine> engine_;
+  std::vector<KindMaker> kinds_;
 };
+
+// The live pages' kinds: pages, clusters, frames, cuelist widgets and cues
+// (LivePageOutputControllers.cpp).
+void addLivePageControllerKinds(EngineOutputControllerFactory& factory);
 
 }  // namespace tarnovel
