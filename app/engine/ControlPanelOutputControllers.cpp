@@ -214,21 +214,19 @@ void CpanClusterController::adoptPriority(const ZQCueBase& cue) {
 
 // ---- The live pages' kinds
 
-void addLivePageControllerKinds(EngineOutputControllerFactory& factory) {
-  factory.addKind([](const std::shared_ptr<OutputEngine>& engine, const std::shared_ptr<Outputable>& outputable,
-                     OutputDesignation designation) -> std::shared_ptr<OutputController> {
-    if (std::dynamic_pointer_cast<Cue>(outputable))
-      return CueController::make(engine, outputable, designation);
-    if (std::dynamic_pointer_cast<ZQLivePageBase>(outputable))
-      return ControlPanelController::make(engine, outputable, designation);
-    if (std::dynamic_pointer_cast<CpanClusterModel>(outputable))
-      return CpanClusterController::make(engine, outputable, designation);
-    if (std::dynamic_pointer_cast<CpanFrameModel>(outputable))
-      return CpanFrameController::make(engine, outputable, designation);
-    if (std::dynamic_pointer_cast<CuelistWidgetInterface>(outputable))
-      return CpanCuelistController::make(engine, outputable, designation);
-    return nullptr;
-  });
+std::shared_ptr<OutputController> makeLivePageOutputController(const std::shared_ptr<OutputEngine>& engine,
+                                                               const std::shared_ptr<Outputable>& outputable,
+                                                               OutputDesignation designation) {
+  if (std::dynamic_pointer_cast<Cue>(outputable)) return CueController::make(engine, outputable, designation);
+  if (std::dynamic_pointer_cast<ZQLivePageBase>(outputable))
+    return ControlPanelController::make(engine, outputable, designation);
+  if (std::dynamic_pointer_cast<CpanClusterModel>(outputable))
+    return CpanClusterController::make(engine, outputable, designation);
+  if (std::dynamic_pointer_cast<CpanFrameModel>(outputable))
+    return CpanFrameController::make(engine, outputable, designation);
+  if (std::dynamic_pointer_cast<CuelistWidgetInterface>(outputable))
+    return CpanCuelistController::make(engine, outputable, designation);
+  return nullptr;
 }
 
 }  // namespace tarnovel

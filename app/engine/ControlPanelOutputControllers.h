@@ -78,4 +78,10 @@ class CpanClusterController final : public AbstractOutputController, public Acti
 // Whether the user's app lock is on.
 bool isAppLocked();
 
+// The controllers of cues, pages, clusters, frames and cuelist widgets; none
+// for another outputable.
+std::shared_ptr<OutputController> makeLivePageOutputController(const std::shared_ptr<OutputEngine>& engine,
+                                                               const std::shared_ptr<Outputable>& outputable,
+                                                               OutputDesignation designation);
+
 }  // namespace tarnovel

@@ -11,6 +11,7 @@
 #include "app/engine/MetaModifierForwarding.h"
 #include "app/engine/MixerSourceLocalModifiers.h"
 #include "app/engine/OutputSession.h"
+#include "app/engine/PresetOutputController.h"
 #include "app/playback/Cue.h"
 #include "app/playback/CuelistRunner.h"
 #include "app/playback/FadeConfiguration.h"
@@ -210,7 +211,7 @@ void CueController::switchCue(bool active, std::optional<double> time, std::opti
   }
   std::optional<FadeCurves> curves;
   if (configuration) curves = FadeCurves::make(*configuration);
-  switchActiveState(on, t, fadeDuration, std::move(curves), cancelFades);
+  switchActive(on, t, fadeDuration, std::move(curves), cancelFades);
 }
 
 MixerSource::StateChangeParameters CueController::stateChangeParameters(double time) const {
@@ -465,12 +466,13 @@ void CueController::continueEffects(const CueOutputControllerInterface& from) {
     if (!session) return;
     const auto sessionID = session->sessionID();
     for (const auto& subcontroller : mine) {
-      auto* continuing = dynamic_cast<EffectsContinuingController*>(subcontroller.get());
-      auto preset = subcontroller->outputable();
-      if (!continuing || !preset || !dynamic_cast<PresetInterface*>(preset.get())) continue;
+      auto* continuing = dynamic_cast<PresetController*>(subcontroller.get());
+      auto preset = continuing ? subcontroller->outputable() : nullptr;
+      if (!preset) continue;
       for (const auto& candidate : theirs)
-        if (candidate->outputable() == preset) {
-          continuing->continueEffects(*candidate, sessionID);
+        if (auto* other = dynamic_cast<const PresetController*>(candidate.get());
+            other && candidate->outputable() == preset) {
+          continuing->continueEffects(*other, sessionID);
           break;
         }
     }

@@ -31,14 +31,6 @@ namespace tarnovel {
 
 class Cue;
 
-// A preset controller whose running effects a controller of the same preset
-// can carry on (the preset controllers implement it). Mixing queue.
-class EffectsContinuingController {
- public:
-  virtual ~EffectsContinuingController() = default;
-  virtual void continueEffects(const OutputController& from, std::uint64_t sessionID) = 0;
-};
-
 // The parent a sequence controller tells when its sequence has ended and it
 // switched itself off (the cue controller implements it). Main thread.
 class SequenceEndListener {

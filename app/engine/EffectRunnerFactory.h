@@ -42,6 +42,9 @@ class EffectRunner {
   // Queues a re-read of the speed, time offset and beat multiplier.
   virtual void enqueueModifierChange(std::int32_t metaModifier, double time) = 0;
   virtual void restart(double time) = 0;
+  // Pauses the effect's clock at `time`, or resumes it there with its base
+  // time moved on by the paused span, so the effect goes on where it stood.
+  virtual void setClockPaused(bool paused, double time) = 0;
   virtual void processChanges(double time) = 0;
   virtual void writeOutput(const FixtureSpec& spec, IntermediateFPContainer& container, double time) = 0;
   // The same runner for another session, continuing in phase.

@@ -93,6 +93,8 @@ class MixerSource : public RunnerMixerSource, public std::enable_shared_from_thi
   virtual void takeOverState(MixerSource& other);
   virtual bool isEffectivelyContributing() const;
   void setClockPaused(bool paused, WallClockTime time) override;
+  // Gives a fade under way a new duration as of `time`, keeping its progress.
+  void changeFadeDuration(double duration, double time) { fadeCalc_.changeDuration(duration, time); }
   virtual std::vector<std::shared_ptr<MixerSource>> subsources() const { return {}; }
   virtual void modifierDidChange(Modifier, double) {}
   virtual void prepareForSession(const MixingSession& session);

@@ -7,11 +7,14 @@
 #include "app/document/FixedOutputable.h"
 #include "app/document/LiveArea.h"
 #include "app/document/LivePages.h"
+#include "app/document/PresetInterfaces.h"
 #include "app/document/PresetList.h"
 #include "app/document/ZQCueBase.h"
 #include "app/document/ZQPresetListNode.h"
+#include "app/engine/CalibrationController.h"
 #include "app/engine/FallbackMixerSource.h"
 #include "app/engine/Mixer.h"
+#include "app/engine/OutputControllerKinds.h"
 #include "app/engine/OutputSession.h"
 #include "app/playback/CueOutputController.h"
 #include "app/playback/FadeConfiguration.h"
@@ -94,18 +97,19 @@ MixerSource::StateChangeParameters AbstractOutputControllerOf<Interface>::stateC
 template <class Interface>
 void AbstractOutputControllerOf<Interface>::setActive(bool active, std::optional<double> time,
                                                       std::optional<FadeParameters> fade) {
-  double t = time.value_or(engine_->wallNow());
-  if (fade)
-    switchActiveState(active, t, fade->duration, fadeCurvesOf(fade->item), false);
-  else
-    switchActiveState(active, t, std::nullopt, std::nullopt, false);
+  std::optional<double> duration;
+  std::optional<FadeCurves> curves;
+  if (fade) {
+    duration = fade->duration;
+    curves = fadeCurvesOf(fade->item);
+  }
+  switchActive(active, time.value_or(engine_->wallNow()), duration, std::move(curves), false);
 }
 
 template <class Interface>
-bool AbstractOutputControllerOf<Interface>::switchActiveState(bool active, double t,
-                                                              std::optional<double> fadeDuration,
-                                                              std::optional<FadeCurves> curves,
-                                                              bool cancelFades) {
+bool AbstractOutputControllerOf<Interface>::switchActive(bool active, double t,
+                                                         std::optional<double> fadeDuration,
+                                                         std::optional<FadeCurves> curves, bool cancelFades) {
   bool changed = isActive_.exchange(active) != active;
   if (!changed) return false;
   auto parameters = stateChangeParameters(t);
@@ -191,6 +195,7 @@ template class AbstractOutputControllerOf<OutputController>;
 template class AbstractOutputControllerOf<DocumentOutputControllerInterface>;
 template class AbstractOutputControllerOf<CueOutputControllerInterface>;
 template class AbstractOutputControllerOf<CuelistOutputControllerInterface>;
+template class AbstractOutputControllerOf<PresetOutputControllerInterface>;
 
 // ---- The document's controller
 
@@ -436,11 +441,6 @@ std::shared_ptr<DocumentOutputController> documentOutputController(const Documen
   return std::dynamic_pointer_cast<DocumentOutputController>(document.controllerForDesignation(designation));
 }
 
-EngineOutputControllerFactory::EngineOutputControllerFactory(std::shared_ptr<OutputEngine> engine)
-    : engine_(std::move(engine)) {
-  addLivePageControllerKinds(*this);
-}
-
 std::shared_ptr<OutputController> EngineOutputControllerFactory::makeController(
     const std::shared_ptr<Outputable>& outputable, OutputDesignation designation) {
   if (std::dynamic_pointer_cast<Document>(outputable))
@@ -452,8 +452,10 @@ std::shared_ptr<OutputController> EngineOutputControllerFactory::makeController(
       fixed && fixed->kind() == FixedOutputable::Kind::fallback)
     return FixedCompositeOutputController::make(engine_, outputable, designation,
                                                 FixedCompositeOutputController::Kind::fallback);
-  for (const auto& kind : kinds_)
-    if (auto controller = kind(engine_, outputable, designation)) return controller;
+  if (std::dynamic_pointer_cast<FixedOutputable>(outputable))
+    return CalibrationController::make(engine_, outputable, designation);
+  for (auto maker : outputControllerMakers())
+    if (auto controller = maker(engine_, outputable, designation)) return controller;
   return nullptr;
 }
 

@@ -114,12 +114,12 @@ class AbstractOutputControllerOf
   virtual std::shared_ptr<AbstractOutputControllerOf> makeSameKind(OutputDesignation designation) const = 0;
   virtual MixerSource::StateChangeParameters stateChangeParameters(double time) const;
   virtual void activeStateDidChange(double time);
-  // The switch every activation ends in: the flag, then (on a change) the
-  // source's switch queued with the controller's own parameters, of which a
-  // given duration or given curves replace the controller's. Returns whether
-  // the flag changed.
-  bool switchActiveState(bool active, double time, std::optional<double> fadeDuration,
-                         std::optional<FadeCurves> curves, bool cancelFades);
+  // The steps of setActive with the fade as the controller kinds take it: a
+  // duration and curves that replace those of stateChangeParameters (none
+  // keeps them) and whether fades under way are dropped. Answers whether the
+  // flag changed.
+  bool switchActive(bool active, double time, std::optional<double> fadeDuration,
+                    std::optional<FadeCurves> curves, bool cancelFades);
   void applyHueFadeDuration(double duration);
   // Queues work on the mixing queue, holding this controller until it ran.
   void onMixingQueue(std::move_only_function<void(AbstractOutputControllerOf&)> work);
@@ -223,29 +223,16 @@ std::shared_ptr<DocumentOutputController> documentOutputController(const Documen
                                                                    OutputDesignation designation);
 
 // The engine's controllers for the document, the live area and the fallback
-// values; the other outputables get theirs from the playback controllers
-// when those are installed (none until then).
+// values, and those of the further kinds listed in OutputControllerKinds.cpp
+// (presets, sequences, ...); an outputable of no known kind gets none.
 class EngineOutputControllerFactory : public OutputControllerFactory {
  public:
-  // The controller of one kind of outputable, or none for another kind.
-  using KindMaker = std::function<std::shared_ptr<OutputController>(
-      const std::shared_ptr<OutputEngine>& engine, const std::shared_ptr<Outputable>& outputable,
-      OutputDesignation designation)>;
-
-  explicit EngineOutputControllerFactory(std::shared_ptr<OutputEngine> engine);
+  explicit EngineOutputControllerFactory(std::shared_ptr<OutputEngine> engine) : engine_(std::move(engine)) {}
   std::shared_ptr<OutputController> makeController(const std::shared_ptr<Outputable>& outputable,
                                                    OutputDesignation designation) override;
-  // Kinds are asked in the order they were added, after the document's,
-  // the live area's and the fallback values'. Main thread, before use.
-  void addKind(KindMaker maker) { kinds_.push_back(std::move(maker)); }
 
  private:
   std::shared_ptr<OutputEngine> engine_;
-  std::vector<KindMaker> kinds_;
 };
-
-// The live pages' kinds: pages, clusters, frames, cuelist widgets and cues
-// (LivePageOutputControllers.cpp).
-void addLivePageControllerKinds(EngineOutputControllerFactory& factory);
 
 }  // namespace tarnovel

@@ -127,14 +127,27 @@ void PresetMixerSource::takeOverState(MixerSource& other) {
   MixerSource::takeOverState(other);
   auto session = currentMixingSession();
   if (!isActive() || !session) return;
+  takeOverEffectRunners(*preset, session->sessionID());
+}
+
+void PresetMixerSource::takeOverEffectRunners(
+    const PresetMixerSource& other, std::optional<std::uint64_t> sessionID,
+    const std::map<std::shared_ptr<Effect>, std::shared_ptr<Effect>>* mapping) {
   for (const auto& runner : runnersOrderedByFeature_) detach(*runner);
   runnersByEffect_.clear();
-  for (const auto& [effect, runner] : preset->runnersByEffect_) {
-    auto copy = runner->copyForSession(session->sessionID());
+  for (const auto& [effect, runner] : other.runnersByEffect_) {
+    auto copy = runner->copyForSession(sessionID);
     attach(*copy);
-    runnersByEffect_[effect] = copy;
+    auto key = effect;
+    if (mapping)
+      if (auto found = mapping->find(effect); found != mapping->end() && found->second) key = found->second;
+    runnersByEffect_[key] = copy;
   }
   rebuildOrder();
+}
+
+void PresetMixerSource::setEffectClocksPaused(bool paused, double time) {
+  for (const auto& runner : runnersOrderedByFeature_) runner->setClockPaused(paused, time);
 }
 
 void PresetMixerSource::modifierDidChange(Modifier modifier, double time) {

@@ -64,6 +64,14 @@ class PresetMixerSource final : public MixerSource {
   std::shared_ptr<EffectRunner> runner(const std::shared_ptr<Effect>& effect,
                                        std::optional<std::uint64_t> sessionID, double time);
   std::size_t runnerCount() const { return runnersOrderedByFeature_.size(); }
+  // Every runner's clock, in feature order (freezing the output).
+  void setEffectClocksPaused(bool paused, double time);
+  // Drops this source's runners for copies of the other source's, which go
+  // on in phase; each under the effect `mapping` gives for its effect (its
+  // own when none, or when there is no mapping).
+  void takeOverEffectRunners(
+      const PresetMixerSource& other, std::optional<std::uint64_t> sessionID,
+      const std::map<std::shared_ptr<Effect>, std::shared_ptr<Effect>>* mapping = nullptr);
   // The defined features of an immutable store's container for the fixture,
   // cached per store and fixture; none for a store being edited.
   std::optional<FeatureMask> definitions(const FixtureSpec& spec, const PersistentFPStore& store);

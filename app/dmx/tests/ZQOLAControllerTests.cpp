@@ -229,24 +229,31 @@ TEST_F(ZQOLAControllerTest, EveryPortTakenFailsWithCode20AndTheLaunchAlert) {
 
   for (const bool slow : {false, true}) {
     SCOPED_TRACE(slow ? "olad slow to start" : "olad");
-    if (slow) {
-      ZQOLAServerEnvironment environment = testServerEnvironment(folder.path());
-      environment.installationPrefix = slowInstallation;
+    // olad itself now and then crashes on its way out after failing to bind
+    // (it prints "Received Segmentation fault" and exits with its software
+    // status); that run says nothing about our port handling, so it is run
+    // again. Any other outcome is judged.
+    for (int attempt = 1;; ++attempt) {
       alerts = std::make_shared<ZQOLAHeadlessAlertPolicy>();
+      ZQOLAServerEnvironment environment = testServerEnvironment(folder.path());
+      if (slow) environment.installationPrefix = slowInstallation;
       useController(environment);
+      TakenPort first;
+      TakenPort second;
+      controller->OLARunner().selfDrivenServerPorts = {first.port(), second.port()};
+      bool completed = false;
+      controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
+      ASSERT_TRUE(runMainUntil([&] { return completed; }, 30 * slowdown()));
+      const auto& error = controller->serverRunner()->error();
+      if (error && error->code == 21 && attempt < 3) continue;
+      EXPECT_EQ(controller->state(), 0);
+      EXPECT_EQ(controller->serverRunner()->port(), second.port()) << "both ports were tried";
+      EXPECT_EQ(controller->serverRunner()->processIdentifier(), 0);
+      EXPECT_EQ(controller->clientRunner()->state(), 0);
+      ASSERT_EQ(alerts->shown().size(), 1u);
+      EXPECT_EQ(alerts->shown().front().messageKey, "OLAServerFailedToLaunchAlert-Message");
+      break;
     }
-    TakenPort first;
-    TakenPort second;
-    controller->OLARunner().selfDrivenServerPorts = {first.port(), second.port()};
-    bool completed = false;
-    controller->startUp([&] { completed = true; }, ZQOLAController::kSkipUSBDriverCheck);
-    ASSERT_TRUE(runMainUntil([&] { return completed; }, 30 * slowdown()));
-    EXPECT_EQ(controller->state(), 0);
-    EXPECT_EQ(controller->serverRunner()->port(), second.port()) << "both ports were tried";
-    EXPECT_EQ(controller->serverRunner()->processIdentifier(), 0);
-    EXPECT_EQ(controller->clientRunner()->state(), 0);
-    ASSERT_EQ(alerts->shown().size(), 1u);
-    EXPECT_EQ(alerts->shown().front().messageKey, "OLAServerFailedToLaunchAlert-Message");
   }
 }
 

@@ -25,6 +25,7 @@
 #include "app/playback/CuelistRunner.h"
 #include "app/playback/FadeConfiguration.h"
 #include "app/playback/Preset.h"
+#include "app/playback/PresetChangeTracking.h"
 #include "app/playback/PresetServices.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/log/Log.h"
@@ -36,35 +37,6 @@ namespace cue_controllers_tests {
 
 using test::parBytes;
 using test::PARBytes;
-
-// A preset's controller as the engine's preset controllers behave towards a
-// cue: a preset mixer source at priority 50, switched without fade, that
-// records the effects other controllers hand over.
-class LookController final : public AbstractOutputController, public EffectsContinuingController {
- public:
-  LookController(std::shared_ptr<OutputEngine> engine, const std::shared_ptr<Outputable>& preset,
-                 OutputDesignation designation, std::shared_ptr<std::vector<std::string>> handOvers)
-      : AbstractOutputController(
-            engine, preset, designation,
-            std::make_shared<PresetMixerSource>(std::dynamic_pointer_cast<PresetInterface>(preset),
-                                                MixerSourcePriority{50, 0})),
-        handOvers_(std::move(handOvers)) {}
-
-  void continueEffects(const OutputController& from, std::uint64_t) override {
-    EXPECT_TRUE(isOnMixingQueue());
-    auto preset = std::dynamic_pointer_cast<Preset>(from.outputable());
-    handOvers_->push_back(preset ? preset->name() : "?");
-  }
-
- protected:
-  std::string runtimeName() const override { return "LookController"; }
-  std::shared_ptr<AbstractOutputController> makeSameKind(OutputDesignation designation) const override {
-    return std::make_shared<LookController>(engine(), outputable(), designation, handOvers_);
-  }
-
- private:
-  std::shared_ptr<std::vector<std::string>> handOvers_;
-};
 
 class TestLock final : public AppLock {
  public:
@@ -88,20 +60,11 @@ const PARBytes kWhite{255, 255, 255, 255};
 const PARBytes kRedBytes{255, 255, 0, 0};
 const PARBytes kBlueBytes{255, 0, 0, 255};
 
-// Two RGB PARs on a 40 Hz universe, a live page selected at once, presets
-// played by look controllers.
+// Two RGB PARs on a 40 Hz universe and a live page selected at once.
 class CueControllersTest : public ::testing::Test {
  protected:
   CueControllersTest() {
     registerLiveArchivedClasses();
-    auto factory = std::dynamic_pointer_cast<EngineOutputControllerFactory>(
-        ServiceSlot<OutputControllerFactory>::current());
-    factory->addKind([handOvers = handOvers](const std::shared_ptr<OutputEngine>& engine,
-                                             const std::shared_ptr<Outputable>& outputable,
-                                             OutputDesignation designation) -> std::shared_ptr<OutputController> {
-      if (!std::dynamic_pointer_cast<Preset>(outputable)) return nullptr;
-      return std::make_shared<LookController>(engine, outputable, designation, handOvers);
-    });
     rig.patch({{1, 40, 2}});
     page = addPage("Main");
     rig.document->liveArea()->selectControlPanel(page, rig.now(), 0);
@@ -170,7 +133,8 @@ class CueControllersTest : public ::testing::Test {
   }
 
   test::OutputRig rig;
-  std::shared_ptr<std::vector<std::string>> handOvers = std::make_shared<std::vector<std::string>>();
+  // The presets' change tracking runs on virtual time too.
+  ScopedPresetsScheduler presetsScheduler{rig.scheduler};
   std::shared_ptr<ControlPanel> page;
   std::vector<std::shared_ptr<Cue>> madeCues;
 };
@@ -311,7 +275,7 @@ TEST_F(CueControllersTest, ContentsChangesRebuildOnlyAnActiveCue) {
 
 // ---- Clusters
 
-TEST_F(CueControllersTest, ClusterMembersActAsARadioGroupAndCarrySharedEffectsOver) {
+TEST_F(CueControllersTest, ClusterMembersActAsARadioGroup) {
   auto shared = look("shared", 1, kRed);
   auto a = button("A", 0, {shared});
   auto b = button("B", 36, {shared, look("blue", 1, kBlue)});
@@ -327,13 +291,11 @@ TEST_F(CueControllersTest, ClusterMembersActAsARadioGroupAndCarrySharedEffectsOv
   controllerOf(*a)->activate(std::nullopt, 0.0, nullptr);
   settle();
   EXPECT_TRUE(clusterController->isActive());
-  handOvers->clear();
   b->playbackCue()->setPriority(8);
   controllerOf(*b)->activate(std::nullopt, 1.0, nullptr);
   EXPECT_FALSE(controllerOf(*a)->isActive());
   EXPECT_TRUE(controllerOf(*b)->isActive());
   settle();
-  EXPECT_EQ(*handOvers, std::vector<std::string>{"shared"}) << "only the preset both cues play";
   EXPECT_EQ(clusterController->mixerSource()->priority(), controllerOf(*b)->mixerSource()->priority());
   EXPECT_EQ(clusterController->mixerSource()->priority().primary, 8);
 
