@@ -25,7 +25,8 @@ bool isAppLocked() {
 
 namespace {
 
-constexpr std::string_view kDeactivateCuesBeforeSwitchingLivePagesKey = "DeactivateCuesBeforeSwitchingLivePages";
+constexpr std::string_view kDeactivateCuesBeforeSwitchingLivePagesKey =
+    "DeactivateCuesBeforeSwitchingLivePages";
 
 bool clusterRequiresSelection(const ZQCueBase& cue) {
   auto button = cue.button();
@@ -81,7 +82,9 @@ ControlPanelController::ControlPanelController(PassKey, std::shared_ptr<OutputEn
     : AbstractOutputController(std::move(engine), page, designation,
                                CompositeMixerSource::make(false, MixingMode::layered, true, {0, 0})) {}
 
-ControlPanelController::~ControlPanelController() { deactivateSourceAtRelease(*this, *engine()); }
+ControlPanelController::~ControlPanelController() {
+  deactivateSourceAtRelease(*this, *engine());
+}
 
 std::shared_ptr<AbstractOutputController> ControlPanelController::makeSameKind(
     OutputDesignation designation) const {
@@ -93,9 +96,10 @@ std::string ControlPanelController::prettyDescription() const {
   return "Control Panel: " + (page ? page->name() : std::string("(null)"));
 }
 
-std::shared_ptr<OutputController> ControlPanelController::copyForDesignation(OutputDesignation designation) const {
-  auto copy =
-      std::static_pointer_cast<ControlPanelController>(AbstractOutputController::copyForDesignation(designation));
+std::shared_ptr<OutputController> ControlPanelController::copyForDesignation(
+    OutputDesignation designation) const {
+  auto copy = std::static_pointer_cast<ControlPanelController>(
+      AbstractOutputController::copyForDesignation(designation));
   copy->setActiveSyncingFrom(isActive(), *this, activationTime());
   return copy;
 }
@@ -140,7 +144,8 @@ void ControlPanelController::applyPreviewState(OutputController& preview) {
   const auto adoptCue = [](ZQCueBase& cue) {
     auto output = cue.controllerForOutput();
     auto previewController = cue.controllerForPreview();
-    if (!output || !previewController) platform::fatal("A cue of the page has no output or preview controller.");
+    if (!output || !previewController)
+      platform::fatal("A cue of the page has no output or preview controller.");
     auto outputCue = std::dynamic_pointer_cast<CueController>(output);
     auto previewCue = std::dynamic_pointer_cast<CueController>(previewController);
     if (outputCue && previewCue)
@@ -152,7 +157,8 @@ void ControlPanelController::applyPreviewState(OutputController& preview) {
     if (auto cue = button ? button->cue() : nullptr) adoptCue(*cue);
   if (auto cuelist = page->cuelist()) forEachCuelistCue(*cuelist, adoptCue);
   for (const auto& frame : page->frames()) {
-    auto output = frame ? std::dynamic_pointer_cast<CpanFrameController>(frame->controllerForOutput()) : nullptr;
+    auto output =
+        frame ? std::dynamic_pointer_cast<CpanFrameController>(frame->controllerForOutput()) : nullptr;
     if (!output) continue;
     auto previewFrame = std::dynamic_pointer_cast<CpanFrameController>(frame->controllerForPreview());
     if (!previewFrame) platform::fatal("A frame of the page has no preview controller.");
@@ -167,7 +173,8 @@ std::shared_ptr<CpanClusterController> CpanClusterController::make(std::shared_p
                                                                    OutputDesignation designation) {
   if (!std::dynamic_pointer_cast<CpanClusterModel>(cluster))
     platform::fatal("A cluster controller was made for an object that is no cluster.");
-  auto controller = std::make_shared<CpanClusterController>(PassKey{}, std::move(engine), cluster, designation);
+  auto controller =
+      std::make_shared<CpanClusterController>(PassKey{}, std::move(engine), cluster, designation);
   controller->updateActiveState();
   return controller;
 }
@@ -176,9 +183,11 @@ CpanClusterController::CpanClusterController(PassKey, std::shared_ptr<OutputEngi
                                              const std::shared_ptr<Outputable>& cluster,
                                              OutputDesignation designation)
     : AbstractOutputController(std::move(engine), cluster, designation,
-                               CompositeMixerSource::make(false, MixingMode::weightedAverage, true, {0, 0})) {}
+                               CompositeMixerSource::make(false, MixingMode::weightedAverage, true, {0, 0})) {
+}
 
-std::shared_ptr<AbstractOutputController> CpanClusterController::makeSameKind(OutputDesignation designation) const {
+std::shared_ptr<AbstractOutputController> CpanClusterController::makeSameKind(
+    OutputDesignation designation) const {
   return make(engine(), outputable(), designation);
 }
 
@@ -209,7 +218,9 @@ void CpanClusterController::adoptPriority(const ZQCueBase& cue) {
   auto cueSource = mixerSourceOf(cue.controllerForDesignation(designation()).get());
   // A cue without a controller of this side has no priority to give.
   if (!cueSource) return;
-  onMixingQueue([cueSource](AbstractOutputController& self) { self.mixerSource()->setPriority(cueSource->priority()); });
+  onMixingQueue([cueSource](AbstractOutputController& self) {
+    self.mixerSource()->setPriority(cueSource->priority());
+  });
 }
 
 // ---- The live pages' kinds

@@ -31,8 +31,8 @@ class ControlPanelController final : public AbstractOutputController, public Pre
   static std::shared_ptr<ControlPanelController> make(std::shared_ptr<OutputEngine> engine,
                                                       const std::shared_ptr<Outputable>& page,
                                                       OutputDesignation designation);
-  ControlPanelController(PassKey, std::shared_ptr<OutputEngine> engine, const std::shared_ptr<Outputable>& page,
-                         OutputDesignation designation);
+  ControlPanelController(PassKey, std::shared_ptr<OutputEngine> engine,
+                         const std::shared_ptr<Outputable>& page, OutputDesignation designation);
   ~ControlPanelController() override;
 
   std::string prettyDescription() const override;
@@ -59,8 +59,8 @@ class CpanClusterController final : public AbstractOutputController, public Acti
   static std::shared_ptr<CpanClusterController> make(std::shared_ptr<OutputEngine> engine,
                                                      const std::shared_ptr<Outputable>& cluster,
                                                      OutputDesignation designation);
-  CpanClusterController(PassKey, std::shared_ptr<OutputEngine> engine, const std::shared_ptr<Outputable>& cluster,
-                        OutputDesignation designation);
+  CpanClusterController(PassKey, std::shared_ptr<OutputEngine> engine,
+                        const std::shared_ptr<Outputable>& cluster, OutputDesignation designation);
 
   std::string prettyDescription() const override;
   // On when a member's cue is on (with that cue's activation time and

@@ -27,7 +27,9 @@ namespace tarnovel {
 
 namespace {
 
-const platform::Logger& logger() { return platform::Logger::named("output"); }
+const platform::Logger& logger() {
+  return platform::Logger::named("output");
+}
 
 CueButtonInterface* cueButtonOf(const Cue& cue) {
   auto button = cue.button();
@@ -50,7 +52,8 @@ std::shared_ptr<CpanCuelistController> cuelistParentOf(const OutputController& c
 std::shared_ptr<CueController> CueController::make(std::shared_ptr<OutputEngine> engine,
                                                    const std::shared_ptr<Outputable>& cue,
                                                    OutputDesignation designation) {
-  if (!std::dynamic_pointer_cast<Cue>(cue)) platform::fatal("A cue controller was made for an object that is no cue.");
+  if (!std::dynamic_pointer_cast<Cue>(cue))
+    platform::fatal("A cue controller was made for an object that is no cue.");
   auto controller = std::make_shared<CueController>(PassKey{}, std::move(engine), cue, designation);
   controller->updateSubcontrollers();
   controller->updateIntensity();
@@ -60,10 +63,11 @@ std::shared_ptr<CueController> CueController::make(std::shared_ptr<OutputEngine>
   return controller;
 }
 
-CueController::CueController(PassKey, std::shared_ptr<OutputEngine> engine, const std::shared_ptr<Outputable>& cue,
-                             OutputDesignation designation)
-    : AbstractOutputControllerOf(std::move(engine), cue, designation,
-                                 CompositeMixerSource::make(true, MixingMode::weightedAverage, true, {0, 0})) {}
+CueController::CueController(PassKey, std::shared_ptr<OutputEngine> engine,
+                             const std::shared_ptr<Outputable>& cue, OutputDesignation designation)
+    : AbstractOutputControllerOf(
+          std::move(engine), cue, designation,
+          CompositeMixerSource::make(true, MixingMode::weightedAverage, true, {0, 0})) {}
 
 CueController::~CueController() {
   // A controller that goes while on takes its source out of the mix; the
@@ -88,7 +92,9 @@ std::shared_ptr<AbstractOutputControllerOf<CueOutputControllerInterface>> CueCon
   return make(engine(), outputable(), designation);
 }
 
-std::shared_ptr<Cue> CueController::cue() const { return std::dynamic_pointer_cast<Cue>(outputable()); }
+std::shared_ptr<Cue> CueController::cue() const {
+  return std::dynamic_pointer_cast<Cue>(outputable());
+}
 
 std::shared_ptr<CueController> CueController::sharedSelf() {
   return std::static_pointer_cast<CueController>(shared_from_this());
@@ -184,8 +190,9 @@ void CueController::setActive(bool active, std::optional<double> time, std::opti
     switchCue(active, time, std::nullopt, nullptr, false, nullptr);
     return;
   }
-  switchCue(active, time, fade->duration, FadeConfiguration::make({FadeConfiguration::Item{
-                                              fade->item.id, FadeItemCriteria::empty(), fade->item.curve}}),
+  switchCue(active, time, fade->duration,
+            FadeConfiguration::make(
+                {FadeConfiguration::Item{fade->item.id, FadeItemCriteria::empty(), fade->item.curve}}),
             false, nullptr);
 }
 
@@ -241,8 +248,8 @@ void CueController::activeStateDidChange(double time) {
   if (!isActive()) return;
   if (auto* button = cueButtonOf(*cue)) {
     if (auto cluster = button->cluster())
-      if (auto controller =
-              std::dynamic_pointer_cast<CpanClusterController>(cluster->controllerForDesignation(designation())))
+      if (auto controller = std::dynamic_pointer_cast<CpanClusterController>(
+              cluster->controllerForDesignation(designation())))
         controller->memberDidBecomeActive(*cue, time);
     if (auto frame = button->frame())
       if (auto controller =
@@ -250,24 +257,29 @@ void CueController::activeStateDidChange(double time) {
         controller->memberDidBecomeActive(time);
   } else if (auto node = cue->node()) {
     if (auto cuelist = node->cuelist())
-      if (auto controller =
-              std::dynamic_pointer_cast<CpanCuelistController>(cuelist->controllerForDesignation(designation())))
+      if (auto controller = std::dynamic_pointer_cast<CpanCuelistController>(
+              cuelist->controllerForDesignation(designation())))
         controller->cueDidBecomeActive(time);
   }
 }
 
 void CueController::freeze(double time) {
-  onMixingQueue([time](AbstractOutputControllerOf& self) { self.mixerSource()->setClockPaused(true, WallClockTime(time)); });
+  onMixingQueue([time](AbstractOutputControllerOf& self) {
+    self.mixerSource()->setClockPaused(true, WallClockTime(time));
+  });
   for (const auto& subcontroller : subcontrollers_) subcontroller->freeze(time);
 }
 
 void CueController::unfreeze(double time) {
-  onMixingQueue([time](AbstractOutputControllerOf& self) { self.mixerSource()->setClockPaused(false, WallClockTime(time)); });
+  onMixingQueue([time](AbstractOutputControllerOf& self) {
+    self.mixerSource()->setClockPaused(false, WallClockTime(time));
+  });
   for (const auto& subcontroller : subcontrollers_) subcontroller->unfreeze(time);
 }
 
 std::shared_ptr<OutputController> CueController::copyForDesignation(OutputDesignation designation) const {
-  auto copy = std::static_pointer_cast<CueController>(AbstractOutputControllerOf::copyForDesignation(designation));
+  auto copy =
+      std::static_pointer_cast<CueController>(AbstractOutputControllerOf::copyForDesignation(designation));
   copy->switchCue(isActive(), activationTime(), 0, nullptr, false, this);
   return copy;
 }
@@ -290,9 +302,10 @@ void CueController::rebuildSubcontrollers(const CueController* from) {
       if (auto subcontroller = makeSubcontroller(std::dynamic_pointer_cast<Outputable>(object), from))
         made.push_back(std::move(subcontroller));
       else if (object)
-        logger().error("*** ERROR: Cue \"{}\" skips the content object \"{}\": it is neither a preset nor a "
-                       "sequence, or no controller could be made for it.",
-                       cue->name(), object->name());
+        logger().error(
+            "*** ERROR: Cue \"{}\" skips the content object \"{}\": it is neither a preset nor a "
+            "sequence, or no controller could be made for it.",
+            cue->name(), object->name());
     }
   }
   subcontrollers_ = made;
@@ -344,7 +357,8 @@ void CueController::tearDownSubcontrollers() {
 void CueController::updateSubcontrollers() {
   if (!isActive()) return;
   rebuildSubcontrollers(nullptr);
-  for (const auto& subcontroller : subcontrollers_) subcontroller->setActive(true, std::nullopt, std::nullopt);
+  for (const auto& subcontroller : subcontrollers_)
+    subcontroller->setActive(true, std::nullopt, std::nullopt);
 }
 
 void CueController::sequenceDidFinish(double time) {
@@ -372,10 +386,12 @@ void CueController::registerMetaModifiersObserver() {
   auto cue = this->cue();
   if (!cue) return;
   std::weak_ptr<CueController> weakSelf = sharedSelf();
-  metaModifiersObservanceID_ = cue->metaModifiers()->addObserver([weakSelf](const MetaModifierChangeEvent& event) {
-    if (auto self = weakSelf.lock())
-      self->metaModifiersDidChange(event.kind == MetaModifierChangeEvent::Kind::didChange, event.metaModifier);
-  });
+  metaModifiersObservanceID_ =
+      cue->metaModifiers()->addObserver([weakSelf](const MetaModifierChangeEvent& event) {
+        if (auto self = weakSelf.lock())
+          self->metaModifiersDidChange(event.kind == MetaModifierChangeEvent::Kind::didChange,
+                                       event.metaModifier);
+      });
   updateActiveModifiers();
   if (!cue->visibleMetaModifiers().empty()) applyModifierValues(allMetaModifierSet());
 }
@@ -453,7 +469,8 @@ void CueController::updatePriority() {
 // ---- Running state
 
 void CueController::setManualFadeProgress(double progress) {
-  onMixingQueue([progress](AbstractOutputControllerOf& self) { self.mixerSource()->setManualFadeProgress(progress); });
+  onMixingQueue(
+      [progress](AbstractOutputControllerOf& self) { self.mixerSource()->setManualFadeProgress(progress); });
 }
 
 void CueController::continueEffects(const CueOutputControllerInterface& from) {

@@ -46,7 +46,8 @@ class CueController final : public AbstractOutputControllerOf<CueOutputControlle
 
  public:
   static std::shared_ptr<CueController> make(std::shared_ptr<OutputEngine> engine,
-                                             const std::shared_ptr<Outputable>& cue, OutputDesignation designation);
+                                             const std::shared_ptr<Outputable>& cue,
+                                             OutputDesignation designation);
   CueController(PassKey, std::shared_ptr<OutputEngine> engine, const std::shared_ptr<Outputable>& cue,
                 OutputDesignation designation);
   ~CueController() override;

@@ -18,7 +18,8 @@ std::shared_ptr<CpanCuelistController> CpanCuelistController::make(std::shared_p
                                                                    OutputDesignation designation) {
   if (!std::dynamic_pointer_cast<CuelistWidgetInterface>(cuelist))
     platform::fatal("A cuelist controller was made for an object that is no cuelist widget.");
-  auto controller = std::make_shared<CpanCuelistController>(PassKey{}, std::move(engine), cuelist, designation);
+  auto controller =
+      std::make_shared<CpanCuelistController>(PassKey{}, std::move(engine), cuelist, designation);
   controller->runner_->setController(controller);
   controller->runner_->setRunState(controller->runState_);
   return controller;
@@ -27,25 +28,26 @@ std::shared_ptr<CpanCuelistController> CpanCuelistController::make(std::shared_p
 CpanCuelistController::CpanCuelistController(PassKey, std::shared_ptr<OutputEngine> engine,
                                              const std::shared_ptr<Outputable>& cuelist,
                                              OutputDesignation designation)
-    : AbstractOutputControllerOf(engine, cuelist, designation,
-                                 CompositeMixerSource::make(false, MixingMode::weightedAverage, true, {0, 0})),
+    : AbstractOutputControllerOf(
+          engine, cuelist, designation,
+          CompositeMixerSource::make(false, MixingMode::weightedAverage, true, {0, 0})),
       runner_(CuelistRunner::make(engine->scheduler())),
       runState_(CuelistRunState::make(runner_)) {
-  if (auto factory = ServiceSlot<ProgressStoreFactory>::current()) progressStore_ = factory->makeProgressStore();
+  if (auto factory = ServiceSlot<ProgressStoreFactory>::current())
+    progressStore_ = factory->makeProgressStore();
 }
 
 CpanCuelistController::~CpanCuelistController() {
   if (isActive()) {
     double t = engine()->wallNow();
-    engine()->mixingQueue()->async([source = mixerSource(), t] {
-      source->setActive(false, MixerSource::StateChangeParameters{}, t);
-    });
+    engine()->mixingQueue()->async(
+        [source = mixerSource(), t] { source->setActive(false, MixerSource::StateChangeParameters{}, t); });
   }
   stopRunner(engine()->wallNow());
 }
 
-std::shared_ptr<AbstractOutputControllerOf<CuelistOutputControllerInterface>> CpanCuelistController::makeSameKind(
-    OutputDesignation designation) const {
+std::shared_ptr<AbstractOutputControllerOf<CuelistOutputControllerInterface>>
+CpanCuelistController::makeSameKind(OutputDesignation designation) const {
   return make(engine(), outputable(), designation);
 }
 
@@ -65,7 +67,9 @@ std::string CpanCuelistController::prettyDescription() const {
 }
 
 void CpanCuelistController::setMixerSourceClockPaused(bool paused, double time) {
-  onMixingQueue([paused, time](AbstractOutputControllerOf& self) { self.mixerSource()->setClockPaused(paused, WallClockTime(time)); });
+  onMixingQueue([paused, time](AbstractOutputControllerOf& self) {
+    self.mixerSource()->setClockPaused(paused, WallClockTime(time));
+  });
 }
 
 MixerSource::StateChangeParameters CpanCuelistController::stateChangeParameters(double time) const {
@@ -87,7 +91,9 @@ void CpanCuelistController::activeStateDidChange(double time) {
   if (!isActive()) stopRunner(time);
 }
 
-void CpanCuelistController::cueDidBecomeActive(double time) { setActive(true, time, std::nullopt); }
+void CpanCuelistController::cueDidBecomeActive(double time) {
+  setActive(true, time, std::nullopt);
+}
 
 void CpanCuelistController::updatePriority() {
   if (!cuelist() || !isActive()) return;
@@ -114,20 +120,26 @@ std::shared_ptr<Cue> CpanCuelistController::firstActiveCue() const {
   return found;
 }
 
-void CpanCuelistController::freeze(double time) { runner_->setFrozen(true, time); }
+void CpanCuelistController::freeze(double time) {
+  runner_->setFrozen(true, time);
+}
 
-void CpanCuelistController::unfreeze(double time) { runner_->setFrozen(false, time); }
+void CpanCuelistController::unfreeze(double time) {
+  runner_->setFrozen(false, time);
+}
 
-std::shared_ptr<OutputController> CpanCuelistController::copyForDesignation(OutputDesignation designation) const {
-  auto copy =
-      std::static_pointer_cast<CpanCuelistController>(AbstractOutputControllerOf::copyForDesignation(designation));
+std::shared_ptr<OutputController> CpanCuelistController::copyForDesignation(
+    OutputDesignation designation) const {
+  auto copy = std::static_pointer_cast<CpanCuelistController>(
+      AbstractOutputControllerOf::copyForDesignation(designation));
   copy->setActiveSyncingFrom(isActive(), *this, activationTime());
   return copy;
 }
 
 void CpanCuelistController::adoptState(const OutputController& other) {
   const auto* cuelist = dynamic_cast<const CpanCuelistController*>(&other);
-  if (!cuelist) platform::fatal("A cuelist controller can only take over the state of another cuelist controller.");
+  if (!cuelist)
+    platform::fatal("A cuelist controller can only take over the state of another cuelist controller.");
   auto factory = ServiceSlot<ProgressStoreFactory>::current();
   if (factory && cuelist->progressStore_)
     setProgressStore(factory->makeProgressStoreSharingContainers(*cuelist->progressStore_));

@@ -30,8 +30,8 @@ class CpanCuelistController final : public AbstractOutputControllerOf<CuelistOut
   static std::shared_ptr<CpanCuelistController> make(std::shared_ptr<OutputEngine> engine,
                                                      const std::shared_ptr<Outputable>& cuelist,
                                                      OutputDesignation designation);
-  CpanCuelistController(PassKey, std::shared_ptr<OutputEngine> engine, const std::shared_ptr<Outputable>& cuelist,
-                        OutputDesignation designation);
+  CpanCuelistController(PassKey, std::shared_ptr<OutputEngine> engine,
+                        const std::shared_ptr<Outputable>& cuelist, OutputDesignation designation);
   ~CpanCuelistController() override;
 
   std::shared_ptr<CuelistWidgetInterface> cuelist() const override;

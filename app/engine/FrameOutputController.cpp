@@ -45,19 +45,24 @@ std::shared_ptr<CpanFrameController> CpanFrameController::make(std::shared_ptr<O
   controller->metaModifiersObservanceID_ =
       model->metaModifiers()->addObserver([weakController](const MetaModifierChangeEvent& event) {
         if (auto self = weakController.lock())
-          self->metaModifiersDidChange(event.kind == MetaModifierChangeEvent::Kind::didChange, event.metaModifier);
+          self->metaModifiersDidChange(event.kind == MetaModifierChangeEvent::Kind::didChange,
+                                       event.metaModifier);
       });
   return controller;
 }
 
 CpanFrameController::CpanFrameController(PassKey, std::shared_ptr<OutputEngine> engine,
-                                         const std::shared_ptr<Outputable>& frame, OutputDesignation designation)
+                                         const std::shared_ptr<Outputable>& frame,
+                                         OutputDesignation designation)
     : AbstractOutputController(std::move(engine), frame, designation,
                                CompositeMixerSource::make(true, MixingMode::layered, true, {0, 0})) {}
 
-CpanFrameController::~CpanFrameController() { removeMetaModifiersObserver(); }
+CpanFrameController::~CpanFrameController() {
+  removeMetaModifiersObserver();
+}
 
-std::shared_ptr<AbstractOutputController> CpanFrameController::makeSameKind(OutputDesignation designation) const {
+std::shared_ptr<AbstractOutputController> CpanFrameController::makeSameKind(
+    OutputDesignation designation) const {
   return make(engine(), outputable(), designation);
 }
 
@@ -91,7 +96,9 @@ MixerSource::StateChangeParameters CpanFrameController::stateChangeParameters(do
 
 // ---- Active state and priority
 
-void CpanFrameController::switchOn(double time) { setActive(true, time, std::nullopt); }
+void CpanFrameController::switchOn(double time) {
+  setActive(true, time, std::nullopt);
+}
 
 void CpanFrameController::updateActiveState() {
   auto frame = this->frame();
@@ -105,7 +112,9 @@ void CpanFrameController::updateActiveState() {
   }
 }
 
-void CpanFrameController::memberDidBecomeActive(double time) { switchOn(time); }
+void CpanFrameController::memberDidBecomeActive(double time) {
+  switchOn(time);
+}
 
 void CpanFrameController::priorityDidChange() {
   if (!frame() || !isActive()) return;
@@ -141,13 +150,15 @@ void CpanFrameController::metaModifiersDidChange(bool didChange, MetaModifier me
 
 void CpanFrameController::adoptModifiers(const CpanFrameController& other) {
   auto otherSource = other.mixerSource();
-  onMixingQueue(
-      [otherSource](AbstractOutputController& self) { copyLocalModifierValues(*self.mixerSource(), *otherSource); });
+  onMixingQueue([otherSource](AbstractOutputController& self) {
+    copyLocalModifierValues(*self.mixerSource(), *otherSource);
+  });
 }
 
 // ---- Back and forward
 
-std::vector<std::pair<std::size_t, std::size_t>> CpanFrameController::activeMemberRanges(const Buttons& buttons) {
+std::vector<std::pair<std::size_t, std::size_t>> CpanFrameController::activeMemberRanges(
+    const Buttons& buttons) {
   const auto isOn = [&buttons](std::size_t index) {
     auto controller = previewControllerOf(buttons[index].get());
     return controller && controller->isActive();
@@ -199,8 +210,9 @@ void CpanFrameController::stepToMember(bool forward, std::optional<double> fadeD
   switchToMember(buttons[target], others, fadeDuration, time);
 }
 
-void CpanFrameController::switchToMember(const std::shared_ptr<CpanButtonInterface>& target, const Buttons& others,
-                                         std::optional<double> fadeDuration, double time) {
+void CpanFrameController::switchToMember(const std::shared_ptr<CpanButtonInterface>& target,
+                                         const Buttons& others, std::optional<double> fadeDuration,
+                                         double time) {
   bool locked = false;
   if (isAppLocked()) {
     locked = needsUnlocking(target.get());
@@ -208,7 +220,8 @@ void CpanFrameController::switchToMember(const std::shared_ptr<CpanButtonInterfa
   }
   if (locked) {
     auto lock = ServiceSlot<AppLock>::current();
-    std::weak_ptr<CpanFrameController> weakSelf = std::static_pointer_cast<CpanFrameController>(shared_from_this());
+    std::weak_ptr<CpanFrameController> weakSelf =
+        std::static_pointer_cast<CpanFrameController>(shared_from_this());
     lock->tryUnlock([weakSelf, target, others, fadeDuration, time] {
       if (auto self = weakSelf.lock()) self->switchToMember(target, others, fadeDuration, time);
     });
@@ -219,7 +232,8 @@ void CpanFrameController::switchToMember(const std::shared_ptr<CpanButtonInterfa
     controller->activate(time, fadeDuration, nullptr);
   for (const auto& button : others) {
     auto cue = button ? button->cue() : nullptr;
-    auto controller = std::dynamic_pointer_cast<CueOutputControllerInterface>(previewControllerOf(button.get()));
+    auto controller =
+        std::dynamic_pointer_cast<CueOutputControllerInterface>(previewControllerOf(button.get()));
     if (!cue || !controller) continue;
     if (cue->button() && cue->requiresUnlockedApp() && isAppLocked()) continue;
     if (keptOnByItsCluster(*cue)) continue;

@@ -26,8 +26,8 @@
 #include "app/canvas/CanvasItem.h"
 #include "app/document/LivePages.h"
 #include "app/document/ZQCopyingWithOptions.h"
-#include "app/playback/OutputableMetaModifiers.h"
 #include "app/playback/LiveItemOutputControllers.h"
+#include "app/playback/OutputableMetaModifiers.h"
 #include "platform/graphics/Font.h"
 
 #include <cstdint>

@@ -27,6 +27,7 @@
 #include "app/playback/Preset.h"
 #include "app/playback/PresetChangeTracking.h"
 #include "app/playback/PresetServices.h"
+#include "app/playback/ProgressStoreInterface.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/log/Log.h"
 
@@ -117,12 +118,12 @@ class CueControllersTest : public ::testing::Test {
     (on ? on : page)->canvas()->addItems({made});
     return made;
   }
-  static std::shared_ptr<CueController> controllerOf(const Cue& cue,
-                                                     OutputDesignation designation = OutputDesignation::output) {
+  static std::shared_ptr<CueController> controllerOf(
+      const Cue& cue, OutputDesignation designation = OutputDesignation::output) {
     return std::dynamic_pointer_cast<CueController>(cue.controllerForDesignation(designation));
   }
-  static std::shared_ptr<CueController> controllerOf(const CpanButton& b,
-                                                     OutputDesignation designation = OutputDesignation::output) {
+  static std::shared_ptr<CueController> controllerOf(
+      const CpanButton& b, OutputDesignation designation = OutputDesignation::output) {
     return controllerOf(*b.playbackCue(), designation);
   }
   void settle() { rig.scheduler.runUntilIdle(); }
@@ -316,7 +317,7 @@ TEST_F(CueControllersTest, ClusterMembersActAsARadioGroup) {
 
 TEST_F(CueControllersTest, PageSwitchesFadeAndMayDeactivateTheOldPagesCues) {
   auto other = addPage("Other");
-  auto onOther = button("Blue", 0, {look("blue", 1, kBlue)}, other);
+  auto otherPagesCue = button("Blue", 0, {look("blue", 1, kBlue)}, other);
   auto b = button("Dark", 0, {look("dark", 0, kRed)});
   auto stays = button("Stays", 100, {look("red", 1, kRed)});
   stays->playbackCue()->setRequiresUnlockedApp(true);
@@ -339,10 +340,10 @@ TEST_F(CueControllersTest, PageSwitchesFadeAndMayDeactivateTheOldPagesCues) {
 
   // Without the setting the cues stay on under their faded-out page.
   platform::Defaults::standard().setBool("DeactivateCuesBeforeSwitchingLivePages", false);
-  controllerOf(*onOther)->activate(std::nullopt, 0.0, nullptr);
+  controllerOf(*otherPagesCue)->activate(std::nullopt, 0.0, nullptr);
   rig.document->liveArea()->selectControlPanel(page, rig.now(), 0.5);
   rig.advanceBy(1);
-  EXPECT_TRUE(controllerOf(*onOther)->isActive());
+  EXPECT_TRUE(controllerOf(*otherPagesCue)->isActive());
   EXPECT_EQ(par(), kRedBytes) << "only the selected page plays: its locked cue";
 }
 
@@ -364,7 +365,8 @@ TEST_F(CueControllersTest, FramesStepThroughTheirMembersInActivationOrder) {
 
   const auto on = [&] {
     std::string text;
-    for (const auto& member : {a, b, c}) text += controllerOf(*member)->isActive() ? member->playbackCue()->name() : "-";
+    for (const auto& member : {a, b, c})
+      text += controllerOf(*member)->isActive() ? member->playbackCue()->name() : "-";
     return text;
   };
   struct Step {
@@ -406,6 +408,21 @@ TEST_F(CueControllersTest, FramesStepThroughTheirMembersInActivationOrder) {
 
 // ---- Cuelists
 
+// Progress stores as the widget reads them; a store made from another
+// shares its values by being the same object.
+class SharingProgressStores final : public ProgressStoreFactory {
+ public:
+  std::shared_ptr<ProgressStoreInterface> makeProgressStore() override {
+    return std::make_shared<test::FakeProgressStore>();
+  }
+  std::shared_ptr<ProgressStoreInterface> makeProgressStoreSharingContainers(
+      const ProgressStoreInterface& other) override {
+    shared.push_back(&other);
+    return std::make_shared<test::FakeProgressStore>(static_cast<const test::FakeProgressStore&>(other));
+  }
+  std::vector<const ProgressStoreInterface*> shared;
+};
+
 class CuelistControllerTest : public CueControllersTest {
  protected:
   CuelistControllerTest() {
@@ -428,6 +445,8 @@ class CuelistControllerTest : public CueControllersTest {
     controller = std::dynamic_pointer_cast<CpanCuelistController>(widget->controllerForOutput());
   }
 
+  std::shared_ptr<SharingProgressStores> stores = std::make_shared<SharingProgressStores>();
+  ScopedService<ProgressStoreFactory> storesInstalled{stores};
   std::shared_ptr<CpanCuelist> widget;
   std::vector<std::shared_ptr<Cue>> cues;
   std::shared_ptr<CpanCuelistController> controller;
@@ -439,7 +458,8 @@ TEST_F(CuelistControllerTest, GoHandsTheCuesToTheRunnerAndTheLastCueOffStopsIt) 
   widget->setPriority(6);
   controller->updatePriority();
   settle();
-  EXPECT_EQ(controller->mixerSource()->priority(), (MixerSourcePriority{0, 0})) << "an inactive cuelist queues nothing";
+  EXPECT_EQ(controller->mixerSource()->priority(), (MixerSourcePriority{0, 0}))
+      << "an inactive cuelist queues nothing";
 
   const double go = rig.now();
   controller->runState()->go(go);
@@ -466,6 +486,38 @@ TEST_F(CuelistControllerTest, GoHandsTheCuesToTheRunnerAndTheLastCueOffStopsIt) 
   controllerOf(*cues[1])->deactivate(std::nullopt, 0.0, nullptr);
   EXPECT_FALSE(controller->runner()->isStarted()) << "the last cue off stops the runner";
   EXPECT_FALSE(controller->runner()->activeStep());
+}
+
+TEST_F(CuelistControllerTest, TheBlindCopyRunsOnThePreviewSideFromWhereTheOutputIs) {
+  controller->runState()->go(rig.now());
+  rig.advanceBy(0.1);
+  ASSERT_TRUE(controller->progressStore());
+
+  OutputSession::enterBlindMode();
+  settle();
+  auto preview = std::dynamic_pointer_cast<CpanCuelistController>(widget->controllerForPreview());
+  ASSERT_TRUE(preview);
+  ASSERT_NE(preview, controller);
+  EXPECT_TRUE(preview->isActive()) << "the copy mirrors the running cuelist";
+  EXPECT_EQ(preview->activationTime(), controller->activationTime());
+  EXPECT_EQ(preview->description(), "<ZQCpanCuelistController: \"Cuelist: Main\" [preview]>");
+
+  // The reset into blind mode had the copy take over the output's run.
+  EXPECT_EQ(stores->shared, std::vector<const ProgressStoreInterface*>{controller->progressStore().get()});
+  EXPECT_NE(preview->progressStore(), controller->progressStore());
+  ASSERT_TRUE(preview->runner()->activeStep());
+  EXPECT_EQ(preview->runner()->activeStep()->cue, cues[0]);
+  EXPECT_EQ(preview->runner()->activeStep()->cueController.get(), cues[0]->controllerForPreview().get())
+      << "the preview runner switches preview cues";
+
+  // Going on blind leaves the output playing the first cue.
+  preview->runner()->goForward(0.0, rig.now());
+  rig.advanceBy(0.1);
+  EXPECT_TRUE(cues[1]->controllerForPreview()->isActive());
+  EXPECT_FALSE(cues[1]->controllerForOutput()->isActive());
+  EXPECT_EQ(controller->runner()->activeStep()->cue, cues[0]);
+  EXPECT_EQ(par(), kRedBytes);
+  OutputSession::leaveBlindMode();
 }
 
 // ---- Blind mode
