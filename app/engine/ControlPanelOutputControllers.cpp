@@ -28,14 +28,6 @@ namespace {
 constexpr std::string_view kDeactivateCuesBeforeSwitchingLivePagesKey =
     "DeactivateCuesBeforeSwitchingLivePages";
 
-bool clusterRequiresSelection(const ZQCueBase& cue) {
-  auto button = cue.button();
-  auto* cueButton = dynamic_cast<CueButtonInterface*>(button.get());
-  auto cluster = cueButton ? cueButton->cluster() : nullptr;
-  const auto* model = dynamic_cast<const CpanClusterModel*>(cluster.get());
-  return model && model->clusterRequiresSelection();
-}
-
 // Every cue of the cuelist widget, in tree order.
 void forEachCuelistCue(const CuelistWidgetInterface& cuelist, const std::function<void(ZQCueBase&)>& body) {
   auto root = cuelist.rootCueGroup();
@@ -43,17 +35,26 @@ void forEachCuelistCue(const CuelistWidgetInterface& cuelist, const std::functio
   root->enumerateDescendingCues([&body](ZQCueBase& cue, bool&) { body(cue); });
 }
 
-// Switches a controller off on its own, at release: the work holds the
-// source, since the controller is ending.
-void deactivateSourceAtRelease(const AbstractOutputController& controller, const OutputEngine& engine) {
-  if (!controller.isActive()) return;
-  double t = engine.wallNow();
-  engine.mixingQueue()->async([source = controller.mixerSource(), t] {
-    source->setActive(false, MixerSource::StateChangeParameters{}, t);
-  });
+}  // namespace
+
+bool isKeptOnByItsCluster(const ZQCueBase& cue) {
+  auto button = cue.button();
+  auto* cueButton = dynamic_cast<CueButtonInterface*>(button.get());
+  auto cluster = cueButton ? cueButton->cluster() : nullptr;
+  const auto* model = dynamic_cast<const CpanClusterModel*>(cluster.get());
+  return model && model->clusterRequiresSelection();
 }
 
-}  // namespace
+void switchSourceOffAtRelease(bool isActive, const std::shared_ptr<MixerSource>& source,
+                              const OutputEngine& engine) {
+  if (!isActive) return;
+  double t = engine.wallNow();
+  engine.mixingQueue()->async([source, t] {
+    auto parameters = MixerSource::StateChangeParameters{};
+    parameters.fadeParameters.curves = FadeCurves::defaultFadeOut();
+    source->setActive(false, parameters, t);
+  });
+}
 
 // ---- Page
 
@@ -83,7 +84,7 @@ ControlPanelController::ControlPanelController(PassKey, std::shared_ptr<OutputEn
                                CompositeMixerSource::make(false, MixingMode::layered, true, {0, 0})) {}
 
 ControlPanelController::~ControlPanelController() {
-  deactivateSourceAtRelease(*this, *engine());
+  switchSourceOffAtRelease(isActive(), mixerSource(), *engine());
 }
 
 std::shared_ptr<AbstractOutputController> ControlPanelController::makeSameKind(
@@ -118,7 +119,7 @@ void ControlPanelController::deactivatePageCues() {
     if (controller && controller->isActive()) ++count;
     if (!controller) continue;
     if (cue->requiresUnlockedApp() && isAppLocked()) continue;
-    if (clusterRequiresSelection(*cue)) continue;
+    if (isKeptOnByItsCluster(*cue)) continue;
     if (auto cueController = std::dynamic_pointer_cast<CueOutputControllerInterface>(controller))
       cueController->setCueActive(false, now, 0, nullptr, false, nullptr);
     else

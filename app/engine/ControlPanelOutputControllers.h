@@ -77,6 +77,13 @@ class CpanClusterController final : public AbstractOutputController, public Acti
 
 // Whether the user's app lock is on.
 bool isAppLocked();
+// Whether the cue's button belongs to a cluster that must keep a selection:
+// such a cue is not switched off by itself.
+bool isKeptOnByItsCluster(const ZQCueBase& cue);
+// A controller that ends while on takes its source out of the mix: the
+// queued work holds the source, not the controller that is ending.
+void switchSourceOffAtRelease(bool isActive, const std::shared_ptr<MixerSource>& source,
+                              const OutputEngine& engine);
 
 // The controllers of cues, pages, clusters, frames and cuelist widgets; none
 // for another outputable.

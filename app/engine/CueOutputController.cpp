@@ -70,15 +70,7 @@ CueController::CueController(PassKey, std::shared_ptr<OutputEngine> engine,
           CompositeMixerSource::make(true, MixingMode::weightedAverage, true, {0, 0})) {}
 
 CueController::~CueController() {
-  // A controller that goes while on takes its source out of the mix; the
-  // work holds the source, not the controller that is ending.
-  if (isActive()) {
-    double t = engine()->wallNow();
-    auto parameters = MixerSource::StateChangeParameters{};
-    parameters.fadeParameters.curves = FadeCurves::defaultFadeOut();
-    engine()->mixingQueue()->async(
-        [source = mixerSource(), parameters, t] { source->setActive(false, parameters, t); });
-  }
+  switchSourceOffAtRelease(isActive(), mixerSource(), *engine());
   removeMetaModifiersObserver();
   // The subcontrollers end with this controller and their sources with its
   // composite; work queued for them now would keep them (and the engine)
@@ -156,10 +148,7 @@ void CueController::deactivate(std::optional<double> time, std::optional<double>
   if (!cue) return;
   if (cue->button()) {
     if (cue->requiresUnlockedApp() && isAppLocked()) return;
-    auto cluster = clusterOf(*cue);
-    if (const auto* members = dynamic_cast<const CpanClusterModel*>(cluster.get());
-        members && members->clusterRequiresSelection())
-      return;
+    if (isKeptOnByItsCluster(*cue)) return;
   }
   switchCue(false, time, fadeDuration, configuration, false, nullptr);
 }

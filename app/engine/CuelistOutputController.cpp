@@ -4,6 +4,7 @@
 #include "app/document/ServiceSlot.h"
 #include "app/document/ZQCanvas.h"
 #include "app/document/ZQCuelistNode.h"
+#include "app/engine/ControlPanelOutputControllers.h"
 #include "app/playback/Cue.h"
 #include "app/playback/CuelistRunState.h"
 #include "app/playback/CuelistRunner.h"
@@ -38,11 +39,7 @@ CpanCuelistController::CpanCuelistController(PassKey, std::shared_ptr<OutputEngi
 }
 
 CpanCuelistController::~CpanCuelistController() {
-  if (isActive()) {
-    double t = engine()->wallNow();
-    engine()->mixingQueue()->async(
-        [source = mixerSource(), t] { source->setActive(false, MixerSource::StateChangeParameters{}, t); });
-  }
+  switchSourceOffAtRelease(isActive(), mixerSource(), *engine());
   stopRunner(engine()->wallNow());
 }
 

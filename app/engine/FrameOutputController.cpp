@@ -22,14 +22,6 @@ bool needsUnlocking(const CpanButtonInterface* button) {
   return cue && cue->requiresUnlockedApp();
 }
 
-bool keptOnByItsCluster(const ZQCueBase& cue) {
-  auto button = cue.button();
-  auto* cueButton = dynamic_cast<CueButtonInterface*>(button.get());
-  auto cluster = cueButton ? cueButton->cluster() : nullptr;
-  const auto* model = dynamic_cast<const CpanClusterModel*>(cluster.get());
-  return model && model->clusterRequiresSelection();
-}
-
 }  // namespace
 
 std::shared_ptr<CpanFrameController> CpanFrameController::make(std::shared_ptr<OutputEngine> engine,
@@ -236,7 +228,7 @@ void CpanFrameController::switchToMember(const std::shared_ptr<CpanButtonInterfa
         std::dynamic_pointer_cast<CueOutputControllerInterface>(previewControllerOf(button.get()));
     if (!cue || !controller) continue;
     if (cue->button() && cue->requiresUnlockedApp() && isAppLocked()) continue;
-    if (keptOnByItsCluster(*cue)) continue;
+    if (isKeptOnByItsCluster(*cue)) continue;
     controller->setCueActive(false, time, fadeDuration, nullptr, false, nullptr);
   }
 }
