@@ -179,6 +179,22 @@ TEST_F(CueControllersTest, GoReachesTheNextFrameAndFadesAlongTheCuesCurveAndFade
   EXPECT_EQ(par(), kWhite);
 }
 
+TEST_F(CueControllersTest, FreezingHoldsTheCuesFadeWhereItIs) {
+  auto b = button("Dark", 0, {look("dark", 0, kRed)});
+  b->playbackCue()->setFadeInDuration(2);
+  auto controller = controllerOf(*b);
+  controller->activate(std::nullopt, std::nullopt, nullptr);
+  rig.advanceBy(1);
+  controller->freeze(rig.now());
+  rig.advanceBy(2);
+  EXPECT_NEAR(par().dimmer, 128, 8) << "held half way";
+  controller->unfreeze(rig.now());
+  rig.advanceBy(0.5);
+  EXPECT_NEAR(par().dimmer, 64, 8) << "on from where it was held";
+  rig.advanceBy(0.6);
+  EXPECT_EQ(par().dimmer, 0);
+}
+
 TEST_F(CueControllersTest, AButtonWithoutContentsCannotGoOnAndALockedAppRefusesLockedCues) {
   auto empty = button("Empty", 0, {});
   controllerOf(*empty)->activate(std::nullopt, std::nullopt, nullptr);
@@ -207,8 +223,13 @@ TEST_F(CueControllersTest, IntensityPriorityAndMetaModifiersReachTheCuesSource) 
   auto b = button("Dark", 0, {look("dark", 0, kRed)});
   auto cue = b->playbackCue();
   auto controller = controllerOf(*b);
+  cue->setPriority(3);
+  settle();
+  EXPECT_EQ(controller->mixerSource()->priority(), (MixerSourcePriority{0, 0}))
+      << "an inactive cue queues nothing";
   controller->activate(std::nullopt, 0.0, nullptr);
   settle();
+  EXPECT_EQ(controller->mixerSource()->priority().primary, 3) << "the activation brings it";
   auto source = controller->mixerSource();
   auto* local = source->localModifiers();
   ASSERT_TRUE(local);
