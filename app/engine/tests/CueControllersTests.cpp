@@ -509,6 +509,23 @@ TEST_F(CuelistControllerTest, GoHandsTheCuesToTheRunnerAndTheLastCueOffStopsIt) 
   EXPECT_FALSE(controller->runner()->activeStep());
 }
 
+TEST_F(CuelistControllerTest, TheCrossfadeSliderDrivesBothCuesFades) {
+  controller->runState()->go(rig.now());
+  rig.advanceBy(0.1);
+  controller->runner()->setXfadeSliderValue(0.25, false);
+  EXPECT_EQ(controller->runner()->phase(), ZQCuelistPhase::manualFading);
+  EXPECT_TRUE(controllerOf(*cues[1])->isActive());
+  rig.advanceBy(1);
+  EXPECT_NEAR(par().blue, 64, 8) << "the slider, not the clock, sets the fade";
+  controller->runner()->setXfadeSliderValue(0.75, false);
+  rig.advanceBy(0.1);
+  EXPECT_NEAR(par().blue, 191, 8);
+  controller->runner()->setXfadeSliderValue(1, false);
+  rig.advanceBy(0.1);
+  EXPECT_EQ(par(), kBlueBytes);
+  EXPECT_EQ(controller->runner()->phase(), ZQCuelistPhase::holding);
+}
+
 TEST_F(CuelistControllerTest, TheBlindCopyRunsOnThePreviewSideFromWhereTheOutputIs) {
   controller->runState()->go(rig.now());
   rig.advanceBy(0.1);
