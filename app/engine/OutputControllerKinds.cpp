@@ -1,5 +1,6 @@
 #include "app/engine/OutputControllerKinds.h"
 
+#include "app/engine/ControlPanelOutputControllers.h"
 #include "app/engine/PresetOutputController.h"
 #include "app/engine/SequenceOutputController.h"
 
@@ -11,6 +12,7 @@ namespace {
 constexpr OutputControllerMaker kMakers[] = {
     &makePresetOutputController,
     &makeSequenceOutputController,
+    &makeLivePageOutputController,
 };
 
 }  // namespace
