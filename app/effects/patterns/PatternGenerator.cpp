@@ -1,0 +1,338 @@
+#include "app/effects/patterns/PatternGenerator.h"
+
+#include "TarnovelBase/ZQExtendedColor.h"
+#include "app/effects/runtime/EffectParameterDefaults.h"
+#include "app/effects/runtime/PatternKinds.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tarnovel {
+
+std::string PatternGeneratorError::description() const {
+  switch (kind) {
+    case Kind::generic:
+      return message;
+    case Kind::badParameter:
+      return fmt::format("Bad parameter: {}={}.", message, value);
+    case Kind::unexpectedTimingParameter:
+      return "Unexpected timing parameter.";
+  }
+  return message;
+}
+
+std::string describePatternSetupError(const PatternSetupError& error) {
+  if (const auto* generator = std::get_if<PatternGeneratorError>(&error)) return generator->description();
+  return std::get<TarnovelError>(error).text().value_or("Internal inconsistency.");
+}
+
+ExtendedComponentColor summedSample(const ExtendedComponentColor& a, const ExtendedComponentColor& b) {
+  const auto x = a.componentColor.convertedToRGB();
+  const auto y = b.componentColor.convertedToRGB();
+  auto screen = [&](int i) { return 1 - (1 - x[i]) * (1 - y[i]); };
+  return ExtendedComponentColor(ComponentColor::rgb(screen(0), screen(1), screen(2)), a.coolWhite + b.coolWhite,
+                                a.warmWhite + b.warmWhite, a.amber + b.amber, a.lime + b.lime,
+                                a.ultraviolet + b.ultraviolet, a.colorTemperature + b.colorTemperature,
+                                a.greenSaturation + b.greenSaturation, a.xfadeToColor + b.xfadeToColor);
+}
+
+double easingValue(int kind, double x) {
+  constexpr double pi = std::numbers::pi;
+  switch (kind) {
+    case 1:
+      return std::sin((x - 1) * pi / 2) + 1;
+    case 2:
+      return std::sin(x * pi / 2);
+    case 3:
+      return (std::sin(x * pi - pi / 2) + 1) / 2;
+    case 4:
+      return x * x;
+    case 5:
+      return -x * (x - 2);
+    case 6:
+      return x < 0.5 ? 2 * x * x : 4 * x - 2 * x * x - 1;
+    case 7:
+      return x * x * x;
+    case 8:
+      return (x - 1) * (x - 1) * (x - 1) + 1;
+    case 9:
+      return x < 0.5 ? 4 * x * x * x : 0.5 * std::pow(2 * x - 2, 3) + 1;
+    default:
+      return x;
+  }
+}
+
+double uniformSample(SeedableRandomNumberGenerator& random, double low, double high) {
+  // 53 random bits over [0, 1], both ends reachable.
+  const double unit = static_cast<double>(random.next() >> 11) / static_cast<double>((1ULL << 53) - 1);
+  return low + (high - low) * unit;
+}
+
+template <class S>
+S sampleAtFraction(const std::vector<S>& samples, double x, bool interpolate) {
+  const auto n = static_cast<std::int64_t>(samples.size());
+  if (n == 0) return S{};
+  if (!std::isfinite(x)) x = 0;
+  const double scaled = static_cast<double>(n) * x;
+  const auto i = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(scaled)), 0, n - 1);
+  const auto& sample = samples[static_cast<std::size_t>(i)];
+  if (interpolate && i < n - 1)
+    return blendedSample(sample, samples[static_cast<std::size_t>(i + 1)], scaled - std::floor(scaled));
+  return sample;
+}
+
+double edgeOpacity(int easingKind, double x, double smoothness, double noise,
+                   SeedableRandomNumberGenerator& random) {
+  if (1 - smoothness > x) return 1;
+  // The very edge of a shape without a soft part: nothing to ease.
+  if (!(smoothness > 0)) return 0;
+  const double v = easingValue(easingKind, (1 - x) / smoothness);
+  if (!(noise > 0)) return v;
+  const double m = 1 - v;
+  const double w = 1 - uniformSample(random, m / 3, m);
+  return noise >= 1 ? w : w * noise + v * (1 - noise);
+}
+
+// ---- Parameters
+
+double patternDoubleParameter(const Effect& effect, std::string_view key, double fallback) {
+  auto value = effectParameterValue(effect, key);
+  if (!value) return fallback;
+  auto number = value->doubleValue();
+  return number && !std::isnan(*number) ? *number : fallback;
+}
+
+std::int64_t patternIntegerParameter(const Effect& effect, std::string_view key, std::int64_t fallback) {
+  auto value = effectParameterValue(effect, key);
+  if (!value) return fallback;
+  if (auto integer = value->integerValue()) return *integer;
+  auto number = value->doubleValue();
+  if (!number || !std::isfinite(*number)) return fallback;
+  return static_cast<std::int64_t>(std::clamp(*number, -9.0e18, 9.0e18));
+}
+
+bool patternBoolParameter(const Effect& effect, std::string_view key, bool fallback) {
+  auto value = effectParameterValue(effect, key);
+  if (!value || value->kind() != platform::ArchiveValue::Kind::boolean) return fallback;
+  return value->boolValue().value_or(fallback);
+}
+
+namespace {
+
+std::optional<double> sampleFrom(const platform::ArchiveValue& value, const double*) {
+  if (value.kind() == platform::ArchiveValue::Kind::boolean || !value.isNumber()) return std::nullopt;
+  return value.doubleValue();
+}
+
+std::optional<ExtendedComponentColor> sampleFrom(const platform::ArchiveValue& value,
+                                                 const ExtendedComponentColor*) {
+  auto object = value.objectAs<ZQExtendedColor>();
+  if (!object) return std::nullopt;
+  return ExtendedComponentColor::initFromZQExtendedColor(*object).value_or(
+      ExtendedComponentColor::neutralBlack());
+}
+
+}  // namespace
+
+template <class S>
+std::expected<std::vector<S>, PatternGeneratorError> readPatternSamples(const Effect& effect) {
+  auto value = effectParameterValue(effect, "values");
+  const platform::ArchiveValue::Array* list = value ? value->arrayValue() : nullptr;
+  if (!list) return std::unexpected(PatternGeneratorError::badParameter("values", value ? value->debugDescription() : "nil"));
+  std::vector<S> samples;
+  samples.reserve(list->size());
+  for (const auto& element : *list) {
+    auto sample = sampleFrom(element, static_cast<const S*>(nullptr));
+    if (!sample) return std::unexpected(PatternGeneratorError::badParameter("values", value->debugDescription()));
+    samples.push_back(*sample);
+  }
+  return samples;
+}
+
+namespace {
+
+// The checks every generator makes first: the samples, then the pixel count,
+// then the least number of samples.
+template <class S>
+std::expected<std::vector<S>, PatternGeneratorError> commonChecks(std::int64_t pixelCount, const Effect& effect,
+                                                                  std::size_t leastSamples) {
+  auto samples = readPatternSamples<S>(effect);
+  if (pixelCount < 1)
+    return std::unexpected(PatternGeneratorError::badParameter("pixelCount", std::to_string(pixelCount)));
+  if (!samples) return std::unexpected(samples.error());
+  if (samples->size() < leastSamples) {
+    auto value = effectParameterValue(effect, "values");
+    return std::unexpected(PatternGeneratorError::badParameter("values", value ? value->debugDescription() : "nil"));
+  }
+  return samples;
+}
+
+double finiteOrZero(double x) { return std::isfinite(x) ? x : 0; }
+
+std::int64_t floorModulo(std::int64_t a, std::int64_t b) {
+  const std::int64_t r = a % b;
+  return r < 0 ? r + b : r;
+}
+
+}  // namespace
+
+// ---- Chase
+
+template <class S>
+std::expected<ChasePatternGenerator<S>, PatternGeneratorError> ChasePatternGenerator<S>::make(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue) {
+  auto samples = commonChecks<S>(pixelCount, effect, 1);
+  if (!samples) return std::unexpected(samples.error());
+  ChasePatternGenerator generator;
+  generator.pixelCount = pixelCount;
+  generator.samples = std::move(*samples);
+  generator.phase = finiteOrZero(patternDoubleParameter(effect, "phase"));
+  const double offset = modifierValue ? modifierValue(Modifier::timeOffset) : 0;
+  generator.shift = finiteOrZero(patternDoubleParameter(effect, "chaseShift") + offset);
+  generator.delay = finiteOrZero(patternDoubleParameter(effect, "chaseDelay"));
+  generator.smoothness = finiteOrZero(patternDoubleParameter(effect, "chaseSmoothness"));
+  const auto steps = patternIntegerParameter(effect, "chaseStepsPerValue");
+  if (steps < 1) return std::unexpected(PatternGeneratorError::badParameter("chaseStepsPerValue", std::to_string(steps)));
+  // A step count no pattern needs, kept from overflowing the period.
+  generator.stepsPerSample = std::min<std::int64_t>(steps, std::int64_t{1} << 32);
+  generator.stepsPerPeriod = generator.stepsPerSample * static_cast<std::int64_t>(generator.samples.size());
+  return generator;
+}
+
+template <class S>
+std::expected<S, PatternGeneratorError> ChasePatternGenerator<S>::pixelValue(std::int64_t pixel,
+                                                                             const PatternTiming& timing) const {
+  std::int64_t step = 0;
+  double progress = 0;
+  if (const auto* clock = std::get_if<EffectRunnerBase::ClockTiming>(&timing)) {
+    double t = finiteOrZero(clock->effectTime);
+    double period = finiteOrZero(clock->period);
+    if (period == 0) {
+      t = 0;
+      period = 1;
+    }
+    const double f = period / static_cast<double>(stepsPerPeriod);
+    const auto p = static_cast<double>(pixel);
+    double g = t + phase * period - shift * p * f;
+    // Whole periods added until g is not negative, in one step.
+    if (g < 0) {
+      g = std::fmod(g, period);
+      if (g < 0) g += period;
+    }
+    g -= p * delay * f;
+    if (!(g >= 0)) g = 0;
+    const double steps = std::floor(g / f);
+    step = floorModulo(static_cast<std::int64_t>(std::fmod(steps, static_cast<double>(stepsPerPeriod))),
+                       stepsPerPeriod);
+    progress = std::fmod(g, f) / f;
+  } else {
+    const auto& beat = std::get<EffectRunnerBase::BeatTiming>(timing);
+    const auto counter = static_cast<std::int64_t>(beat.periodCounter % static_cast<std::uint64_t>(stepsPerPeriod));
+    step = floorModulo(counter - floorModulo(pixel, stepsPerPeriod), stepsPerPeriod);
+    progress = beat.period > 0 ? std::clamp((beat.effectTime - beat.periodStartTime) / beat.period, 0.0, 1.0) : 0;
+  }
+  if (!std::isfinite(progress)) progress = 0;
+  const auto k = static_cast<std::size_t>(step / stepsPerSample);
+  const double x = (static_cast<double>(step % stepsPerSample) + progress) / static_cast<double>(stepsPerSample);
+  if (smoothness > x) {
+    const auto& previous = k == 0 ? samples.back() : samples[k - 1];
+    const double w = (std::sin(x / smoothness * std::numbers::pi - std::numbers::pi / 2) + 1) / 2;
+    return blendedSample(previous, samples[k], w);
+  }
+  return samples[k];
+}
+
+// ---- Fill
+
+template <class S>
+std::expected<FillPatternGenerator<S>, PatternGeneratorError> FillPatternGenerator<S>::make(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction&) {
+  auto samples = commonChecks<S>(pixelCount, effect, 2);
+  if (!samples) return std::unexpected(samples.error());
+  // A cycle of N(N+1)/2 steps; a pixel count whose cycle cannot be counted is
+  // not a pixel count an effect has.
+  if (pixelCount > (std::int64_t{1} << 31))
+    return std::unexpected(PatternGeneratorError::badParameter("pixelCount", std::to_string(pixelCount)));
+  FillPatternGenerator generator;
+  generator.pixelCount = pixelCount;
+  generator.samples = std::move(*samples);
+  generator.bgSample = generator.samples.front();
+  generator.fgSamples.assign(generator.samples.begin() + 1, generator.samples.end());
+  generator.stepsPerPeriod = pixelCount * (pixelCount + 1) / 2;
+  return generator;
+}
+
+template <class S>
+std::expected<void, PatternGeneratorError> FillPatternGenerator<S>::prepare(const PatternTiming& timing) {
+  const auto* clock = std::get_if<EffectRunnerBase::ClockTiming>(&timing);
+  if (!clock) return std::unexpected(PatternGeneratorError::unexpectedTimingParameter());
+  const double t = clock->effectTime;
+  if (t < 0) return std::unexpected(PatternGeneratorError::badParameter("effectTime", fmt::format("{}", t)));
+  const double period = clock->period;
+  if (!(period > 0) || !std::isfinite(t) || !std::isfinite(period)) {
+    curSampleIndex = 0;
+    curStep = 0;
+    return {};
+  }
+  const auto foregrounds = static_cast<double>(fgSamples.size());
+  curSampleIndex = static_cast<std::int64_t>(std::fmod(std::floor(t / period), foregrounds));
+  const double stepLength = period / static_cast<double>(stepsPerPeriod);
+  curStep = static_cast<std::int64_t>(std::fmod(std::floor(t / stepLength), static_cast<double>(stepsPerPeriod)));
+  return {};
+}
+
+template <class S>
+bool FillPatternGenerator<S>::isLit(std::int64_t pixel) const {
+  std::int64_t width = pixelCount;
+  std::int64_t start = 0;
+  while (width > 0 && curStep >= start + width) {
+    start += width;
+    --width;
+  }
+  return curStep - start == pixel || pixel >= width;
+}
+
+template <class S>
+std::expected<S, PatternGeneratorError> FillPatternGenerator<S>::pixelValue(std::int64_t pixel,
+                                                                            const PatternTiming&) const {
+  return isLit(pixel) ? fgSamples[static_cast<std::size_t>(curSampleIndex)] : bgSample;
+}
+
+// ---- Choice of generator
+
+template <class S>
+std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerator(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue) {
+  const auto pattern = patternIntegerParameter(effect, "pattern");
+  auto wrap = [](auto made) -> std::expected<GenericPatternGenerator<S>, PatternSetupError> {
+    if (!made) return std::unexpected(PatternSetupError(made.error()));
+    return GenericPatternGenerator<S>(std::move(*made));
+  };
+  switch (pattern) {
+    case static_cast<std::int64_t>(ZQPattern::chase):
+      return wrap(ChasePatternGenerator<S>::make(pixelCount, effect, modifierValue));
+    case static_cast<std::int64_t>(ZQPattern::fill):
+      return wrap(FillPatternGenerator<S>::make(pixelCount, effect, modifierValue));
+    default:
+      return std::unexpected(PatternSetupError(TarnovelError::internalInconsistency(
+          fmt::format("Cannot find generator type for pattern ZQPattern(rawValue: {}).", pattern))));
+  }
+}
+
+#define TARNOVEL_PATTERN_SAMPLE_TYPE(S)                                                                     \
+  template S sampleAtFraction<S>(const std::vector<S>&, double, bool);                                     \
+  template std::expected<std::vector<S>, PatternGeneratorError> readPatternSamples<S>(const Effect&);       \
+  template struct ChasePatternGenerator<S>;                                                                 \
+  template struct FillPatternGenerator<S>;                                                                  \
+  template std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerator<S>(            \
+      std::int64_t, const Effect&, const PatternModifierFunction&);
+
+TARNOVEL_PATTERN_SAMPLE_TYPE(double)
+TARNOVEL_PATTERN_SAMPLE_TYPE(ExtendedComponentColor)
+
+#undef TARNOVEL_PATTERN_SAMPLE_TYPE
+
+}  // namespace tarnovel

@@ -1,0 +1,185 @@
+#pragma once
+
+// Pattern generators: a value built from a pattern effect's parameters for a
+// number of pixels, advanced once per frame with the effect's timing, that
+// then answers the sample (an intensity or a colour) each pixel shows in
+// that frame. One generator type per pattern kind; GenericPatternGenerator
+// holds any of them for one sample type.
+//
+//   auto generator = makePatternGenerator<double>(pixelCount, *effect, modifierValue);
+//   generator->prepare(timing);                        // once per frame
+//   auto sample = generator->pixelValue(pixel, timing);   // every pixel
+//
+// Threads: generators are plain values owned by one applier on the mixing
+// queue. prepare does the per-frame work; pixelValue only reads and
+// allocates nothing.
+
+#include "FPStorage/Effect.h"
+#include "TarnovelBase/ExtendedComponentColor.h"
+#include "TarnovelBase/TarnovelError.h"
+#include "app/effects/runtime/EffectRunnerBase.h"
+#include "app/engine/values/MetaModifier.h"
+#include "app/playback/SeedableRandomNumberGenerator.h"
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tarnovel {
+
+using PatternTiming = EffectRunnerBase::Timing;
+using PatternModifierFunction = std::function<double(Modifier)>;
+
+struct PatternGeneratorError {
+  enum class Kind : std::uint8_t { generic, badParameter, unexpectedTimingParameter };
+  Kind kind = Kind::generic;
+  // generic: the message; badParameter: the parameter's name.
+  std::string message;
+  // badParameter: the offending value's text form.
+  std::string value;
+
+  static PatternGeneratorError generic(std::string message) { return {Kind::generic, std::move(message), {}}; }
+  static PatternGeneratorError badParameter(std::string name, std::string value) {
+    return {Kind::badParameter, std::move(name), std::move(value)};
+  }
+  static PatternGeneratorError unexpectedTimingParameter() { return {Kind::unexpectedTimingParameter, {}, {}}; }
+  std::string description() const;
+  friend bool operator==(const PatternGeneratorError&, const PatternGeneratorError&) = default;
+};
+
+// What building a generator can fail with: a pattern without a generator
+// (internal inconsistency) or the generator's own objection.
+using PatternSetupError = std::variant<TarnovelError, PatternGeneratorError>;
+std::string describePatternSetupError(const PatternSetupError& error);
+
+// ---- Samples
+
+// Blended from a toward b: a at fraction ≤ 0, b at ≥ 1, linear between.
+inline double blendedSample(double a, double b, double fraction) {
+  if (!(fraction > 0)) return a;
+  if (fraction >= 1) return b;
+  return a * (1 - fraction) + b * fraction;
+}
+inline ExtendedComponentColor blendedSample(const ExtendedComponentColor& a, const ExtendedComponentColor& b,
+                                            double fraction) {
+  return a.blended(b, fraction);
+}
+inline double summedSample(double a, double b) { return a + b; }
+// Base colours combined in RGB as a screen (1 − (1 − a)(1 − b)); the other
+// levels added.
+ExtendedComponentColor summedSample(const ExtendedComponentColor& a, const ExtendedComponentColor& b);
+
+// The shared easing curves (0 linear, 1 ease-in sine, 2 ease-out sine,
+// 3 ease-in-out sine, 4-6 quadratic in / out / in-out, 7-9 cubic); any other
+// kind is linear.
+double easingValue(int kind, double x);
+inline constexpr int kEaseOutSine = 2;
+inline constexpr int kEaseOutQuad = 5;
+
+// A uniform double in [low, high] from the generator.
+double uniformSample(SeedableRandomNumberGenerator& random, double low, double high);
+
+// The samples as a palette: sample i owns the band [i/n, (i+1)/n) and fades
+// into the next across it (with interpolation); the last is not blended.
+template <class S>
+S sampleAtFraction(const std::vector<S>& samples, double x, bool interpolate = true);
+
+// Opacity of a point at x (0 core or head, 1 outer edge) of a shape whose
+// outer fraction `smoothness` fades out along the easing curve; noise lifts
+// the fading part randomly toward full. x at the edge with no smoothness
+// is transparent.
+double edgeOpacity(int easingKind, double x, double smoothness, double noise,
+                   SeedableRandomNumberGenerator& random);
+
+// ---- Generators
+
+// Every pattern of the chase: each sample in turn on every pixel, the pixels
+// offset against each other. Clock and beat timing; no state.
+template <class S>
+struct ChasePatternGenerator {
+  std::int64_t pixelCount = 0;
+  std::vector<S> samples;
+  double phase = 0;
+  double shift = 0;
+  double delay = 0;
+  double smoothness = 0;
+  std::int64_t stepsPerSample = 1;
+  std::int64_t stepsPerPeriod = 1;
+
+  static std::expected<ChasePatternGenerator, PatternGeneratorError> make(
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue);
+  static bool needsRebuild(MetaModifier modifier) { return modifier == MetaModifier::timeOffset; }
+  std::expected<void, PatternGeneratorError> prepare(const PatternTiming&) { return {}; }
+  std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
+};
+
+// A drop of the cycle's foreground runs along the pixels and piles up at the
+// far end until all are lit; the next cycle starts over the background with
+// the next foreground. Clock timing only.
+template <class S>
+struct FillPatternGenerator {
+  std::int64_t pixelCount = 0;
+  std::vector<S> samples;
+  S bgSample{};
+  std::vector<S> fgSamples;
+  std::int64_t stepsPerPeriod = 1;
+  std::int64_t curSampleIndex = 0;
+  std::int64_t curStep = 0;
+
+  static std::expected<FillPatternGenerator, PatternGeneratorError> make(
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue);
+  static bool needsRebuild(MetaModifier) { return false; }
+  std::expected<void, PatternGeneratorError> prepare(const PatternTiming& timing);
+  std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
+  bool isLit(std::int64_t pixel) const;
+};
+
+// Any generator of one sample type.
+template <class S>
+class GenericPatternGenerator {
+ public:
+  using Variant = std::variant<ChasePatternGenerator<S>, FillPatternGenerator<S>>;
+  explicit GenericPatternGenerator(Variant generator) : generator_(std::move(generator)) {}
+
+  std::int64_t pixelCount() const {
+    return std::visit([](const auto& g) { return g.pixelCount; }, generator_);
+  }
+  const std::vector<S>& samples() const {
+    return std::visit([](const auto& g) -> const std::vector<S>& { return g.samples; }, generator_);
+  }
+  bool needsRebuild(MetaModifier modifier) const {
+    return std::visit([&](const auto& g) { return std::decay_t<decltype(g)>::needsRebuild(modifier); },
+                      generator_);
+  }
+  std::expected<void, PatternGeneratorError> prepare(const PatternTiming& timing) {
+    return std::visit([&](auto& g) { return g.prepare(timing); }, generator_);
+  }
+  std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const {
+    return std::visit([&](const auto& g) { return g.pixelValue(pixel, timing); }, generator_);
+  }
+  const Variant& generator() const { return generator_; }
+
+ private:
+  Variant generator_;
+};
+
+// The generator for the effect's "pattern" parameter.
+template <class S>
+std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerator(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue);
+
+// ---- Parameter reading shared by the generators
+
+// The samples of "values": numbers for intensity, colours for colour
+// effects. A missing list or an element of the wrong kind is a bad "values".
+template <class S>
+std::expected<std::vector<S>, PatternGeneratorError> readPatternSamples(const Effect& effect);
+double patternDoubleParameter(const Effect& effect, std::string_view key, double fallback = 0);
+std::int64_t patternIntegerParameter(const Effect& effect, std::string_view key, std::int64_t fallback = 0);
+bool patternBoolParameter(const Effect& effect, std::string_view key, bool fallback = false);
+
+}  // namespace tarnovel

@@ -1,0 +1,216 @@
+#include "app/effects/patterns/PatternGenerator.h"
+
+#include "app/effects/runtime/EffectParameterDefaults.h"
+#include "tests/support/TestNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace tarnovel;
+
+namespace pattern_generator_tests {
+
+using Array = platform::ArchiveValue::Array;
+
+std::shared_ptr<MutableEffect> patternEffect(std::int64_t pattern, Array values, EffectParameters more = {}) {
+  installEffectParameterServices();
+  more["pattern"] = pattern;
+  more["values"] = platform::ArchiveValue(std::move(values));
+  return MutableEffect::make(EffectClass::pattern, Feature::intensity, std::move(more));
+}
+
+PatternTiming clockAt(double time, double period) {
+  return EffectRunnerBase::ClockTiming{time, 1, period, period};
+}
+
+PatternTiming beatAt(std::uint64_t counter, double time = 0, double start = 0, double period = 0.5) {
+  EffectRunnerBase::BeatTiming beat;
+  beat.effectTime = time;
+  beat.periodCounter = counter;
+  beat.periodStartTime = start;
+  beat.period = period;
+  return beat;
+}
+
+template <class G>
+std::vector<double> pixels(const G& generator, const PatternTiming& timing) {
+  std::vector<double> result;
+  for (std::int64_t p = 0; p < generator.pixelCount; ++p) {
+    auto value = generator.pixelValue(p, timing);
+    EXPECT_TRUE(value) << value.error().description();
+    result.push_back(value.value_or(-1));
+  }
+  return result;
+}
+
+constexpr double A = 0.1, B = 0.5, C = 0.9;
+
+ChasePatternGenerator<double> chase(EffectParameters parameters, std::int64_t pixelCount = 3,
+                                    double timeOffset = 0) {
+  auto made = ChasePatternGenerator<double>::make(pixelCount, *patternEffect(1000, {A, B, C}, std::move(parameters)),
+                                                  [&](Modifier m) { return m == Modifier::timeOffset ? timeOffset : 0; });
+  EXPECT_TRUE(made) << made.error().description();
+  return made.value_or(ChasePatternGenerator<double>{});
+}
+
+TEST(ChaseGenerator, ShiftDelayAndPeriodZeroUnderClockTiming) {
+  auto shifted = chase({{"chaseShift", 1.0}, {"chaseStepsPerValue", 1}});
+  EXPECT_EQ(pixels(shifted, clockAt(0, 3)), (std::vector<double>{A, C, B}));
+  EXPECT_EQ(pixels(shifted, clockAt(1, 3)), (std::vector<double>{B, A, C}));
+  // A period of 0 shows the picture of effect time 0, whatever the time.
+  EXPECT_EQ(pixels(shifted, clockAt(7.5, 0)), (std::vector<double>{A, C, B}));
+  // The time-offset modifier adds to the shift when the generator is made.
+  auto offset = chase({{"chaseShift", 0.5}, {"chaseStepsPerValue", 1}}, 3, 1.0);
+  EXPECT_EQ(offset.shift, 1.5);
+  EXPECT_TRUE(ChasePatternGenerator<double>::needsRebuild(MetaModifier::timeOffset));
+  EXPECT_FALSE(ChasePatternGenerator<double>::needsRebuild(MetaModifier::speed));
+
+  // Delay holds later pixels at step 0 until their start.
+  auto delayed = chase({{"chaseDelay", 1.0}, {"chaseStepsPerValue", 1}});
+  EXPECT_EQ(pixels(delayed, clockAt(1.5, 3)), (std::vector<double>{B, A, A}));
+  // Phase moves the whole row by a fraction of the cycle.
+  auto phased = chase({{"phase", 1.0 / 3}, {"chaseShift", 0.0}, {"chaseStepsPerValue", 1}});
+  EXPECT_EQ(pixels(phased, clockAt(0.5, 3)), (std::vector<double>{B, B, B}));
+}
+
+TEST(ChaseGenerator, SmoothnessFadesFromThePreviousSampleAlongACosine) {
+  // Two steps per sample over six seconds: each sample lasts two seconds,
+  // the first second of it fading in.
+  auto smooth = chase({{"chaseSmoothness", 0.5}, {"chaseStepsPerValue", 2}}, 1);
+  auto at = [&](double t) { return smooth.pixelValue(0, clockAt(t, 6)).value(); };
+  EXPECT_DOUBLE_EQ(at(2.0), A) << "the start of B is still the previous sample";
+  EXPECT_NEAR(at(2.5), (A + B) / 2, 1e-12) << "half-way through the fade";
+  EXPECT_NEAR(at(2.25), A + (B - A) * (std::sin(0.25 * std::numbers::pi - std::numbers::pi / 2) + 1) / 2, 1e-12);
+  EXPECT_DOUBLE_EQ(at(3.0), B);
+  EXPECT_DOUBLE_EQ(at(3.5), B);
+  EXPECT_NEAR(at(0.5), (C + A) / 2, 1e-12) << "the first sample fades in from the last";
+}
+
+TEST(ChaseGenerator, BeatTimingLagsOneStepPerPixel) {
+  auto beat = chase({{"chaseShift", 5.0}, {"phase", 0.5}, {"chaseStepsPerValue", 1}});
+  EXPECT_EQ(pixels(beat, beatAt(5)), (std::vector<double>{C, B, A})) << "phase and shift are not used";
+  auto smooth = chase({{"chaseSmoothness", 1.0}, {"chaseStepsPerValue", 1}}, 1);
+  EXPECT_NEAR(smooth.pixelValue(0, beatAt(1, 10.25, 10, 0.5)).value(), (A + B) / 2, 1e-12)
+      << "progress within the beat cycle drives the fade";
+}
+
+TEST(FillGenerator, DropsRunAndPileUpThenTheNextForegroundFollows) {
+  auto made = FillPatternGenerator<double>::make(3, *patternEffect(1100, {0.0, 1.0, 0.5}), {});
+  ASSERT_TRUE(made);
+  auto fill = *made;
+  const std::vector<std::vector<double>> cycle{
+      {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+  for (int step = 0; step < 6; ++step) {
+    ASSERT_TRUE(fill.prepare(clockAt(step + 0.5, 6)));
+    EXPECT_EQ(pixels(fill, clockAt(step + 0.5, 6)), cycle[static_cast<std::size_t>(step)]) << "step " << step;
+  }
+  ASSERT_TRUE(fill.prepare(clockAt(6.1, 6)));
+  EXPECT_EQ(pixels(fill, clockAt(6.1, 6)), (std::vector<double>{0.5, 0, 0})) << "next cycle, next foreground";
+
+  // Beat timing and negative times fail and keep the last picture.
+  EXPECT_EQ(fill.prepare(beatAt(3)).error(), PatternGeneratorError::unexpectedTimingParameter());
+  EXPECT_EQ(fill.prepare(clockAt(-1, 6)).error().message, "effectTime");
+  EXPECT_EQ(pixels(fill, clockAt(0, 6)), (std::vector<double>{0.5, 0, 0}));
+
+  auto one = *FillPatternGenerator<double>::make(1, *patternEffect(1100, {0.0, 1.0, 0.5}), {});
+  for (auto [t, expected] : {std::pair{0.2, 1.0}, {1.2, 0.5}, {2.9, 1.0}}) {
+    ASSERT_TRUE(one.prepare(clockAt(t, 1)));
+    EXPECT_EQ(one.pixelValue(0, clockAt(t, 1)).value(), expected) << t;
+  }
+}
+
+TEST(PatternGenerators, ChoiceOfGeneratorAndBadParameters) {
+  auto fill = makePatternGenerator<double>(3, *patternEffect(1100, {0.0, 1.0}), {});
+  ASSERT_TRUE(fill);
+  EXPECT_TRUE(std::holds_alternative<FillPatternGenerator<double>>(fill->generator()));
+
+  for (std::int64_t pattern : {0, 2000}) {
+    auto none = makePatternGenerator<double>(3, *patternEffect(pattern, {0.0, 1.0}), {});
+    ASSERT_FALSE(none);
+    EXPECT_EQ(describePatternSetupError(none.error()),
+              "Cannot find generator type for pattern ZQPattern(rawValue: " + std::to_string(pattern) + ").");
+  }
+
+  struct Case {
+    const char* what;
+    std::int64_t pixelCount;
+    platform::ArchiveValue values;
+    EffectParameters more;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"no pixels", 0, Array{0.5}, {}, "pixelCount"},
+      {"no pixels, no samples", 0, Array{}, {}, "pixelCount"},
+      {"no samples", 2, Array{}, {}, "values"},
+      {"no list", 2, platform::ArchiveValue("red"), {}, "values"},
+      {"wrong kind", 2, Array{0.5, "x"}, {}, "values"},
+      {"steps per value 0", 2, Array{0.5}, {{"chaseStepsPerValue", 0}}, "chaseStepsPerValue"},
+      {"steps per value negative", 2, Array{0.5}, {{"chaseStepsPerValue", -3}}, "chaseStepsPerValue"},
+  };
+  for (const auto& c : cases) {
+    EffectParameters parameters = c.more;
+    parameters["pattern"] = 1000;
+    parameters["values"] = c.values;
+    auto effect = MutableEffect::make(EffectClass::pattern, Feature::intensity, parameters);
+    auto made = makePatternGenerator<double>(c.pixelCount, *effect, {});
+    ASSERT_FALSE(made) << c.what;
+    const auto* error = std::get_if<PatternGeneratorError>(&made.error());
+    ASSERT_TRUE(error) << c.what;
+    EXPECT_EQ(error->kind, PatternGeneratorError::Kind::badParameter) << c.what;
+    EXPECT_EQ(error->message, c.name) << c.what;
+    EXPECT_TRUE(error->description().starts_with("Bad parameter: " + c.name + "=")) << error->description();
+  }
+  // A colour effect given numbers is just as bad.
+  auto colour = MutableEffect::make(EffectClass::pattern, Feature::color,
+                                    {{"pattern", 1000}, {"values", Array{0.5}}});
+  auto made = makePatternGenerator<ExtendedComponentColor>(2, *colour, {});
+  ASSERT_FALSE(made);
+  EXPECT_EQ(std::get<PatternGeneratorError>(made.error()).message, "values");
+}
+
+TEST(PatternSamples, BlendSumAndPalette) {
+  EXPECT_DOUBLE_EQ(blendedSample(0.2, 0.8, 0.25), 0.35);
+  EXPECT_DOUBLE_EQ(blendedSample(0.2, 0.8, -1), 0.2);
+  EXPECT_DOUBLE_EQ(blendedSample(0.2, 0.8, 2), 0.8);
+  EXPECT_DOUBLE_EQ(blendedSample(0.2, 0.8, test::kNaN), 0.2);
+  const ExtendedComponentColor red(ComponentColor::rgb(0.5, 0, 0), 0.25);
+  auto sum = summedSample(red, red);
+  EXPECT_DOUBLE_EQ(sum.componentColor[0], 0.75);
+  EXPECT_DOUBLE_EQ(sum.coolWhite, 0.5);
+
+  const std::vector<double> ramp{0, 1};
+  for (auto [x, expected] : {std::pair{0.0, 0.0}, {0.25, 0.5}, {0.5, 1.0}, {0.75, 1.0}, {1.0, 1.0}, {-3.0, 0.0}})
+    EXPECT_DOUBLE_EQ(sampleAtFraction(ramp, x), expected) << x;
+  EXPECT_DOUBLE_EQ(sampleAtFraction(std::vector<double>{0.3}, 0.9), 0.3);
+}
+
+TEST(PatternSamples, EasingAndEdgeOpacity) {
+  for (auto [kind, x, expected] : {std::tuple{0, 0.3, 0.3}, {2, 0.5, std::sin(std::numbers::pi / 4)},
+                                   {5, 0.4, 0.64}, {6, 0.25, 0.125}, {6, 0.75, 0.875}, {8, 0.5, 0.875},
+                                   {9, 0.25, 0.0625}, {42, 0.7, 0.7}})
+    EXPECT_NEAR(easingValue(kind, x), expected, 1e-12) << "kind " << kind;
+
+  SeedableRandomNumberGenerator random(7);
+  EXPECT_EQ(edgeOpacity(kEaseOutSine, 0.5, 0.25, 0, random), 1);
+  EXPECT_NEAR(edgeOpacity(kEaseOutSine, 0.9, 0.25, 0, random), std::sin(0.4 * std::numbers::pi / 2), 1e-12);
+  EXPECT_NEAR(edgeOpacity(kEaseOutQuad, 0.9, 0.25, 0, random), 0.64, 1e-12);
+  EXPECT_EQ(edgeOpacity(kEaseOutQuad, 0.999, 0, 0, random), 1);
+  EXPECT_EQ(edgeOpacity(kEaseOutQuad, 1, 0, 0.5, random), 0) << "the very edge without a soft part";
+  const double v = 0.64;
+  double lowest = 1, highest = 0;
+  for (int i = 0; i < 200; ++i) {
+    const double w = edgeOpacity(kEaseOutQuad, 0.9, 0.25, 1, random);
+    lowest = std::min(lowest, w);
+    highest = std::max(highest, w);
+  }
+  EXPECT_GE(lowest, v - 1e-12);
+  EXPECT_LE(highest, 1 - (1 - v) / 3 + 1e-12);
+  EXPECT_GT(highest - lowest, 0.05) << "the edge flickers";
+  // The same seed draws the same edge.
+  SeedableRandomNumberGenerator a(3), b(3);
+  EXPECT_EQ(edgeOpacity(kEaseOutSine, 0.95, 0.5, 0.5, a), edgeOpacity(kEaseOutSine, 0.95, 0.5, 0.5, b));
+}
+
+}  // namespace pattern_generator_tests
