@@ -28,7 +28,8 @@ std::expected<std::shared_ptr<EffectRunner>, std::string> StoredEffectRunnerFact
 }
 
 void installEffectRunnerFactory(EffectRunnerEnvironment environment) {
-  ServiceSlot<EffectRunnerFactory>::install(std::make_shared<StoredEffectRunnerFactory>(std::move(environment)));
+  ServiceSlot<EffectRunnerFactory>::install(
+      std::make_shared<StoredEffectRunnerFactory>(std::move(environment)));
 }
 
 }  // namespace tarnovel

@@ -29,7 +29,8 @@ class InertEffectRunner final : public EffectRunnerBase {
 
 class StoredEffectRunnerFactory final : public EffectRunnerFactory {
  public:
-  explicit StoredEffectRunnerFactory(EffectRunnerEnvironment environment) : environment_(std::move(environment)) {}
+  explicit StoredEffectRunnerFactory(EffectRunnerEnvironment environment)
+      : environment_(std::move(environment)) {}
 
   // Never fails: every effect gets a runner of its class.
   std::expected<std::shared_ptr<EffectRunner>, std::string> makeRunner(

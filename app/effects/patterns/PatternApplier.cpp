@@ -45,13 +45,13 @@ std::expected<void, PatternGeneratorError> ColorPatternApplier::apply(std::int64
 std::expected<PatternApplierType, TarnovelError> patternApplierType(const Feature& feature) {
   if (feature == Feature::intensity) return PatternApplierType::intensity;
   if (feature == Feature::color) return PatternApplierType::color;
-  return std::unexpected(
-      TarnovelError::internalInconsistency(fmt::format("Feature \"{}\" is not supported.", feature.stringValue())));
+  return std::unexpected(TarnovelError::internalInconsistency(
+      fmt::format("Feature \"{}\" is not supported.", feature.stringValue())));
 }
 
-std::expected<PatternApplier, PatternSetupError> makePatternApplier(PatternApplierType type,
-                                                                    std::int64_t pixelCount, const Effect& effect,
-                                                                    const PatternModifierFunction& modifierValue) {
+std::expected<PatternApplier, PatternSetupError> makePatternApplier(
+    PatternApplierType type, std::int64_t pixelCount, const Effect& effect,
+    const PatternModifierFunction& modifierValue) {
   if (type == PatternApplierType::intensity) {
     auto generator = makePatternGenerator<double>(pixelCount, effect, modifierValue);
     if (!generator) return std::unexpected(generator.error());

@@ -27,13 +27,15 @@ class FixtureSpec;
 struct IntensityPatternApplier {
   GenericPatternGenerator<double> generator;
   std::expected<void, PatternGeneratorError> apply(std::int64_t pixel, IntermediateFPCNode& node,
-                                                   const PatternTiming& timing, const FixtureSpec& spec) const;
+                                                   const PatternTiming& timing,
+                                                   const FixtureSpec& spec) const;
 };
 
 struct ColorPatternApplier {
   GenericPatternGenerator<ExtendedComponentColor> generator;
   std::expected<void, PatternGeneratorError> apply(std::int64_t pixel, IntermediateFPCNode& node,
-                                                   const PatternTiming& timing, const FixtureSpec& spec) const;
+                                                   const PatternTiming& timing,
+                                                   const FixtureSpec& spec) const;
 };
 
 // The payload written for a colour sample on a fixture with that colour
@@ -63,7 +65,8 @@ class PatternApplier {
   }
   // Writes nothing when the generator fails.
   std::expected<void, PatternGeneratorError> apply(std::int64_t pixel, IntermediateFPCNode& node,
-                                                   const PatternTiming& timing, const FixtureSpec& spec) const {
+                                                   const PatternTiming& timing,
+                                                   const FixtureSpec& spec) const {
     return std::visit([&](const auto& a) { return a.apply(pixel, node, timing, spec); }, applier_);
   }
   const Variant& applier() const { return applier_; }
@@ -73,8 +76,8 @@ class PatternApplier {
 };
 
 // The applier of the type with the generator of the effect's pattern.
-std::expected<PatternApplier, PatternSetupError> makePatternApplier(PatternApplierType type,
-                                                                    std::int64_t pixelCount, const Effect& effect,
-                                                                    const PatternModifierFunction& modifierValue);
+std::expected<PatternApplier, PatternSetupError> makePatternApplier(
+    PatternApplierType type, std::int64_t pixelCount, const Effect& effect,
+    const PatternModifierFunction& modifierValue);
 
 }  // namespace tarnovel

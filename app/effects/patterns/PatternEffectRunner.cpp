@@ -33,7 +33,8 @@ PatternEffectRunner::PatternEffectRunner(std::shared_ptr<Effect> effect, std::ui
       feature_(effect->feature()),
       timing_(makeTiming(*effect, nullptr)) {}
 
-EffectRunnerBase::Timing PatternEffectRunner::makeTiming(const Effect& effect, const EffectRunnerBase* modifiers) {
+EffectRunnerBase::Timing PatternEffectRunner::makeTiming(const Effect& effect,
+                                                         const EffectRunnerBase* modifiers) {
   if (patternBoolParameter(effect, "beatControlled")) {
     BeatTiming beat;
     beat.effectiveBeatMultiplier = 0;
@@ -49,18 +50,21 @@ EffectRunnerBase::Timing PatternEffectRunner::makeTiming(const Effect& effect, c
 }
 
 std::uint64_t PatternEffectRunner::effectiveBeatMultiplier() const {
-  return scaleBeatMultiplier(nonNegativeWhole(static_cast<double>(patternIntegerParameter(*effect(), "beatMultiplier"))),
-                             nonNegativeWhole(std::trunc(modifierValue(Modifier::beatMultiplier, 0))));
+  return scaleBeatMultiplier(
+      nonNegativeWhole(static_cast<double>(patternIntegerParameter(*effect(), "beatMultiplier"))),
+      nonNegativeWhole(std::trunc(modifierValue(Modifier::beatMultiplier, 0))));
 }
 
 bool PatternEffectRunner::parameterChangeRestarts(std::string_view key) {
   static constexpr std::array<std::string_view, 25> kKeepsRunning{
-      "duration",         "phase",          "values",          "chaseShift",
-      "chaseDelay",       "chaseSmoothness", "scannerSmoothness", "scannerNoise",
-      "yoYoCenter",       "yoYoSteepness",  "rainLength",      "rainDistance",
-      "rainSmoothness",   "rainNoise",      "meteorLength",    "meteorDistance",
-      "meteorTrail",      "meteorUseValuesAsPalette", "snakesMinLength", "snakesMaxLength",
-      "snakesMinDistance", "snakesMaxDistance", "snakesSpeed",    "snakesSmoothness",
+      "duration",          "phase",           "values",
+      "chaseShift",        "chaseDelay",      "chaseSmoothness",
+      "scannerSmoothness", "scannerNoise",    "yoYoCenter",
+      "yoYoSteepness",     "rainLength",      "rainDistance",
+      "rainSmoothness",    "rainNoise",       "meteorLength",
+      "meteorDistance",    "meteorTrail",     "meteorUseValuesAsPalette",
+      "snakesMinLength",   "snakesMaxLength", "snakesMinDistance",
+      "snakesMaxDistance", "snakesSpeed",     "snakesSmoothness",
       "snakesNoise"};
   return std::find(kKeepsRunning.begin(), kKeepsRunning.end(), key) == kKeepsRunning.end();
 }
@@ -163,7 +167,8 @@ void PatternEffectRunner::prepare(std::int64_t mixingTreeID, std::uint64_t sessi
   if (!applier_ || applier_->pixelCount() == 0) return;
   const double effectTime = clock().time(frameTime);
   updateTiming(timing_, effectTime, clock().baseTime, lastPeriodCounter_, lastPhase_, environment());
-  if (auto prepared = applier_->prepare(timing_); !prepared) logErrorOnce("preparing", prepared.error().description());
+  if (auto prepared = applier_->prepare(timing_); !prepared)
+    logErrorOnce("preparing", prepared.error().description());
   auto& flag = outputFlags_[static_cast<std::size_t>(mixingTreeID - 1)];
   if (!(flag && isStatic(timing_))) needsUpdate_ = true;
   flag = true;
@@ -196,14 +201,15 @@ void PatternEffectRunner::takeOverStateOf(const PatternEffectRunner& original) {
   removePendingChanges(Change::Kind::initialization);
 }
 
-std::shared_ptr<EffectRunner> PatternEffectRunner::copyForSession(std::optional<std::uint64_t> sessionID) const {
+std::shared_ptr<EffectRunner> PatternEffectRunner::copyForSession(
+    std::optional<std::uint64_t> sessionID) const {
   auto copy = EffectRunnerBase::copyForSession(sessionID);
   std::static_pointer_cast<PatternEffectRunner>(copy)->takeOverStateOf(*this);
   return copy;
 }
 
-std::shared_ptr<EffectRunnerBase> PatternEffectRunner::copyForUpdatedEffect(std::shared_ptr<Effect> updatedEffect,
-                                                                            std::uint64_t sessionID) const {
+std::shared_ptr<EffectRunnerBase> PatternEffectRunner::copyForUpdatedEffect(
+    std::shared_ptr<Effect> updatedEffect, std::uint64_t sessionID) const {
   auto copy = EffectRunnerBase::copyForUpdatedEffect(std::move(updatedEffect), sessionID);
   std::static_pointer_cast<PatternEffectRunner>(copy)->takeOverStateOf(*this);
   return copy;

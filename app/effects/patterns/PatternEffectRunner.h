@@ -20,7 +20,8 @@ namespace tarnovel {
 
 class PatternEffectRunner final : public EffectRunnerBase {
  public:
-  PatternEffectRunner(std::shared_ptr<Effect> effect, std::uint64_t sessionID, EffectRunnerEnvironment environment);
+  PatternEffectRunner(std::shared_ptr<Effect> effect, std::uint64_t sessionID,
+                      EffectRunnerEnvironment environment);
 
   // Clock timing with the effect's duration and the speed from the
   // modifiers (1 without them), or beat timing when "beatControlled" is

@@ -33,9 +33,10 @@ ExtendedComponentColor summedSample(const ExtendedComponentColor& a, const Exten
   const auto x = a.componentColor.convertedToRGB();
   const auto y = b.componentColor.convertedToRGB();
   auto screen = [&](int i) { return 1 - (1 - x[i]) * (1 - y[i]); };
-  return ExtendedComponentColor(ComponentColor::rgb(screen(0), screen(1), screen(2)), a.coolWhite + b.coolWhite,
-                                a.warmWhite + b.warmWhite, a.amber + b.amber, a.lime + b.lime,
-                                a.ultraviolet + b.ultraviolet, a.colorTemperature + b.colorTemperature,
+  return ExtendedComponentColor(ComponentColor::rgb(screen(0), screen(1), screen(2)),
+                                a.coolWhite + b.coolWhite, a.warmWhite + b.warmWhite, a.amber + b.amber,
+                                a.lime + b.lime, a.ultraviolet + b.ultraviolet,
+                                a.colorTemperature + b.colorTemperature,
                                 a.greenSaturation + b.greenSaturation, a.xfadeToColor + b.xfadeToColor);
 }
 
@@ -141,12 +142,15 @@ template <class S>
 std::expected<std::vector<S>, PatternGeneratorError> readPatternSamples(const Effect& effect) {
   auto value = effectParameterValue(effect, "values");
   const platform::ArchiveValue::Array* list = value ? value->arrayValue() : nullptr;
-  if (!list) return std::unexpected(PatternGeneratorError::badParameter("values", value ? value->debugDescription() : "nil"));
+  if (!list)
+    return std::unexpected(
+        PatternGeneratorError::badParameter("values", value ? value->debugDescription() : "nil"));
   std::vector<S> samples;
   samples.reserve(list->size());
   for (const auto& element : *list) {
     auto sample = sampleFrom(element, static_cast<const S*>(nullptr));
-    if (!sample) return std::unexpected(PatternGeneratorError::badParameter("values", value->debugDescription()));
+    if (!sample)
+      return std::unexpected(PatternGeneratorError::badParameter("values", value->debugDescription()));
     samples.push_back(*sample);
   }
   return samples;
@@ -157,7 +161,8 @@ namespace {
 // The checks every generator makes first: the samples, then the pixel count,
 // then the least number of samples.
 template <class S>
-std::expected<std::vector<S>, PatternGeneratorError> commonChecks(std::int64_t pixelCount, const Effect& effect,
+std::expected<std::vector<S>, PatternGeneratorError> commonChecks(std::int64_t pixelCount,
+                                                                  const Effect& effect,
                                                                   std::size_t leastSamples) {
   auto samples = readPatternSamples<S>(effect);
   if (pixelCount < 1)
@@ -165,12 +170,15 @@ std::expected<std::vector<S>, PatternGeneratorError> commonChecks(std::int64_t p
   if (!samples) return std::unexpected(samples.error());
   if (samples->size() < leastSamples) {
     auto value = effectParameterValue(effect, "values");
-    return std::unexpected(PatternGeneratorError::badParameter("values", value ? value->debugDescription() : "nil"));
+    return std::unexpected(
+        PatternGeneratorError::badParameter("values", value ? value->debugDescription() : "nil"));
   }
   return samples;
 }
 
-double finiteOrZero(double x) { return std::isfinite(x) ? x : 0; }
+double finiteOrZero(double x) {
+  return std::isfinite(x) ? x : 0;
+}
 
 std::int64_t floorModulo(std::int64_t a, std::int64_t b) {
   const std::int64_t r = a % b;
@@ -195,7 +203,8 @@ std::expected<ChasePatternGenerator<S>, PatternGeneratorError> ChasePatternGener
   generator.delay = finiteOrZero(patternDoubleParameter(effect, "chaseDelay"));
   generator.smoothness = finiteOrZero(patternDoubleParameter(effect, "chaseSmoothness"));
   const auto steps = patternIntegerParameter(effect, "chaseStepsPerValue");
-  if (steps < 1) return std::unexpected(PatternGeneratorError::badParameter("chaseStepsPerValue", std::to_string(steps)));
+  if (steps < 1)
+    return std::unexpected(PatternGeneratorError::badParameter("chaseStepsPerValue", std::to_string(steps)));
   // A step count no pattern needs, kept from overflowing the period.
   generator.stepsPerSample = std::min<std::int64_t>(steps, std::int64_t{1} << 32);
   generator.stepsPerPeriod = generator.stepsPerSample * static_cast<std::int64_t>(generator.samples.size());
@@ -203,8 +212,8 @@ std::expected<ChasePatternGenerator<S>, PatternGeneratorError> ChasePatternGener
 }
 
 template <class S>
-std::expected<S, PatternGeneratorError> ChasePatternGenerator<S>::pixelValue(std::int64_t pixel,
-                                                                             const PatternTiming& timing) const {
+std::expected<S, PatternGeneratorError> ChasePatternGenerator<S>::pixelValue(
+    std::int64_t pixel, const PatternTiming& timing) const {
   std::int64_t step = 0;
   double progress = 0;
   if (const auto* clock = std::get_if<EffectRunnerBase::ClockTiming>(&timing)) {
@@ -230,13 +239,16 @@ std::expected<S, PatternGeneratorError> ChasePatternGenerator<S>::pixelValue(std
     progress = std::fmod(g, f) / f;
   } else {
     const auto& beat = std::get<EffectRunnerBase::BeatTiming>(timing);
-    const auto counter = static_cast<std::int64_t>(beat.periodCounter % static_cast<std::uint64_t>(stepsPerPeriod));
+    const auto counter =
+        static_cast<std::int64_t>(beat.periodCounter % static_cast<std::uint64_t>(stepsPerPeriod));
     step = floorModulo(counter - floorModulo(pixel, stepsPerPeriod), stepsPerPeriod);
-    progress = beat.period > 0 ? std::clamp((beat.effectTime - beat.periodStartTime) / beat.period, 0.0, 1.0) : 0;
+    progress =
+        beat.period > 0 ? std::clamp((beat.effectTime - beat.periodStartTime) / beat.period, 0.0, 1.0) : 0;
   }
   if (!std::isfinite(progress)) progress = 0;
   const auto k = static_cast<std::size_t>(step / stepsPerSample);
-  const double x = (static_cast<double>(step % stepsPerSample) + progress) / static_cast<double>(stepsPerSample);
+  const double x =
+      (static_cast<double>(step % stepsPerSample) + progress) / static_cast<double>(stepsPerSample);
   if (smoothness > x) {
     const auto& previous = k == 0 ? samples.back() : samples[k - 1];
     const double w = (std::sin(x / smoothness * std::numbers::pi - std::numbers::pi / 2) + 1) / 2;
@@ -280,7 +292,8 @@ std::expected<void, PatternGeneratorError> FillPatternGenerator<S>::prepare(cons
   const auto foregrounds = static_cast<double>(fgSamples.size());
   curSampleIndex = static_cast<std::int64_t>(std::fmod(std::floor(t / period), foregrounds));
   const double stepLength = period / static_cast<double>(stepsPerPeriod);
-  curStep = static_cast<std::int64_t>(std::fmod(std::floor(t / stepLength), static_cast<double>(stepsPerPeriod)));
+  curStep =
+      static_cast<std::int64_t>(std::fmod(std::floor(t / stepLength), static_cast<double>(stepsPerPeriod)));
   return {};
 }
 
@@ -322,12 +335,12 @@ std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerato
   }
 }
 
-#define TARNOVEL_PATTERN_SAMPLE_TYPE(S)                                                                     \
-  template S sampleAtFraction<S>(const std::vector<S>&, double, bool);                                     \
-  template std::expected<std::vector<S>, PatternGeneratorError> readPatternSamples<S>(const Effect&);       \
-  template struct ChasePatternGenerator<S>;                                                                 \
-  template struct FillPatternGenerator<S>;                                                                  \
-  template std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerator<S>(            \
+#define TARNOVEL_PATTERN_SAMPLE_TYPE(S)                                                               \
+  template S sampleAtFraction<S>(const std::vector<S>&, double, bool);                                \
+  template std::expected<std::vector<S>, PatternGeneratorError> readPatternSamples<S>(const Effect&); \
+  template struct ChasePatternGenerator<S>;                                                           \
+  template struct FillPatternGenerator<S>;                                                            \
+  template std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerator<S>(      \
       std::int64_t, const Effect&, const PatternModifierFunction&);
 
 TARNOVEL_PATTERN_SAMPLE_TYPE(double)

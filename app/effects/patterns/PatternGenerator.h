@@ -42,11 +42,15 @@ struct PatternGeneratorError {
   // badParameter: the offending value's text form.
   std::string value;
 
-  static PatternGeneratorError generic(std::string message) { return {Kind::generic, std::move(message), {}}; }
+  static PatternGeneratorError generic(std::string message) {
+    return {Kind::generic, std::move(message), {}};
+  }
   static PatternGeneratorError badParameter(std::string name, std::string value) {
     return {Kind::badParameter, std::move(name), std::move(value)};
   }
-  static PatternGeneratorError unexpectedTimingParameter() { return {Kind::unexpectedTimingParameter, {}, {}}; }
+  static PatternGeneratorError unexpectedTimingParameter() {
+    return {Kind::unexpectedTimingParameter, {}, {}};
+  }
   std::string description() const;
   friend bool operator==(const PatternGeneratorError&, const PatternGeneratorError&) = default;
 };
@@ -68,7 +72,9 @@ inline ExtendedComponentColor blendedSample(const ExtendedComponentColor& a, con
                                             double fraction) {
   return a.blended(b, fraction);
 }
-inline double summedSample(double a, double b) { return a + b; }
+inline double summedSample(double a, double b) {
+  return a + b;
+}
 // Base colours combined in RGB as a screen (1 − (1 − a)(1 − b)); the other
 // levels added.
 ExtendedComponentColor summedSample(const ExtendedComponentColor& a, const ExtendedComponentColor& b);

@@ -187,7 +187,7 @@ class EffectRunnerBase : public EffectRunner,
   // The same clock and pixels for an updated version of the effect, which
   // must have the same class and extent (anything else stops the program).
   virtual std::shared_ptr<EffectRunnerBase> copyForUpdatedEffect(std::shared_ptr<Effect> updatedEffect,
-                                                         std::uint64_t sessionID) const;
+                                                                 std::uint64_t sessionID) const;
 
   // ---- The run state's side
 

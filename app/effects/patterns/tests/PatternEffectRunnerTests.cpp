@@ -26,7 +26,8 @@ class PatternRunnerTest : public ::testing::Test {
     environment.scheduler = &scheduler;
     environment.currentSessionDocument = [this] { return project.document; };
     environment.beatGrid = [] { return BeatGrid(); };
-    project.patch({test::newDMXFixture(Files::kDimmer, "Dim 1", 0), test::newDMXFixture(Files::kDimmer, "Dim 2", 1),
+    project.patch({test::newDMXFixture(Files::kDimmer, "Dim 1", 0),
+                   test::newDMXFixture(Files::kDimmer, "Dim 2", 1),
                    test::newDMXFixture(Files::kDimmer, "Dim 3", 2)});
     for (int i = 0; i < 3; ++i) project.place(names[i], {static_cast<double>(i), 0});
   }
@@ -60,7 +61,8 @@ class PatternRunnerTest : public ::testing::Test {
       auto spec = project.fixture(name)->spec();
       auto container = IntermediateFPContainer::makeForFixtureSpec(*spec);
       runner.applyToFixture(*spec, *container);
-      result.push_back(IntermediateFPCNode(*container, FPCNodeSelector::fixture).intensityPayload().intensity);
+      result.push_back(
+          IntermediateFPCNode(*container, FPCNodeSelector::fixture).intensityPayload().intensity);
     }
     return result;
   }
@@ -207,11 +209,16 @@ TEST_F(PatternRunnerTest, BadEffectsWriteNothingAndLogOnce) {
   };
   const Case cases[] = {
       {"empty values", Feature::intensity, {{"pattern", 1000}, {"values", Array{}}}, false},
-      {"colours for an intensity effect", Feature::intensity, {{"pattern", 1000}, {"values", Array{"red"}}}, false},
+      {"colours for an intensity effect",
+       Feature::intensity,
+       {{"pattern", 1000}, {"values", Array{"red"}}},
+       false},
       {"no steps per value", Feature::intensity, {{"values", Array{A}}, {"chaseStepsPerValue", 0}}, false},
       {"unknown pattern", Feature::intensity, {{"pattern", 2000}, {"values", Array{A}}}, false},
       {"feature without pattern", Feature::panTilt, {{"values", Array{A}}}, false},
-      {"fill on the beat", Feature::intensity, {{"pattern", 1100}, {"values", Array{A, B}}, {"beatControlled", true}},
+      {"fill on the beat",
+       Feature::intensity,
+       {{"pattern", 1100}, {"values", Array{A, B}}, {"beatControlled", true}},
        true},
   };
   for (const auto& c : cases) {
@@ -223,20 +230,23 @@ TEST_F(PatternRunnerTest, BadEffectsWriteNothingAndLogOnce) {
     EXPECT_EQ(runner->applier().has_value(), c.buildsApplier) << c.what;
     // A generator whose preparation fails shows the state it had: here the
     // fill's first step.
-    EXPECT_EQ(frame(*runner), c.buildsApplier ? (std::vector<double>{B, A, A}) : (std::vector<double>{0, 0, 0}))
+    EXPECT_EQ(frame(*runner),
+              c.buildsApplier ? (std::vector<double>{B, A, A}) : (std::vector<double>{0, 0, 0}))
         << c.what;
     std::size_t faults = 0;
     for (const auto& record : log.records())
       if (record.level == platform::LogLevel::fault) ++faults;
     EXPECT_EQ(faults, c.buildsApplier ? 2u : 0u) << c.what;
     if (c.buildsApplier) {
-      EXPECT_TRUE(log.contains("*** Caught error while preparing PatternEffectRunner. This warning appears only "
-                               "once per effect."));
+      EXPECT_TRUE(
+          log.contains("*** Caught error while preparing PatternEffectRunner. This warning appears only "
+                       "once per effect."));
       EXPECT_TRUE(log.contains("*** Here's the error: Unexpected timing parameter."));
     }
   }
   // No pixels at all: no applier, nothing written.
-  auto empty = runnerFor(MutableEffect::make(EffectClass::pattern, Feature::intensity, {{"values", Array{A}}}));
+  auto empty =
+      runnerFor(MutableEffect::make(EffectClass::pattern, Feature::intensity, {{"values", Array{A}}}));
   prepare(*empty, now());
   EXPECT_FALSE(empty->applier());
 }

@@ -49,8 +49,9 @@ constexpr double A = 0.1, B = 0.5, C = 0.9;
 
 ChasePatternGenerator<double> chase(EffectParameters parameters, std::int64_t pixelCount = 3,
                                     double timeOffset = 0) {
-  auto made = ChasePatternGenerator<double>::make(pixelCount, *patternEffect(1000, {A, B, C}, std::move(parameters)),
-                                                  [&](Modifier m) { return m == Modifier::timeOffset ? timeOffset : 0; });
+  auto made = ChasePatternGenerator<double>::make(
+      pixelCount, *patternEffect(1000, {A, B, C}, std::move(parameters)),
+      [&](Modifier m) { return m == Modifier::timeOffset ? timeOffset : 0; });
   EXPECT_TRUE(made) << made.error().description();
   return made.value_or(ChasePatternGenerator<double>{});
 }
@@ -82,7 +83,8 @@ TEST(ChaseGenerator, SmoothnessFadesFromThePreviousSampleAlongACosine) {
   auto at = [&](double t) { return smooth.pixelValue(0, clockAt(t, 6)).value(); };
   EXPECT_DOUBLE_EQ(at(2.0), A) << "the start of B is still the previous sample";
   EXPECT_NEAR(at(2.5), (A + B) / 2, 1e-12) << "half-way through the fade";
-  EXPECT_NEAR(at(2.25), A + (B - A) * (std::sin(0.25 * std::numbers::pi - std::numbers::pi / 2) + 1) / 2, 1e-12);
+  EXPECT_NEAR(at(2.25), A + (B - A) * (std::sin(0.25 * std::numbers::pi - std::numbers::pi / 2) + 1) / 2,
+              1e-12);
   EXPECT_DOUBLE_EQ(at(3.0), B);
   EXPECT_DOUBLE_EQ(at(3.5), B);
   EXPECT_NEAR(at(0.5), (C + A) / 2, 1e-12) << "the first sample fades in from the last";
@@ -100,8 +102,8 @@ TEST(FillGenerator, DropsRunAndPileUpThenTheNextForegroundFollows) {
   auto made = FillPatternGenerator<double>::make(3, *patternEffect(1100, {0.0, 1.0, 0.5}), {});
   ASSERT_TRUE(made);
   auto fill = *made;
-  const std::vector<std::vector<double>> cycle{
-      {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+  const std::vector<std::vector<double>> cycle{{1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                               {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
   for (int step = 0; step < 6; ++step) {
     ASSERT_TRUE(fill.prepare(clockAt(step + 0.5, 6)));
     EXPECT_EQ(pixels(fill, clockAt(step + 0.5, 6)), cycle[static_cast<std::size_t>(step)]) << "step " << step;
@@ -163,8 +165,8 @@ TEST(PatternGenerators, ChoiceOfGeneratorAndBadParameters) {
     EXPECT_TRUE(error->description().starts_with("Bad parameter: " + c.name + "=")) << error->description();
   }
   // A colour effect given numbers is just as bad.
-  auto colour = MutableEffect::make(EffectClass::pattern, Feature::color,
-                                    {{"pattern", 1000}, {"values", Array{0.5}}});
+  auto colour =
+      MutableEffect::make(EffectClass::pattern, Feature::color, {{"pattern", 1000}, {"values", Array{0.5}}});
   auto made = makePatternGenerator<ExtendedComponentColor>(2, *colour, {});
   ASSERT_FALSE(made);
   EXPECT_EQ(std::get<PatternGeneratorError>(made.error()).message, "values");
@@ -181,15 +183,21 @@ TEST(PatternSamples, BlendSumAndPalette) {
   EXPECT_DOUBLE_EQ(sum.coolWhite, 0.5);
 
   const std::vector<double> ramp{0, 1};
-  for (auto [x, expected] : {std::pair{0.0, 0.0}, {0.25, 0.5}, {0.5, 1.0}, {0.75, 1.0}, {1.0, 1.0}, {-3.0, 0.0}})
+  for (auto [x, expected] :
+       {std::pair{0.0, 0.0}, {0.25, 0.5}, {0.5, 1.0}, {0.75, 1.0}, {1.0, 1.0}, {-3.0, 0.0}})
     EXPECT_DOUBLE_EQ(sampleAtFraction(ramp, x), expected) << x;
   EXPECT_DOUBLE_EQ(sampleAtFraction(std::vector<double>{0.3}, 0.9), 0.3);
 }
 
 TEST(PatternSamples, EasingAndEdgeOpacity) {
-  for (auto [kind, x, expected] : {std::tuple{0, 0.3, 0.3}, {2, 0.5, std::sin(std::numbers::pi / 4)},
-                                   {5, 0.4, 0.64}, {6, 0.25, 0.125}, {6, 0.75, 0.875}, {8, 0.5, 0.875},
-                                   {9, 0.25, 0.0625}, {42, 0.7, 0.7}})
+  for (auto [kind, x, expected] : {std::tuple{0, 0.3, 0.3},
+                                   {2, 0.5, std::sin(std::numbers::pi / 4)},
+                                   {5, 0.4, 0.64},
+                                   {6, 0.25, 0.125},
+                                   {6, 0.75, 0.875},
+                                   {8, 0.5, 0.875},
+                                   {9, 0.25, 0.0625},
+                                   {42, 0.7, 0.7}})
     EXPECT_NEAR(easingValue(kind, x), expected, 1e-12) << "kind " << kind;
 
   SeedableRandomNumberGenerator random(7);

@@ -89,8 +89,8 @@ TEST(PatternOutput, AColourChaseReachesTheDMXBytesOfEachPAR) {
       const auto& expected = samples[static_cast<int>(std::floor(g))];
       auto bytes = test::parBytes(*frame, static_cast<std::uint64_t>(p) * test::kPARFootprint);
       EXPECT_EQ(bytes, (test::PARBytes{255, static_cast<std::uint8_t>(expected[0] * 255),
-                                      static_cast<std::uint8_t>(expected[1] * 255),
-                                      static_cast<std::uint8_t>(expected[2] * 255)}))
+                                       static_cast<std::uint8_t>(expected[1] * 255),
+                                       static_cast<std::uint8_t>(expected[2] * 255)}))
           << "PAR " << p + 1 << " at " << t << " s";
     }
   }
