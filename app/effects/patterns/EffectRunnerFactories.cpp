@@ -1,6 +1,7 @@
 #include "app/effects/patterns/EffectRunnerFactories.h"
 
 #include "app/effects/patterns/PatternEffectRunner.h"
+#include "app/effects/runtime/FanningEffectRunner.h"
 
 namespace tarnovel {
 
@@ -14,8 +15,9 @@ std::shared_ptr<EffectRunnerBase> StoredEffectRunnerFactory::makeRunnerForEffect
   switch (effect->effectClass()) {
     case EffectClass::movement:
     case EffectClass::curve:
-    case EffectClass::fanning:
       return EffectRunnerBase::make<InertEffectRunner>(effect, sessionID, environment_);
+    case EffectClass::fanning:
+      return EffectRunnerBase::make<FanningEffectRunner>(effect, sessionID, environment_);
     case EffectClass::pattern:
       break;
   }

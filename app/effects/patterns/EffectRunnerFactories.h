@@ -1,8 +1,9 @@
 #pragma once
 
 // The runner factory of the effect runtime: a pattern runner for pattern
-// effects (and any class it does not know), and, until their runners exist,
-// a runner that writes nothing for movement, curve and fanning effects.
+// effects (and any class it does not know), a fanning runner for fanning
+// effects and, until their runners exist, a runner that writes nothing for
+// movement and curve effects.
 //
 //   installEffectRunnerFactory(EffectRunnerEnvironment::forEngine(engine, beatGrid));
 //

@@ -1,6 +1,7 @@
 #include "app/effects/patterns/PatternApplier.h"
 
 #include "FixtureSpecs/FixtureSpec.h"
+#include "app/effects/runtime/FanningEffectRunner.h"
 
 #include <fmt/format.h>
 
@@ -19,26 +20,13 @@ std::expected<void, PatternGeneratorError> IntensityPatternApplier::apply(std::i
   return {};
 }
 
-ColorPayload patternColorPayload(const ExtendedComponentColor& sample, const FixtureSpec& spec) {
-  ColorPayload payload;
-  payload.setExtendedComponentColor(sample);
-  const ColorSpec* colorSpec = spec.color();
-  if (colorSpec && colorSpec->supportsRGB())
-    payload.color = sample.componentColor.convertedToRGB();
-  else if (colorSpec && colorSpec->supportsCMY())
-    payload.color = sample.componentColor.convertedToRGB().convertedToCMY();
-  else
-    payload.color = ComponentColor::black();
-  return payload;
-}
-
 std::expected<void, PatternGeneratorError> ColorPatternApplier::apply(std::int64_t pixel,
                                                                       IntermediateFPCNode& node,
                                                                       const PatternTiming& timing,
                                                                       const FixtureSpec& spec) const {
   auto value = generator.pixelValue(pixel, timing);
   if (!value) return std::unexpected(std::move(value.error()));
-  node.setColorPayload(patternColorPayload(*value, spec));
+  node.setColorPayload(effectColorPayload(*value, spec));
   return {};
 }
 

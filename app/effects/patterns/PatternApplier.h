@@ -38,10 +38,6 @@ struct ColorPatternApplier {
                                                    const FixtureSpec& spec) const;
 };
 
-// The payload written for a colour sample on a fixture with that colour
-// spec support: RGB, else CMY, else RGB black; the other levels as sampled.
-ColorPayload patternColorPayload(const ExtendedComponentColor& sample, const FixtureSpec& spec);
-
 enum class PatternApplierType : std::uint8_t { intensity, color };
 
 // Intensity and colour only; any other feature is an internal inconsistency

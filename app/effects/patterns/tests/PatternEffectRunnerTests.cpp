@@ -1,5 +1,6 @@
 #include "app/effects/patterns/EffectRunnerFactories.h"
 #include "app/effects/patterns/PatternEffectRunner.h"
+#include "app/effects/runtime/FanningEffectRunner.h"
 #include "app/effects/runtime/tests/EffectTestStage.h"
 
 #include "FixtureSpecs/FixtureSpec.h"
@@ -263,7 +264,9 @@ TEST(EffectRunnerFactories, EachClassGetsItsRunnerAndEveryCallANewOne) {
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->get(), second->get());
   EXPECT_TRUE(dynamic_cast<PatternEffectRunner*>(first->get()));
-  for (auto effectClass : {EffectClass::movement, EffectClass::curve, EffectClass::fanning}) {
+  EXPECT_TRUE(dynamic_cast<FanningEffectRunner*>(
+      factory.makeRunner(MutableEffect::make(EffectClass::fanning, Feature::intensity, {}), 1)->get()));
+  for (auto effectClass : {EffectClass::movement, EffectClass::curve}) {
     auto runner = factory.makeRunner(MutableEffect::make(effectClass, Feature::intensity, {}), 1);
     ASSERT_TRUE(runner);
     EXPECT_TRUE(dynamic_cast<InertEffectRunner*>(runner->get()));
