@@ -39,13 +39,13 @@ std::expected<PatternApplierType, TarnovelError> patternApplierType(const Featur
 
 std::expected<PatternApplier, PatternSetupError> makePatternApplier(
     PatternApplierType type, std::int64_t pixelCount, const Effect& effect,
-    const PatternModifierFunction& modifierValue) {
+    const PatternModifierFunction& modifierValue, std::uint64_t seed) {
   if (type == PatternApplierType::intensity) {
-    auto generator = makePatternGenerator<double>(pixelCount, effect, modifierValue);
+    auto generator = makePatternGenerator<double>(pixelCount, effect, modifierValue, seed);
     if (!generator) return std::unexpected(generator.error());
     return PatternApplier(IntensityPatternApplier{std::move(*generator)});
   }
-  auto generator = makePatternGenerator<ExtendedComponentColor>(pixelCount, effect, modifierValue);
+  auto generator = makePatternGenerator<ExtendedComponentColor>(pixelCount, effect, modifierValue, seed);
   if (!generator) return std::unexpected(generator.error());
   return PatternApplier(ColorPatternApplier{std::move(*generator)});
 }

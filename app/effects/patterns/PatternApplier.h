@@ -6,9 +6,8 @@
 // applier replaces the node's colour with the sample, in the colour model
 // the fixture speaks.
 //
-//   auto applier = makePatternApplier(Feature::intensity, pixelCount, *effect, modifierValue);
-//   applier->prepare(timing);
-//   applier->apply(pixel, node, timing, spec);
+//   auto applier = makePatternApplier(PatternApplierType::intensity, pixelCount, *effect, modifierValue,
+//   seed); applier->prepare(timing); applier->apply(pixel, node, timing, spec);
 //
 // Threads: the mixing queue only; apply allocates nothing.
 
@@ -74,6 +73,6 @@ class PatternApplier {
 // The applier of the type with the generator of the effect's pattern.
 std::expected<PatternApplier, PatternSetupError> makePatternApplier(
     PatternApplierType type, std::int64_t pixelCount, const Effect& effect,
-    const PatternModifierFunction& modifierValue);
+    const PatternModifierFunction& modifierValue, std::uint64_t seed = 0);
 
 }  // namespace tarnovel

@@ -87,8 +87,9 @@ void PatternEffectRunner::rebuildApplier() {
   if (!type) return;
   // Setup errors are not reported: the effect writes nothing until a later
   // change builds an applier.
-  auto applier = makePatternApplier(*type, cache->pixelCount(), *effect(),
-                                    [this](Modifier modifier) { return modifierValue(modifier, 0); });
+  auto applier = makePatternApplier(
+      *type, cache->pixelCount(), *effect(), [this](Modifier modifier) { return modifierValue(modifier, 0); },
+      random_.next());
   if (!applier) return;
   applier_ = std::move(*applier);
   ++applierBuildCount_;
@@ -198,6 +199,7 @@ std::shared_ptr<EffectRunnerBase> PatternEffectRunner::makeSimilarRunner(std::sh
 void PatternEffectRunner::takeOverStateOf(const PatternEffectRunner& original) {
   timing_ = original.timing_;
   applier_ = original.applier_;
+  random_ = original.random_;
   removePendingChanges(Change::Kind::initialization);
 }
 

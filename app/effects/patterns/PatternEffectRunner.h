@@ -38,6 +38,9 @@ class PatternEffectRunner final : public EffectRunnerBase {
 
   const Timing& timing() const { return timing_; }
   const std::optional<PatternApplier>& applier() const { return applier_; }
+  // Random patterns of the next rebuilds draw from this seed on (the
+  // application seeds from the system; tests fix it).
+  void setRandomSeed(std::uint64_t seed) { random_ = SeedableRandomNumberGenerator(seed); }
   // How many appliers have been built (successfully) so far.
   std::uint64_t applierBuildCount() const { return applierBuildCount_; }
 
@@ -61,6 +64,7 @@ class PatternEffectRunner final : public EffectRunnerBase {
   std::optional<PatternApplier> applier_;
   std::array<bool, 32> outputFlags_{};
   std::uint64_t applierBuildCount_ = 0;
+  SeedableRandomNumberGenerator random_{secureRandomSeed()};
 };
 
 }  // namespace tarnovel

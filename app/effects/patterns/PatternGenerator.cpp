@@ -191,7 +191,8 @@ std::int64_t floorModulo(std::int64_t a, std::int64_t b) {
 
 template <class S>
 std::expected<ChasePatternGenerator<S>, PatternGeneratorError> ChasePatternGenerator<S>::make(
-    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue) {
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+    std::uint64_t) {
   auto samples = commonChecks<S>(pixelCount, effect, 1);
   if (!samples) return std::unexpected(samples.error());
   ChasePatternGenerator generator;
@@ -261,7 +262,7 @@ std::expected<S, PatternGeneratorError> ChasePatternGenerator<S>::pixelValue(
 
 template <class S>
 std::expected<FillPatternGenerator<S>, PatternGeneratorError> FillPatternGenerator<S>::make(
-    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction&) {
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction&, std::uint64_t) {
   auto samples = commonChecks<S>(pixelCount, effect, 2);
   if (!samples) return std::unexpected(samples.error());
   // A cycle of N(N+1)/2 steps; a pixel count whose cycle cannot be counted is
@@ -314,11 +315,316 @@ std::expected<S, PatternGeneratorError> FillPatternGenerator<S>::pixelValue(std:
   return isLit(pixel) ? fgSamples[static_cast<std::size_t>(curSampleIndex)] : bgSample;
 }
 
+// ---- Scanner
+
+namespace {
+
+// Whole-number parameters of sizes, brought into lo...hi.
+std::int64_t clampedInteger(const Effect& effect, std::string_view key, std::int64_t lo, std::int64_t hi) {
+  return std::clamp(patternIntegerParameter(effect, key), lo, std::max(lo, hi));
+}
+
+// Effect time, period, period counter and period start of either timing.
+struct TimingValues {
+  bool isBeat = false;
+  double effectTime = 0;
+  double period = 0;
+  double speed = 1;
+  std::uint64_t periodCounter = 0;
+  double periodStartTime = 0;
+};
+
+TimingValues timingValues(const PatternTiming& timing) {
+  if (const auto* clock = std::get_if<EffectRunnerBase::ClockTiming>(&timing))
+    return {false, finiteOrZero(clock->effectTime), finiteOrZero(clock->period), clock->speed, 0, 0};
+  const auto& beat = std::get<EffectRunnerBase::BeatTiming>(timing);
+  return {true,
+          finiteOrZero(beat.effectTime),
+          finiteOrZero(beat.period),
+          1,
+          beat.periodCounter,
+          finiteOrZero(beat.periodStartTime)};
+}
+
+std::int64_t wholeModulo(double value, std::int64_t modulus) {
+  if (!std::isfinite(value)) return 0;
+  const double r = std::fmod(std::floor(value), static_cast<double>(modulus));
+  return floorModulo(static_cast<std::int64_t>(r), modulus);
+}
+
+// Spacings of at least one pixel.
+std::int64_t distanceParameter(const Effect& effect, std::string_view key) {
+  return std::clamp<std::int64_t>(patternIntegerParameter(effect, key), 0, std::int64_t{1} << 31);
+}
+
+}  // namespace
+
+template <class S>
+std::expected<ScannerPatternGenerator<S>, PatternGeneratorError> ScannerPatternGenerator<S>::make(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction&, std::uint64_t seed) {
+  auto samples = commonChecks<S>(pixelCount, effect, 2);
+  if (!samples) return std::unexpected(samples.error());
+  ScannerPatternGenerator g;
+  g.pixelCount = pixelCount;
+  g.samples = std::move(*samples);
+  g.bgSample = g.samples.front();
+  g.fgSamples.assign(g.samples.begin() + 1, g.samples.end());
+  g.phase = finiteOrZero(patternDoubleParameter(effect, "phase"));
+  g.length = clampedInteger(effect, "scannerLength", 1, pixelCount);
+  g.overshoot = clampedInteger(effect, "scannerOvershoot", 0, pixelCount);
+  g.smoothness = finiteOrZero(patternDoubleParameter(effect, "scannerSmoothness"));
+  g.noise = finiteOrZero(patternDoubleParameter(effect, "scannerNoise"));
+  g.stepsPerPeriod = std::max<std::int64_t>(1, 2 * (pixelCount + 2 * g.overshoot - g.length));
+  g.random = SeedableRandomNumberGenerator(seed);
+  return g;
+}
+
+template <class S>
+std::expected<void, PatternGeneratorError> ScannerPatternGenerator<S>::prepare(const PatternTiming& timing) {
+  const auto v = timingValues(timing);
+  if (v.effectTime < 0)
+    return std::unexpected(
+        PatternGeneratorError::badParameter("effectTime", fmt::format("{}", v.effectTime)));
+  const auto foregrounds = static_cast<std::int64_t>(fgSamples.size());
+  std::int64_t sampleIndex = 0;
+  std::int64_t step = 0;
+  if (v.period > 0) {
+    if (!v.isBeat) {
+      const double t = v.effectTime + phase * v.period;
+      sampleIndex = wholeModulo(t / (v.period / 2), foregrounds);
+      step = wholeModulo(t / (v.period / static_cast<double>(stepsPerPeriod)), stepsPerPeriod);
+    } else {
+      sampleIndex = static_cast<std::int64_t>(v.periodCounter % static_cast<std::uint64_t>(foregrounds));
+      const double within =
+          static_cast<double>(v.periodCounter % 2) * v.period + (v.effectTime - v.periodStartTime);
+      step = wholeModulo(within / (2 * v.period / static_cast<double>(stepsPerPeriod)), stepsPerPeriod);
+    }
+  }
+  curSampleIndex = sampleIndex;
+  curStep = step;
+  const std::int64_t half = stepsPerPeriod / 2;
+  x = curStep < half ? curStep - overshoot : pixelCount + overshoot + half - length - curStep;
+  return {};
+}
+
+template <class S>
+std::expected<S, PatternGeneratorError> ScannerPatternGenerator<S>::pixelValue(std::int64_t p,
+                                                                               const PatternTiming&) const {
+  if (p < x || p >= x + length) return bgSample;
+  const auto& foreground = fgSamples[static_cast<std::size_t>(curSampleIndex)];
+  if (smoothness == 0 || length == 1) return foreground;
+  const double d =
+      std::abs(static_cast<double>(x) + static_cast<double>(length - 1) / 2 - static_cast<double>(p)) /
+      static_cast<double>(length / 2 + 1);
+  return blendedSample(bgSample, foreground, edgeOpacity(kEaseOutSine, d, smoothness, noise, random));
+}
+
+// ---- Yo-yo
+
+template <class S>
+std::expected<YoYoPatternGenerator<S>, PatternGeneratorError> YoYoPatternGenerator<S>::make(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction&, std::uint64_t) {
+  auto samples = commonChecks<S>(pixelCount, effect, 2);
+  if (!samples) return std::unexpected(samples.error());
+  YoYoPatternGenerator g;
+  g.pixelCount = pixelCount;
+  g.samples = std::move(*samples);
+  g.bgSample = g.samples.front();
+  g.fgSamples.assign(g.samples.begin() + 1, g.samples.end());
+  g.phase = finiteOrZero(patternDoubleParameter(effect, "phase"));
+  g.center = std::clamp(finiteOrZero(patternDoubleParameter(effect, "yoYoCenter")), 0.0, 1.0);
+  g.exponent = 4 * finiteOrZero(patternDoubleParameter(effect, "yoYoSteepness")) + 1;
+  g.stepsPerPeriod = pixelCount;
+  return g;
+}
+
+template <class S>
+std::expected<void, PatternGeneratorError> YoYoPatternGenerator<S>::prepare(const PatternTiming& timing) {
+  const auto v = timingValues(timing);
+  const auto foregrounds = static_cast<std::int64_t>(fgSamples.size());
+  if (v.isBeat) {
+    curSampleIndex = static_cast<std::int64_t>(v.periodCounter % static_cast<std::uint64_t>(foregrounds));
+    // A beat cycle without length shows the background.
+    curPeriodFraction = v.period > 0 ? (v.effectTime - v.periodStartTime) / v.period : 0;
+    if (!std::isfinite(curPeriodFraction)) curPeriodFraction = 0;
+    return {};
+  }
+  if (v.effectTime < 0)
+    return std::unexpected(
+        PatternGeneratorError::badParameter("effectTime", fmt::format("{}", v.effectTime)));
+  if (!(v.period > 0)) {
+    curSampleIndex = 0;
+    curPeriodFraction = 0;
+    return {};
+  }
+  const double t = v.effectTime + phase * v.period;
+  curSampleIndex = wholeModulo(t / v.period, foregrounds);
+  double within = std::fmod(t, v.period);
+  if (within < 0) within += v.period;
+  curPeriodFraction = within / v.period;
+  return {};
+}
+
+template <class S>
+std::expected<S, PatternGeneratorError> YoYoPatternGenerator<S>::pixelValue(std::int64_t p,
+                                                                            const PatternTiming&) const {
+  const double a = curPeriodFraction;
+  const double b = center;
+  const double r = a < b ? a / b : 1 - (a - b) / (1 - b);
+  const double e = std::round(static_cast<double>(pixelCount) * std::pow(r, exponent));
+  const double edge = std::isfinite(e) && std::abs(e) < 9.0e18 ? e : 0;
+  return static_cast<double>(p) < edge ? fgSamples[static_cast<std::size_t>(curSampleIndex)] : bgSample;
+}
+
+// ---- Rain
+
+template <class S>
+std::expected<RainPatternGenerator<S>, PatternGeneratorError> RainPatternGenerator<S>::make(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction&, std::uint64_t seed) {
+  auto samples = commonChecks<S>(pixelCount, effect, 2);
+  if (!samples) return std::unexpected(samples.error());
+  RainPatternGenerator g;
+  g.pixelCount = pixelCount;
+  g.samples = std::move(*samples);
+  g.bgSample = g.samples.front();
+  g.fgSamples.assign(g.samples.begin() + 1, g.samples.end());
+  g.phase = finiteOrZero(patternDoubleParameter(effect, "phase"));
+  g.length = clampedInteger(effect, "rainLength", 1, std::int64_t{1} << 31);
+  g.distance = distanceParameter(effect, "rainDistance");
+  g.smoothness = finiteOrZero(patternDoubleParameter(effect, "rainSmoothness"));
+  g.noise = finiteOrZero(patternDoubleParameter(effect, "rainNoise"));
+  g.stepsPerPeriod = g.length + g.distance;
+  g.random = SeedableRandomNumberGenerator(seed);
+  return g;
+}
+
+template <class S>
+std::expected<S, PatternGeneratorError> RainPatternGenerator<S>::pixelValue(
+    std::int64_t p, const PatternTiming& timing) const {
+  const auto v = timingValues(timing);
+  const double steps = static_cast<double>(stepsPerPeriod);
+  const auto foregrounds = static_cast<std::int64_t>(fgSamples.size());
+  const auto pixel = static_cast<double>(p);
+  std::int64_t k = 0;
+  double e = 0;
+  if (!(v.period > 0)) return bgSample;
+  if (!v.isBeat) {
+    const double g = v.effectTime + phase * v.period - pixel * (v.period / steps);
+    if (g < 0) return bgSample;
+    k = wholeModulo(g / v.period, foregrounds);
+    e = std::fmod(g, v.period) / v.period;
+  } else {
+    const double c = v.effectTime - pixel * v.period / steps;
+    if (c < 0) return bgSample;
+    const double h = std::ceil((v.periodStartTime - c) / v.period);
+    const double cycle = std::max(0.0, static_cast<double>(v.periodCounter) - h);
+    k = wholeModulo(cycle, foregrounds);
+    e = (c - std::min(c, v.periodStartTime - h * v.period)) / v.period;
+  }
+  const double o = static_cast<double>(length) / steps;
+  if (!(e < o)) return bgSample;
+  const double opacity = edgeOpacity(kEaseOutSine, e / o, smoothness, noise, random);
+  return blendedSample(bgSample, fgSamples[static_cast<std::size_t>(k)], opacity);
+}
+
+// ---- Meteor
+
+template <class S>
+std::expected<MeteorPatternGenerator<S>, PatternGeneratorError> MeteorPatternGenerator<S>::make(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction&, std::uint64_t seed) {
+  auto samples = commonChecks<S>(pixelCount, effect, 2);
+  if (!samples) return std::unexpected(samples.error());
+  MeteorPatternGenerator g;
+  g.pixelCount = pixelCount;
+  g.samples = std::move(*samples);
+  g.bgSample = g.samples.front();
+  g.fgSamples.assign(g.samples.begin() + 1, g.samples.end());
+  g.phase = finiteOrZero(patternDoubleParameter(effect, "phase"));
+  g.length = clampedInteger(effect, "meteorLength", 1, std::int64_t{1} << 31);
+  g.distance = distanceParameter(effect, "meteorDistance");
+  g.decay = std::clamp(1 - patternDoubleParameter(effect, "meteorTrail", 0), 0.0, 1.0);
+  g.useSamplesAsPalette = patternBoolParameter(effect, "meteorUseValuesAsPalette");
+  if (g.useSamplesAsPalette)
+    g.opacities.assign(static_cast<std::size_t>(pixelCount), 0.0);
+  else
+    g.pixels.assign(static_cast<std::size_t>(pixelCount), g.bgSample);
+  g.random = SeedableRandomNumberGenerator(seed);
+  return g;
+}
+
+template <class S>
+std::expected<void, PatternGeneratorError> MeteorPatternGenerator<S>::prepare(const PatternTiming& timing) {
+  const auto v = timingValues(timing);
+  if (v.effectTime < 0)
+    return std::unexpected(
+        PatternGeneratorError::badParameter("effectTime", fmt::format("{}", v.effectTime)));
+  const std::int64_t spacing = length + distance;
+  double cycle = 0;
+  double within = 0;
+  double cycleLength = 0;
+  if (v.isBeat) {
+    if (!(v.period > 0)) return {};
+    cycle = v.periodStartTime >= 0 ? std::floor(v.periodStartTime / v.period) : -1;
+    within = v.effectTime - v.periodStartTime;
+    cycleLength = v.period;
+  } else {
+    if (!(v.period > 0))
+      return std::unexpected(PatternGeneratorError::badParameter("period", fmt::format("{}", v.period)));
+    if (v.speed == 0) return {};
+    const double t = v.effectTime + phase * v.period;
+    cycle = std::floor(t / v.period);
+    within = std::fmod(t, v.period);
+    if (within < 0) within += v.period;
+    cycleLength = v.period;
+  }
+  const auto c = static_cast<double>(spacing);
+  const double r = std::floor(c * within / cycleLength);
+  const auto n = static_cast<std::int64_t>(std::isfinite(r) ? r : 0) - spacing + 1;
+  const auto foregrounds = static_cast<std::int64_t>(fgSamples.size());
+  const std::int64_t k =
+      std::isfinite(cycle) ? static_cast<std::int64_t>(std::clamp(cycle, -1.0, 9.0e18)) : -1;
+  const std::int64_t s = k >= 0 ? k % foregrounds : 0;
+
+  // Trails fade at random, pixel by pixel.
+  const auto chance = static_cast<std::uint64_t>(std::floor(decay * decay * 95 + 5));
+  const double f = decay * decay * 0.4 + 0.1;
+  for (std::int64_t i = 0; i < pixelCount; ++i) {
+    if (random.nextBelow(1000) >= chance) continue;
+    const auto index = static_cast<std::size_t>(i);
+    if (useSamplesAsPalette)
+      opacities[index] = f >= 1 ? 0 : opacities[index] * (1 - f);
+    else
+      pixels[index] = blendedSample(pixels[index], bgSample, f);
+  }
+  if (k < 0) return {};
+  for (std::int64_t i = 0; i < pixelCount; ++i) {
+    const std::int64_t q = i - n;
+    const std::int64_t g = q / spacing;
+    const std::int64_t h = q % spacing;
+    if (g > k || h < distance) continue;
+    const auto index = static_cast<std::size_t>(i);
+    if (useSamplesAsPalette)
+      opacities[index] = 1;
+    else
+      pixels[index] = fgSamples[static_cast<std::size_t>(floorModulo(s - g, foregrounds))];
+  }
+  return {};
+}
+
+template <class S>
+std::expected<S, PatternGeneratorError> MeteorPatternGenerator<S>::pixelValue(std::int64_t p,
+                                                                              const PatternTiming&) const {
+  const auto index = static_cast<std::size_t>(p);
+  if (useSamplesAsPalette) return sampleAtFraction(samples, opacities[index], true);
+  return pixels[index];
+}
+
 // ---- Choice of generator
 
 template <class S>
 std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerator(
-    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue) {
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+    std::uint64_t seed) {
   const auto pattern = patternIntegerParameter(effect, "pattern");
   auto wrap = [](auto made) -> std::expected<GenericPatternGenerator<S>, PatternSetupError> {
     if (!made) return std::unexpected(PatternSetupError(made.error()));
@@ -326,9 +632,17 @@ std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerato
   };
   switch (pattern) {
     case static_cast<std::int64_t>(ZQPattern::chase):
-      return wrap(ChasePatternGenerator<S>::make(pixelCount, effect, modifierValue));
+      return wrap(ChasePatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
     case static_cast<std::int64_t>(ZQPattern::fill):
-      return wrap(FillPatternGenerator<S>::make(pixelCount, effect, modifierValue));
+      return wrap(FillPatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
+    case static_cast<std::int64_t>(ZQPattern::scanner):
+      return wrap(ScannerPatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
+    case static_cast<std::int64_t>(ZQPattern::yoYo):
+      return wrap(YoYoPatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
+    case static_cast<std::int64_t>(ZQPattern::rain):
+      return wrap(RainPatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
+    case static_cast<std::int64_t>(ZQPattern::meteor):
+      return wrap(MeteorPatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
     default:
       return std::unexpected(PatternSetupError(TarnovelError::internalInconsistency(
           fmt::format("Cannot find generator type for pattern ZQPattern(rawValue: {}).", pattern))));
@@ -340,8 +654,12 @@ std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerato
   template std::expected<std::vector<S>, PatternGeneratorError> readPatternSamples<S>(const Effect&); \
   template struct ChasePatternGenerator<S>;                                                           \
   template struct FillPatternGenerator<S>;                                                            \
+  template struct ScannerPatternGenerator<S>;                                                         \
+  template struct YoYoPatternGenerator<S>;                                                            \
+  template struct RainPatternGenerator<S>;                                                            \
+  template struct MeteorPatternGenerator<S>;                                                          \
   template std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerator<S>(      \
-      std::int64_t, const Effect&, const PatternModifierFunction&);
+      std::int64_t, const Effect&, const PatternModifierFunction&, std::uint64_t);
 
 TARNOVEL_PATTERN_SAMPLE_TYPE(double)
 TARNOVEL_PATTERN_SAMPLE_TYPE(ExtendedComponentColor)

@@ -117,7 +117,8 @@ struct ChasePatternGenerator {
   std::int64_t stepsPerPeriod = 1;
 
   static std::expected<ChasePatternGenerator, PatternGeneratorError> make(
-      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue);
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+      std::uint64_t seed = 0);
   static bool needsRebuild(MetaModifier modifier) { return modifier == MetaModifier::timeOffset; }
   std::expected<void, PatternGeneratorError> prepare(const PatternTiming&) { return {}; }
   std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
@@ -137,18 +138,119 @@ struct FillPatternGenerator {
   std::int64_t curStep = 0;
 
   static std::expected<FillPatternGenerator, PatternGeneratorError> make(
-      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue);
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+      std::uint64_t seed = 0);
   static bool needsRebuild(MetaModifier) { return false; }
   std::expected<void, PatternGeneratorError> prepare(const PatternTiming& timing);
   std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
   bool isLit(std::int64_t pixel) const;
 };
 
+// A bar of the foreground sweeping back and forth, optionally past both
+// ends, with soft edges; a new foreground at each reversal.
+template <class S>
+struct ScannerPatternGenerator {
+  std::int64_t pixelCount = 0;
+  std::vector<S> samples;
+  S bgSample{};
+  std::vector<S> fgSamples;
+  double phase = 0;
+  std::int64_t length = 1;
+  std::int64_t overshoot = 0;
+  double smoothness = 0;
+  double noise = 0;
+  std::int64_t stepsPerPeriod = 1;
+  std::int64_t curSampleIndex = 0;
+  std::int64_t curStep = 0;
+  std::int64_t x = 0;
+  // The soft edges' noise; a copy draws what the original would.
+  mutable SeedableRandomNumberGenerator random{0};
+
+  static std::expected<ScannerPatternGenerator, PatternGeneratorError> make(
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+      std::uint64_t seed = 0);
+  static bool needsRebuild(MetaModifier) { return false; }
+  std::expected<void, PatternGeneratorError> prepare(const PatternTiming& timing);
+  std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
+};
+
+// A bar growing from pixel 0 and shrinking back within each cycle.
+template <class S>
+struct YoYoPatternGenerator {
+  std::int64_t pixelCount = 0;
+  std::vector<S> samples;
+  S bgSample{};
+  std::vector<S> fgSamples;
+  double phase = 0;
+  double center = 0;
+  double exponent = 1;
+  std::int64_t stepsPerPeriod = 1;
+  std::int64_t curSampleIndex = 0;
+  double curPeriodFraction = 0;
+
+  static std::expected<YoYoPatternGenerator, PatternGeneratorError> make(
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+      std::uint64_t seed = 0);
+  static bool needsRebuild(MetaModifier) { return false; }
+  std::expected<void, PatternGeneratorError> prepare(const PatternTiming& timing);
+  std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
+};
+
+// A train of evenly spaced drops with a solid head and a soft tail.
+template <class S>
+struct RainPatternGenerator {
+  std::int64_t pixelCount = 0;
+  std::vector<S> samples;
+  S bgSample{};
+  std::vector<S> fgSamples;
+  double phase = 0;
+  std::int64_t length = 1;
+  std::int64_t distance = 0;
+  double smoothness = 0;
+  double noise = 0;
+  std::int64_t stepsPerPeriod = 1;
+  mutable SeedableRandomNumberGenerator random{0};
+
+  static std::expected<RainPatternGenerator, PatternGeneratorError> make(
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+      std::uint64_t seed = 0);
+  static bool needsRebuild(MetaModifier) { return false; }
+  std::expected<void, PatternGeneratorError> prepare(const PatternTiming&) { return {}; }
+  std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
+};
+
+// Heads stamped into a per-pixel picture that fades randomly back to the
+// background, so each head drags a flickering trail; in palette mode the
+// picture is a brightness that picks from the samples.
+template <class S>
+struct MeteorPatternGenerator {
+  std::int64_t pixelCount = 0;
+  std::vector<S> samples;
+  S bgSample{};
+  std::vector<S> fgSamples;
+  double phase = 0;
+  std::int64_t length = 1;
+  std::int64_t distance = 0;
+  double decay = 1;
+  bool useSamplesAsPalette = false;
+  std::vector<S> pixels;
+  std::vector<double> opacities;
+  SeedableRandomNumberGenerator random{0};
+
+  static std::expected<MeteorPatternGenerator, PatternGeneratorError> make(
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+      std::uint64_t seed = 0);
+  static bool needsRebuild(MetaModifier) { return false; }
+  std::expected<void, PatternGeneratorError> prepare(const PatternTiming& timing);
+  std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
+};
+
 // Any generator of one sample type.
 template <class S>
 class GenericPatternGenerator {
  public:
-  using Variant = std::variant<ChasePatternGenerator<S>, FillPatternGenerator<S>>;
+  using Variant = std::variant<ChasePatternGenerator<S>, FillPatternGenerator<S>, ScannerPatternGenerator<S>,
+                               YoYoPatternGenerator<S>, RainPatternGenerator<S>, MeteorPatternGenerator<S>>;
   explicit GenericPatternGenerator(Variant generator) : generator_(std::move(generator)) {}
 
   std::int64_t pixelCount() const {
@@ -173,10 +275,12 @@ class GenericPatternGenerator {
   Variant generator_;
 };
 
-// The generator for the effect's "pattern" parameter.
+// The generator for the effect's "pattern" parameter; random patterns draw
+// from a generator seeded with `seed`.
 template <class S>
 std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerator(
-    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue);
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+    std::uint64_t seed = 0);
 
 // ---- Parameter reading shared by the generators
 

@@ -221,4 +221,153 @@ TEST(PatternSamples, EasingAndEdgeOpacity) {
   EXPECT_EQ(edgeOpacity(kEaseOutSine, 0.95, 0.5, 0.5, a), edgeOpacity(kEaseOutSine, 0.95, 0.5, 0.5, b));
 }
 
+template <class G>
+G made(std::int64_t pattern, std::int64_t pixelCount, EffectParameters parameters,
+       Array values = Array{0.0, 1.0, 0.5}, std::uint64_t seed = 1) {
+  auto generator =
+      G::make(pixelCount, *patternEffect(pattern, std::move(values), std::move(parameters)), {}, seed);
+  EXPECT_TRUE(generator) << generator.error().description();
+  return generator.value_or(G{});
+}
+
+TEST(ScannerGenerator, TheBarSweepsBackAndForthPastTheEnds) {
+  struct Case {
+    std::int64_t overshoot;
+    std::int64_t steps;
+    std::vector<std::int64_t> starts;
+  };
+  for (const auto& c : {Case{0, 6, {0, 1, 2, 3, 2, 1}}, Case{1, 10, {-1, 0, 1, 2, 3, 4, 3, 2, 1, 0}}}) {
+    auto scanner = made<ScannerPatternGenerator<double>>(
+        1050, 5, {{"scannerLength", 2}, {"scannerOvershoot", c.overshoot}, {"scannerSmoothness", 0.0}});
+    ASSERT_EQ(scanner.stepsPerPeriod, c.steps);
+    std::vector<std::int64_t> starts;
+    for (std::int64_t step = 0; step < c.steps; ++step) {
+      ASSERT_TRUE(scanner.prepare(clockAt(static_cast<double>(step) + 0.5, static_cast<double>(c.steps))));
+      starts.push_back(scanner.x);
+    }
+    EXPECT_EQ(starts, c.starts) << "overshoot " << c.overshoot;
+  }
+  // At -1 only pixel 0 is lit; the foreground of the backward sweep is the
+  // next sample.
+  auto scanner = made<ScannerPatternGenerator<double>>(
+      1050, 5, {{"scannerLength", 2}, {"scannerOvershoot", 1}, {"scannerSmoothness", 0.0}});
+  ASSERT_TRUE(scanner.prepare(clockAt(0.5, 10)));
+  EXPECT_EQ(pixels(scanner, clockAt(0.5, 10)), (std::vector<double>{1, 0, 0, 0, 0}));
+  ASSERT_TRUE(scanner.prepare(clockAt(6.5, 10)));
+  EXPECT_EQ(pixels(scanner, clockAt(6.5, 10)), (std::vector<double>{0, 0, 0, 0.5, 0.5}));
+  // One beat cycle is one sweep; the odd cycles sweep back.
+  ASSERT_TRUE(scanner.prepare(beatAt(1, 10.05, 10, 1)));
+  EXPECT_EQ(scanner.x, 4);
+  EXPECT_EQ(scanner.prepare(clockAt(-1, 10)).error().message, "effectTime");
+
+  // Lengths and overshoots are brought into range.
+  for (auto [length, overshoot, expectedLength, expectedOvershoot] :
+       {std::tuple{0, -2, 1, 0}, {7, 9, 5, 5}, {5, 0, 5, 0}}) {
+    auto g = made<ScannerPatternGenerator<double>>(
+        1050, 5, {{"scannerLength", length}, {"scannerOvershoot", overshoot}});
+    EXPECT_EQ(g.length, expectedLength);
+    EXPECT_EQ(g.overshoot, expectedOvershoot);
+  }
+  auto full =
+      made<ScannerPatternGenerator<double>>(1050, 5, {{"scannerLength", 5}, {"scannerSmoothness", 0.0}});
+  EXPECT_EQ(full.stepsPerPeriod, 1);
+  ASSERT_TRUE(full.prepare(clockAt(0.3, 1)));
+  EXPECT_EQ(pixels(full, clockAt(0.3, 1)), (std::vector<double>{1, 1, 1, 1, 1}));
+
+  // Soft edges: the middle fully lit, the outer pixels eased.
+  auto soft = made<ScannerPatternGenerator<double>>(
+      1050, 5, {{"scannerLength", 5}, {"scannerSmoothness", 0.5}, {"scannerNoise", 0.0}});
+  ASSERT_TRUE(soft.prepare(clockAt(0, 1)));
+  auto values = pixels(soft, clockAt(0, 1));
+  EXPECT_DOUBLE_EQ(values[2], 1);
+  EXPECT_NEAR(values[0], std::sin(2.0 / 3 * std::numbers::pi / 2), 1e-12);
+  EXPECT_NEAR(values[4], values[0], 1e-12);
+}
+
+TEST(YoYoGenerator, TheBarGrowsToTheTurningPointAndShrinks) {
+  auto lit = [](const YoYoPatternGenerator<double>& g) {
+    std::int64_t count = 0;
+    for (std::int64_t p = 0; p < g.pixelCount; ++p)
+      count += g.pixelValue(p, clockAt(0, 1)).value() > 0 ? 1 : 0;
+    return count;
+  };
+  auto yoYo = made<YoYoPatternGenerator<double>>(1070, 10, {{"yoYoCenter", 0.5}, {"yoYoSteepness", 0.0}});
+  for (auto [t, expected] : {std::pair{0.25, 5}, {0.5, 10}, {0.75, 5}, {1.0, 0}}) {
+    ASSERT_TRUE(yoYo.prepare(clockAt(t, 1)));
+    EXPECT_EQ(lit(yoYo), expected) << t;
+  }
+  auto late = made<YoYoPatternGenerator<double>>(1070, 10, {{"yoYoCenter", 1.0}, {"yoYoSteepness", 0.0}});
+  ASSERT_TRUE(late.prepare(clockAt(0.9, 1)));
+  EXPECT_EQ(lit(late), 9);
+  auto early = made<YoYoPatternGenerator<double>>(1070, 10, {{"yoYoCenter", 0.0}, {"yoYoSteepness", 0.0}});
+  ASSERT_TRUE(early.prepare(clockAt(0, 1)));
+  EXPECT_EQ(lit(early), 10);
+  ASSERT_TRUE(early.prepare(beatAt(3, 0, 0, 0)));
+  EXPECT_EQ(lit(early), 10) << "a beat cycle without length stands at its start";
+  auto middle = made<YoYoPatternGenerator<double>>(1070, 10, {{"yoYoCenter", 0.5}});
+  ASSERT_TRUE(middle.prepare(beatAt(3, 0, 0, 0)));
+  EXPECT_EQ(lit(middle), 0);
+  EXPECT_EQ(middle.prepare(clockAt(-0.5, 1)).error().message, "effectTime");
+}
+
+TEST(RainGenerator, DropsRunOnePixelPerStep) {
+  auto rain = made<RainPatternGenerator<double>>(
+      3000, 4, {{"rainLength", 2}, {"rainDistance", 2}, {"rainSmoothness", 0.0}, {"rainNoise", 0.0}});
+  EXPECT_EQ(pixels(rain, clockAt(0, 4)), (std::vector<double>{1, 0, 0, 0}));
+  EXPECT_EQ(pixels(rain, clockAt(1, 4)), (std::vector<double>{1, 1, 0, 0}));
+  EXPECT_EQ(pixels(rain, clockAt(2, 4)), (std::vector<double>{0, 1, 1, 0}));
+  EXPECT_EQ(pixels(rain, clockAt(4, 4)), (std::vector<double>{0.5, 0, 0, 1}))
+      << "the next drop, the next sample";
+  EXPECT_EQ(pixels(rain, clockAt(4, 0)), (std::vector<double>{0, 0, 0, 0}));
+  // On the beat: a cycle of 4 steps per beat cycle.
+  // A fifth into the second cycle: its drop enters at pixel 0 while the
+  // tail of the first one is at pixel 3.
+  EXPECT_EQ(pixels(rain, beatAt(1, 0.6, 0.5, 0.5)), (std::vector<double>{0.5, 0, 0, 1}));
+
+  auto soft = made<RainPatternGenerator<double>>(
+      3000, 1, {{"rainLength", 4}, {"rainDistance", 0}, {"rainSmoothness", 1.0}, {"rainNoise", 0.0}});
+  for (double t : {0.0, 0.25, 0.5, 0.75})
+    EXPECT_NEAR(soft.pixelValue(0, clockAt(t, 1)).value(), std::sin((1 - t) * std::numbers::pi / 2), 1e-12)
+        << t;
+  // Negative distances read as none.
+  EXPECT_EQ(made<RainPatternGenerator<double>>(3000, 3, {{"rainDistance", -4}}).stepsPerPeriod,
+            made<RainPatternGenerator<double>>(3000, 3, {{"rainDistance", 0}}).stepsPerPeriod);
+}
+
+TEST(MeteorGenerator, HeadsEnterEachCycleAndLeaveFadingTrails) {
+  auto meteor = made<MeteorPatternGenerator<double>>(
+      3005, 8, {{"meteorLength", 1}, {"meteorDistance", 3}, {"meteorTrail", 1.0}});
+  ASSERT_TRUE(meteor.prepare(clockAt(0.5, 4)));
+  EXPECT_EQ(pixels(meteor, clockAt(0.5, 4)), (std::vector<double>{1, 0, 0, 0, 0, 0, 0, 0}));
+  ASSERT_TRUE(meteor.prepare(clockAt(1.5, 4)));
+  auto second = pixels(meteor, clockAt(1.5, 4));
+  EXPECT_EQ(second[1], 1);
+  EXPECT_GT(second[0], 0.5) << "the trail fades slowly at the longest trail";
+  ASSERT_TRUE(meteor.prepare(clockAt(4.5, 4)));
+  auto next = pixels(meteor, clockAt(4.5, 4));
+  EXPECT_EQ(next[0], 0.5) << "a new head in the next sample";
+  EXPECT_EQ(next[4], 1) << "the first head, four pixels on";
+
+  // The same seed draws the same trails; a copy goes on as the original.
+  auto a = made<MeteorPatternGenerator<double>>(3005, 16, {{"meteorTrail", 0.0}}, Array{0.0, 1.0}, 5);
+  auto b = a;
+  for (int frame = 0; frame < 40; ++frame) {
+    ASSERT_TRUE(a.prepare(clockAt(frame * 0.05, 1)));
+    ASSERT_TRUE(b.prepare(clockAt(frame * 0.05, 1)));
+  }
+  EXPECT_EQ(a.pixels, b.pixels);
+
+  // Palette: heads at brightness 1 pick the last sample and fade down the palette.
+  auto palette = made<MeteorPatternGenerator<double>>(
+      3005, 4, {{"meteorLength", 1}, {"meteorDistance", 3}, {"meteorUseValuesAsPalette", true}});
+  ASSERT_TRUE(palette.prepare(clockAt(0.5, 4)));
+  EXPECT_EQ(palette.pixelValue(0, clockAt(0.5, 4)).value(), 0.5) << "brightness 1: the last sample";
+  EXPECT_EQ(palette.opacities[0], 1);
+
+  EXPECT_EQ(meteor.prepare(clockAt(1, 0)).error().message, "period");
+  auto frozen = meteor;
+  ASSERT_TRUE(frozen.prepare(EffectRunnerBase::ClockTiming{9, 0, 4, 4}));
+  EXPECT_EQ(frozen.pixels, meteor.pixels) << "speed 0 leaves the picture alone";
+}
+
 }  // namespace pattern_generator_tests
