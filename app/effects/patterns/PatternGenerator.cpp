@@ -619,6 +619,125 @@ std::expected<S, PatternGeneratorError> MeteorPatternGenerator<S>::pixelValue(st
   return pixels[index];
 }
 
+// ---- Fire
+
+template <class S>
+std::expected<FirePatternGenerator<S>, PatternGeneratorError> FirePatternGenerator<S>::make(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction&, std::uint64_t seed) {
+  auto samples = commonChecks<S>(pixelCount, effect, 1);
+  if (!samples) return std::unexpected(samples.error());
+  FirePatternGenerator g;
+  g.pixelCount = pixelCount;
+  g.samples = std::move(*samples);
+  // The editor's ranges (0...1) keep the interval and the cooling positive.
+  auto fraction = [&](std::string_view key, double fallback) {
+    return std::clamp(patternDoubleParameter(effect, key, fallback), 0.0, 1.0);
+  };
+  g.interval = (1 - fraction("fireSpeed", 0)) * 0.04 + 0.01;
+  g.cooling = fraction("fireCooling", 0) * 75 + 35;
+  g.sparking = fraction("fireSparking", 0) * 150 + 50;
+  g.heat.assign(static_cast<std::size_t>(pixelCount), 0.0);
+  g.random = SeedableRandomNumberGenerator(seed);
+  return g;
+}
+
+template <class S>
+void FirePatternGenerator<S>::simulateStep() {
+  const auto n = static_cast<std::size_t>(pixelCount);
+  const double a = (cooling * 10 / static_cast<double>(pixelCount) + 2) / 255;
+  for (auto& cell : heat) {
+    // Uniform in [0, a): the closed draw with its top end excluded.
+    double cool = uniformSample(random, 0, a);
+    if (cool >= a) cool = 0;
+    cell = std::max(0.0, cell - cool);
+  }
+  for (std::size_t i = n; i-- > 2;) heat[i] = (heat[i - 1] + 2 * heat[i - 2]) / 3;
+  if (uniformSample(random, 0, 1) < sparking / 255) {
+    const auto y = static_cast<std::size_t>(random.nextBelow(std::min<std::uint64_t>(n, 7)));
+    heat[y] += uniformSample(random, 0.627, 1.0);
+  }
+  for (auto& cell : heat) cell = std::min(1.0, cell);
+}
+
+template <class S>
+std::expected<void, PatternGeneratorError> FirePatternGenerator<S>::prepare(const PatternTiming& timing) {
+  const auto* clock = std::get_if<EffectRunnerBase::ClockTiming>(&timing);
+  if (!clock) return std::unexpected(PatternGeneratorError::unexpectedTimingParameter());
+  const double steps = std::floor(finiteOrZero(clock->effectTime) / interval);
+  const auto k = static_cast<std::int64_t>(std::clamp(steps, -9.0e18, 9.0e18));
+  if (k == intervalCounter) return {};
+  intervalCounter = k;
+  simulateStep();
+  return {};
+}
+
+template <class S>
+std::expected<S, PatternGeneratorError> FirePatternGenerator<S>::pixelValue(std::int64_t p,
+                                                                            const PatternTiming&) const {
+  return sampleAtFraction(samples, heat[static_cast<std::size_t>(p)], true);
+}
+
+// ---- Sparkle
+
+template <class S>
+std::expected<SparklePatternGenerator<S>, PatternGeneratorError> SparklePatternGenerator<S>::make(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction&, std::uint64_t seed) {
+  auto samples = commonChecks<S>(pixelCount, effect, 2);
+  if (!samples) return std::unexpected(samples.error());
+  SparklePatternGenerator g;
+  g.pixelCount = pixelCount;
+  g.samples = std::move(*samples);
+  // The editor's range, 0.1...3600 s, keeps the sparkle list bounded.
+  auto seconds = [&](std::string_view key) {
+    const double value = patternDoubleParameter(effect, key);
+    return std::clamp(std::isfinite(value) ? value : 0.1, 0.1, 3600.0);
+  };
+  g.interval = seconds("sparkleInterval");
+  g.lifetime = seconds("sparkleLifetime");
+  g.smoothness = finiteOrZero(patternDoubleParameter(effect, "sparkleSmoothness"));
+  g.noise = finiteOrZero(patternDoubleParameter(effect, "sparkleNoise"));
+  g.useSamplesAsPalette = patternBoolParameter(effect, "sparkleUseValuesAsPalette");
+  g.maxVisibleSparkles = static_cast<std::int64_t>(std::ceil(g.lifetime / g.interval + 1));
+  g.sparkles.reserve(static_cast<std::size_t>(g.maxVisibleSparkles));
+  g.random = SeedableRandomNumberGenerator(seed);
+  return g;
+}
+
+template <class S>
+std::expected<void, PatternGeneratorError> SparklePatternGenerator<S>::prepare(const PatternTiming& timing) {
+  const auto* clock = std::get_if<EffectRunnerBase::ClockTiming>(&timing);
+  if (!clock) return std::unexpected(PatternGeneratorError::unexpectedTimingParameter());
+  const double t = finiteOrZero(clock->effectTime);
+  if (t < 0) return std::unexpected(PatternGeneratorError::badParameter("effectTime", fmt::format("{}", t)));
+  const auto c = static_cast<std::int64_t>(std::min(std::floor(t / interval), 9.0e18));
+  if (c < curCycle) sparkles.clear();
+  std::erase_if(sparkles, [&](const Sparkle& sparkle) { return sparkle.birthTime + lifetime <= t; });
+  if (c != curCycle) {
+    curCycle = c;
+    ++curSampleIndex;
+    if (curSampleIndex >= static_cast<std::int64_t>(samples.size())) curSampleIndex = 1;
+    sparkles.push_back({static_cast<std::int64_t>(random.nextBelow(static_cast<std::uint64_t>(pixelCount))),
+                        curSampleIndex, t});
+  }
+  return {};
+}
+
+template <class S>
+std::expected<S, PatternGeneratorError> SparklePatternGenerator<S>::pixelValue(
+    std::int64_t p, const PatternTiming& timing) const {
+  const auto* clock = std::get_if<EffectRunnerBase::ClockTiming>(&timing);
+  if (!clock) return std::unexpected(PatternGeneratorError::unexpectedTimingParameter());
+  const double t = finiteOrZero(clock->effectTime);
+  S result = samples.front();
+  for (const auto& sparkle : sparkles) {
+    if (sparkle.location != p) continue;
+    const double o = edgeOpacity(kEaseOutQuad, (t - sparkle.birthTime) / lifetime, smoothness, noise, random);
+    if (useSamplesAsPalette) return sampleAtFraction(samples, o, true);
+    result = blendedSample(result, samples[static_cast<std::size_t>(sparkle.sampleIndex)], o);
+  }
+  return result;
+}
+
 // ---- Choice of generator
 
 template <class S>
@@ -643,6 +762,10 @@ std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerato
       return wrap(RainPatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
     case static_cast<std::int64_t>(ZQPattern::meteor):
       return wrap(MeteorPatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
+    case static_cast<std::int64_t>(ZQPattern::fire):
+      return wrap(FirePatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
+    case static_cast<std::int64_t>(ZQPattern::sparkle):
+      return wrap(SparklePatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
     default:
       return std::unexpected(PatternSetupError(TarnovelError::internalInconsistency(
           fmt::format("Cannot find generator type for pattern ZQPattern(rawValue: {}).", pattern))));
@@ -658,6 +781,8 @@ std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerato
   template struct YoYoPatternGenerator<S>;                                                            \
   template struct RainPatternGenerator<S>;                                                            \
   template struct MeteorPatternGenerator<S>;                                                          \
+  template struct FirePatternGenerator<S>;                                                            \
+  template struct SparklePatternGenerator<S>;                                                         \
   template std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerator<S>(      \
       std::int64_t, const Effect&, const PatternModifierFunction&, std::uint64_t);
 

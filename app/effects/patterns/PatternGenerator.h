@@ -245,12 +245,66 @@ struct MeteorPatternGenerator {
   std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
 };
 
+// Heat cells that cool, drift away from pixel 0 and are refreshed by sparks
+// near it; the samples are the palette from cold to hot. Clock timing only.
+template <class S>
+struct FirePatternGenerator {
+  std::int64_t pixelCount = 0;
+  std::vector<S> samples;
+  double interval = 0.05;
+  double cooling = 35;
+  double sparking = 50;
+  std::vector<double> heat;
+  std::int64_t intervalCounter = 0;
+  SeedableRandomNumberGenerator random{0};
+
+  static std::expected<FirePatternGenerator, PatternGeneratorError> make(
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+      std::uint64_t seed = 0);
+  static bool needsRebuild(MetaModifier) { return false; }
+  std::expected<void, PatternGeneratorError> prepare(const PatternTiming& timing);
+  std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
+  void simulateStep();
+};
+
+// One randomly placed pixel lit per interval, held for a lifetime and
+// faded out at its end. Clock timing only.
+template <class S>
+struct SparklePatternGenerator {
+  struct Sparkle {
+    std::int64_t location = 0;
+    std::int64_t sampleIndex = 0;
+    double birthTime = 0;
+    friend bool operator==(const Sparkle&, const Sparkle&) = default;
+  };
+  std::int64_t pixelCount = 0;
+  std::vector<S> samples;
+  double interval = 1;
+  double lifetime = 1;
+  double smoothness = 0;
+  double noise = 0;
+  std::int64_t maxVisibleSparkles = 1;
+  bool useSamplesAsPalette = false;
+  std::vector<Sparkle> sparkles;
+  std::int64_t curCycle = -1;
+  std::int64_t curSampleIndex = 0;
+  mutable SeedableRandomNumberGenerator random{0};
+
+  static std::expected<SparklePatternGenerator, PatternGeneratorError> make(
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+      std::uint64_t seed = 0);
+  static bool needsRebuild(MetaModifier) { return false; }
+  std::expected<void, PatternGeneratorError> prepare(const PatternTiming& timing);
+  std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
+};
+
 // Any generator of one sample type.
 template <class S>
 class GenericPatternGenerator {
  public:
   using Variant = std::variant<ChasePatternGenerator<S>, FillPatternGenerator<S>, ScannerPatternGenerator<S>,
-                               YoYoPatternGenerator<S>, RainPatternGenerator<S>, MeteorPatternGenerator<S>>;
+                               YoYoPatternGenerator<S>, RainPatternGenerator<S>, MeteorPatternGenerator<S>,
+                               FirePatternGenerator<S>, SparklePatternGenerator<S>>;
   explicit GenericPatternGenerator(Variant generator) : generator_(std::move(generator)) {}
 
   std::int64_t pixelCount() const {

@@ -370,4 +370,101 @@ TEST(MeteorGenerator, HeadsEnterEachCycleAndLeaveFadingTrails) {
   EXPECT_EQ(frozen.pixels, meteor.pixels) << "speed 0 leaves the picture alone";
 }
 
+TEST(FireGenerator, OneStepPerIntervalSparksNearTheStartAndAPaletteFromColdToHot) {
+  for (auto [speed, interval] : {std::pair{1.0, 0.01}, {0.0, 0.05}, {-3.0, 0.05}, {4.0, 0.01}})
+    EXPECT_DOUBLE_EQ(made<FirePatternGenerator<double>>(4000, 3, {{"fireSpeed", speed}}).interval, interval)
+        << speed;
+  EXPECT_EQ(made<FirePatternGenerator<double>>(4000, 3, {{"fireCooling", -5.0}}).cooling, 35)
+      << "cooling below the editor's range";
+
+  // Always sparking, twenty cells: heat appears only in the first seven
+  // cells on the first step and drifts on from there.
+  auto fire = made<FirePatternGenerator<double>>(4000, 20, {{"fireSparking", 1.0}, {"fireSpeed", 1.0}},
+                                                 Array{0.0, 1.0}, 11);
+  int sparksSeen = 0;
+  for (int frame = 1; frame <= 200; ++frame) {
+    auto before = fire.heat;
+    ASSERT_TRUE(fire.prepare(clockAt(frame * 0.01 + 0.001, 1)));
+    for (double cell : fire.heat) ASSERT_TRUE(cell >= 0 && cell <= 1);
+    for (std::size_t i = 0; i < 2; ++i)
+      if (fire.heat[i] > before[i]) ++sparksSeen;
+  }
+  EXPECT_GT(sparksSeen, 0);
+  // A frame inside the same interval changes nothing.
+  auto held = fire.heat;
+  ASSERT_TRUE(fire.prepare(clockAt(2.0 + 0.005, 1)));
+  EXPECT_EQ(fire.heat, held);
+  EXPECT_EQ(fire.prepare(beatAt(1)).error(), PatternGeneratorError::unexpectedTimingParameter());
+
+  // The palette: black, red, yellow, white as four intensity levels.
+  auto palette = made<FirePatternGenerator<double>>(4000, 1, {}, Array{0.0, 0.25, 0.5, 1.0});
+  palette.heat[0] = 0.5;
+  EXPECT_DOUBLE_EQ(palette.pixelValue(0, clockAt(0, 1)).value(), 0.5) << "the third sample, not yet blended";
+  auto single = made<FirePatternGenerator<double>>(4000, 1, {}, Array{0.7});
+  single.heat[0] = 0.9;
+  EXPECT_DOUBLE_EQ(single.pixelValue(0, clockAt(0, 1)).value(), 0.7);
+  // Two cells: nothing drifts.
+  auto two = made<FirePatternGenerator<double>>(4000, 2, {{"fireSparking", 0.0}, {"fireCooling", 0.0}});
+  two.heat = {0.2, 0.9};
+  two.simulateStep();
+  const double most = (35.0 * 10 / 2 + 2) / 255;
+  EXPECT_LE(two.heat[0], 0.2);
+  EXPECT_LE(two.heat[1], 0.9) << "no drift into cell 1";
+  EXPECT_GE(two.heat[1], 0.9 - most);
+}
+
+TEST(SparkleGenerator, SparklesLiveTheirLifetimeAndTakeTheSamplesInTurn) {
+  auto sparkle = made<SparklePatternGenerator<double>>(3010, 12,
+                                                       {{"sparkleInterval", 1.0},
+                                                        {"sparkleLifetime", 2.5},
+                                                        {"sparkleSmoothness", 0.4},
+                                                        {"sparkleNoise", 0.0},
+                                                        {"sparkleUseValuesAsPalette", false}},
+                                                       Array{0.0, 1.0, 0.5}, 3);
+  EXPECT_EQ(sparkle.maxVisibleSparkles, 4);
+  std::vector<std::int64_t> sampleIndexes;
+  for (double t : {0.0, 1.0, 2.0, 3.0, 4.0}) {
+    ASSERT_TRUE(sparkle.prepare(clockAt(t, 1)));
+    EXPECT_LE(sparkle.sparkles.size(), 3u);
+    sampleIndexes.push_back(sparkle.sparkles.back().sampleIndex);
+  }
+  EXPECT_EQ(sampleIndexes, (std::vector<std::int64_t>{1, 2, 1, 2, 1}));
+  ASSERT_TRUE(sparkle.prepare(clockAt(6.4, 1)));
+  EXPECT_EQ(sparkle.sparkles.front().birthTime, 4.0) << "born at 4 s, alive until 6.5 s";
+  ASSERT_TRUE(sparkle.prepare(clockAt(6.5, 1)));
+  EXPECT_EQ(sparkle.sparkles.front().birthTime, 6.4)
+      << "the one of 4 s is gone, none born in the same interval";
+
+  // Fully lit for 60 % of the lifetime, 0.75 at 80 %.
+  const auto& youngest = sparkle.sparkles.back();
+  const double peak = sparkle.samples[static_cast<std::size_t>(youngest.sampleIndex)];
+  auto single = sparkle;
+  single.sparkles = {youngest};
+  EXPECT_DOUBLE_EQ(single.pixelValue(youngest.location, clockAt(youngest.birthTime + 1.0, 1)).value(), peak);
+  EXPECT_NEAR(single.pixelValue(youngest.location, clockAt(youngest.birthTime + 2.0, 1)).value(), 0.75 * peak,
+              1e-12);
+  EXPECT_EQ(single.pixelValue(youngest.location, beatAt(1)).error(),
+            PatternGeneratorError::unexpectedTimingParameter());
+  // In palette mode the brightness picks from the samples: 0.75 of the way
+  // is the last band.
+  single.useSamplesAsPalette = true;
+  EXPECT_DOUBLE_EQ(single.pixelValue(youngest.location, clockAt(youngest.birthTime + 2.0, 1)).value(), 0.5);
+  // Near its end (age 0.98) the brightness is 0.0975: 0.2925 of the way
+  // from the first sample to the second.
+  EXPECT_NEAR(single.pixelValue(youngest.location, clockAt(youngest.birthTime + 2.45, 1)).value(), 0.2925,
+              1e-9);
+
+  // A restart clears them all.
+  ASSERT_TRUE(sparkle.prepare(clockAt(0.2, 1)));
+  EXPECT_EQ(sparkle.sparkles.size(), 1u);
+  EXPECT_EQ(sparkle.sparkles.front().birthTime, 0.2);
+  EXPECT_EQ(sparkle.prepare(clockAt(-1, 1)).error().message, "effectTime");
+
+  // Intervals and lifetimes at or below 0 read as the editor's least, 0.1 s.
+  auto tight =
+      made<SparklePatternGenerator<double>>(3010, 3, {{"sparkleInterval", 0.0}, {"sparkleLifetime", -2.0}});
+  EXPECT_EQ(tight.interval, 0.1);
+  EXPECT_EQ(tight.lifetime, 0.1);
+}
+
 }  // namespace pattern_generator_tests
