@@ -738,6 +738,198 @@ std::expected<S, PatternGeneratorError> SparklePatternGenerator<S>::pixelValue(
   return result;
 }
 
+// ---- Jellyfish
+
+namespace {
+
+// A bound of at least one for a bounded draw.
+std::uint64_t drawBound(double bound) {
+  if (!(bound >= 1)) return 1;
+  return static_cast<std::uint64_t>(std::min(bound, 4294967295.0));
+}
+
+}  // namespace
+
+template <class S>
+std::expected<JellyfishPatternGenerator<S>, PatternGeneratorError> JellyfishPatternGenerator<S>::make(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction&, std::uint64_t seed) {
+  auto samples = commonChecks<S>(pixelCount, effect, 2);
+  if (!samples) return std::unexpected(samples.error());
+  JellyfishPatternGenerator g;
+  g.pixelCount = pixelCount;
+  g.samples = std::move(*samples);
+  const auto n = static_cast<double>(pixelCount);
+  const double s =
+      std::sin((finiteOrZero(patternDoubleParameter(effect, "jellyfishSpeed")) - 1) * std::numbers::pi / 2) +
+      1;
+  const double v = 0.005 * n + (0.05 * n - 0.005 * n) * s;
+  g.minSpeed = 0.5 * v;
+  g.maxSpeed = 3 * v;
+  const double size = std::clamp(finiteOrZero(patternDoubleParameter(effect, "jellyfishSize")), 0.0, 1.0);
+  g.maxSize = n / 3 + (n - n / 3) * size;
+  g.sizeDuration = 18 - 10 * s;
+  g.smoothness = finiteOrZero(patternDoubleParameter(effect, "jellyfishSmoothness"));
+  g.useSamplesAsPalette = patternBoolParameter(effect, "jellyfishUseValuesAsPalette");
+  // A negative count is none; a count no editor offers is kept from
+  // allocating without end.
+  const auto count = std::clamp<std::int64_t>(patternIntegerParameter(effect, "jellyfishCount"), 0, 4096);
+  g.jellyfish.assign(static_cast<std::size_t>(count), Jellyfish{});
+  g.random = SeedableRandomNumberGenerator(seed);
+  return g;
+}
+
+template <class S>
+std::expected<void, PatternGeneratorError> JellyfishPatternGenerator<S>::prepare(
+    const PatternTiming& timing) {
+  const auto* clock = std::get_if<EffectRunnerBase::ClockTiming>(&timing);
+  if (!clock) return std::unexpected(PatternGeneratorError::unexpectedTimingParameter());
+  const double t = finiteOrZero(clock->effectTime);
+  double within = std::fmod(t, sizeDuration);
+  if (within < 0) within += sizeDuration;
+  const double f = within / sizeDuration;
+  const double c = std::ceil(maxSize / 2);
+  const double lo = -c;
+  const double hi = static_cast<double>(pixelCount) + c;
+  const auto count = static_cast<double>(jellyfish.size());
+  for (std::size_t i = 0; i < jellyfish.size(); ++i) {
+    auto& j = jellyfish[i];
+    if (j.speed == 0) {
+      j.speed =
+          minSpeed +
+          static_cast<double>(random.nextBelow(drawBound(std::floor((maxSpeed - minSpeed) * 1000)))) / 1000;
+      j.size = 0.3 * maxSize +
+               static_cast<double>(random.nextBelow(drawBound(std::floor(0.7 * maxSize * 1000)))) / 1000;
+      ++curSampleIndex;
+      if (curSampleIndex >= static_cast<std::int64_t>(samples.size())) curSampleIndex = 1;
+      j.sampleIndex = curSampleIndex;
+      j.birthTime = t;
+    }
+    const double position = (t - j.birthTime) * j.speed + lo;
+    if (position >= hi) {
+      j.speed = 0;
+      j.absoluteSize = 0;
+      continue;
+    }
+    j.position = position;
+    const double b = std::fmod(static_cast<double>(i) / count + f, 1.0);
+    const double pulse = b < 0.5 ? 4096 * std::pow(b, 4) * std::pow(2 * b - 1, 4) : 0;
+    j.absoluteSize = pulse * j.size;
+  }
+  return {};
+}
+
+template <class S>
+std::expected<S, PatternGeneratorError> JellyfishPatternGenerator<S>::pixelValue(std::int64_t p,
+                                                                                 const PatternTiming&) const {
+  S result = samples.front();
+  for (const auto& j : jellyfish) {
+    const double a = j.absoluteSize / 2;
+    const double b = std::abs(static_cast<double>(p) - j.position);
+    if (!(a > b)) continue;
+    if (useSamplesAsPalette) {
+      const double x = 1 - (a - b) / (maxSize / 2);
+      const double o = edgeOpacity(kEaseOutSine, x, smoothness, 0, random);
+      result = summedSample(result, sampleAtFraction(samples, 0.7 * o, true));
+    } else {
+      const double x = 1 - (a - b) / a;
+      const double o = edgeOpacity(kEaseOutSine, x, smoothness, 0, random);
+      result = blendedSample(result, samples[static_cast<std::size_t>(j.sampleIndex)], o);
+    }
+  }
+  return result;
+}
+
+// ---- Snakes
+
+template <class S>
+std::expected<SnakesPatternGenerator<S>, PatternGeneratorError> SnakesPatternGenerator<S>::make(
+    std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction&, std::uint64_t seed) {
+  auto samples = commonChecks<S>(pixelCount, effect, 2);
+  if (!samples) return std::unexpected(samples.error());
+  auto bad = [](const char* name, std::int64_t value) {
+    return std::unexpected(PatternGeneratorError::badParameter(name, std::to_string(value)));
+  };
+  // Lengths and gaps beyond any strip are kept from overflowing the sums.
+  constexpr std::int64_t kLongest = std::int64_t{1} << 31;
+  const auto minLength = std::min(patternIntegerParameter(effect, "snakesMinLength"), kLongest);
+  const auto maxLength = std::min(patternIntegerParameter(effect, "snakesMaxLength"), kLongest);
+  if (minLength < 1) return bad("snakesMinLength", minLength);
+  if (maxLength < minLength) return bad("snakesMaxLength", maxLength);
+  const auto minDistance = std::min(patternIntegerParameter(effect, "snakesMinDistance"), kLongest);
+  const auto maxDistance = std::min(patternIntegerParameter(effect, "snakesMaxDistance"), kLongest);
+  if (minDistance < 0) return bad("snakesMinDistance", minDistance);
+  if (maxDistance < minDistance) return bad("snakesMaxDistance", maxDistance);
+  SnakesPatternGenerator g;
+  g.pixelCount = pixelCount;
+  g.samples = std::move(*samples);
+  g.bgSample = g.samples.front();
+  g.fgSamples.assign(g.samples.begin() + 1, g.samples.end());
+  g.minLength = minLength;
+  g.maxLength = maxLength;
+  g.minDistance = minDistance;
+  g.maxDistance = maxDistance;
+  g.smoothness = finiteOrZero(patternDoubleParameter(effect, "snakesSmoothness"));
+  g.noise = finiteOrZero(patternDoubleParameter(effect, "snakesNoise"));
+  const double speed = finiteOrZero(patternDoubleParameter(effect, "snakesSpeed"));
+  g.advancementInterval = 1 / (399 * speed * speed + 1);
+  g.snakes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(pixelCount, 4096)) + 1);
+  g.random = SeedableRandomNumberGenerator(seed);
+  return g;
+}
+
+template <class S>
+void SnakesPatternGenerator<S>::advance() {
+  ++oldestSnakeHead;
+  if (!snakes.empty() && oldestSnakeHead - snakes.front().length + 1 > pixelCount - 1) {
+    oldestSnakeHead -= snakes.front().length + snakes.front().trailingDistance;
+    snakes.erase(snakes.begin());
+  }
+  std::int64_t free = oldestSnakeHead;
+  for (const auto& snake : snakes) free -= snake.length + snake.trailingDistance;
+  if (free < 0) return;
+  Snake snake;
+  snake.length = minLength + static_cast<std::int64_t>(
+                                 random.nextBelow(static_cast<std::uint64_t>(maxLength - minLength) + 1));
+  snake.trailingDistance =
+      minDistance +
+      static_cast<std::int64_t>(random.nextBelow(static_cast<std::uint64_t>(maxDistance - minDistance) + 1));
+  snake.sampleIndex = nextSampleIndex;
+  nextSampleIndex = (nextSampleIndex + 1) % static_cast<std::int64_t>(fgSamples.size());
+  snakes.push_back(snake);
+}
+
+template <class S>
+std::expected<void, PatternGeneratorError> SnakesPatternGenerator<S>::prepare(const PatternTiming& timing) {
+  const auto* clock = std::get_if<EffectRunnerBase::ClockTiming>(&timing);
+  if (!clock) return std::unexpected(PatternGeneratorError::unexpectedTimingParameter());
+  const double t = finiteOrZero(clock->effectTime);
+  if (t < 0) return std::unexpected(PatternGeneratorError::badParameter("effectTime", fmt::format("{}", t)));
+  const auto k = static_cast<std::int64_t>(std::min(std::floor(t / advancementInterval), 9.0e18));
+  if (k == advancementCounter) return {};
+  advancementCounter = k;
+  advance();
+  return {};
+}
+
+template <class S>
+std::expected<S, PatternGeneratorError> SnakesPatternGenerator<S>::pixelValue(std::int64_t p,
+                                                                              const PatternTiming&) const {
+  std::int64_t h = oldestSnakeHead;
+  for (const auto& snake : snakes) {
+    const std::int64_t tail = h - snake.length + 1;
+    if (p >= tail) {
+      if (p > h) return bgSample;
+      const double d = std::abs(static_cast<double>(h) - static_cast<double>(snake.length - 1) / 2 -
+                                static_cast<double>(p)) /
+                       static_cast<double>(snake.length / 2 + 1);
+      return blendedSample(bgSample, fgSamples[static_cast<std::size_t>(snake.sampleIndex)],
+                           edgeOpacity(kEaseOutSine, d, smoothness, noise, random));
+    }
+    h -= snake.length + snake.trailingDistance;
+  }
+  return bgSample;
+}
+
 // ---- Choice of generator
 
 template <class S>
@@ -766,6 +958,10 @@ std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerato
       return wrap(FirePatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
     case static_cast<std::int64_t>(ZQPattern::sparkle):
       return wrap(SparklePatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
+    case static_cast<std::int64_t>(ZQPattern::jellyfish):
+      return wrap(JellyfishPatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
+    case static_cast<std::int64_t>(ZQPattern::snakes):
+      return wrap(SnakesPatternGenerator<S>::make(pixelCount, effect, modifierValue, seed));
     default:
       return std::unexpected(PatternSetupError(TarnovelError::internalInconsistency(
           fmt::format("Cannot find generator type for pattern ZQPattern(rawValue: {}).", pattern))));
@@ -783,6 +979,8 @@ std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerato
   template struct MeteorPatternGenerator<S>;                                                          \
   template struct FirePatternGenerator<S>;                                                            \
   template struct SparklePatternGenerator<S>;                                                         \
+  template struct JellyfishPatternGenerator<S>;                                                       \
+  template struct SnakesPatternGenerator<S>;                                                          \
   template std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerator<S>(      \
       std::int64_t, const Effect&, const PatternModifierFunction&, std::uint64_t);
 

@@ -298,13 +298,81 @@ struct SparklePatternGenerator {
   std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
 };
 
+// Soft blobs floating from below pixel 0 past the last pixel at random
+// speeds, their width pulsing. Clock timing only.
+template <class S>
+struct JellyfishPatternGenerator {
+  struct Jellyfish {
+    double birthTime = 0;
+    double speed = 0;
+    double size = 0;
+    std::int64_t sampleIndex = 0;
+    double position = 0;
+    double absoluteSize = 0;
+    friend bool operator==(const Jellyfish&, const Jellyfish&) = default;
+  };
+  std::int64_t pixelCount = 0;
+  std::vector<S> samples;
+  double maxSize = 1;
+  double sizeDuration = 18;
+  double minSpeed = 0;
+  double maxSpeed = 0;
+  double smoothness = 0;
+  bool useSamplesAsPalette = false;
+  std::vector<Jellyfish> jellyfish;
+  std::int64_t curSampleIndex = 0;
+  mutable SeedableRandomNumberGenerator random{0};
+
+  static std::expected<JellyfishPatternGenerator, PatternGeneratorError> make(
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+      std::uint64_t seed = 0);
+  static bool needsRebuild(MetaModifier) { return false; }
+  std::expected<void, PatternGeneratorError> prepare(const PatternTiming& timing);
+  std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
+};
+
+// A queue of snakes of random length and gap moving one pixel per step.
+// Clock timing only.
+template <class S>
+struct SnakesPatternGenerator {
+  struct Snake {
+    std::int64_t length = 1;
+    std::int64_t trailingDistance = 0;
+    std::int64_t sampleIndex = 0;
+    friend bool operator==(const Snake&, const Snake&) = default;
+  };
+  std::int64_t pixelCount = 0;
+  std::vector<S> samples;
+  S bgSample{};
+  std::vector<S> fgSamples;
+  std::int64_t minLength = 1, maxLength = 1;
+  std::int64_t minDistance = 0, maxDistance = 0;
+  double smoothness = 0;
+  double noise = 0;
+  double advancementInterval = 1;
+  std::vector<Snake> snakes;
+  std::int64_t oldestSnakeHead = 0;
+  std::int64_t advancementCounter = 0;
+  std::int64_t nextSampleIndex = 0;
+  mutable SeedableRandomNumberGenerator random{0};
+
+  static std::expected<SnakesPatternGenerator, PatternGeneratorError> make(
+      std::int64_t pixelCount, const Effect& effect, const PatternModifierFunction& modifierValue,
+      std::uint64_t seed = 0);
+  static bool needsRebuild(MetaModifier) { return false; }
+  std::expected<void, PatternGeneratorError> prepare(const PatternTiming& timing);
+  std::expected<S, PatternGeneratorError> pixelValue(std::int64_t pixel, const PatternTiming& timing) const;
+  void advance();
+};
+
 // Any generator of one sample type.
 template <class S>
 class GenericPatternGenerator {
  public:
   using Variant = std::variant<ChasePatternGenerator<S>, FillPatternGenerator<S>, ScannerPatternGenerator<S>,
                                YoYoPatternGenerator<S>, RainPatternGenerator<S>, MeteorPatternGenerator<S>,
-                               FirePatternGenerator<S>, SparklePatternGenerator<S>>;
+                               FirePatternGenerator<S>, SparklePatternGenerator<S>,
+                               JellyfishPatternGenerator<S>, SnakesPatternGenerator<S>>;
   explicit GenericPatternGenerator(Variant generator) : generator_(std::move(generator)) {}
 
   std::int64_t pixelCount() const {

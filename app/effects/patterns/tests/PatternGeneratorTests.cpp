@@ -467,4 +467,85 @@ TEST(SparkleGenerator, SparklesLiveTheirLifetimeAndTakeTheSamplesInTurn) {
   EXPECT_EQ(tight.lifetime, 0.1);
 }
 
+TEST(JellyfishGenerator, BlobsEnterAtRandomSpeedsAndSizesAndPulse) {
+  for (auto [speed, low, high, cycle] : {std::tuple{1.0, 2.5, 15.0, 8.0}, {0.0, 0.25, 1.5, 18.0}}) {
+    auto g = made<JellyfishPatternGenerator<double>>(4500, 100, {{"jellyfishSpeed", speed}});
+    EXPECT_NEAR(g.minSpeed, low, 1e-12);
+    EXPECT_NEAR(g.maxSpeed, high, 1e-12);
+    EXPECT_NEAR(g.sizeDuration, cycle, 1e-12);
+  }
+  auto g = made<JellyfishPatternGenerator<double>>(4500, 90,
+                                                   {{"jellyfishSize", 0.5},
+                                                    {"jellyfishCount", 3},
+                                                    {"jellyfishSpeed", 1.0},
+                                                    {"jellyfishSmoothness", 0.0},
+                                                    {"jellyfishUseValuesAsPalette", false}});
+  EXPECT_EQ(g.maxSize, 60);
+  ASSERT_TRUE(g.prepare(clockAt(2, 1)));
+  std::vector<std::int64_t> indexes;
+  for (const auto& j : g.jellyfish) {
+    indexes.push_back(j.sampleIndex);
+    EXPECT_GE(j.size, 18);
+    EXPECT_LT(j.size, 60);
+    EXPECT_GE(j.speed, g.minSpeed);
+    EXPECT_LT(j.speed, g.maxSpeed);
+    EXPECT_EQ(j.position, -30) << "enters at the entry point";
+    EXPECT_EQ(j.birthTime, 2);
+  }
+  EXPECT_EQ(indexes, (std::vector<std::int64_t>{1, 2, 1}));
+  // Jellyfish 0 at a quarter of its pulse (2 s of 8) is at full size.
+  EXPECT_NEAR(g.jellyfish[0].absoluteSize, g.jellyfish[0].size, 1e-9);
+  // It has left past the exit after (120 + 30) / speed seconds and comes back.
+  const double leaves = 2 + 150 / g.jellyfish[0].speed;
+  ASSERT_TRUE(g.prepare(clockAt(leaves + 0.001, 1)));
+  EXPECT_EQ(g.jellyfish[0].speed, 0);
+  ASSERT_TRUE(g.prepare(clockAt(leaves + 0.002, 1)));
+  EXPECT_GT(g.jellyfish[0].speed, 0);
+  EXPECT_EQ(g.prepare(beatAt(1)).error(), PatternGeneratorError::unexpectedTimingParameter());
+
+  for (std::int64_t count : {0, -4}) {
+    auto none = made<JellyfishPatternGenerator<double>>(4500, 5, {{"jellyfishCount", count}});
+    ASSERT_TRUE(none.prepare(clockAt(1, 1)));
+    EXPECT_EQ(pixels(none, clockAt(1, 1)), (std::vector<double>(5, 0.0))) << count;
+  }
+}
+
+TEST(SnakesGenerator, SnakesEnterWhenThereIsRoomAndLeaveAtTheEnd) {
+  auto snakes = made<SnakesPatternGenerator<double>>(5000, 10,
+                                                     {{"snakesMinLength", 3},
+                                                      {"snakesMaxLength", 3},
+                                                      {"snakesMinDistance", 2},
+                                                      {"snakesMaxDistance", 2},
+                                                      {"snakesSmoothness", 0.0},
+                                                      {"snakesSpeed", 0.0}});
+  EXPECT_EQ(snakes.advancementInterval, 1);
+  EXPECT_DOUBLE_EQ(made<SnakesPatternGenerator<double>>(5000, 10, {{"snakesSpeed", 1.0}}).advancementInterval,
+                   1.0 / 400);
+  ASSERT_TRUE(snakes.prepare(clockAt(1.5, 1)));
+  EXPECT_EQ(pixels(snakes, clockAt(1.5, 1)), (std::vector<double>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  for (int step = 2; step <= 5; ++step) ASSERT_TRUE(snakes.prepare(clockAt(step, 1)));
+  EXPECT_EQ(snakes.snakes.size(), 2u);
+  EXPECT_EQ(pixels(snakes, clockAt(5, 1)), (std::vector<double>{0.5, 0, 0, 1, 1, 1, 0, 0, 0, 0}));
+  ASSERT_TRUE(snakes.prepare(clockAt(5.9, 1)));
+  EXPECT_EQ(snakes.oldestSnakeHead, 5) << "one step per interval";
+  for (int step = 6; step <= 11; ++step) ASSERT_TRUE(snakes.prepare(clockAt(step, 1)));
+  EXPECT_EQ(snakes.snakes.front().sampleIndex, 0);
+  ASSERT_TRUE(snakes.prepare(clockAt(12, 1)));
+  EXPECT_EQ(snakes.snakes.front().sampleIndex, 1) << "the first snake has left";
+  EXPECT_EQ(snakes.prepare(clockAt(-1, 1)).error().message, "effectTime");
+
+  struct Case {
+    EffectParameters parameters;
+    const char* name;
+  };
+  for (const auto& c : {Case{{{"snakesMinLength", 0}}, "snakesMinLength"},
+                        Case{{{"snakesMinLength", 4}, {"snakesMaxLength", 2}}, "snakesMaxLength"},
+                        Case{{{"snakesMinDistance", -1}}, "snakesMinDistance"},
+                        Case{{{"snakesMinDistance", 3}, {"snakesMaxDistance", 1}}, "snakesMaxDistance"}}) {
+    auto bad = SnakesPatternGenerator<double>::make(10, *patternEffect(5000, {0.0, 1.0}, c.parameters), {});
+    ASSERT_FALSE(bad) << c.name;
+    EXPECT_EQ(bad.error().message, c.name);
+  }
+}
+
 }  // namespace pattern_generator_tests
