@@ -2,6 +2,7 @@
 
 #include "TarnovelBase/ZQExtendedColor.h"
 #include "app/effects/runtime/EffectParameterDefaults.h"
+#include "app/effects/runtime/FanningEffectRunner.h"
 #include "app/effects/runtime/PatternKinds.h"
 
 #include <fmt/format.h>
@@ -124,16 +125,12 @@ bool patternBoolParameter(const Effect& effect, std::string_view key, bool fallb
 namespace {
 
 std::optional<double> sampleFrom(const platform::ArchiveValue& value, const double*) {
-  if (value.kind() == platform::ArchiveValue::Kind::boolean || !value.isNumber()) return std::nullopt;
-  return value.doubleValue();
+  return effectNumberValue(value);
 }
 
 std::optional<ExtendedComponentColor> sampleFrom(const platform::ArchiveValue& value,
                                                  const ExtendedComponentColor*) {
-  auto object = value.objectAs<ZQExtendedColor>();
-  if (!object) return std::nullopt;
-  return ExtendedComponentColor::initFromZQExtendedColor(*object).value_or(
-      ExtendedComponentColor::neutralBlack());
+  return effectColorValue(value);
 }
 
 }  // namespace
@@ -178,6 +175,13 @@ std::expected<std::vector<S>, PatternGeneratorError> commonChecks(std::int64_t p
 
 double finiteOrZero(double x) {
   return std::isfinite(x) ? x : 0;
+}
+
+// The first sample is the background, the others the foregrounds in turn.
+template <class G>
+void splitBackground(G& generator) {
+  generator.bgSample = generator.samples.front();
+  generator.fgSamples.assign(generator.samples.begin() + 1, generator.samples.end());
 }
 
 std::int64_t floorModulo(std::int64_t a, std::int64_t b) {
@@ -272,8 +276,7 @@ std::expected<FillPatternGenerator<S>, PatternGeneratorError> FillPatternGenerat
   FillPatternGenerator generator;
   generator.pixelCount = pixelCount;
   generator.samples = std::move(*samples);
-  generator.bgSample = generator.samples.front();
-  generator.fgSamples.assign(generator.samples.begin() + 1, generator.samples.end());
+  splitBackground(generator);
   generator.stepsPerPeriod = pixelCount * (pixelCount + 1) / 2;
   return generator;
 }
@@ -367,8 +370,7 @@ std::expected<ScannerPatternGenerator<S>, PatternGeneratorError> ScannerPatternG
   ScannerPatternGenerator g;
   g.pixelCount = pixelCount;
   g.samples = std::move(*samples);
-  g.bgSample = g.samples.front();
-  g.fgSamples.assign(g.samples.begin() + 1, g.samples.end());
+  splitBackground(g);
   g.phase = finiteOrZero(patternDoubleParameter(effect, "phase"));
   g.length = clampedInteger(effect, "scannerLength", 1, pixelCount);
   g.overshoot = clampedInteger(effect, "scannerOvershoot", 0, pixelCount);
@@ -429,8 +431,7 @@ std::expected<YoYoPatternGenerator<S>, PatternGeneratorError> YoYoPatternGenerat
   YoYoPatternGenerator g;
   g.pixelCount = pixelCount;
   g.samples = std::move(*samples);
-  g.bgSample = g.samples.front();
-  g.fgSamples.assign(g.samples.begin() + 1, g.samples.end());
+  splitBackground(g);
   g.phase = finiteOrZero(patternDoubleParameter(effect, "phase"));
   g.center = std::clamp(finiteOrZero(patternDoubleParameter(effect, "yoYoCenter")), 0.0, 1.0);
   g.exponent = 4 * finiteOrZero(patternDoubleParameter(effect, "yoYoSteepness")) + 1;
@@ -486,8 +487,7 @@ std::expected<RainPatternGenerator<S>, PatternGeneratorError> RainPatternGenerat
   RainPatternGenerator g;
   g.pixelCount = pixelCount;
   g.samples = std::move(*samples);
-  g.bgSample = g.samples.front();
-  g.fgSamples.assign(g.samples.begin() + 1, g.samples.end());
+  splitBackground(g);
   g.phase = finiteOrZero(patternDoubleParameter(effect, "phase"));
   g.length = clampedInteger(effect, "rainLength", 1, std::int64_t{1} << 31);
   g.distance = distanceParameter(effect, "rainDistance");
@@ -537,8 +537,7 @@ std::expected<MeteorPatternGenerator<S>, PatternGeneratorError> MeteorPatternGen
   MeteorPatternGenerator g;
   g.pixelCount = pixelCount;
   g.samples = std::move(*samples);
-  g.bgSample = g.samples.front();
-  g.fgSamples.assign(g.samples.begin() + 1, g.samples.end());
+  splitBackground(g);
   g.phase = finiteOrZero(patternDoubleParameter(effect, "phase"));
   g.length = clampedInteger(effect, "meteorLength", 1, std::int64_t{1} << 31);
   g.distance = distanceParameter(effect, "meteorDistance");
@@ -862,8 +861,7 @@ std::expected<SnakesPatternGenerator<S>, PatternGeneratorError> SnakesPatternGen
   SnakesPatternGenerator g;
   g.pixelCount = pixelCount;
   g.samples = std::move(*samples);
-  g.bgSample = g.samples.front();
-  g.fgSamples.assign(g.samples.begin() + 1, g.samples.end());
+  splitBackground(g);
   g.minLength = minLength;
   g.maxLength = maxLength;
   g.minDistance = minDistance;

@@ -71,6 +71,18 @@ template std::vector<ExtendedComponentColor> fanningPixelGroupValues(
 template std::vector<FixturePosition> fanningPixelGroupValues(
     const std::vector<FanningStop<FixturePosition>>&, const std::vector<double>&);
 
+std::optional<double> effectNumberValue(const platform::ArchiveValue& value) {
+  if (value.kind() == platform::ArchiveValue::Kind::boolean || !value.isNumber()) return std::nullopt;
+  return value.doubleValue();
+}
+
+std::optional<ExtendedComponentColor> effectColorValue(const platform::ArchiveValue& value) {
+  auto object = value.objectAs<ZQExtendedColor>();
+  if (!object) return std::nullopt;
+  return ExtendedComponentColor::initFromZQExtendedColor(*object).value_or(
+      ExtendedComponentColor::neutralBlack());
+}
+
 ColorPayload effectColorPayload(const ExtendedComponentColor& value, const FixtureSpec& spec) {
   ColorPayload payload;
   payload.setExtendedComponentColor(value);
@@ -139,15 +151,11 @@ std::string valueTypeName(const platform::ArchiveValue& value) {
 }
 
 std::optional<double> fanningValue(const platform::ArchiveValue& value, const double*) {
-  if (value.kind() == platform::ArchiveValue::Kind::boolean || !value.isNumber()) return std::nullopt;
-  return value.doubleValue();
+  return effectNumberValue(value);
 }
 std::optional<ExtendedComponentColor> fanningValue(const platform::ArchiveValue& value,
                                                    const ExtendedComponentColor*) {
-  auto object = value.objectAs<ZQExtendedColor>();
-  if (!object) return std::nullopt;
-  return ExtendedComponentColor::initFromZQExtendedColor(*object).value_or(
-      ExtendedComponentColor::neutralBlack());
+  return effectColorValue(value);
 }
 std::optional<FixturePosition> fanningValue(const platform::ArchiveValue& value, const FixturePosition*) {
   auto object = value.objectAs<ZQFixturePosition>();

@@ -50,6 +50,12 @@ std::vector<V> fanningPixelGroupValues(const std::vector<FanningStop<V>>& stops,
 // it speaks CMY, else RGB black; the other levels as given.
 ColorPayload effectColorPayload(const ExtendedComponentColor& value, const FixtureSpec& spec);
 
+// A stored effect value read as a number (not a flag), or as an extended
+// colour (a colour object whose colour is not a component colour reads as
+// neutral black); none for a value of another kind.
+std::optional<double> effectNumberValue(const platform::ArchiveValue& value);
+std::optional<ExtendedComponentColor> effectColorValue(const platform::ArchiveValue& value);
+
 enum class FanningApplierType : std::uint8_t {
   intensity,
   color,
