@@ -4,9 +4,12 @@
 #include "app/effects/runtime/tests/EffectTestStage.h"
 
 #include "FixtureSpecs/FixtureSpec.h"
+#include "app/playback/BeatClock.h"
+#include "app/playback/BeatIntake.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/log/Log.h"
+#include "platform/notify/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,30 @@ TEST_F(PatternRunnerTest, ParameterEditsRebuildAndRestartAsTheKeyAsks) {
   edit(*effect, 2.0, "duration");
   prepare(*runner, start + 10);
   EXPECT_EQ(runner->applierBuildCount(), beforeDuration) << "a duration means nothing on the beat";
+}
+
+TEST_F(PatternRunnerTest, OnTheBeatAt120BPMTheChaseStepsOncePerBeat) {
+  platform::NotificationCenter center;
+  auto beatClock = BeatClock::make(scheduler, center);
+  beatClock->intake().setTempo(120);
+  scheduler.runUntilIdle();
+  environment.beatGrid = [beatClock] { return beatClock->grid(); };
+  const double base = scheduler.wallTime(beatClock->grid().baseTime).timeIntervalSinceReferenceDate;
+
+  auto runner = runnerFor(chaseEffect({{"beatControlled", true}, {"beatMultiplier", 24}}));
+  runner->setClockTime(base);
+  // Beats of 0.5 s; each dimmer a step behind its left neighbour, for two
+  // cycles of three beats.
+  for (int beat = 0; beat < 6; ++beat) {
+    prepare(*runner, base + 0.5 * beat + 0.25);
+    const double row[] = {A, B, C};
+    std::vector<double> expected;
+    for (int p = 0; p < 3; ++p) expected.push_back(row[((beat - p) % 3 + 3) % 3]);
+    EXPECT_EQ(frame(*runner), expected) << "beat " << beat;
+  }
+  const auto& timing = std::get<EffectRunnerBase::BeatTiming>(runner->timing());
+  EXPECT_EQ(timing.effectiveBeatMultiplier, 24u);
+  EXPECT_NEAR(timing.period, 0.5, 1e-6);
 }
 
 TEST_F(PatternRunnerTest, ASpeedChangeKeepsCycleAndPhase) {
