@@ -12,6 +12,7 @@
 #include "app/effects/patterns/EffectRunnerFactories.h"
 #include "app/effects/runtime/EffectRunnerBase.h"
 #include "app/engine/OutputControllers.h"
+#include "app/excon/bindings/BindingsTracker.h"
 #include "app/engine/OutputCoordinator.h"
 #include "app/engine/OutputEngine.h"
 #include "app/engine/OutputSession.h"
@@ -184,6 +185,7 @@ void HeadlessShell::closeProject() {
 bool HeadlessShell::stop(double seconds) {
   if (stopped_) return true;
   stopped_ = true;
+  bindingsApplicationWillTerminate();
   closeProject();
   OutputSession::tearDown();
   bool stoppedInTime = true;
@@ -209,6 +211,8 @@ void HeadlessShell::prepareForDocumentChange() {
 
 void HeadlessShell::adoptCurrentDocument() {
   auto document = DocumentController::shared().currentTarnovelDocument();
+  // External control follows the current project, or stops without one.
+  bindingsDocumentDidChange(document);
   if (!document) return;
   document->restoreStateAfterLaunch();
   engineServices_.curtain->curtainUp();

@@ -4,6 +4,7 @@
 // OLA client reads both universes back and the bytes are held against this
 // file's own table of the profiles' channel layouts.
 
+#include "app/excon/bindings/BindingsTracker.h"
 #include "app/shell/headless/HeadlessShell.h"
 
 #include "FPStorage/PersistentFPStore.h"
@@ -278,6 +279,7 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
   ASSERT_TRUE(opened) << opened.error().debugDescription();
   auto project = *opened;
   EXPECT_EQ(DocumentController::shared().currentTarnovelDocument(), project);
+  EXPECT_EQ(BindingsTracker::shared().document(), project) << "external control follows the project";
   EXPECT_TRUE(shell.didFinishRestoringWindows());
   ASSERT_EQ(project->fixtures()->allFixtures().size(), kRig.size()) << "the patch came back from the file";
   auto look = presetNamed(*project, "Amber");
