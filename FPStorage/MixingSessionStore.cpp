@@ -28,6 +28,17 @@ IntermediateFPContainer::Storage storageForSpec(const FixtureSpec& fixtureSpec) 
   return IntermediateFPContainer::Storage(PconMultiLevelStorageBuffer<SessionFeature>::make(layout, true));
 }
 
+FeatureMask slotFeaturesOf(const PconFixtureLayout<SessionFeature>& layout) {
+  FeatureMask mask = 0;
+  for (const auto* node : {&layout.fixtureFeaturesLayout(), &layout.segmentFeaturesLayout()})
+    for (const auto& bin : *node) {
+      // A slot no mask can name: no mask ever covers every slot.
+      if (bin.feature.featureMaskBit() >= 64) return ~FeatureMask{0};
+      insertBit(mask, bin.feature.featureMaskBit());
+    }
+  return mask;
+}
+
 }  // namespace
 
 // ---- Grouping
@@ -71,7 +82,8 @@ IntermediateFPContainer::IntermediateFPContainer(Storage storage, FeatureMask de
                                                  std::int64_t numberOfSegments)
     : definedFeatures_(definedFeatures),
       storage_(std::move(storage)),
-      numberOfSegments_(checkedSegmentCount(numberOfSegments)) {}
+      numberOfSegments_(checkedSegmentCount(numberOfSegments)),
+      slotFeatures_(slotFeaturesOf(storage_.layout())) {}
 
 IntermediateFPContainer::IntermediateFPContainer(const FixtureSpec& fixtureSpec)
     : IntermediateFPContainer(storageForSpec(fixtureSpec), 0,
@@ -160,6 +172,7 @@ void IntermediateFPContainer::defineFeaturesFromMask(FeatureMask mask) {
     if (!copied)
       platform::fatal("Error while laying out a mixing container: " + copied.error().description() + ".");
     storage_.setBuffer(std::move(buffer));
+    slotFeatures_ = slotFeaturesOf(storage_.layout());
   }
   definedFeatures_ |= mask;
 }

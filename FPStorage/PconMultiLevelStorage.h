@@ -112,6 +112,21 @@ class PconMultiLevelStorageBuffer {
                                        const PconMultiLevelStorageBuffer& source,
                                        const Grouped& featuresByLevel);
 
+  // Copies every slot of `source` into `target` at once when both lay their
+  // payloads out alike (equal node layouts and segment count): what
+  // copyPayloads of every feature would do, without a lookup per slot. A
+  // shared target is first replaced by a private copy. False, with nothing
+  // copied or unshared, when the layouts differ.
+  static bool copyAllPayloads(PconMultiLevelStorageBuffer& target,
+                              const PconMultiLevelStorageBuffer& source) {
+    if (target.sharesBytesWith(source)) return true;
+    if (!(target.layout() == source.layout())) return false;
+    if (!target.isUniquelyReferenced()) target = copy(target);
+    std::memcpy(target.mutableBytes(), source.bytes(),
+                static_cast<std::size_t>(source.layout().totalBytes()));
+    return true;
+  }
+
   // A buffer under `newLayout`, whose node layouts place the same bytes as
   // the source's (same totals and offsets; the key type may differ, so a
   // Feature buffer can be taken over under the equivalent SessionFeature

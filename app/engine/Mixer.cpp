@@ -736,8 +736,13 @@ void Mixer::transfer(FeatureMask features, const MixerInput& input, MixerOutput&
   output.relativeFeatures = input.relativeFeatures;
   if (input.container) {
     FeatureMask copied = features & input.container->definedFeatures();
-    forEachSetBit(copied,
-                  [&](std::uint8_t f) { copyFeaturePayloads(f, *input.container, *output.container); });
+    // Every slot to copy between two containers laid out alike (the usual
+    // case) is one block copy rather than a lookup per slot.
+    bool whole = (output.container->slotFeatures() & ~copied) == 0 &&
+                 output.container->copyAllPayloadsFrom(*input.container);
+    if (!whole)
+      forEachSetBit(copied,
+                    [&](std::uint8_t f) { copyFeaturePayloads(f, *input.container, *output.container); });
   }
   output.container->setDefinedFeatures(input.definedFeatures);
   forEachSetBit(features, [&](std::uint8_t f) {
