@@ -146,6 +146,16 @@ std::expected<void, TarnovelError> IntermediateFPContainer::transferFeatures(
   return {};
 }
 
+bool IntermediateFPContainer::copyAllPayloadsFrom(const IntermediateFPContainer& source) {
+  const PconFixtureLayout<SessionFeature>& theirs = source.storage_.layout();
+  if (!knownAlikeLayout_ || !(theirs == *knownAlikeLayout_)) {
+    if (!(theirs == storage_.layout())) return false;
+    knownAlikeLayout_ = theirs;
+  }
+  Storage::Buffer::copyAllPayloadsOfAlikeLayouts(storage_.mutableBuffer(), source.storage_.buffer());
+  return true;
+}
+
 void IntermediateFPContainer::defineFeaturesFromMask(FeatureMask mask) {
   mask &= ~kNoFeatureBits;
   const PconFixtureLayout<SessionFeature>& layout = storage_.layout();
@@ -173,6 +183,7 @@ void IntermediateFPContainer::defineFeaturesFromMask(FeatureMask mask) {
       platform::fatal("Error while laying out a mixing container: " + copied.error().description() + ".");
     storage_.setBuffer(std::move(buffer));
     slotFeatures_ = slotFeaturesOf(storage_.layout());
+    knownAlikeLayout_.reset();
   }
   definedFeatures_ |= mask;
 }

@@ -44,6 +44,7 @@
 #include <expected>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -207,9 +208,7 @@ class IntermediateFPContainer final : public SessionFPContainer,
   // Takes every payload of `source` over in one copy when both containers
   // lay the fixture out alike; false, with nothing copied, when they do not.
   // Defined features are left to the caller.
-  bool copyAllPayloadsFrom(const IntermediateFPContainer& source) {
-    return Storage::Buffer::copyAllPayloads(storage_.mutableBuffer(), source.storage_.buffer());
-  }
+  bool copyAllPayloadsFrom(const IntermediateFPContainer& source);
   // The features that have a slot in the layout, as a feature mask.
   FeatureMask slotFeatures() const { return slotFeatures_; }
 
@@ -268,6 +267,10 @@ class IntermediateFPContainer final : public SessionFPContainer,
   Storage storage_;
   std::int64_t numberOfSegments_;
   FeatureMask slotFeatures_ = 0;
+  // A layout found equal to this container's. It shares the node layouts of
+  // the source it came from, so the same source compares by identity from
+  // then on; cleared when this container's layout changes.
+  std::optional<PconFixtureLayout<SessionFeature>> knownAlikeLayout_;
 };
 
 static_assert(CentralizedFPContainer<IntermediateFPContainer>);

@@ -266,6 +266,11 @@ TEST(MixingSessionStoreTests, WholeCopyOnlyBetweenContainersLaidOutAlike) {
   const auto grownBefore = bytesOf(*grown);
   EXPECT_FALSE(grown->copyAllPayloadsFrom(*source));
   EXPECT_EQ(bytesOf(*grown), grownBefore);
+  // A target found alike once that has grown since is no longer alike.
+  alike->defineFeaturesFromMask(FeatureMask{1} << 20);
+  const auto alikeGrown = bytesOf(*alike);
+  EXPECT_FALSE(alike->copyAllPayloadsFrom(*source));
+  EXPECT_EQ(bytesOf(*alike), alikeGrown);
 
   // A target that shares its bytes is given its own before the copy.
   auto shared = IntermediateFPContainer::makeForFixtureSpec(*makeSpec(2));
