@@ -43,10 +43,8 @@ MixerOutputStore::MixerOutputStore(const MixingSession& session)
   }
 }
 
-MixerOutput& MixerOutputStore::output(std::int64_t fixtureIndex) {
-  if (fixtureIndex < 0 || static_cast<std::size_t>(fixtureIndex) >= outputs_.size())
-    invalidFixtureIndex(fixtureIndex);
-  return outputs_[static_cast<std::size_t>(fixtureIndex)];
+void MixerOutputStore::invalidIndex(std::int64_t fixtureIndex) {
+  invalidFixtureIndex(fixtureIndex);
 }
 
 void writeDefaultPayload(const FixtureSpec& spec, std::uint8_t featureIndex,
@@ -407,19 +405,7 @@ BlendStatus mixCustom(const FixtureSpec& spec, std::uint8_t featureIndex, MixerI
 
 }  // namespace
 
-bool isBlendedFeature(const FixtureSpec& spec, std::uint8_t featureIndex) {
-  switch (featureIndex) {
-    case kIntensity:
-    case kColor:
-    case kPanTilt:
-    case kFocus:
-    case kZoom:
-    case kIris:
-    case kFog:
-      return true;
-    default:
-      break;
-  }
+bool isBlendedCustomFeature(const FixtureSpec& spec, std::uint8_t featureIndex) {
   if (featureIndex < kFirstCustom) return false;
   for (const CustomSpec* candidate : spec.customFeatureSpecs())
     if (candidate->cfIndex() == static_cast<std::size_t>(featureIndex - kFirstCustom))
