@@ -240,11 +240,14 @@ BlendStatus mixColor(const FixtureSpec& spec, MixerInputs inputs, MixerOutput& o
       output.featureOpacities[kColor] = result.a;
       status = fieldStatus;
     };
-    field.template operator()<&ColorPayload::coolWhite>(colorSpec->supportsCoolWhite(), 1, false);
-    field.template operator()<&ColorPayload::warmWhite>(colorSpec->supportsWarmWhite(), 1, false);
-    field.template operator()<&ColorPayload::amber>(colorSpec->supportsAmber(), 1, false);
-    field.template operator()<&ColorPayload::lime>(colorSpec->supportsLime(), 1, false);
-    field.template operator()<&ColorPayload::ultraviolet>(colorSpec->supportsUltraviolet(), 1, false);
+    // Most lights have none of the five further emitters: one question for all.
+    if (colorSpec->supportsAdditionalColors()) {
+      field.template operator()<&ColorPayload::coolWhite>(colorSpec->supportsCoolWhite(), 1, false);
+      field.template operator()<&ColorPayload::warmWhite>(colorSpec->supportsWarmWhite(), 1, false);
+      field.template operator()<&ColorPayload::amber>(colorSpec->supportsAmber(), 1, false);
+      field.template operator()<&ColorPayload::lime>(colorSpec->supportsLime(), 1, false);
+      field.template operator()<&ColorPayload::ultraviolet>(colorSpec->supportsUltraviolet(), 1, false);
+    }
     bool modified = context.localModifiers != nullptr;
     field.template operator()<&ColorPayload::colorTemperature>(
         colorSpec->supportsColorTemperature(),
