@@ -2,6 +2,7 @@
 
 #include "FixtureSpecs/DMXSettingRanges.h"
 #include "FixtureSpecs/FPCNode+More.h"
+#include "FixtureSpecs/WheelRotation.h"
 #include "TarnovelBase/SharedEnumerations.h"
 #include "TarnovelBase/ZQGobo.h"
 #include "platform/strings/LocalizedStrings.h"
@@ -17,16 +18,12 @@ namespace tarnovel {
 
 namespace {
 
-constexpr std::int8_t kStopped = rawValue(GoboRotationMode::stopped);
-constexpr std::int8_t kRotatingCW = rawValue(GoboRotationMode::rotatingCW);
-constexpr std::int8_t kRotatingCCW = rawValue(GoboRotationMode::rotatingCCW);
-constexpr std::int8_t kBouncing = rawValue(GoboRotationMode::bouncing);
-constexpr std::int8_t kIndexed = rawValue(GoboRotationMode::indexed);
-constexpr std::int8_t kShaking = rawValue(GoboShakeMode::shaking);
+using namespace wheel_rotation;
 
-constexpr bool isTurning(int mode) {
-  return mode == kRotatingCW || mode == kRotatingCCW || mode == kBouncing;
-}
+constexpr std::int8_t kShaking = rawValue(GoboShakeMode::shaking);
+// Gobo rotation settings turn in mode 5.
+constexpr std::int64_t kTurningMode = 5;
+constexpr std::string_view kMultipleCapabilitiesKey = "FED-ValidationError-MultipleCapabilitiesForGoboWheel";
 
 bool sameGobo(const ZQGobo& a, const ZQGobo& b) {
   return a.identifier() == b.identifier() && a.wheelIndex() == b.wheelIndex();
@@ -34,11 +31,9 @@ bool sameGobo(const ZQGobo& a, const ZQGobo& b) {
 
 // The wheel's companions of one kind, in canonical order.
 template <class Kind>
-std::vector<std::shared_ptr<Kind>> companions(const ZQPersonality& personality, int wheelIndex) {
-  std::vector<std::shared_ptr<Kind>> result;
-  for (auto& capability : personality.capabilitiesOfKind<Kind>())
-    if (capability->goboWheelIndex() == wheelIndex) result.push_back(std::move(capability));
-  return result;
+std::vector<std::shared_ptr<Kind>> goboCompanions(const ZQPersonality& personality, int wheelIndex) {
+  return companions<Kind>(personality, wheelIndex,
+                          [](const Kind& capability) { return capability.goboWheelIndex(); });
 }
 
 // The byte a capability's setting sends while its function is idle: the
@@ -46,16 +41,6 @@ std::vector<std::shared_ptr<Kind>> companions(const ZQPersonality& personality, 
 // the first.
 std::uint8_t idleValue(const ZQSetting& setting) {
   return setting.integerForParameter("transformation") != 0 ? setting.range().max : setting.range().min;
-}
-
-template <class List>
-void reportMultipleCapabilities(const List& list, int wheelIndex,
-                                const DMXFeatureSpecsCreationContext& context) {
-  if (list.size() < 2 || !context.validationHelper) return;
-  const std::string description = platform::formatString(
-      platform::localizedString("FED-ValidationError-MultipleCapabilitiesForGoboWheel"),
-      {list.front()->localizedName(), static_cast<std::int64_t>(wheelIndex) + 1});
-  context.validationHelper->addErrors(validationErrors(list, description));
 }
 
 }  // namespace
@@ -67,42 +52,23 @@ DMXGoboWheelSpec::DMXGoboWheelSpec(const DMXFeatureSpecInputs& inputs) : DMXFeat
   const DMXFeatureSpecsCreationContext& context = inputs.context;
   CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   wheelIndex_ = feature.wheelIndex();
-  const auto wheels = personality.capabilitiesOfKind<ZQGoboCapability>();
-  if (wheelIndex_ < 0 || wheels.size() <= static_cast<std::size_t>(wheelIndex_))
-    throw FixtureSpecError::featureNotSupported();
-  const std::shared_ptr<ZQCapability> wheel = wheels[static_cast<std::size_t>(wheelIndex_)];
+  const std::shared_ptr<ZQCapability> wheel = wheelCapability<ZQGoboCapability>(personality, wheelIndex_);
 
-  const auto rotations = companions<ZQGoboRotationCapability>(personality, wheelIndex_);
-  const auto rotationFines = companions<ZQGoboRotationFineCapability>(personality, wheelIndex_);
-  const auto angles = companions<ZQGoboAngleCapability>(personality, wheelIndex_);
-  const auto angleFines = companions<ZQGoboAngleFineCapability>(personality, wheelIndex_);
-  const auto shakes = companions<ZQGoboShakeCapability>(personality, wheelIndex_);
+  const auto rotations = goboCompanions<ZQGoboRotationCapability>(personality, wheelIndex_);
+  const auto rotationFines = goboCompanions<ZQGoboRotationFineCapability>(personality, wheelIndex_);
+  const auto angles = goboCompanions<ZQGoboAngleCapability>(personality, wheelIndex_);
+  const auto angleFines = goboCompanions<ZQGoboAngleFineCapability>(personality, wheelIndex_);
+  const auto shakes = goboCompanions<ZQGoboShakeCapability>(personality, wheelIndex_);
   const std::shared_ptr<ZQCapability> rotation = rotations.empty() ? nullptr : rotations.front();
   const std::shared_ptr<ZQCapability> angle = angles.empty() ? nullptr : angles.front();
   const std::shared_ptr<ZQCapability> shake = shakes.empty() ? nullptr : shakes.front();
 
   // The rotation capability's settings by role.
-  std::shared_ptr<ZQSetting> stop, clockwise, counterClockwise, bouncing;
-  if (rotation) {
-    stop = rotation->settingMatchingParameters({{"mode", 0}});
-    clockwise = rotation->settingMatchingParameters({{"mode", 5}, {"direction", 0}});
-    counterClockwise = rotation->settingMatchingParameters({{"mode", 5}, {"direction", 1}});
-    bouncing = rotation->settingMatchingParameters({{"mode", 5}, {"direction", 2}});
-  }
-  const std::shared_ptr<ZQSetting> directions[] = {clockwise, counterClockwise, bouncing};
-  const bool hasDirectionSetting = clockwise || counterClockwise || bouncing;
+  const RotationSettings roles(rotation.get(), kTurningMode);
+  const auto& [stop, clockwise, counterClockwise, bouncing] = roles;
 
   // Value ranges.
-  std::optional<ClosedRange<double>> rotationSpeeds;
-  for (const auto& setting : directions) {
-    if (!setting) continue;
-    const ClosedRange<double> speeds = parameterRange(*setting, "minSpeed", "maxSpeed", {0, 2});
-    rotationSpeeds = rotationSpeeds
-                         ? ClosedRange<double>{std::min(rotationSpeeds->lowerBound, speeds.lowerBound),
-                                               std::max(rotationSpeeds->upperBound, speeds.upperBound)}
-                         : speeds;
-  }
-  rotationSpeedRange_ = rotationSpeeds.value_or(ClosedRange<double>{0, 2});
+  rotationSpeedRange_ = roles.speedRange();
   const std::shared_ptr<ZQSetting> angleSetting = angle ? angle->setting() : nullptr;
   if (angleSetting) angleRange_ = parameterRange(*angleSetting, "minAngle", "maxAngle", {0, 360});
   const std::shared_ptr<ZQSetting> shakeSetting = shake ? shake->setting() : nullptr;
@@ -189,7 +155,7 @@ DMXGoboWheelSpec::DMXGoboWheelSpec(const DMXFeatureSpecInputs& inputs) : DMXFeat
   if (!gobos_.empty()) highlightGobo_ = Gobo::initFromZQGobo(*gobos_[openSlotIndex_]).value_or(Gobo::open);
 
   // The rotation channel.
-  const bool hasRotationChannel = rotation && hasDirectionSetting;
+  const bool hasRotationChannel = rotation && roles.hasDirection();
   if (hasRotationChannel) {
     rotChH_.coarse = DMXFeatureSpecChannelsManager::addChannel({rotation}, context, builder);
     if (!rotationFines.empty())
@@ -197,15 +163,13 @@ DMXGoboWheelSpec::DMXGoboWheelSpec(const DMXFeatureSpecInputs& inputs) : DMXFeat
     if (stop) {
       noRotValue_ = stop->middleValue();
     } else {
-      for (const auto& setting : directions)
+      for (const auto& setting : roles.directions())
         if (setting) {
           noRotValue_ = idleValue(*setting);
           break;
         }
     }
-    cwRotSpeed_ = rotationSpeedTransformer(clockwise);
-    ccwRotSpeed_ = rotationSpeedTransformer(counterClockwise);
-    bouncingRotSpeed_ = rotationSpeedTransformer(bouncing);
+    rotationSpeeds_ = RotationSpeeds(roles);
   }
 
   // The indexing and shake channels.
@@ -240,11 +204,11 @@ DMXGoboWheelSpec::DMXGoboWheelSpec(const DMXFeatureSpecInputs& inputs) : DMXFeat
   rotationCompetesWithShake_ = rotChH_.coarse && shakeChH_.coarse && *rotChH_.coarse == *shakeChH_.coarse;
   angleCompetesWithShake_ = angChH_.coarse && shakeChH_.coarse && *angChH_.coarse == *shakeChH_.coarse;
 
-  reportMultipleCapabilities(rotations, wheelIndex_, context);
-  reportMultipleCapabilities(rotationFines, wheelIndex_, context);
-  reportMultipleCapabilities(angles, wheelIndex_, context);
-  reportMultipleCapabilities(angleFines, wheelIndex_, context);
-  reportMultipleCapabilities(shakes, wheelIndex_, context);
+  reportMultipleCapabilities(rotations, wheelIndex_, context, kMultipleCapabilitiesKey);
+  reportMultipleCapabilities(rotationFines, wheelIndex_, context, kMultipleCapabilitiesKey);
+  reportMultipleCapabilities(angles, wheelIndex_, context, kMultipleCapabilitiesKey);
+  reportMultipleCapabilities(angleFines, wheelIndex_, context, kMultipleCapabilitiesKey);
+  reportMultipleCapabilities(shakes, wheelIndex_, context, kMultipleCapabilitiesKey);
 
   finishBase(builder, std::nullopt, fixtureProfile.numberOfBeams(), context, usedCapabilities);
 }
@@ -262,10 +226,8 @@ const DMXGoboWheelSpec::GoboSlotSpec* DMXGoboWheelSpec::findSlot(IsGobo&& isGobo
     if (isGobo(slot) && slot.shakeMode == s && (isTurning(r) ? isTurning(slot.rotMode) : slot.rotMode == r))
       return &slot;
   const bool rotationByChannel =
-      (rotChH_.coarse &&
-       (r == kStopped || (r == kRotatingCW && supportsCWRotation_) ||
-        (r == kRotatingCCW && supportsCCWRotation_) || (r == kBouncing && supportsBouncingRotation_))) ||
-      (angChH_.coarse && (r == kStopped || r == kIndexed));
+      channelsShowMode(r, rotChH_.coarse.has_value(), angChH_.coarse.has_value(), supportsCWRotation_,
+                       supportsCCWRotation_, supportsBouncingRotation_);
   const bool shakeByChannel = shakeChH_.coarse.has_value();
   for (const GoboSlotSpec& slot : slotSpecs_)
     if (isGobo(slot) && (rotationByChannel || slot.rotMode == r) && (shakeByChannel || slot.shakeMode == s))
@@ -315,11 +277,7 @@ void DMXGoboWheelSpec::writeChannelValues(FixtureStateInterface& fixtureState) c
     }
   }
 
-  const ScalarValueTransformer* rotationSpeed =
-      r == kRotatingCW    ? (cwRotSpeed_ ? &*cwRotSpeed_ : nullptr)
-      : r == kRotatingCCW ? (ccwRotSpeed_ ? &*ccwRotSpeed_ : nullptr)
-      : r == kBouncing    ? (bouncingRotSpeed_ ? &*bouncingRotSpeed_ : nullptr)
-                          : nullptr;
+  const ScalarValueTransformer* rotationSpeed = rotationSpeeds_.forMode(r);
   const bool rotating = rotationSpeed != nullptr;
   const bool indexing = r == kIndexed && supportsIndexing_;
   const bool shaking = s == kShaking && supportsShake_;

@@ -11,6 +11,7 @@
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXFeatureSpecChannelsManager.h"
 #include "FixtureSpecs/ScalarValueTransformer.h"
+#include "FixtureSpecs/WheelRotation.h"
 #include "TarnovelBase/Gobo.h"
 
 #include <cstdint>
@@ -116,9 +117,7 @@ class DMXGoboWheelSpec final : public DMXFeatureSpec, public GoboWheelSpec {
   ChannelHandlesPair goboChH_;
   ChannelHandlesPair rotChH_;
   std::uint8_t noRotValue_ = 0;
-  std::optional<ScalarValueTransformer> cwRotSpeed_;
-  std::optional<ScalarValueTransformer> ccwRotSpeed_;
-  std::optional<ScalarValueTransformer> bouncingRotSpeed_;
+  wheel_rotation::RotationSpeeds rotationSpeeds_;
   ChannelHandlesPair angChH_;
   std::optional<ScalarValueTransformer> angle_;
   ChannelHandlesPair shakeChH_;

@@ -2,6 +2,7 @@
 
 #include "FixtureSpecs/DMXSettingRanges.h"
 #include "FixtureSpecs/FPCNode+More.h"
+#include "FixtureSpecs/WheelRotation.h"
 #include "TarnovelBase/GeometryHelpers.h"
 #include "TarnovelBase/SharedEnumerations.h"
 #include "platform/strings/LocalizedStrings.h"
@@ -16,32 +17,16 @@ namespace tarnovel {
 
 namespace {
 
-constexpr std::int8_t kStopped = rawValue(PrismRotationMode::stopped);
-constexpr std::int8_t kRotatingCW = rawValue(PrismRotationMode::rotatingCW);
-constexpr std::int8_t kRotatingCCW = rawValue(PrismRotationMode::rotatingCCW);
-constexpr std::int8_t kBouncing = rawValue(PrismRotationMode::bouncing);
-constexpr std::int8_t kIndexed = rawValue(PrismRotationMode::indexed);
+using namespace wheel_rotation;
 
-constexpr bool isTurning(int mode) {
-  return mode == kRotatingCW || mode == kRotatingCCW || mode == kBouncing;
-}
+// Prism rotation settings turn in mode 1.
+constexpr std::int64_t kTurningMode = 1;
+constexpr std::string_view kMultipleCapabilitiesKey = "FED-ValidationError-MultipleCapabilitiesForPrismWheel";
 
 template <class Kind>
-std::vector<std::shared_ptr<Kind>> companions(const ZQPersonality& personality, int wheelIndex) {
-  std::vector<std::shared_ptr<Kind>> result;
-  for (auto& capability : personality.capabilitiesOfKind<Kind>())
-    if (capability->prismWheelIndex() == wheelIndex) result.push_back(std::move(capability));
-  return result;
-}
-
-template <class List>
-void reportMultipleCapabilities(const List& list, int wheelIndex,
-                                const DMXFeatureSpecsCreationContext& context) {
-  if (list.size() < 2 || !context.validationHelper) return;
-  const std::string description = platform::formatString(
-      platform::localizedString("FED-ValidationError-MultipleCapabilitiesForPrismWheel"),
-      {list.front()->localizedName(), static_cast<std::int64_t>(wheelIndex) + 1});
-  context.validationHelper->addErrors(validationErrors(list, description));
+std::vector<std::shared_ptr<Kind>> prismCompanions(const ZQPersonality& personality, int wheelIndex) {
+  return companions<Kind>(personality, wheelIndex,
+                          [](const Kind& capability) { return capability.prismWheelIndex(); });
 }
 
 // |a - b| for any two codes, without overflow.
@@ -59,38 +44,19 @@ DMXPrismWheelSpec::DMXPrismWheelSpec(const DMXFeatureSpecInputs& inputs) : DMXFe
   const DMXFeatureSpecsCreationContext& context = inputs.context;
   CapabilitySet& usedCapabilities = inputs.usedCapabilities;
   wheelIndex_ = feature.wheelIndex();
-  const auto wheels = personality.capabilitiesOfKind<ZQPrismCapability>();
-  if (wheelIndex_ < 0 || wheels.size() <= static_cast<std::size_t>(wheelIndex_))
-    throw FixtureSpecError::featureNotSupported();
-  const std::shared_ptr<ZQCapability> wheel = wheels[static_cast<std::size_t>(wheelIndex_)];
+  const std::shared_ptr<ZQCapability> wheel = wheelCapability<ZQPrismCapability>(personality, wheelIndex_);
   const auto wheelSettings = wheel->settings();
   if (wheelSettings.empty()) throw FixtureSpecError::featureNotSupported();
 
-  const auto rotations = companions<ZQPrismRotationCapability>(personality, wheelIndex_);
-  const auto angles = companions<ZQPrismAngleCapability>(personality, wheelIndex_);
-  const auto angleFines = companions<ZQPrismAngleFineCapability>(personality, wheelIndex_);
+  const auto rotations = prismCompanions<ZQPrismRotationCapability>(personality, wheelIndex_);
+  const auto angles = prismCompanions<ZQPrismAngleCapability>(personality, wheelIndex_);
+  const auto angleFines = prismCompanions<ZQPrismAngleFineCapability>(personality, wheelIndex_);
   const std::shared_ptr<ZQCapability> rotation = rotations.empty() ? nullptr : rotations.front();
   const std::shared_ptr<ZQCapability> angle = angles.empty() ? nullptr : angles.front();
 
-  std::shared_ptr<ZQSetting> stop, clockwise, counterClockwise, bouncing;
-  if (rotation) {
-    stop = rotation->settingMatchingParameters({{"mode", 0}});
-    clockwise = rotation->settingMatchingParameters({{"mode", 1}, {"direction", 0}});
-    counterClockwise = rotation->settingMatchingParameters({{"mode", 1}, {"direction", 1}});
-    bouncing = rotation->settingMatchingParameters({{"mode", 1}, {"direction", 2}});
-  }
-  const std::shared_ptr<ZQSetting> directions[] = {clockwise, counterClockwise, bouncing};
-
-  std::optional<ClosedRange<double>> rotationSpeeds;
-  for (const auto& setting : directions) {
-    if (!setting) continue;
-    const ClosedRange<double> speeds = parameterRange(*setting, "minSpeed", "maxSpeed", {0, 2});
-    rotationSpeeds = rotationSpeeds
-                         ? ClosedRange<double>{std::min(rotationSpeeds->lowerBound, speeds.lowerBound),
-                                               std::max(rotationSpeeds->upperBound, speeds.upperBound)}
-                         : speeds;
-  }
-  rotationSpeedRange_ = rotationSpeeds.value_or(ClosedRange<double>{0, 2});
+  const RotationSettings roles(rotation.get(), kTurningMode);
+  const auto& [stop, clockwise, counterClockwise, bouncing] = roles;
+  rotationSpeedRange_ = roles.speedRange();
   const std::shared_ptr<ZQSetting> angleSetting = angle ? angle->setting() : nullptr;
   if (angleSetting) angleRange_ = parameterRange(*angleSetting, "minAngle", "maxAngle", {0, 360});
 
@@ -123,13 +89,13 @@ DMXPrismWheelSpec::DMXPrismWheelSpec(const DMXFeatureSpecInputs& inputs) : DMXFe
   }
 
   // The rotation channel.
-  const bool hasRotationChannel = rotation && (clockwise || counterClockwise || bouncing);
+  const bool hasRotationChannel = rotation && roles.hasDirection();
   if (hasRotationChannel) {
     rotChH_.coarse = DMXFeatureSpecChannelsManager::addChannel({rotation}, context, builder);
     if (stop) {
       noRot_ = ScalarValueTransformer{0, 1, outputRange(*stop), ScalarValueTransformer::kConstant};
     } else {
-      for (const auto& setting : directions)
+      for (const auto& setting : roles.directions())
         if (setting) {
           const std::uint8_t idle = setting->integerForParameter("transformation") != 0
                                         ? setting->range().max
@@ -138,9 +104,7 @@ DMXPrismWheelSpec::DMXPrismWheelSpec(const DMXFeatureSpecInputs& inputs) : DMXFe
           break;
         }
     }
-    cwRotSpeed_ = rotationSpeedTransformer(clockwise);
-    ccwRotSpeed_ = rotationSpeedTransformer(counterClockwise);
-    bouncingRotSpeed_ = rotationSpeedTransformer(bouncing);
+    rotationSpeeds_ = RotationSpeeds(roles);
   }
 
   // The indexing channel. Its input takes each end of the profile's angle
@@ -167,9 +131,9 @@ DMXPrismWheelSpec::DMXPrismWheelSpec(const DMXFeatureSpecInputs& inputs) : DMXFe
   supportsIndexing_ = angle != nullptr;
   rotationCompetesWithAngle_ = rotChH_.coarse && angChH_.coarse && *rotChH_.coarse == *angChH_.coarse;
 
-  reportMultipleCapabilities(rotations, wheelIndex_, context);
-  reportMultipleCapabilities(angles, wheelIndex_, context);
-  reportMultipleCapabilities(angleFines, wheelIndex_, context);
+  reportMultipleCapabilities(rotations, wheelIndex_, context, kMultipleCapabilitiesKey);
+  reportMultipleCapabilities(angles, wheelIndex_, context, kMultipleCapabilitiesKey);
+  reportMultipleCapabilities(angleFines, wheelIndex_, context, kMultipleCapabilitiesKey);
 
   finishBase(builder, std::nullopt, fixtureProfile.numberOfBeams(), context, usedCapabilities);
 }
@@ -192,10 +156,8 @@ const DMXPrismWheelSpec::PrismSlotSpec* DMXPrismWheelSpec::findSlot(std::int64_t
     for (const PrismSlotSpec& slot : slotSpecs_)
       if (slot.prismType == prismType && slot.rotMode == matched) return &slot;
   const bool rotationByChannel =
-      (rotChH_.coarse &&
-       (r == kStopped || (r == kRotatingCW && supportsCWRotation_) ||
-        (r == kRotatingCCW && supportsCCWRotation_) || (r == kBouncing && supportsBouncingRotation_))) ||
-      (angChH_.coarse && (r == kStopped || r == kIndexed));
+      channelsShowMode(r, rotChH_.coarse.has_value(), angChH_.coarse.has_value(), supportsCWRotation_,
+                       supportsCCWRotation_, supportsBouncingRotation_);
   for (const PrismSlotSpec& slot : slotSpecs_)
     if (slot.prismType == prismType && (rotationByChannel || slot.rotMode == matched)) return &slot;
   for (const PrismSlotSpec& slot : slotSpecs_)
@@ -231,11 +193,7 @@ void DMXPrismWheelSpec::writeChannelValues(FixtureStateInterface& fixtureState) 
   }
 
   if (rotChH_.coarse) {
-    const ScalarValueTransformer* speed = r == kRotatingCW    ? (cwRotSpeed_ ? &*cwRotSpeed_ : nullptr)
-                                          : r == kRotatingCCW ? (ccwRotSpeed_ ? &*ccwRotSpeed_ : nullptr)
-                                          : r == kBouncing
-                                              ? (bouncingRotSpeed_ ? &*bouncingRotSpeed_ : nullptr)
-                                              : nullptr;
+    const ScalarValueTransformer* speed = rotationSpeeds_.forMode(r);
     if (speed)
       channels.writeTransformedValue(rotChH_, *speed, payload.prismRotationSpeed);
     else if (r == kIndexed && supportsIndexing_ && rotationCompetesWithAngle_) {

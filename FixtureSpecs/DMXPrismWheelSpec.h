@@ -9,6 +9,7 @@
 #include "FixtureSpecs/DMXFeatureSpec.h"
 #include "FixtureSpecs/DMXFeatureSpecChannelsManager.h"
 #include "FixtureSpecs/ScalarValueTransformer.h"
+#include "FixtureSpecs/WheelRotation.h"
 
 #include <cstdint>
 #include <optional>
@@ -87,9 +88,7 @@ class DMXPrismWheelSpec final : public DMXFeatureSpec, public PrismWheelSpec {
   ChannelHandlesPair prismChH_;
   ChannelHandlesPair rotChH_;
   std::optional<ScalarValueTransformer> noRot_;
-  std::optional<ScalarValueTransformer> cwRotSpeed_;
-  std::optional<ScalarValueTransformer> ccwRotSpeed_;
-  std::optional<ScalarValueTransformer> bouncingRotSpeed_;
+  wheel_rotation::RotationSpeeds rotationSpeeds_;
   ChannelHandlesPair angChH_;
   std::optional<ScalarValueTransformer> angle_;
   bool rotationCompetesWithAngle_ = false;

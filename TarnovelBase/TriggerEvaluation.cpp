@@ -34,16 +34,16 @@ void setSliderAnimationsEnabledHandler(std::function<void(bool enabled)> handler
   sliderAnimationsHandler() = std::move(handler);
 }
 
-void beginTriggerEvaluation() {
+void beginTriggerEvaluation(const void* sender) {
   isEvaluatingTriggers.store(true);
-  platform::NotificationCenter::defaultCenter().post(kTriggerEvaluationDidBeginNotification);
+  platform::NotificationCenter::defaultCenter().post(kTriggerEvaluationDidBeginNotification, sender);
   setSliderAnimationsEnabled(false);
 }
 
-void endTriggerEvaluation() {
+void endTriggerEvaluation(const void* sender) {
   setSliderAnimationsEnabled(true);
   isEvaluatingTriggers.store(false);
-  platform::NotificationCenter::defaultCenter().post(kTriggerEvaluationDidEndNotification);
+  platform::NotificationCenter::defaultCenter().post(kTriggerEvaluationDidEndNotification, sender);
 }
 
 }  // namespace tarnovel

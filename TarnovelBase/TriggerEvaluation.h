@@ -10,16 +10,17 @@ namespace tarnovel {
 // Set on the engine's thread and read on others, hence atomic.
 inline std::atomic<bool> isEvaluatingTriggers{false};
 
-// Posted on the default notification centre (no sender).
+// Posted on the default notification centre, with the evaluating object's
+// sender identity (platform::senderIdentity) or none.
 inline constexpr const char* kTriggerEvaluationDidBeginNotification = "triggerEvaluationDidBegin";
 inline constexpr const char* kTriggerEvaluationDidEndNotification = "triggerEvaluationDidEnd";
 
 // Before incoming triggers are evaluated: sets isEvaluatingTriggers, posts
 // "triggerEvaluationDidBegin" and turns slider animations off.
-void beginTriggerEvaluation();
+void beginTriggerEvaluation(const void* sender = nullptr);
 // After the evaluation: turns slider animations on again, clears
 // isEvaluatingTriggers and posts "triggerEvaluationDidEnd".
-void endTriggerEvaluation();
+void endTriggerEvaluation(const void* sender = nullptr);
 
 // Installed by the user interface: turns the animations of its sliders on
 // (true) or off (false). Called on the thread that evaluates triggers, so it

@@ -84,7 +84,9 @@ function(tarnovel_add_tests module)
     TEST_PREFIX "${module}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" ${ARG_PROPERTIES})
+    # The properties go first: the discovery splits the environment's
+    # entries into separate words, which would take the pairs after them.
+    PROPERTIES ${ARG_PROPERTIES} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
 endfunction()
 
 # tarnovel_add_test_support(<target> DEPS ...)

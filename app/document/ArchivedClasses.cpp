@@ -8,6 +8,7 @@
 #include "app/document/HueFixture.h"
 #include "app/document/LivePages.h"
 #include "app/document/StageInterfaces.h"
+#include "app/document/ZQAbstractPersistentFPContainer.h"
 #include "app/document/ZQCanvas.h"
 #include "app/document/ZQCueBase.h"
 #include "app/document/ZQCuelistNode.h"
@@ -53,6 +54,7 @@ void registerDocumentArchivedClasses() {
   registry.registerClass<DMXUniverse, Universe>("ZQDMXUniverse");
   registry.registerClass<HueUniverse, Universe>("ZQHueUniverse");
   registry.registerClass<HueFixtureGroup>("Tarnovel.HueFixtureGroup");
+  registerArchivedPayloadStoreClasses();
   Document::registerProjectDocumentType();
 }
 

@@ -87,6 +87,9 @@ class ZQLivePageBase : public platform::ObservableObject, public platform::Archi
   // to their defaults; then activates, as of the time, the cues marked for
   // start-up.
   virtual void activateCuesAtStartup(bool reset, double time) = 0;
+  // Switches on the cues marked for shut-down (the output curtain's last
+  // look); whether the page has any.
+  virtual bool activateCuesAtShutdown() = 0;
   // A copy of the page and its items and cues; the options go to the cues'
   // copies. `uuidsMap`, when given, receives each old UUID with its new one.
   virtual std::shared_ptr<ZQLivePageBase> copyWithOptions(

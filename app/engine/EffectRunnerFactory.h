@@ -32,10 +32,13 @@ class EffectRunner {
   virtual ~EffectRunner() = default;
   virtual const std::shared_ptr<Effect>& effect() const = 0;
   virtual bool isPaused() const = 0;
+  // The effect's clock is paused (the whole preset is): the runner is not
+  // advanced, but its frozen output still plays.
+  virtual bool clockIsPaused() const = 0;
   virtual bool needsUpdate() const = 0;
   virtual void clearNeedsUpdate() = 0;
   // Its output is an offset for the level above, not an absolute value.
-  virtual bool isRelative() const = 0;
+  virtual bool appliesRelatively() const = 0;
   // The runner asks for the effective modifier values through this; none
   // makes it use the neutral values.
   virtual void setGetModifierValue(std::function<double(std::int32_t modifier)> getModifierValue) = 0;
@@ -45,8 +48,10 @@ class EffectRunner {
   // Pauses the effect's clock at `time`, or resumes it there with its base
   // time moved on by the paused span, so the effect goes on where it stood.
   virtual void setClockPaused(bool paused, double time) = 0;
-  virtual void processChanges(double time) = 0;
-  virtual void writeOutput(const FixtureSpec& spec, IntermediateFPContainer& container, double time) = 0;
+  // Once per frame for the mixing tree (1...32) being prepared, before any
+  // output is written: takes in the queued changes and advances the timing.
+  virtual void prepare(std::int64_t mixingTreeID, std::uint64_t sessionID, double frameTime) = 0;
+  virtual void applyToFixture(const FixtureSpec& spec, IntermediateFPContainer& container) = 0;
   // The same runner for another session, continuing in phase.
   virtual std::shared_ptr<EffectRunner> copyForSession(std::optional<std::uint64_t> sessionID) const = 0;
 };

@@ -1,6 +1,8 @@
 #include "app/engine/OutputControllerKinds.h"
 
+#include "app/engine/ControlPanelOutputControllers.h"
 #include "app/engine/PresetOutputController.h"
+#include "app/engine/SequenceOutputController.h"
 
 namespace tarnovel {
 
@@ -9,6 +11,8 @@ namespace {
 // One line per kind; the first maker that answers wins.
 constexpr OutputControllerMaker kMakers[] = {
     &makePresetOutputController,
+    &makeSequenceOutputController,
+    &makeLivePageOutputController,
 };
 
 }  // namespace

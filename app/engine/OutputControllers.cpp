@@ -11,11 +11,14 @@
 #include "app/document/PresetList.h"
 #include "app/document/ZQCueBase.h"
 #include "app/document/ZQPresetListNode.h"
+#include "app/engine/CalibrationController.h"
 #include "app/engine/FallbackMixerSource.h"
 #include "app/engine/Mixer.h"
 #include "app/engine/OutputControllerKinds.h"
 #include "app/engine/OutputSession.h"
+#include "app/playback/CueOutputController.h"
 #include "app/playback/FadeConfiguration.h"
+#include "app/playback/Sequence.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/log/Assert.h"
 #include "platform/notify/NotificationCenter.h"
@@ -45,6 +48,11 @@ std::string designationText(OutputDesignation designation) {
 
 // ---- The shared base
 
+std::shared_ptr<MixerSource> mixerSourceOf(const OutputController* controller) {
+  const auto* holder = dynamic_cast<const MixerSourceHolder*>(controller);
+  return holder ? holder->mixerSource() : nullptr;
+}
+
 template <class Interface>
 AbstractOutputControllerOf<Interface>::AbstractOutputControllerOf(
     std::shared_ptr<OutputEngine> engine, const std::shared_ptr<Outputable>& outputable,
@@ -69,13 +77,12 @@ void AbstractOutputControllerOf<Interface>::attachMixerSourceToParent() {
       super->removeSubsource(source);
     auto parent = self.parentController_.lock();
     if (!parent) return;
-    std::shared_ptr<MixerSource> parentSource;
-    if (auto engineParent = std::dynamic_pointer_cast<AbstractOutputController>(parent))
-      parentSource = engineParent->mixerSource();
-    else if (auto documentParent = std::dynamic_pointer_cast<DocumentOutputController>(parent))
-      parentSource = documentParent->mixerSource();
-    auto composite = std::dynamic_pointer_cast<CompositeMixerSource>(parentSource);
+    auto composite = std::dynamic_pointer_cast<CompositeMixerSource>(mixerSourceOf(parent.get()));
     if (!composite) platform::fatal("The parent controller's mixer source is not a composite mixer source.");
+    // A source that joins a running session (a page, a cue or its contents
+    // made after the last reset) gets the session's bookkeeping first, or
+    // its changes would never be seen by its parent's mix.
+    if (auto session = OutputSession::current()) source->prepareForSession(*session);
     composite->addSubsource(source);
   });
 }
@@ -187,7 +194,10 @@ std::string AbstractOutputControllerOf<Interface>::description() const {
 
 template class AbstractOutputControllerOf<OutputController>;
 template class AbstractOutputControllerOf<DocumentOutputControllerInterface>;
+template class AbstractOutputControllerOf<CueOutputControllerInterface>;
+template class AbstractOutputControllerOf<CuelistOutputControllerInterface>;
 template class AbstractOutputControllerOf<PresetOutputControllerInterface>;
+template class AbstractOutputControllerOf<SequenceOutputControllerInterface>;
 
 // ---- The document's controller
 
@@ -444,6 +454,8 @@ std::shared_ptr<OutputController> EngineOutputControllerFactory::makeController(
       fixed && fixed->kind() == FixedOutputable::Kind::fallback)
     return FixedCompositeOutputController::make(engine_, outputable, designation,
                                                 FixedCompositeOutputController::Kind::fallback);
+  if (std::dynamic_pointer_cast<FixedOutputable>(outputable))
+    return CalibrationController::make(engine_, outputable, designation);
   for (auto maker : outputControllerMakers())
     if (auto controller = maker(engine_, outputable, designation)) return controller;
   return nullptr;

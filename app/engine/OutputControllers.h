@@ -24,9 +24,11 @@
 #include "platform/dispatch/Locks.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnovel {
 
@@ -52,9 +54,22 @@ class LiveStateWritingBack {
   virtual void writeBackLiveState() = 0;
 };
 
+// What every engine controller is, whatever model interface it serves: the
+// owner of one mixer source. Parents and cues reach their children's sources
+// through it.
+class MixerSourceHolder {
+ public:
+  virtual ~MixerSourceHolder() = default;
+  virtual const std::shared_ptr<MixerSource>& mixerSource() const = 0;
+};
+
+// The mixer source of an engine controller; none for another controller.
+std::shared_ptr<MixerSource> mixerSourceOf(const OutputController* controller);
+
 template <class Interface>
 class AbstractOutputControllerOf
     : public Interface,
+      public MixerSourceHolder,
       public std::enable_shared_from_this<AbstractOutputControllerOf<Interface>> {
  public:
   ~AbstractOutputControllerOf() override = default;
@@ -80,7 +95,7 @@ class AbstractOutputControllerOf
 
   // ---- Engine side
 
-  const std::shared_ptr<MixerSource>& mixerSource() const { return mixerSource_; }
+  const std::shared_ptr<MixerSource>& mixerSource() const override { return mixerSource_; }
   const std::shared_ptr<OutputEngine>& engine() const { return engine_; }
   // Mirrors another controller (normally the same outputable's controller
   // of the other designation): its source's state and activation time.

@@ -43,17 +43,19 @@ class DMXFrameSink {
 
 // What a reset tells the parts of the application that sit above the engine
 // (the stage, the main window, the feature aggregators, the process
-// activity). Every call comes on the main thread; the default does nothing,
-// which is how the engine runs headless.
+// activity). Every call comes on the main thread; the defaults keep the
+// aggregators in step with the session (hooks that override them call them
+// too) and do nothing else, which is how the engine runs headless.
 class OutputResetHooks {
  public:
   virtual ~OutputResetHooks() = default;
   virtual void haltStagePulse() {}
   virtual void resumeStagePulse() {}
-  virtual void removeFeatureAggregators() {}
+  // Drops the ending session's aggregators (SessionAggregators.cpp).
+  virtual void removeFeatureAggregators();
   // After a session was built: the stage's beam selection, the fixture
   // selection and the aggregators' environment.
-  virtual void sessionDidBuild(OutputSession&) {}
+  virtual void sessionDidBuild(OutputSession& session);
   // Blind mode was entered (true) or left (false) for the document.
   virtual void blindModeDidChange(Document&, bool /*entered*/) {}
   // Keeps the system from idle sleep while a session runs ("DMX Output").

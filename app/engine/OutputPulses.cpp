@@ -22,6 +22,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace tarnovel {
 
@@ -75,8 +76,12 @@ const DMXFrame& DMXGenerator::generate(bool outputZeroes) {
   DMXFrame& frame = *frame_;
   if (outputZeroes) {
     frame.fill(0);
+    wasZeroed_ = true;
     return frame;
   }
+  // Zero frames wiped channels whose fixtures have not changed since.
+  if (std::exchange(wasZeroed_, false))
+    for (const auto& [spec, state] : fixtures_) state->markAllFeaturesNeedingUpdate();
   // Channels keep their last value: only fixtures with something to update
   // are rewritten.
   for (const auto& [spec, state] : fixtures_) {

@@ -95,10 +95,12 @@ class DMXGenerator {
   // None before the first generation.
   const DMXFrame* frame() const { return frame_.get(); }
   // Rewrites the fixtures whose states need an update (or zeroes the frame).
+  // The first frame after zeroes rewrites every fixture.
   const DMXFrame& generate(bool outputZeroes);
 
  private:
   std::unique_ptr<DMXFrame> frame_;
+  bool wasZeroed_ = false;
   std::vector<std::pair<std::shared_ptr<const DMXFixtureSpec>, std::shared_ptr<FixtureState>>> fixtures_;
 };
 

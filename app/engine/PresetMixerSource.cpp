@@ -176,14 +176,15 @@ std::string PresetMixerSource::description() const {
   return fmt::format("[{}: {}]", typeid(*this).name(), preset ? preset->node().name() : "(null)");
 }
 
-void PresetMixerSource::prepareOutput(const MixingTree&, const MixerContext& context) {
+void PresetMixerSource::prepareOutput(const MixingTree& tree, const MixerContext& context) {
   auto preset = preset_.lock();
   if (effectsAreDirty_ && preset) {
     for (const auto& effect : preset->fpStore()->effects())
       if (!effect->extent().isEmpty()) runner(effect, context.session->sessionID(), context.time);
   }
   for (const auto& running : runnersOrderedByFeature_)
-    if (!running->isPaused()) running->processChanges(context.time);
+    if (!running->isPaused() && !running->clockIsPaused())
+      running->prepare(tree.id, tree.sessionID, context.time);
 }
 
 FeatureMask PresetMixerSource::definedFeaturesOf(const FixtureSpec& spec,
@@ -243,12 +244,12 @@ MixerInput PresetMixerSource::mixerInput(const FixtureSpec& spec, const MixerCon
     const auto& effect = running->effect();
     auto bit = spec.featureBitForFeature(effect->feature());
     if (!bit || !containsBit(container.definedFeatures(), *bit)) continue;
-    running->writeOutput(spec, container, context.time);
+    running->applyToFixture(spec, container);
     FeatureMask defined = container.definedFeatures();
     insertBit(defined, *bit);
     container.setDefinedFeatures(defined);
     if (running->needsUpdate()) insertBit(dirty, *bit);
-    if (running->isRelative()) insertBit(relative, *bit);
+    if (running->appliesRelatively()) insertBit(relative, *bit);
   }
   auto defined = definitions(spec, *store);
   input.definedFeatures = defined ? *defined : definedFeaturesOf(spec, *store);

@@ -100,7 +100,7 @@ class ControlPanel final : public ZQLivePageBase, public ZQCanvasDelegate, publi
   std::string unusedNameForCue(const Cue* cue, std::string_view proposedName) const;
   void activateCuesAtStartup(bool resetMetaModifiers, double time) override;
   // Whether a cue of the page is marked for shut-down.
-  bool activateCuesAtShutdown();
+  bool activateCuesAtShutdown() override;
 
   // ---- Arrangement
   bool neighborsAndExpansionEdgesNeedUpdate() const { return neighborsAndExpansionEdgesNeedUpdate_; }

@@ -89,6 +89,10 @@ void CpanCluster::setControlPanel(const std::shared_ptr<ZQLivePageBase>& panel) 
   updateParentControllers();
 }
 
+std::vector<std::shared_ptr<CpanButtonInterface>> CpanCluster::clusterMembers() const {
+  return {members_.begin(), members_.end()};
+}
+
 std::shared_ptr<Outputable> CpanCluster::parentOutputable() const {
   if (!members_.empty())
     if (auto frame = (*members_.begin())->buttonFrame()) return frame;

@@ -15,16 +15,21 @@
 
 #include "app/document/Outputable.h"
 #include "app/document/ZQCanvas.h"
+#include "app/playback/LiveItemOutputControllers.h"
 #include "platform/notify/ObservableObject.h"
 
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace tarnovel {
 
 class CpanButton;
 
-class CpanCluster final : public platform::ObservableObject, public ZQCpanClusterBase, public Outputable {
+class CpanCluster final : public platform::ObservableObject,
+                          public ZQCpanClusterBase,
+                          public Outputable,
+                          public CpanClusterModel {
  public:
   using Members = std::set<std::shared_ptr<CpanButton>>;
 
@@ -43,6 +48,8 @@ class CpanCluster final : public platform::ObservableObject, public ZQCpanCluste
   // Switches all but one active member off; with none active and a
   // required selection, switches the first member on.
   void enforceOneActiveMember();
+  std::vector<std::shared_ptr<CpanButtonInterface>> clusterMembers() const override;
+  bool clusterRequiresSelection() const override { return requiresSelection_; }
   // Re-parents the cluster's controllers below the new parent.
   void setControlPanel(const std::shared_ptr<ZQLivePageBase>& panel) override;
 

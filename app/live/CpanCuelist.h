@@ -24,6 +24,7 @@
 #include "app/document/LivePages.h"
 #include "app/document/ZQCopyingWithOptions.h"
 #include "app/playback/CueOutputController.h"
+#include "app/playback/LiveItemOutputControllers.h"
 #include "platform/coding/CodingValue.h"
 
 #include <cstdint>
@@ -41,7 +42,10 @@ class ZQTreeNode;
 // Rectangle edges as the platform numbers them.
 enum class RectEdge : std::int64_t { minX = 0, minY = 1, maxX = 2, maxY = 3 };
 
-class CpanCuelist final : public CanvasItem, public CuelistWidgetInterface, public CuelistPlaybackInterface {
+class CpanCuelist final : public CanvasItem,
+                          public CuelistWidgetInterface,
+                          public CuelistPlaybackInterface,
+                          public CpanCuelistModel {
  public:
   enum class TextSize : std::int64_t { normal = 0, large = 1 };
 
@@ -58,6 +62,7 @@ class CpanCuelist final : public CanvasItem, public CuelistWidgetInterface, publ
   std::shared_ptr<ZQRootCueGroup> rootCueGroup() const override { return rootCueGroup_; }
   std::int64_t priority() const { return priority_; }
   void setPriority(std::int64_t priority);
+  std::int64_t cuelistPriority() const override { return priority_; }
   bool loops() const override { return loops_; }
   void setLoops(bool loops) { changeProperty("loops", loops_, loops); }
   TextSize textSize() const { return textSize_; }

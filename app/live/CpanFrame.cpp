@@ -160,6 +160,15 @@ void CpanFrame::setCanvas(const std::shared_ptr<ZQCanvas>& canvas) {
   if (!isThrowaway_) updateParentControllers();
 }
 
+std::vector<std::shared_ptr<CpanButtonInterface>> CpanFrame::frameMembers() const {
+  return {members_.begin(), members_.end()};
+}
+
+std::vector<std::shared_ptr<CpanButtonInterface>> CpanFrame::frameMembersInActivationOrder() const {
+  auto ordered = activationOrderHelper_.orderedButtons(members_);
+  return {ordered.begin(), ordered.end()};
+}
+
 std::shared_ptr<Outputable> CpanFrame::parentOutputable() const {
   return controlPanel();
 }

@@ -26,6 +26,7 @@
 #include "app/canvas/CanvasItem.h"
 #include "app/document/LivePages.h"
 #include "app/document/ZQCopyingWithOptions.h"
+#include "app/playback/LiveItemOutputControllers.h"
 #include "app/playback/OutputableMetaModifiers.h"
 #include "platform/graphics/Font.h"
 
@@ -75,7 +76,7 @@ class CpanButtonActivationOrderHelper {
   std::optional<Buttons> cached_;
 };
 
-class CpanFrame final : public CanvasItem, public CpanFrameInterface, public ConfigurableModifiersHost {
+class CpanFrame final : public CanvasItem, public CpanFrameInterface, public CpanFrameModel {
  public:
   using Members = std::set<std::shared_ptr<CpanButton>>;
 
@@ -151,6 +152,12 @@ class CpanFrame final : public CanvasItem, public CpanFrameInterface, public Con
   }
   bool hasCachedActivationOrder() const { return activationOrderHelper_.isCached(); }
 
+  // ---- What the output controllers read
+  std::string frameName() const override { return name_; }
+  std::int64_t framePriority() const override { return priority_; }
+  std::vector<std::shared_ptr<CpanButtonInterface>> frameMembers() const override;
+  std::vector<std::shared_ptr<CpanButtonInterface>> frameMembersInActivationOrder() const override;
+
   // ---- Outputable
   std::shared_ptr<OutputController> controllerForOutput() const override { return controllers_.output(); }
   std::shared_ptr<OutputController> controllerForPreview() const override { return controllers_.preview(); }
@@ -211,7 +218,8 @@ class CpanFrame final : public CanvasItem, public CpanFrameInterface, public Con
   std::shared_ptr<OutputableMetaModifiers> metaModifierDefaults_ = OutputableMetaModifiers::make();
   OutputControllerBoxes controllers_;
   bool isThrowaway_ = false;
-  CpanButtonActivationOrderHelper activationOrderHelper_;
+  // The order is computed on first use, also by a reader.
+  mutable CpanButtonActivationOrderHelper activationOrderHelper_;
   std::optional<platform::Rect> savedReferenceRect_;
   double savedForeheadHeight_ = 0;
   int foreheadHeightChangeCounter_ = 0;

@@ -7,6 +7,7 @@
 #include "app/document/HueFixture.h"
 #include "app/document/ServiceSlot.h"
 #include "app/document/Universe.h"
+#include "app/engine/HueUniverseOutputPulse.h"
 
 namespace tarnovel {
 
@@ -121,6 +122,12 @@ std::shared_ptr<CurrentProjectOutputSource> installOutputCoordinators(
     ServiceSlot<HueOutputCoordinatorService>::install(std::make_shared<HueCoordinatorLink>(hue));
   }
   return source;
+}
+
+EngineOutputServices installEngineOutputServices(const std::shared_ptr<OutputEngine>& engine,
+                                                 std::shared_ptr<platform::Queue> mainQueue) {
+  ServiceSlot<HueOutputPulseFactory>::install(std::make_shared<EngineHuePulseFactory>(engine));
+  return {HueOutputController::install(std::move(mainQueue)), OutputCoordinator::install(engine)};
 }
 
 }  // namespace tarnovel

@@ -15,6 +15,8 @@
 #include "app/dmx/DMXOutputCoordinator.h"
 #include "app/dmx/HueOutputCoordinator.h"
 #include "app/document/DocumentControllerServices.h"
+#include "app/engine/HueOutputController.h"
+#include "app/engine/OutputCoordinator.h"
 #include "app/engine/OutputEngine.h"
 
 #include <memory>
@@ -73,5 +75,16 @@ class CurrentProjectOutputSource final : public DMXOutputDocumentSource, public 
 // Returns the source, which the coordinators hold weakly: keep it.
 std::shared_ptr<CurrentProjectOutputSource> installOutputCoordinators(
     const std::shared_ptr<DMXOutputCoordinator>& dmx, const std::shared_ptr<HueOutputCoordinator>& hue);
+
+// The engine's side of the Hue bridges and the curtain, installed at
+// start-up once the engine exists: a pulse for every Hue universe of each
+// session, the project as the Hue output's source of credentials (answered
+// on `mainQueue`), and the output curtain.
+struct EngineOutputServices {
+  std::shared_ptr<HueOutputController> hueCredentials;
+  std::shared_ptr<OutputCoordinator> curtain;
+};
+EngineOutputServices installEngineOutputServices(const std::shared_ptr<OutputEngine>& engine,
+                                                 std::shared_ptr<platform::Queue> mainQueue);
 
 }  // namespace tarnovel

@@ -10,11 +10,17 @@
 // Threads: the main thread; the controllers queue the work on their mixer
 // sources onto the mixing queue themselves and never wait for it.
 
+#include "app/document/LivePages.h"
 #include "app/document/OutputController.h"
 #include "app/document/Outputable.h"
 #include "app/engine/values/MetaModifier.h"
+#include "app/playback/OutputableMetaModifiers.h"
 
+#include <cstdint>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace tarnovel {
 
@@ -40,6 +46,35 @@ class ModifiersFollowingController {
   virtual ~ModifiersFollowingController() = default;
   virtual void updateActiveModifiers() = 0;
   virtual void applyModifiers(const std::set<MetaModifier>& metaModifiers) = 0;
+};
+
+// What the controllers read of a cluster of buttons, whose cues act as a
+// radio group (the control-panel items implement it on their cluster).
+class CpanClusterModel {
+ public:
+  virtual ~CpanClusterModel() = default;
+  virtual std::vector<std::shared_ptr<CpanButtonInterface>> clusterMembers() const = 0;
+  // One member must stay selected: its cue is not switched off by itself.
+  virtual bool clusterRequiresSelection() const = 0;
+};
+
+// What the controllers read of a frame of buttons, beyond its meta
+// modifiers (the control-panel items implement it on their frame).
+class CpanFrameModel : public ConfigurableModifiersHost {
+ public:
+  virtual std::string frameName() const = 0;
+  virtual std::int64_t framePriority() const = 0;
+  virtual std::vector<std::shared_ptr<CpanButtonInterface>> frameMembers() const = 0;
+  // Every member, in the order the keyboard focus visits them on the page:
+  // the order of the back and forward buttons. Stable between calls.
+  virtual std::vector<std::shared_ptr<CpanButtonInterface>> frameMembersInActivationOrder() const = 0;
+};
+
+// The priority of a cuelist widget (the cuelist widget implements it).
+class CpanCuelistModel {
+ public:
+  virtual ~CpanCuelistModel() = default;
+  virtual std::int64_t cuelistPriority() const = 0;
 };
 
 // The tear-down of a frame's or a cluster's controllers: each distinct

@@ -4,6 +4,7 @@
 #include "app/document/Document.h"
 #include "app/document/Fixture.h"
 #include "app/document/FixturesStore.h"
+#include "app/document/PayloadDataMigration.h"
 #include "app/document/PayloadStoreUpkeep.h"
 #include "app/document/ServiceSlot.h"
 #include "app/document/ZQCueBase.h"
@@ -224,10 +225,8 @@ void Preset::documentDidChange() {
 
 void Preset::migrateLegacyBeamContainers(const Document& document) {
   if (!document.creatorVersionIsBefore3_2()) return;
-  auto migration = ServiceSlot<LegacyBeamContainerMigration>::current();
-  if (!migration) return;
   auto working = PersistentFPStore::copy(fpStore(), true);
-  migration->migrateLegacyBeamContainers(document, *working);
+  tarnovel::migrateLegacyBeamContainers(document, *working);
   auto migrated = PersistentFPStore::copy(working, usesMutableContentStore());
   detachContentStore();
   installContentStore(migrated);

@@ -13,6 +13,7 @@
 
 #include "FPStorage/FPAdoption.h"
 #include "FPStorage/TemporaryFPStore.h"
+#include "app/document/ZQAbstractPersistentFPContainer.h"
 #include "app/playback/FadeConfiguration.h"
 #include "app/playback/Preset.h"
 #include "app/playback/PresetServices.h"
@@ -102,14 +103,14 @@ void Preset::decodeContentStore(platform::KeyedUnarchiver& coder) {
     installContentStore(std::move(*store));
     return;
   }
-  std::shared_ptr<LegacyPayloadStoreArchive> legacy;
+  std::shared_ptr<ZQPersistentFPStore> legacy;
   {
     // Only the overrides preset asks the old wrapper for a mutable store,
     // and only around this one object.
     platform::DecodingContextScope scope;
     if (typeid(*this) == typeid(OverridesPreset))
       scope.set(std::string(kExpectsMutableFPStore), std::any(true));
-    legacy = coder.decodeObjectOfClass<LegacyPayloadStoreArchive>("valuesStore");
+    legacy = coder.decodeObjectOfClass<ZQPersistentFPStore>("valuesStore");
   }
   if (!legacy) {
     installContentStore(PersistentFPStore::make(isMutable));

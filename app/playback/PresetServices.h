@@ -5,7 +5,6 @@
 // one is installed the presets do without, as each comment says.
 //
 //   ServiceSlot<AppLock>::install(bouncer);             // the window content
-//   if (auto notifier = ServiceSlot<OverridesNotifier>::current()) notifier->noteFeaturesChanged(...);
 
 #include "FPStorage/Effect.h"
 #include "TarnovelBase/ComponentColor.h"
@@ -18,14 +17,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace tarnovel {
 
 class Document;
-class PersistentFPStore;
-class TemporaryFPStore;
 
 // The user's app lock. Without one the application is unlocked.
 class AppLock {
@@ -77,44 +73,6 @@ class BuiltInMovementPathCatalogue {
   virtual std::string firstBuiltInPathIdentifier() const = 0;
 };
 std::string firstBuiltInMovementPathIdentifier();
-
-// Told of changes of the overrides that the property editors and the stage
-// show (the aggregators and the stage).
-// Without it nobody is told.
-class OverridesNotifier {
- public:
-  virtual ~OverridesNotifier() = default;
-  // Some features of one fixture changed (collected, delivered later).
-  virtual void noteFeaturesChanged(const platform::UUID& fixtureID,
-                                   const std::unordered_set<Feature>& features) = 0;
-  // The stage's selected fixtures are published to the aggregators again
-  // (when a main window exists).
-  virtual void republishSelectedFixtures() = 0;
-  // A general change, delivered at once.
-  virtual void postGeneralChange() = 0;
-};
-
-// Turns one segment per beam into one segment per beam group in a mutable
-// store, for the DMX fixtures of a project created before 3.2 (the project
-// stores). Without it old containers are kept as they are.
-class LegacyBeamContainerMigration {
- public:
-  virtual ~LegacyBeamContainerMigration() = default;
-  virtual void migrateLegacyBeamContainers(const Document& document, PersistentFPStore& mutableStore) = 0;
-};
-
-// The archived payload store of files written before 5.3, read under the
-// archive class "ZQPersistentFPStore" (a subclass is registered there by the
-// project stores; the reader makes the mutable kind when the
-// decoding context holds "ZQExpectsMutableFPStore" or the project predates
-// 2.4). Registered here as an abstract class so that presets can name it.
-class LegacyPayloadStoreArchive : public platform::Archivable {
- public:
-  // Whether this is the mutable kind ("ZQMutablePersistentFPStore").
-  virtual bool isMutableKind() const = 0;
-  // The scratch store read from the archive.
-  virtual const TemporaryFPStore& underlyingFPS() const = 0;
-};
 
 }  // namespace tarnovel
 

@@ -1,5 +1,7 @@
 #include "app/playback/PresetVariants.h"
 
+#include "FPAggregators/FixtureRefs.h"
+#include "FPAggregators/OverridesNotifier.h"
 #include "FixtureSpecs/FixtureSpec.h"
 #include "app/document/ArchivedClasses.h"
 #include "app/document/CurrentProject.h"
@@ -8,6 +10,7 @@
 #include "app/document/Fixture.h"
 #include "app/document/FixturesStore.h"
 #include "app/document/ServiceSlot.h"
+#include "app/playback/HighlightModePreset.h"
 #include "app/playback/PresetServices.h"
 #include "app/playback/Sequence.h"
 #include "platform/archive/Archivable.h"
@@ -69,24 +72,22 @@ void OverridesPreset::noteContentChanged() {
   Preset::noteContentChanged();
   auto preview = controllerForPreview();
   if (!preview || !preview->isActive()) return;
-  auto notifier = ServiceSlot<OverridesNotifier>::current();
-  if (!notifier) return;
+  const std::shared_ptr<OverridesNotifier>& notifier = OverridesNotifier::shared();
   for (const auto& [fixture, container] : containersByFixture()) {
     auto spec = fixture->spec();
     if (!spec) continue;
     const auto& features = spec->supportedFeatures();
-    notifier->noteFeaturesChanged(fixture->uuid(), {features.begin(), features.end()});
+    notifier->overridesChanged(fixture->uuid(), {features.begin(), features.end()});
   }
-  notifier->republishSelectedFixtures();
-  notifier->postGeneralChange();
+  FixtureRefsKeeper::shared().republish();
+  notifier->fixtureSelectionChanged();
 }
 
 void OverridesPreset::contentStoreDidChange(const PersistentFPStore::Change& change) {
   Preset::contentStoreDidChange(change);
   if (change.kind != PersistentFPStore::Change::Kind::property) return;
   if (!projectFixture(change.fixtureID)) return;
-  if (auto notifier = ServiceSlot<OverridesNotifier>::current())
-    notifier->noteFeaturesChanged(change.fixtureID, {change.feature});
+  OverridesNotifier::shared()->overridesChanged(change.fixtureID, {change.feature});
 }
 
 // ---- Containers of a fixture
@@ -146,9 +147,8 @@ void registerPresetArchivedClasses() {
   registry.registerClass<DefaultsPreset, DetachedPreset>("ZQDefaultsPreset");
   registry.registerClass<OverridesPreset, DetachedPreset>("ZQOverridesPreset");
   registry.registerClass<PreviewPreset, DetachedPreset>("ZQPreviewPreset");
+  registry.registerClass<HighlightModePreset, DetachedPreset>("Tarnovel.HighlightModePreset");
   registry.registerClass<Sequence, ZQPresetGroup>("ZQSequence");
-  // The base of the old payload store archive (never written under this name).
-  registry.registerClass<LegacyPayloadStoreArchive>("LegacyPayloadStoreArchive");
 }
 
 }  // namespace tarnovel

@@ -8,6 +8,8 @@
 
 #include "platform/core/UUID.h"
 
+#include <memory>
+
 namespace tarnovel {
 
 class ProgressStoreInterface {
@@ -21,6 +23,17 @@ class ProgressStoreInterface {
   virtual void setOverallElapsedDuration(double seconds) = 0;
   // Overall values 0, every object's values removed.
   virtual void reset() = 0;
+};
+
+// Makes the progress stores of the cuelist controllers (the shared UI
+// support installs it). Without it the controllers keep no store.
+class ProgressStoreFactory {
+ public:
+  virtual ~ProgressStoreFactory() = default;
+  virtual std::shared_ptr<ProgressStoreInterface> makeProgressStore() = 0;
+  // A new store that shows the same progress containers as `other`.
+  virtual std::shared_ptr<ProgressStoreInterface> makeProgressStoreSharingContainers(
+      const ProgressStoreInterface& other) = 0;
 };
 
 }  // namespace tarnovel

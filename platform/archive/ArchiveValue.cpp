@@ -161,6 +161,7 @@ namespace {
 std::string describeKey(const ArchiveValue::Key& key) {
   if (auto* integer = std::get_if<std::int64_t>(&key)) return std::to_string(*integer);
   if (auto* real = std::get_if<double>(&key)) return fmt::format("{}", *real);
+  if (auto* uuid = std::get_if<UUID>(&key)) return uuid->uuidString();
   return fmt::format("\"{}\"", std::get<std::string>(key));
 }
 

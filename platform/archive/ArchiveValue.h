@@ -54,10 +54,11 @@ class ArchiveValue {
   };
 
   using Array = std::vector<ArchiveValue>;
-  // Dictionary keys are integers, texts or reals (never NaN); integers order
-  // before texts, texts before reals. An integer key and a real key of the
-  // same number are different keys.
-  using Key = std::variant<std::int64_t, std::string, double>;
+  // Dictionary keys are integers, texts, reals (never NaN) or UUIDs (tables
+  // by object identity, such as fixture ID to payloads); integers order
+  // before texts, texts before reals, reals before UUIDs. An integer key and
+  // a real key of the same number are different keys.
+  using Key = std::variant<std::int64_t, std::string, double, UUID>;
   using Dictionary = std::map<Key, ArchiveValue>;
   using Object = std::shared_ptr<Archivable>;
 

@@ -289,7 +289,9 @@ struct KeyedArchiver::Impl {
             if (std::isnan(*real))
               fail(makeArchiveError(KeyedArchiveError::invalidValue, "A dictionary key is NaN."));
             keys.push_back(plist::Node{plist::Uid{numberUid(plist::Node{*real})}});
-          } else
+          } else if (auto* uuid = std::get_if<UUID>(&key))
+            keys.push_back(plist::Node{plist::Uid{valueUid(archiver, ArchiveValue(*uuid))}});
+          else
             keys.push_back(plist::Node{plist::Uid{numberUid(plist::Node{std::get<std::int64_t>(key)})}});
           items.push_back(plist::Node{plist::Uid{valueUid(archiver, element)}});
         }

@@ -256,8 +256,9 @@ struct KeyedUnarchiver::Impl {
       case Kind::dictionary:
         requireAdmits(allowed, ValueClass::dictionary);
         for (const auto& [key, element] : *value.dictionaryValue()) {
-          requireAdmits(allowed,
-                        std::holds_alternative<std::string>(key) ? ValueClass::string : ValueClass::number);
+          requireAdmits(allowed, std::holds_alternative<std::string>(key) ? ValueClass::string
+                                 : std::holds_alternative<UUID>(key)      ? ValueClass::uuid
+                                                                          : ValueClass::number);
           checkAllowed(element, allowed);
         }
         return;
@@ -503,9 +504,11 @@ struct KeyedUnarchiver::Impl {
             entryKey = *key.integerValue();
           else if (key.kind() == ArchiveValue::Kind::real && !std::isnan(*key.doubleValue()))
             entryKey = *key.doubleValue();
+          else if (auto uuid = key.uuidValue())
+            entryKey = *uuid;
           else
             throw Refused{KeyedArchiveError::wrongType,
-                          "holds a dictionary key that is not a text or a number"};
+                          "holds a dictionary key that is not a text, a number or a UUID"};
           entries.insert_or_assign(std::move(entryKey),
                                    reference(owner, values[i].get<plist::Uid>()->value, allowed));
         }

@@ -70,6 +70,11 @@ void ToolbarItem::setBordered(bool bordered) {
   refreshWidget();
 }
 
+void ToolbarItem::setHidden(bool hidden) {
+  hidden_ = hidden;
+  if (widget_) widget_->setVisible(!hidden_);
+}
+
 void ToolbarItem::setView(QWidget* view) {
   view_ = view;
   if (toolbar_ != nullptr) toolbar_->rebuild();
@@ -275,7 +280,7 @@ void Toolbar::rebuild() {
     item->widget_ = widget;
     item->refreshWidget();
     row->addWidget(widget);
-    widget->show();
+    widget->setVisible(!item->hidden_);
   }
   if (centered_.empty() || !seenCentered) {
     grid->addLayout(rows[0], 0, 0);

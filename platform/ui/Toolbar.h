@@ -92,6 +92,9 @@ class ToolbarItem : public UserInterfaceItem, public std::enable_shared_from_thi
   void setVisibilityPriority(int priority) { visibilityPriority_ = priority; }
   bool isBordered() const { return bordered_; }
   void setBordered(bool bordered);
+  // A hidden item keeps its place in the items but shows nothing.
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool hidden);
 
   Toolbar* toolbar() const { return toolbar_; }
   // The widget showing the item now (a button or the view), null when hidden.
@@ -115,6 +118,7 @@ class ToolbarItem : public UserInterfaceItem, public std::enable_shared_from_thi
   bool enabled_ = true;
   bool autovalidates_ = true;
   bool bordered_ = false;
+  bool hidden_ = false;
   int visibilityPriority_ = 0;
   QPointer<QWidget> view_;
   std::shared_ptr<MenuItem> menuForm_;

@@ -3,10 +3,12 @@
 // the preset list's reports, blind-mode copies and frozen effects.
 
 #include "app/engine/PresetOutputController.h"
-#include "app/engine/tests/support/OutputTestSupport.h"
+#include "app/engine/tests/support/PlaybackControllersTestSupport.h"
 
+#include "FPStorage/Effect.h"
 #include "app/document/Document.h"
 #include "app/document/PresetList.h"
+#include "app/engine/EffectRunnerFactory.h"
 #include "app/playback/FadeConfiguration.h"
 #include "app/playback/Preset.h"
 #include "app/playback/PresetVariants.h"
@@ -16,49 +18,13 @@
 namespace tarnovel {
 namespace preset_output_controller_tests {
 
-struct Reports final : PresetListSelectionReporter {
-  void presetWasActivated(const std::vector<std::shared_ptr<Outputable>>& p) override { add("on", p); }
-  void presetWasDeactivated(const std::vector<std::shared_ptr<Outputable>>& p) override { add("off", p); }
-  void sequenceWasActivated(const std::vector<std::shared_ptr<Outputable>>&) override {}
-  void sequenceWasDeactivated(const std::vector<std::shared_ptr<Outputable>>&) override {}
-  void add(const char* what, const std::vector<std::shared_ptr<Outputable>>& presets) {
-    for (const auto& preset : presets) seen.push_back(what + std::string(" ") + presetName(preset));
-  }
-  static std::string presetName(const std::shared_ptr<Outputable>& preset) {
-    return std::dynamic_pointer_cast<Preset>(preset)->name();
-  }
-  std::vector<std::string> seen;
-};
+using test::PlaybackRig;
 
-struct PresetRig {
-  test::OutputRig rig;
-  ScopedPresetsScheduler presets{rig.scheduler};
-  std::shared_ptr<Reports> reports = std::make_shared<Reports>();
-  ScopedService<PresetListSelectionReporter> reporter{reports};
-
-  PresetRig() {
-    rig.patch({{1, 40, 1}});
-    rig.raiseSystemMaster();
-    rig.advanceBy(0.5);
-  }
-
-  // A preset of the project showing the colour at the intensity on every PAR.
-  template <class T = Preset>
-  std::shared_ptr<T> addPreset(const std::string& name, double intensity, ComponentColor color) {
-    auto preset = Preset::makeOf<T>();
-    preset->setName(name);
-    rig.document->presetList()->rootPresetGroup()->insertChildNode(preset, 0);
-    setLook(*preset, intensity, color);
-    return preset;
-  }
-  void setLook(Preset& preset, double intensity, ComponentColor color) {
-    preset.setContentStore(*rig.makeLook(intensity, color), nullptr);
-    rig.scheduler.runUntilIdle();
-  }
+struct PresetRig : PlaybackRig {
+  std::shared_ptr<test::RecordingPresetList>& reports = list;
   static std::shared_ptr<PresetController> controller(const Preset& preset) {
-    return std::dynamic_pointer_cast<PresetController>(preset.controllerForOutput());
+    return controllerOf<PresetController>(preset);
   }
-  test::PARBytes bytes() const { return test::parBytes(*rig.sink->lastFrame(1), 0); }
 };
 
 TEST(PresetController, FadesInAndOutThroughTheMixToTheBytes) {
@@ -127,6 +93,29 @@ TEST(PresetController, SwitchingToTheStateInForceQueuesNothingButTheListHearsOfI
   EXPECT_EQ(r.reports->seen, (std::vector<std::string>{"on red", "on red"}));
 }
 
+TEST(PresetController, AFadeTakesThePresetsCurvesUnlessAConfigurationIsGiven) {
+  PresetRig r;
+  auto preset = r.addPreset("red", 1.0, ComponentColor::rgb(1, 0, 0));
+  auto own = FadeConfiguration::makeDefault(FadeConfiguration::fallingLine());
+  preset->fadeConfiguration()->setItems(own->items());
+  auto given = FadeConfiguration::makeDefault(FadeConfiguration::risingLine());
+  struct Case {
+    const char* name;
+    std::shared_ptr<FadeConfiguration> configuration;
+    const FadeConfiguration& expected;
+  };
+  for (const Case& c : {Case{"own", nullptr, *preset->fadeConfiguration()}, Case{"given", given, *given}}) {
+    SCOPED_TRACE(c.name);
+    auto controller = PresetRig::controller(*preset);
+    controller->activate(std::nullopt, std::nullopt, c.configuration);
+    r.rig.scheduler.runUntilIdle();
+    EXPECT_EQ(controller->mixerSource()->fadeCurves(), FadeCurves::make(c.expected));
+    EXPECT_EQ(controller->mixerSource()->fadeCalculator().state().duration, 0) << "no fade duration: none";
+    controller->deactivate(std::nullopt, std::nullopt, nullptr);
+    r.rig.scheduler.runUntilIdle();
+  }
+}
+
 TEST(PresetController, EditsOfAPlayingPresetReachTheOutput) {
   PresetRig r;
   auto preset = r.addPreset("look", 1.0, ComponentColor::rgb(1, 0, 0));
@@ -137,6 +126,20 @@ TEST(PresetController, EditsOfAPlayingPresetReachTheOutput) {
   r.setLook(*preset, 0.5, ComponentColor::rgb(0, 0, 1));
   r.rig.advanceBy(0.1);
   EXPECT_EQ(r.bytes(), (test::PARBytes{127, 0, 0, 255}));
+}
+
+TEST(PresetController, InPlaceEditsOfAMutablePresetReachTheOutputFeatureByFeature) {
+  PresetRig r;
+  auto preset = r.addPreset<MutablePreset>("live", 1.0, ComponentColor::rgb(1, 0, 0));
+  ASSERT_TRUE(preset->fpStore()->isMutable());
+  PresetRig::controller(*preset)->activate(std::nullopt, 0.0, nullptr);
+  r.rig.advanceBy(0.1);
+  ASSERT_EQ(r.bytes(), (test::PARBytes{255, 255, 0, 0}));
+
+  auto fixture = r.rig.document->fixtures()->allFixtures().at(0)->uuid();
+  preset->fpStore()->container(fixture)->node(FPCNodeSelector::segment(0)).setIntensityPayload({0.5});
+  r.rig.advanceBy(0.1);
+  EXPECT_EQ(r.bytes(), (test::PARBytes{127, 255, 0, 0}));
 }
 
 TEST(PresetController, AGonePresetIsNoLongerSwitchedAndReadsAsNull) {
@@ -176,6 +179,79 @@ TEST(PresetController, TheBlindCopyPlaysWhatTheOutputPlaysAndEditsStayBlind) {
   EXPECT_TRUE(PresetRig::controller(*preset)->isActive());
   EXPECT_EQ(r.bytes(), (test::PARBytes{255, 255, 0, 0})) << "the output keeps its bytes";
   OutputSession::leaveBlindMode();
+}
+
+// Runners that only record what is asked of their clocks and copies.
+struct ClockLog {
+  std::vector<std::pair<bool, double>> pauses;
+  int copies = 0;
+};
+
+class RecordingRunner final : public EffectRunner {
+ public:
+  RecordingRunner(std::shared_ptr<Effect> effect, std::shared_ptr<ClockLog> log)
+      : effect_(std::move(effect)), log_(std::move(log)) {}
+  const std::shared_ptr<Effect>& effect() const override { return effect_; }
+  bool isPaused() const override { return false; }
+  bool needsUpdate() const override { return false; }
+  void clearNeedsUpdate() override {}
+  bool clockIsPaused() const override { return !log_->pauses.empty() && log_->pauses.back().first; }
+  bool appliesRelatively() const override { return false; }
+  void setGetModifierValue(std::function<double(std::int32_t)>) override {}
+  void enqueueModifierChange(std::int32_t, double) override {}
+  void restart(double) override {}
+  void setClockPaused(bool paused, double time) override { log_->pauses.emplace_back(paused, time); }
+  void prepare(std::int64_t, std::uint64_t, double) override {}
+  void applyToFixture(const FixtureSpec&, IntermediateFPContainer&) override {}
+  std::shared_ptr<EffectRunner> copyForSession(std::optional<std::uint64_t>) const override {
+    ++log_->copies;
+    return std::make_shared<RecordingRunner>(effect_, log_);
+  }
+
+ private:
+  std::shared_ptr<Effect> effect_;
+  std::shared_ptr<ClockLog> log_;
+};
+
+struct RecordingRunners final : EffectRunnerFactory {
+  std::expected<std::shared_ptr<EffectRunner>, std::string> makeRunner(
+      const std::shared_ptr<Effect>& effect, std::optional<std::uint64_t>) override {
+    return std::make_shared<RecordingRunner>(effect, log);
+  }
+  std::shared_ptr<ClockLog> log = std::make_shared<ClockLog>();
+};
+
+TEST(PresetController, FreezingPausesTheEffectClocksAndEffectsContinueInAnotherController) {
+  PresetRig r;
+  auto runners = std::make_shared<RecordingRunners>();
+  ScopedService<EffectRunnerFactory> factory(runners);
+  auto preset = r.addPreset("pulse", 1.0, ComponentColor::rgb(1, 0, 0));
+  {
+    auto editing = test::FakeStepPreset::make("editing", 0, 0);
+    auto fixture = r.rig.document->fixtures()->allFixtures().at(0)->uuid();
+    editing->store->matchFixtures({fixture});
+    editing->store->addEffect(MutableEffect::make(EffectClass::pattern, Feature::intensity, {}),
+                              EffectExtent::allBeamsOfFixtures({fixture}));
+    preset->setContentStore(*editing, nullptr);
+  }
+  auto controller = PresetRig::controller(*preset);
+  controller->activate(std::nullopt, 0.0, nullptr);
+  r.rig.advanceBy(0.1);
+  ASSERT_EQ(controller->presetMixerSource()->runnerCount(), 1u) << "the effect runs";
+
+  double frozenAt = r.rig.now();
+  controller->freeze(frozenAt);
+  controller->unfreeze(frozenAt + 10);
+  r.rig.scheduler.runUntilIdle();
+  EXPECT_EQ(runners->log->pauses,
+            (std::vector<std::pair<bool, double>>{{true, frozenAt}, {false, frozenAt + 10}}));
+  EXPECT_TRUE(controller->isActive()) << "freezing leaves the switch alone";
+
+  auto other = PresetController::make(r.rig.engine, preset, OutputDesignation::output);
+  other->continueEffects(*controller, r.rig.session()->sessionID());
+  r.rig.scheduler.runUntilIdle();
+  EXPECT_EQ(other->presetMixerSource()->runnerCount(), 1u);
+  EXPECT_EQ(runners->log->copies, 1) << "a copy of the running runner, not a new one";
 }
 
 }  // namespace preset_output_controller_tests

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,30 @@ class UndoManager;
 namespace tarnovel {
 
 class Binding;
+class TriggerTransceiver;
+
+// Where a trigger keeps its running transceiver (set by the bindings engine
+// on the main thread, read from any thread). A copied trigger has none.
+class TransceiverSlot {
+ public:
+  TransceiverSlot() = default;
+  TransceiverSlot(const TransceiverSlot&) {}
+  TransceiverSlot& operator=(const TransceiverSlot&) { return *this; }
+  std::shared_ptr<TriggerTransceiver> value() const {
+    std::lock_guard guard(mutex_);
+    return transceiver_;
+  }
+  void setValue(std::shared_ptr<TriggerTransceiver> transceiver) {
+    {
+      std::lock_guard guard(mutex_);
+      std::swap(transceiver_, transceiver);
+    }
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<TriggerTransceiver> transceiver_;
+};
 
 class Trigger : public platform::ObservableObject, public platform::Archivable {
  public:
@@ -75,6 +100,10 @@ class Trigger : public platform::ObservableObject, public platform::Archivable {
   // Tells the binding (and through it its configuration) that it changes.
   void notifyBindingObservers();
 
+  // The transceiver that runs this trigger while its binding is live; the
+  // bindings engine starts and stops it.
+  TransceiverSlot& transceiverSlot() const { return transceiverSlot_; }
+
   void encodeWithCoder(platform::KeyedArchiver& coder) const override;
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
@@ -96,6 +125,7 @@ class Trigger : public platform::ObservableObject, public platform::Archivable {
 
   TriggerType type_ = TriggerType::button;
   std::weak_ptr<Binding> binding_;
+  mutable TransceiverSlot transceiverSlot_;
 };
 
 class DMXTrigger final : public Trigger {

@@ -1,6 +1,8 @@
 #include "app/playback/tests/support/PresetTestSupport.h"
 
+#include "FPStorage/TemporaryFPStore.h"
 #include "app/document/Fixture.h"
+#include "app/document/ZQAbstractPersistentFPContainer.h"
 #include "app/playback/FadeConfiguration.h"
 #include "app/playback/Preset.h"
 #include "app/playback/PresetVariants.h"
@@ -308,25 +310,42 @@ TEST_F(PresetArchiveTest, OldPresetsConvertTheirStoreAsTheirClassExpects) {
   auto curves = colorCurves();
   auto legacyCurves = curves->legacyArchiveData();
   ASSERT_TRUE(legacyCurves);
+  // The old archived store: fixture A with its focus.
+  const auto legacyStore = [&](bool mutableKind) -> std::shared_ptr<platform::Archivable> {
+    auto node = TemporaryFPCNode::make(FPLevel::fixture, {Feature::focus});
+    node->setDefined(true, Feature::focus);
+    setPayloadForFeature(*node, FocusPayload{0.625}, Feature::focus);
+    auto store = std::make_shared<TemporaryFPStore>(TemporaryFPStore::ContainersDict{{a, node}},
+                                                    std::vector<std::shared_ptr<Effect>>{});
+    if (mutableKind) return ZQMutablePersistentFPStore::make(store);
+    return ZQPersistentFPStore::make(store);
+  };
   struct Row {
     std::string className;
-    bool expectsMutable;
+    bool mutableStore;  // archived as the mutable store class
+    std::string creator;
     bool keepsContent;
   };
-  const Row rows[] = {{"ZQPreset", false, true},          {"ZQOverridesPreset", true, true},
-                      {"ZQDefaultsPreset", false, false}, {"ZQDetachedPreset", false, false},
-                      {"ZQMutablePreset", false, false},  {"ZQPreviewPreset", false, false}};
+  // Only the overrides preset asks for a mutable store, and only projects
+  // before 2.4 turn the plain store into one; a mutable preset refuses a
+  // plain store.
+  const Row rows[] = {{"ZQPreset", false, "5.0", true},           {"ZQPreset", true, "5.0", true},
+                      {"ZQOverridesPreset", true, "5.0", true},   {"ZQOverridesPreset", false, "2.3.1", true},
+                      {"ZQOverridesPreset", false, "2.4", false}, {"ZQDefaultsPreset", false, "2.3.1", false},
+                      {"ZQDefaultsPreset", true, "5.0", true},    {"ZQDetachedPreset", false, "5.0", false},
+                      {"ZQMutablePreset", false, "5.0", false},   {"ZQPreviewPreset", false, "5.0", false}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.className);
-    TestLegacyStore::expectedMutable.clear();
+    SCOPED_TRACE(row.className + (row.mutableStore ? " mutable store " : " plain store ") + row.creator);
     auto record = std::make_shared<RawRecord>(std::vector<std::pair<std::string, RawRecord::Entry>>{
         {"UUID", ArchiveValue(platform::UUID::random())},
         {"name", ArchiveValue("Old")},
-        {"valuesStore", std::shared_ptr<platform::Archivable>(std::make_shared<TestLegacyStore>(a, 0.625))},
+        {"valuesStore", legacyStore(row.mutableStore)},
         {"fadeConfigurationData", ArchiveValue(*legacyCurves)},
         {"duration", ArchiveValue(3.0)},
         {"fadeDuration", ArchiveValue(-1.0)},
         {"active", ArchiveValue(true)}});
+    platform::DecodingContextScope creator;
+    creator.set("ZQDocumentCreatorVersion", row.creator);
     ::testing::internal::CaptureStdout();
     auto read = unarchived<Preset>(archiveRecord(record, row.className), /*before5_3=*/true);
     const std::string printed = ::testing::internal::GetCapturedStdout();
@@ -334,7 +353,6 @@ TEST_F(PresetArchiveTest, OldPresetsConvertTheirStoreAsTheirClassExpects) {
     const auto& preset = **read;
     // A store of the kind the class cannot take is dropped, and said so.
     EXPECT_EQ(printed.find("of unexpected class") != std::string::npos, !row.keepsContent) << printed;
-    EXPECT_EQ(TestLegacyStore::expectedMutable, std::vector<bool>{row.expectsMutable});
     EXPECT_FALSE(platform::DecodingContext::contains("ZQExpectsMutableFPStore"));
     EXPECT_EQ(preset.fpStore()->isMutable(), preset.usesMutableContentStore());
     auto container = preset.fpStore()->container(a);

@@ -1,5 +1,7 @@
 #include "app/playback/tests/support/PresetTestSupport.h"
 
+#include "FPAggregators/FixtureRefs.h"
+#include "FPAggregators/OverridesNotifier.h"
 #include "app/document/CurrentProject.h"
 #include "app/document/DetachedPresetsStore.h"
 #include "app/document/Fixture.h"
@@ -10,6 +12,7 @@
 #include "app/playback/PresetServices.h"
 #include "app/playback/PresetVariants.h"
 #include "app/playback/Sequence.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/strings/LocalizedStrings.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
 
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace tarnovel;
@@ -428,41 +432,59 @@ TEST_F(PresetTest, MissingFixturesLoseTheirEffectsButKeepTheirContainers) {
   EXPECT_TRUE(preset->fpStore()->container(gone));
 }
 
-// The notes the overrides notifier received.
-class RecordingOverridesNotifier : public OverridesNotifier {
+// Counts how often the selected fixtures are published again.
+class CountingRefsPublisher : public FixtureRefsPublisher {
  public:
-  void noteFeaturesChanged(const platform::UUID& fixtureID,
-                           const std::unordered_set<Feature>& features) override {
-    notes.emplace_back(fixtureID, features);
-  }
-  void republishSelectedFixtures() override { ++republished; }
-  void postGeneralChange() override { ++general; }
-  std::vector<std::pair<platform::UUID, std::unordered_set<Feature>>> notes;
-  int republished = 0;
-  int general = 0;
+  void publishSelectedFixtureRefs() override { ++published; }
+  int published = 0;
 };
 
 TEST_F(PresetTest, TheOverridesTellTheNotifierAboutTheirChanges) {
-  auto notifier = std::make_shared<RecordingOverridesNotifier>();
-  ScopedService<OverridesNotifier> notifierScope(notifier);
+  // The shared notifier's deliveries run on a main queue of the test's own.
+  platform::VirtualScheduler mainQueue;
+  const std::shared_ptr<OverridesNotifier>& notifier = OverridesNotifier::shared();
+  notifier->setScheduler(mainQueue);
+  std::vector<std::set<Feature>> deliveries;
+  int selectionChanges = 0;
+  auto observation = notifier->addObserver([&](const OverridesNotifier::Change& change) {
+    if (change.kind == OverridesNotifier::Change::Kind::overridesChanged)
+      deliveries.push_back(change.features);
+    else
+      ++selectionChanges;
+  });
+  auto publisher = std::make_shared<CountingRefsPublisher>();
+  FixtureRefsKeeper::shared().setPublisher(publisher);
+  struct Restore {
+    std::function<void()> body;
+    ~Restore() { body(); }
+  } restore{[&] {
+    mainQueue.runUntilIdle();
+    notifier->removeObserver(observation);
+    notifier->setScheduler(platform::Scheduler::real());
+    FixtureRefsKeeper::shared().setPublisher({});
+  }};
+
   auto overrides = std::dynamic_pointer_cast<OverridesPreset>(
       project.document->detachedPresets()->overridesPresetForPreview());
   ASSERT_NE(overrides, nullptr);
   ASSERT_FALSE(overrides->controllerForPreview()->isActive());
   // A single change is noted even while the controller is off.
   setIntensity(*overrides->fpStore(), project.fixture("A")->uuid(), 0.5);
-  ASSERT_FALSE(notifier->notes.empty());
-  EXPECT_EQ(notifier->notes.back(),
-            (std::pair{project.fixture("A")->uuid(), std::unordered_set<Feature>{Feature::intensity}}));
-  // A whole change only while the preview controller is on.
-  notifier->notes.clear();
+  mainQueue.runUntilIdle();
+  EXPECT_EQ(deliveries, std::vector<std::set<Feature>>{{Feature::intensity}});
+  // A whole change only while the preview controller is on: every feature
+  // of every fixture, one delivery, after the selection is published again.
+  deliveries.clear();
   overrides->noteContentChanged();
-  EXPECT_TRUE(notifier->notes.empty());
+  mainQueue.runUntilIdle();
+  EXPECT_TRUE(deliveries.empty());
   overrides->controllerForPreview()->setActive(true, std::nullopt, std::nullopt);
   overrides->noteContentChanged();
-  EXPECT_EQ(notifier->notes.size(), 3u);  // every fixture of the project has a container and a spec
-  EXPECT_EQ(notifier->republished, 1);
-  EXPECT_EQ(notifier->general, 1);
+  EXPECT_EQ(publisher->published, 1);
+  EXPECT_EQ(selectionChanges, 1);
+  mainQueue.runUntilIdle();
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_TRUE(deliveries[0].contains(Feature::intensity));
 }
 
 TEST_F(PresetTest, TheCurrentOverridesFollowTheCurrentProject) {

@@ -4,6 +4,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
 #include "app/shell/MainMenu.h"
+#include "app/shell/ModelServices.h"
 
 #include "platform/log/Log.h"
 #include "platform/log/Signpost.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   tarnovel::platform::enableSignpostsFromEnvironment();
   tarnovel::platform::enableLogFile();
   tarnovel::Application application(argc, argv);
+  tarnovel::installModelServices();
   auto mainMenu = tarnovel::makeMainMenu();
   tarnovel::MainMenuController mainMenuController(*mainMenu);
   application.setMainMenu(mainMenu);

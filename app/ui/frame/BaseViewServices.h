@@ -66,8 +66,10 @@ class BaseViewMainWindow {
   // the right-hand pane shown.
   virtual bool hasIntroStep() const { return false; }
   virtual bool introStepWantsRightPane() const { return false; }
-  // The application delegate's dual-window mode.
+  // The application delegate's dual-window mode; setting it moves the live
+  // view and shows or closes the live window.
   virtual bool isInDualWindowMode() const { return false; }
+  virtual void setInDualWindowMode(bool dual) { (void)dual; }
   virtual void showLiveWindow(platform::ui::UserInterfaceItem* sender) { (void)sender; }
   virtual bool isLiveWindowKey() const { return false; }
   virtual void showLivePagesPanel(platform::ui::UserInterfaceItem* sender) { (void)sender; }

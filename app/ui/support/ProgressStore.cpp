@@ -1,5 +1,7 @@
 #include "app/ui/support/ProgressStore.h"
 
+#include "app/document/ServiceSlot.h"
+
 #include <cmath>
 #include <limits>
 
@@ -33,6 +35,23 @@ std::shared_ptr<ZQProgressStore> ZQProgressStore::make() {
   for (const auto& proxy : {store->progressProxy_, store->holdDurationProxy_, store->fadeDurationProxy_})
     proxy->progressStore_ = store;
   return store;
+}
+
+std::shared_ptr<ZQProgressStore> ZQProgressStore::makeWithContainersOf(const ZQProgressStore& other) {
+  auto store = make();
+  store->containers_ = other.containers_;
+  return store;
+}
+
+std::shared_ptr<ProgressStoreInterface> ZQProgressStoreFactory::makeProgressStoreSharingContainers(
+    const ProgressStoreInterface& other) {
+  if (const auto* store = dynamic_cast<const ZQProgressStore*>(&other))
+    return ZQProgressStore::makeWithContainersOf(*store);
+  return ZQProgressStore::make();
+}
+
+void installProgressStoreFactory() {
+  ServiceSlot<ProgressStoreFactory>::install(std::make_shared<ZQProgressStoreFactory>());
 }
 
 const platform::ObservableClass& ZQProgressStore::staticClass() {

@@ -63,6 +63,9 @@ class ZQProgressStore final : public platform::ObservableObject, public Progress
   };
 
   static std::shared_ptr<ZQProgressStore> make();
+  // A new store with the objects' values of `other` (the overall values
+  // start at 0): a cuelist's preview side taking over the output's.
+  static std::shared_ptr<ZQProgressStore> makeWithContainersOf(const ZQProgressStore& other);
 
   double overallProgress() const { return overallProgress_; }
   void setOverallProgress(double progress) override;
@@ -99,5 +102,17 @@ class ZQProgressStore final : public platform::ObservableObject, public Progress
   std::shared_ptr<Proxy> holdDurationProxy_;
   std::shared_ptr<Proxy> fadeDurationProxy_;
 };
+
+// The stores of the cuelist controllers; the start-up installs one with
+// installProgressStoreFactory().
+class ZQProgressStoreFactory final : public ProgressStoreFactory {
+ public:
+  std::shared_ptr<ProgressStoreInterface> makeProgressStore() override { return ZQProgressStore::make(); }
+  // A store of another kind has no containers to share: a fresh one.
+  std::shared_ptr<ProgressStoreInterface> makeProgressStoreSharingContainers(
+      const ProgressStoreInterface& other) override;
+};
+
+void installProgressStoreFactory();
 
 }  // namespace tarnovel

@@ -72,9 +72,12 @@ TEST_F(KeyedArchive, RoundTripsEveryValueKindUnderKeysAndInCollections) {
                                     {std::int64_t{-1}, Point{1, 2}},
                                     {3.0, "three as a real"},
                                     {-0.25, "a quarter below"}};
-  const ArchiveValue nested(ArchiveValue::Array{
-      byName, byNumber, ArchiveValue::set({1, 2, "two"}), ArchiveValue(), true, false, std::int64_t{-7}, nan,
-      Size{1, 2}, Rect{{1, 2}, {3, 4}}, Date{-5.25}, Data{9, 8}, manyRanges, ArchiveValue::Array{}});
+  // Tables by object identity: UUID keys, beside a text key.
+  ArchiveValue::Dictionary byUUID{{uuid, "first"}, {UUID::random(), 2}, {"text", 3}};
+  const ArchiveValue nested(ArchiveValue::Array{byName, byNumber, byUUID, ArchiveValue::set({1, 2, "two"}),
+                                                ArchiveValue(), true, false, std::int64_t{-7}, nan,
+                                                Size{1, 2}, Rect{{1, 2}, {3, 4}}, Date{-5.25}, Data{9, 8},
+                                                manyRanges, ArchiveValue::Array{}});
 
   KeyedArchiver archiver;
   archiver.encodeBool(true, "bool");
@@ -98,6 +101,7 @@ TEST_F(KeyedArchive, RoundTripsEveryValueKindUnderKeysAndInCollections) {
   archiver.encodeNil("nil");
   archiver.encodeInt64(9, "$dollar");
   archiver.encodeValue(nested, "nested");
+  archiver.encodeValue(byUUID, "byUUID");
   archiver.encodeValue(ArchiveValue::setOf(std::vector<std::string>{"x", "y"}), "strings");
   auto data = archiver.finishEncoding();
   ASSERT_TRUE(data) << data.error().debugDescription();
@@ -125,6 +129,14 @@ TEST_F(KeyedArchive, RoundTripsEveryValueKindUnderKeysAndInCollections) {
   EXPECT_EQ(unarchiver.decodeValue("nested", AllowedClasses::anyClass()), nested);
   EXPECT_EQ(unarchiver.decodeValue("strings", {ValueClass::set, ValueClass::string}).stringSet(),
             (std::set<std::string>{"x", "y"}));
+  // A UUID key needs the UUID kind among the allowed classes.
+  EXPECT_TRUE(unarchiver
+                  .decodeValue("byUUID", {ValueClass::dictionary, ValueClass::number, ValueClass::string},
+                               OnRefusal::readAsMissing)
+                  .isNull());
+  EXPECT_EQ(unarchiver.decodeValue(
+                "byUUID", {ValueClass::dictionary, ValueClass::number, ValueClass::string, ValueClass::uuid}),
+            ArchiveValue(byUUID));
 
   // Explicit nil is present but reads as none; a missing key reads as zero.
   EXPECT_TRUE(unarchiver.containsValueForKey("nil"));

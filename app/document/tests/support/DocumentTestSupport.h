@@ -406,6 +406,8 @@ class TestLivePage : public ZQLivePageBase {
   std::shared_ptr<CuelistWidgetInterface> cuelist() const override;
   std::shared_ptr<ZQControlPanelCanvas> canvas() const override { return canvas_; }
   void activateCuesAtStartup(bool reset, double time) override;
+  // Runs `onShutdown` (when set) and answers what it returns.
+  bool activateCuesAtShutdown() override { return onShutdown ? onShutdown() : false; }
   std::shared_ptr<ZQLivePageBase> copyWithOptions(
       const CopyOptions& options, std::map<platform::UUID, platform::UUID>* uuidsMap) const override;
 
@@ -426,6 +428,7 @@ class TestLivePage : public ZQLivePageBase {
   bool initWithCoder(platform::KeyedUnarchiver& coder) override;
 
   std::vector<std::pair<bool, double>> startupActivations;
+  std::function<bool()> onShutdown;
 
  private:
   platform::UUID uuid_ = platform::UUID::random();

@@ -57,34 +57,11 @@ platform::Data archiveRecord(const std::shared_ptr<RawRecord>& record, const std
   return data ? *data : platform::Data{};
 }
 
-std::vector<bool> TestLegacyStore::expectedMutable;
-
-void TestLegacyStore::encodeWithCoder(platform::KeyedArchiver& coder) const {
-  coder.encodeUUID(fixture, "fixture");
-  coder.encodeDouble(focus, "focus");
-}
-
-bool TestLegacyStore::initWithCoder(platform::KeyedUnarchiver& coder) {
-  mutableKind = platform::DecodingContext::boolean("ZQExpectsMutableFPStore").value_or(false);
-  expectedMutable.push_back(mutableKind);
-  auto id = coder.decodeUUID("fixture");
-  if (!id) return false;
-  fixture = *id;
-  focus = coder.decodeDouble("focus");
-  auto node = TemporaryFPCNode::make(FPLevel::fixture, {Feature::focus, Feature::intensity});
-  node->setDefined(true, Feature::focus);
-  setPayloadForFeature(*node, FocusPayload{focus}, Feature::focus);
-  store = std::make_shared<TemporaryFPStore>(TemporaryFPStore::ContainersDict{{fixture, node}},
-                                             std::vector<std::shared_ptr<Effect>>{});
-  return true;
-}
-
 PresetTestEnvironment::PresetTestEnvironment() {
   registerPresetArchivedClasses();
   registerPresetDefaults();
   auto& registry = platform::ClassRegistry::shared();
   registry.registerClass<RawRecord>("TestRawRecord");
-  registry.registerClass<TestLegacyStore, LegacyPayloadStoreArchive>("ZQPersistentFPStore");
 }
 
 PresetTestEnvironment::~PresetTestEnvironment() {

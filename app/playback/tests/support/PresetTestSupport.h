@@ -114,27 +114,6 @@ class RawRecord : public platform::Archivable {
 // The keyed archive of one record under "root", archived as `className`.
 platform::Data archiveRecord(const std::shared_ptr<RawRecord>& record, const std::string& className);
 
-// The archived payload store of files before 5.3, as the project stores will
-// read it: one fixture with a focus value. Registered as
-// "ZQPersistentFPStore"; the mutable kind is made when the decoding context
-// asks for it ("ZQExpectsMutableFPStore").
-class TestLegacyStore : public LegacyPayloadStoreArchive {
- public:
-  TestLegacyStore() = default;
-  TestLegacyStore(platform::UUID fixture, double focus) : fixture(fixture), focus(focus) {}
-  bool isMutableKind() const override { return mutableKind; }
-  const TemporaryFPStore& underlyingFPS() const override { return *store; }
-  void encodeWithCoder(platform::KeyedArchiver& coder) const override;
-  bool initWithCoder(platform::KeyedUnarchiver& coder) override;
-
-  platform::UUID fixture;
-  double focus = 0;
-  bool mutableKind = false;
-  std::shared_ptr<TemporaryFPStore> store;
-  // What "ZQExpectsMutableFPStore" held at each decoding.
-  static std::vector<bool> expectedMutable;
-};
-
 // A new project patched with fixtures (profile file, short name) on its first
 // universe, one after another, with their specs built as a reset would.
 struct TestProject {

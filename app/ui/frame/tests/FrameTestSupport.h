@@ -15,6 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ class RecordingMainWindow final : public BaseViewMainWindow {
   bool hasIntroStep() const override { return introStep; }
   bool introStepWantsRightPane() const override { return introWantsPane; }
   bool isInDualWindowMode() const override { return dualWindow; }
+  void setInDualWindowMode(bool dual) override {
+    if (dual == dualWindow) return;
+    dualWindow = dual;
+    if (onDualWindowModeChange) onDualWindowModeChange(dual);
+  }
   void showLiveWindow(platform::ui::UserInterfaceItem*) override { calls.push_back("showLiveWindow"); }
   bool isLiveWindowKey() const override { return liveWindowKey; }
   void showLivePagesPanel(platform::ui::UserInterfaceItem*) override {
@@ -90,6 +96,8 @@ class RecordingMainWindow final : public BaseViewMainWindow {
   bool liveButtonDone = false;
   platform::UndoManager undo;
   std::vector<std::string> calls;
+  // What the application delegate does on a change of the mode.
+  std::function<void(bool dual)> onDualWindowModeChange;
 };
 
 class RecordingStage final : public BaseViewStage {

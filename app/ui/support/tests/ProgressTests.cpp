@@ -162,6 +162,22 @@ TEST_F(ProgressStoreTests, UnwrittenObjectsReadTheirOwnDurations) {
   EXPECT_EQ(store->progressForObject(step), 0.5);
 }
 
+TEST_F(ProgressStoreTests, AStoreMadeFromAnotherShowsItsObjectsButNotItsOverallValues) {
+  Step step;
+  store->setProgress(0.5, step.id);
+  store->setElapsedHoldDuration(1, step.id);
+  store->setOverallProgress(0.75);
+  ZQProgressStoreFactory factory;
+  auto copy = std::dynamic_pointer_cast<ZQProgressStore>(factory.makeProgressStoreSharingContainers(*store));
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy, store);
+  EXPECT_EQ(copy->progressForObject(step), 0.5);
+  EXPECT_EQ(copy->elapsedHoldDurationForObject(step), 1);
+  EXPECT_EQ(copy->overallProgress(), 0);
+  copy->setProgress(0.9, step.id);
+  EXPECT_EQ(store->progressForObject(step), 0.5) << "each store goes on by itself";
+}
+
 TEST_F(ProgressStoreTests, ObserversHearOnlyOfTheirObjectAndOfAReset) {
   Step a, b;
   int progressA = 0, progressB = 0, holdA = 0, fadeA = 0, overall = 0;
