@@ -397,6 +397,10 @@ void EffectRunnerBase::changeTimingDuration(Timing& timing, double newDuration, 
   if (!(clock == clock_)) setClock(clock);
 }
 
+void EffectRunnerBase::removePendingChanges(Change::Kind kind) {
+  std::erase_if(pendingChanges_, [kind](const Change& change) { return change.kind == kind; });
+}
+
 void EffectRunnerBase::logErrorOnce(std::string_view stage, std::string_view error) {
   if (didLogError_) return;
   didLogError_ = true;

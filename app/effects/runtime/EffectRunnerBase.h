@@ -186,8 +186,8 @@ class EffectRunnerBase : public EffectRunner,
   std::shared_ptr<EffectRunner> copyForSession(std::optional<std::uint64_t> sessionID) const override;
   // The same clock and pixels for an updated version of the effect, which
   // must have the same class and extent (anything else stops the program).
-  std::shared_ptr<EffectRunnerBase> copyForUpdatedEffect(std::shared_ptr<Effect> updatedEffect,
-                                                         std::uint64_t sessionID) const;
+  virtual std::shared_ptr<EffectRunnerBase> copyForUpdatedEffect(std::shared_ptr<Effect> updatedEffect,
+                                                                 std::uint64_t sessionID) const;
 
   // ---- The run state's side
 
@@ -251,6 +251,10 @@ class EffectRunnerBase : public EffectRunner,
   // Logs a per-frame error once per runner ("preparing" or "calculating
   // pixel value for"); later ones are dropped.
   void logErrorOnce(std::string_view stage, std::string_view error);
+  // Drops the queued changes of the kind (a copy that continues its
+  // original's state does not redo its setup).
+  void removePendingChanges(Change::Kind kind);
+  bool hasModifierFunction() const { return static_cast<bool>(getModifierValue_); }
 
   bool speedHasBeenInitialized_ = false;
   bool needsUpdate_ = false;

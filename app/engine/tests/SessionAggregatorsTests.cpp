@@ -5,6 +5,7 @@
 #include "FPAggregators/OverridesNotifier.h"
 #include "app/engine/SessionAggregators.h"
 #include "app/engine/tests/support/OutputTestSupport.h"
+#include "app/playback/PresetChangeTracking.h"
 #include "app/playback/PresetVariants.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ struct AggregatorOutputRig : test::OutputRig {
     OverridesNotifier::shared()->setScheduler(platform::Scheduler::real());
   }
   ScopedService<PresetFactory> presets{std::make_shared<PresetVariantsFactory>()};
+  // The presets' change tracking runs on the rig's clock, not the real one.
+  ScopedPresetsScheduler presetsScheduler{scheduler};
   platform::UUID fixtureID(std::size_t index) const {
     return *session()->allFixtureSpecs().at(index)->fixtureID();
   }

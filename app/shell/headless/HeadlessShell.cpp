@@ -9,11 +9,14 @@
 #include "app/dmx/ZQOLALog.h"
 #include "app/document/DocumentController.h"
 #include "app/document/ServiceSlot.h"
+#include "app/effects/patterns/EffectRunnerFactories.h"
+#include "app/effects/runtime/EffectRunnerBase.h"
 #include "app/engine/OutputControllers.h"
 #include "app/engine/OutputCoordinator.h"
 #include "app/engine/OutputEngine.h"
 #include "app/engine/OutputSession.h"
 #include "app/outputlink/OutputLink.h"
+#include "app/playback/BeatClock.h"
 #include "app/shell/ModelServices.h"
 #include "app/shell/StartupUserDefaults.h"
 #include "platform/defaults/Defaults.h"
@@ -22,6 +25,7 @@
 #include "platform/files/Files.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
+#include "platform/notify/NotificationCenter.h"
 
 #include <atomic>
 #include <mutex>
@@ -104,6 +108,10 @@ void HeadlessShell::installServices() {
   OutputSessionManager::install(engine_);
   // The Hue pulses, the project's Hue credentials and the curtain.
   engineServices_ = installEngineOutputServices(engine_, scheduler().mainQueue());
+  // Effects run on the engine's clock and follow the application's beat.
+  beatClock_ = BeatClock::make(scheduler(), platform::NotificationCenter::defaultCenter());
+  installEffectRunnerFactory(
+      EffectRunnerEnvironment::forEngine(*engine_, [clock = beatClock_] { return clock->grid(); }));
   ServiceSlot<MainWindowControllerService>::install(shared_from_this());
   ServiceSlot<DocumentShellServices>::install(shared_from_this());
 }
@@ -116,6 +124,7 @@ void HeadlessShell::removeServices() {
   HueCredentialsCentral::setProvider(nullptr);
   ServiceSlot<OutputSessionService>::install(nullptr);
   ServiceSlot<OutputControllerFactory>::install(nullptr);
+  ServiceSlot<EffectRunnerFactory>::install(nullptr);
   ServiceSlot<DMXOutputCoordinatorService>::install(nullptr);
   ServiceSlot<HueOutputCoordinatorService>::install(nullptr);
 }

@@ -44,6 +44,7 @@ namespace platform {
 class Defaults;
 }  // namespace platform
 
+class BeatClock;
 class CurrentProjectOutputSource;
 class DMXOutputCoordinator;
 class HueOutputCoordinator;
@@ -131,6 +132,7 @@ class HeadlessShell final : public MainWindowControllerService,
   std::shared_ptr<ObservedFrameSink> sink_;
   std::shared_ptr<OutputEngine> engine_;
   EngineOutputServices engineServices_;
+  std::shared_ptr<BeatClock> beatClock_;
   bool didFinishRestoringWindows_ = false;
   bool stopped_ = false;
 };
