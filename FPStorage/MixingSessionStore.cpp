@@ -28,6 +28,17 @@ IntermediateFPContainer::Storage storageForSpec(const FixtureSpec& fixtureSpec) 
   return IntermediateFPContainer::Storage(PconMultiLevelStorageBuffer<SessionFeature>::make(layout, true));
 }
 
+FeatureMask slotFeaturesOf(const PconFixtureLayout<SessionFeature>& layout) {
+  FeatureMask mask = 0;
+  for (const auto* node : {&layout.fixtureFeaturesLayout(), &layout.segmentFeaturesLayout()})
+    for (const auto& bin : *node) {
+      // A slot no mask can name: no mask ever covers every slot.
+      if (bin.feature.featureMaskBit() >= 64) return ~FeatureMask{0};
+      insertBit(mask, bin.feature.featureMaskBit());
+    }
+  return mask;
+}
+
 }  // namespace
 
 // ---- Grouping
@@ -71,7 +82,8 @@ IntermediateFPContainer::IntermediateFPContainer(Storage storage, FeatureMask de
                                                  std::int64_t numberOfSegments)
     : definedFeatures_(definedFeatures),
       storage_(std::move(storage)),
-      numberOfSegments_(checkedSegmentCount(numberOfSegments)) {}
+      numberOfSegments_(checkedSegmentCount(numberOfSegments)),
+      slotFeatures_(slotFeaturesOf(storage_.layout())) {}
 
 IntermediateFPContainer::IntermediateFPContainer(const FixtureSpec& fixtureSpec)
     : IntermediateFPContainer(storageForSpec(fixtureSpec), 0,
@@ -134,6 +146,16 @@ std::expected<void, TarnovelError> IntermediateFPContainer::transferFeatures(
   return {};
 }
 
+bool IntermediateFPContainer::copyAllPayloadsFrom(const IntermediateFPContainer& source) {
+  const PconFixtureLayout<SessionFeature>& theirs = source.storage_.layout();
+  if (!knownAlikeLayout_ || !(theirs == *knownAlikeLayout_)) {
+    if (!(theirs == storage_.layout())) return false;
+    knownAlikeLayout_ = theirs;
+  }
+  Storage::Buffer::copyAllPayloadsOfAlikeLayouts(storage_.mutableBuffer(), source.storage_.buffer());
+  return true;
+}
+
 void IntermediateFPContainer::defineFeaturesFromMask(FeatureMask mask) {
   mask &= ~kNoFeatureBits;
   const PconFixtureLayout<SessionFeature>& layout = storage_.layout();
@@ -160,6 +182,8 @@ void IntermediateFPContainer::defineFeaturesFromMask(FeatureMask mask) {
     if (!copied)
       platform::fatal("Error while laying out a mixing container: " + copied.error().description() + ".");
     storage_.setBuffer(std::move(buffer));
+    slotFeatures_ = slotFeaturesOf(storage_.layout());
+    knownAlikeLayout_.reset();
   }
   definedFeatures_ |= mask;
 }

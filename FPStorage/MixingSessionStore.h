@@ -44,6 +44,7 @@
 #include <expected>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -204,6 +205,13 @@ class IntermediateFPContainer final : public SessionFPContainer,
   std::expected<void, TarnovelError> transferFeatures(FeatureMask mask,
                                                       const IntermediateFPContainer& source);
 
+  // Takes every payload of `source` over in one copy when both containers
+  // lay the fixture out alike; false, with nothing copied, when they do not.
+  // Defined features are left to the caller.
+  bool copyAllPayloadsFrom(const IntermediateFPContainer& source);
+  // The features that have a slot in the layout, as a feature mask.
+  FeatureMask slotFeatures() const { return slotFeatures_; }
+
   // Defines the features of the mask; a feature that the layout lacks is
   // added to it first (at its level, with its default payload), keeping
   // every stored payload.
@@ -258,6 +266,11 @@ class IntermediateFPContainer final : public SessionFPContainer,
   FeatureMask definedFeatures_ = 0;
   Storage storage_;
   std::int64_t numberOfSegments_;
+  FeatureMask slotFeatures_ = 0;
+  // A layout found equal to this container's. It shares the node layouts of
+  // the source it came from, so the same source compares by identity from
+  // then on; cleared when this container's layout changes.
+  std::optional<PconFixtureLayout<SessionFeature>> knownAlikeLayout_;
 };
 
 static_assert(CentralizedFPContainer<IntermediateFPContainer>);

@@ -19,4 +19,9 @@ void mismatchedRekeyedLayout(std::int64_t sourceFixtureBytes, std::int64_t sourc
                   sourceFixtureBytes, sourceSegmentBytes, fixtureBytes, segmentBytes));
 }
 
+void mismatchedRegionSizes(std::int64_t targetBytes, std::int64_t sourceBytes) {
+  platform::fatal(fmt::format("A payload region of {} bytes cannot be copied over one of {} bytes.",
+                              sourceBytes, targetBytes));
+}
+
 }  // namespace tarnovel::pcon_storage_detail

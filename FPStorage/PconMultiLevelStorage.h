@@ -73,6 +73,8 @@ namespace pcon_storage_detail {
 // Stops the program: a re-keyed buffer must keep the byte totals of its nodes.
 [[noreturn]] void mismatchedRekeyedLayout(std::int64_t sourceFixtureBytes, std::int64_t sourceSegmentBytes,
                                           std::int64_t fixtureBytes, std::int64_t segmentBytes);
+// Stops the program: a whole-region copy between regions of different sizes.
+[[noreturn]] void mismatchedRegionSizes(std::int64_t targetBytes, std::int64_t sourceBytes);
 }  // namespace pcon_storage_detail
 
 // ---- The buffer
@@ -111,6 +113,29 @@ class PconMultiLevelStorageBuffer {
   static PconResult<void> copyPayloads(PconMultiLevelStorageBuffer& target,
                                        const PconMultiLevelStorageBuffer& source,
                                        const Grouped& featuresByLevel);
+
+  // Copies every slot of `source` into `target` at once when both lay their
+  // payloads out alike (equal node layouts and segment count): what
+  // copyPayloads of every feature would do, without a lookup per slot. A
+  // shared target is first replaced by a private copy. False, with nothing
+  // copied or unshared, when the layouts differ.
+  static bool copyAllPayloads(PconMultiLevelStorageBuffer& target,
+                              const PconMultiLevelStorageBuffer& source) {
+    if (!(target.layout() == source.layout())) return false;
+    copyAllPayloadsOfAlikeLayouts(target, source);
+    return true;
+  }
+  // The same for a caller that has already compared the layouts; regions of
+  // different sizes stop the program.
+  static void copyAllPayloadsOfAlikeLayouts(PconMultiLevelStorageBuffer& target,
+                                            const PconMultiLevelStorageBuffer& source) {
+    if (target.sharesBytesWith(source)) return;
+    const std::int64_t size = source.layout().totalBytes();
+    if (target.layout().totalBytes() != size)
+      pcon_storage_detail::mismatchedRegionSizes(target.layout().totalBytes(), size);
+    if (!target.isUniquelyReferenced()) target = copy(target);
+    std::memcpy(target.mutableBytes(), source.bytes(), static_cast<std::size_t>(size));
+  }
 
   // A buffer under `newLayout`, whose node layouts place the same bytes as
   // the source's (same totals and offsets; the key type may differ, so a

@@ -239,6 +239,49 @@ TEST(MixingSessionStoreTests, TransferOfAFeatureTheTargetLacksFails) {
   EXPECT_EQ(target->node(kFixture).intensityPayload().intensity, 0.3);
 }
 
+TEST(MixingSessionStoreTests, WholeCopyOnlyBetweenContainersLaidOutAlike) {
+  auto source = IntermediateFPContainer::makeForFixtureSpec(*makeSpec(2));
+  source->node(segment(1)).setIntensityPayload(IntensityPayload{0.7});
+  source->node(kFixture).setFocusPayload(FocusPayload{0.3});
+  source->node(kFixture).setPayload(1, CustomPayload{CustomValue{0, 0.9}});
+  // Every feature of the spec but lamp and command has a slot.
+  const FeatureMask laidOut = (FeatureMask{1} << 2) | (FeatureMask{1} << 3) | (FeatureMask{1} << 4) |
+                              (FeatureMask{1} << 8) | (FeatureMask{1} << 15) | (FeatureMask{1} << 24) |
+                              (FeatureMask{1} << 25);
+  EXPECT_EQ(source->slotFeatures(), laidOut);
+
+  auto alike = IntermediateFPContainer::makeForFixtureSpec(*makeSpec(2));
+  ASSERT_TRUE(alike->copyAllPayloadsFrom(*source));
+  EXPECT_EQ(bytesOf(*alike), bytesOf(*source));
+  EXPECT_TRUE(alike->isEmpty());  // defined features are the caller's
+
+  // Another segment count, or a layout grown by one slot: nothing is copied.
+  auto moreSegments = IntermediateFPContainer::makeForFixtureSpec(*makeSpec(3));
+  const auto before = bytesOf(*moreSegments);
+  EXPECT_FALSE(moreSegments->copyAllPayloadsFrom(*source));
+  EXPECT_EQ(bytesOf(*moreSegments), before);
+  auto grown = IntermediateFPContainer::makeForFixtureSpec(*makeSpec(2));
+  grown->defineFeaturesFromMask(FeatureMask{1} << 20);
+  EXPECT_EQ(grown->slotFeatures(), laidOut | (FeatureMask{1} << 20));
+  const auto grownBefore = bytesOf(*grown);
+  EXPECT_FALSE(grown->copyAllPayloadsFrom(*source));
+  EXPECT_EQ(bytesOf(*grown), grownBefore);
+  // A target found alike once that has grown since is no longer alike.
+  alike->defineFeaturesFromMask(FeatureMask{1} << 20);
+  const auto alikeGrown = bytesOf(*alike);
+  EXPECT_FALSE(alike->copyAllPayloadsFrom(*source));
+  EXPECT_EQ(bytesOf(*alike), alikeGrown);
+
+  // A target that shares its bytes is given its own before the copy.
+  auto shared = IntermediateFPContainer::makeForFixtureSpec(*makeSpec(2));
+  const auto fresh = bytesOf(*shared);
+  const IntermediateFPContainer::Storage::Buffer keep = shared->storage().buffer();
+  ASSERT_TRUE(shared->copyAllPayloadsFrom(*source));
+  EXPECT_EQ(shared->node(kFixture).focusPayload().focus, 0.3);
+  EXPECT_FALSE(shared->storage().buffer().sharesBytesWith(keep));
+  EXPECT_EQ(std::vector<std::byte>(keep.bytes(), keep.bytes() + keep.byteCount()), fresh);
+}
+
 TEST(MixingSessionStoreTests, DefiningAFeatureOutsideTheLayoutAddsItsSlotAndKeepsPayloads) {
   auto container = IntermediateFPContainer::makeForFixtureSpec(*makeSpec(2));
   container->node(segment(1)).setIntensityPayload(IntensityPayload{0.6});

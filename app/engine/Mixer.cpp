@@ -43,10 +43,8 @@ MixerOutputStore::MixerOutputStore(const MixingSession& session)
   }
 }
 
-MixerOutput& MixerOutputStore::output(std::int64_t fixtureIndex) {
-  if (fixtureIndex < 0 || static_cast<std::size_t>(fixtureIndex) >= outputs_.size())
-    invalidFixtureIndex(fixtureIndex);
-  return outputs_[static_cast<std::size_t>(fixtureIndex)];
+void MixerOutputStore::invalidIndex(std::int64_t fixtureIndex) {
+  invalidFixtureIndex(fixtureIndex);
 }
 
 void writeDefaultPayload(const FixtureSpec& spec, std::uint8_t featureIndex,
@@ -242,11 +240,14 @@ BlendStatus mixColor(const FixtureSpec& spec, MixerInputs inputs, MixerOutput& o
       output.featureOpacities[kColor] = result.a;
       status = fieldStatus;
     };
-    field.template operator()<&ColorPayload::coolWhite>(colorSpec->supportsCoolWhite(), 1, false);
-    field.template operator()<&ColorPayload::warmWhite>(colorSpec->supportsWarmWhite(), 1, false);
-    field.template operator()<&ColorPayload::amber>(colorSpec->supportsAmber(), 1, false);
-    field.template operator()<&ColorPayload::lime>(colorSpec->supportsLime(), 1, false);
-    field.template operator()<&ColorPayload::ultraviolet>(colorSpec->supportsUltraviolet(), 1, false);
+    // Most lights have none of the five further emitters: one question for all.
+    if (colorSpec->supportsAdditionalColors()) {
+      field.template operator()<&ColorPayload::coolWhite>(colorSpec->supportsCoolWhite(), 1, false);
+      field.template operator()<&ColorPayload::warmWhite>(colorSpec->supportsWarmWhite(), 1, false);
+      field.template operator()<&ColorPayload::amber>(colorSpec->supportsAmber(), 1, false);
+      field.template operator()<&ColorPayload::lime>(colorSpec->supportsLime(), 1, false);
+      field.template operator()<&ColorPayload::ultraviolet>(colorSpec->supportsUltraviolet(), 1, false);
+    }
     bool modified = context.localModifiers != nullptr;
     field.template operator()<&ColorPayload::colorTemperature>(
         colorSpec->supportsColorTemperature(),
@@ -407,19 +408,7 @@ BlendStatus mixCustom(const FixtureSpec& spec, std::uint8_t featureIndex, MixerI
 
 }  // namespace
 
-bool isBlendedFeature(const FixtureSpec& spec, std::uint8_t featureIndex) {
-  switch (featureIndex) {
-    case kIntensity:
-    case kColor:
-    case kPanTilt:
-    case kFocus:
-    case kZoom:
-    case kIris:
-    case kFog:
-      return true;
-    default:
-      break;
-  }
+bool isBlendedCustomFeature(const FixtureSpec& spec, std::uint8_t featureIndex) {
   if (featureIndex < kFirstCustom) return false;
   for (const CustomSpec* candidate : spec.customFeatureSpecs())
     if (candidate->cfIndex() == static_cast<std::size_t>(featureIndex - kFirstCustom))
@@ -736,8 +725,13 @@ void Mixer::transfer(FeatureMask features, const MixerInput& input, MixerOutput&
   output.relativeFeatures = input.relativeFeatures;
   if (input.container) {
     FeatureMask copied = features & input.container->definedFeatures();
-    forEachSetBit(copied,
-                  [&](std::uint8_t f) { copyFeaturePayloads(f, *input.container, *output.container); });
+    // Every slot to copy between two containers laid out alike (the usual
+    // case) is one block copy rather than a lookup per slot.
+    bool whole = (output.container->slotFeatures() & ~copied) == 0 &&
+                 output.container->copyAllPayloadsFrom(*input.container);
+    if (!whole)
+      forEachSetBit(copied,
+                    [&](std::uint8_t f) { copyFeaturePayloads(f, *input.container, *output.container); });
   }
   output.container->setDefinedFeatures(input.definedFeatures);
   forEachSetBit(features, [&](std::uint8_t f) {

@@ -49,9 +49,15 @@ class MixerOutputStore {
 
   std::size_t count() const { return outputs_.size(); }
   // An index outside the store stops the program ("Invalid fixture index <i>!").
-  MixerOutput& output(std::int64_t fixtureIndex);
+  MixerOutput& output(std::int64_t fixtureIndex) {
+    if (fixtureIndex < 0 || static_cast<std::size_t>(fixtureIndex) >= outputs_.size()) [[unlikely]]
+      invalidIndex(fixtureIndex);
+    return outputs_[static_cast<std::size_t>(fixtureIndex)];
+  }
 
  private:
+  [[noreturn]] static void invalidIndex(std::int64_t fixtureIndex);
+
   IntermediateFPStore store_;
   std::vector<MixerOutput> outputs_;
 };
@@ -65,8 +71,17 @@ void writeDefaultPayload(const FixtureSpec& spec, std::uint8_t featureIndex,
 // per-feature mixers); lamp, command and indexes without a mixer give noValue.
 BlendStatus mixFeature(const FixtureSpec& spec, std::uint8_t featureIndex, MixerInputs inputs,
                        MixerOutput& output, const MixerContext& context);
-// Whether the feature is blended rather than switched.
-bool isBlendedFeature(const FixtureSpec& spec, std::uint8_t featureIndex);
+// Whether a custom feature (index 24 and above) is blended.
+bool isBlendedCustomFeature(const FixtureSpec& spec, std::uint8_t featureIndex);
+// Whether the feature is blended rather than switched: intensity, colour,
+// pan/tilt, focus, zoom, iris, fog and the custom features that mix.
+inline bool isBlendedFeature(const FixtureSpec& spec, std::uint8_t featureIndex) {
+  constexpr FeatureMask kBlendedStandardFeatures =
+      (FeatureMask{1} << 2) | (FeatureMask{1} << 3) | (FeatureMask{1} << 7) | (FeatureMask{1} << 15) |
+      (FeatureMask{1} << 16) | (FeatureMask{1} << 17) | (FeatureMask{1} << 19);
+  if (featureIndex < firstCustomFeatureSlot) return containsBit(kBlendedStandardFeatures, featureIndex);
+  return isBlendedCustomFeature(spec, featureIndex);
+}
 
 class Mixer {
  public:

@@ -21,26 +21,6 @@ void invalidMixingTreeID(std::int64_t treeID) {
 
 // ---- DirtyFeaturesTracker
 
-void DirtyFeaturesTracker::markAsDirty(std::uint8_t featureIndex, std::int64_t fixtureIndex) {
-  if (fixtureIndex < 0 || static_cast<std::size_t>(fixtureIndex) >= dirtyFeatures_.size()) return;
-  insertBit(dirtyFeatures_[static_cast<std::size_t>(fixtureIndex)], featureIndex);
-}
-
-void DirtyFeaturesTracker::markAsDirtyMask(FeatureMask mask, std::int64_t fixtureIndex) {
-  if (fixtureIndex < 0 || static_cast<std::size_t>(fixtureIndex) >= dirtyFeatures_.size()) return;
-  dirtyFeatures_[static_cast<std::size_t>(fixtureIndex)] |= mask;
-}
-
-FeatureMask DirtyFeaturesTracker::dirtyFeatures(std::int64_t fixtureIndex) const {
-  if (fixtureIndex < 0 || static_cast<std::size_t>(fixtureIndex) >= dirtyFeatures_.size()) return 0;
-  return dirtyFeatures_[static_cast<std::size_t>(fixtureIndex)];
-}
-
-void DirtyFeaturesTracker::clearDirtyFeatures(std::int64_t fixtureIndex) {
-  if (fixtureIndex < 0 || static_cast<std::size_t>(fixtureIndex) >= dirtyFeatures_.size()) return;
-  dirtyFeatures_[static_cast<std::size_t>(fixtureIndex)] = 0;
-}
-
 void DirtyFeaturesTracker::reset(std::size_t fixtureCount) {
   dirtyFeatures_.assign(fixtureCount, ~FeatureMask{0});
 }
@@ -67,7 +47,7 @@ void MixerSource::setSupersource(const std::shared_ptr<MixerSource>& supersource
     // Switched on before it was attached: it joins the mix at once.
     if (fadeCalc_.startFade(FadePhase::fadingIn, false, 0, 0, 0)) fadeCalc_.noteFadeStarted();
     fadeCurves_ = FadeCurves::defaultFadeIn();
-    curveValueCache_.valid = false;
+    forgetOpacityPoints();
   }
   if (supersource)
     if (auto session = currentMixingSession()) resetDirtyFeatures(*session);
@@ -96,6 +76,12 @@ void MixerSource::setUserOpacity(double opacity) {
 void MixerSource::setUserOpacityFeatures(std::optional<std::unordered_set<Feature>> features) {
   userOpacityFeatures_ = std::move(features);
   userOpacityChanged_ = true;
+  forgetOpacityPoints();
+}
+
+void MixerSource::forgetOpacityPoints() {
+  curveValueCache_.valid = false;
+  for (auto& memo : uniformOpacityMemos_) memo.valid = false;
 }
 
 void MixerSource::setManualFadeProgress(double progress) {
@@ -139,7 +125,7 @@ void MixerSource::startFade(bool active, const FadeParameters& parameters, doubl
   if (fadeCalc_.startFade(target, parameters.cancelFades, start, duration, start))
     fadeCalc_.noteFadeStarted();
   fadeCurves_ = std::move(curves);
-  curveValueCache_.valid = false;
+  forgetOpacityPoints();
 }
 
 void MixerSource::takeOverState(MixerSource& other) {
@@ -152,7 +138,7 @@ void MixerSource::takeOverState(MixerSource& other) {
   }
   fadeCalc_ = other.fadeCalc_;
   fadeCurves_ = other.fadeCurves_;
-  curveValueCache_.valid = false;
+  forgetOpacityPoints();
   rememberEffectiveContribution();
   isContributing_ = other.isContributing_;
   notifyContributionChange();
@@ -306,9 +292,21 @@ MixerInput MixerSource::mixerInput(const FixtureSpec& spec, const MixerContext& 
     // The common case, without a call.
     input.opacityCalculator.isUniform = true;
     input.opacityCalculator.uniformOpacity = 1;
-  } else if (auto uniform = uniformFeatureOpacity(spec, scratchpad_.fadePhase, scratchpad_.fadeOpacity)) {
-    input.opacityCalculator.isUniform = true;
-    input.opacityCalculator.uniformOpacity = *uniform;
+  } else {
+    // Every fixture of a pass asks the same question; the answer depends on
+    // the fixture only through whether the light fades by itself.
+    const FadePhase phase = scratchpad_.fadePhase;
+    const double fadeOpacity = scratchpad_.fadeOpacity;
+    const bool selfFading =
+        phase != FadePhase::active && phase != FadePhase::inactive && spec.fadesByItself();
+    UniformOpacityMemo& memo = uniformOpacityMemos_[selfFading ? 1 : 0];
+    if (!memo.valid || memo.phase != phase || memo.fadeOpacity != fadeOpacity ||
+        memo.userOpacity != userOpacity_)
+      memo = {true, phase, fadeOpacity, userOpacity_, uniformFeatureOpacity(spec, phase, fadeOpacity)};
+    if (memo.value) {
+      input.opacityCalculator.isUniform = true;
+      input.opacityCalculator.uniformOpacity = *memo.value;
+    }
   }
   return input;
 }

@@ -29,6 +29,7 @@
 #include "app/playback/RunnerMixerSource.h"
 #include "platform/dispatch/Locks.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,15 +58,29 @@ enum class ContributionChange : std::uint8_t { willStartContributing, didStopCon
 // tracker read as 0 and are ignored when written.
 class DirtyFeaturesTracker {
  public:
-  void markAsDirty(std::uint8_t featureIndex, std::int64_t fixtureIndex);
-  void markAsDirtyMask(FeatureMask mask, std::int64_t fixtureIndex);
-  FeatureMask dirtyFeatures(std::int64_t fixtureIndex) const;
-  void clearDirtyFeatures(std::int64_t fixtureIndex);
+  void markAsDirty(std::uint8_t featureIndex, std::int64_t fixtureIndex) {
+    if (FeatureMask* mask = at(fixtureIndex)) insertBit(*mask, featureIndex);
+  }
+  void markAsDirtyMask(FeatureMask mask, std::int64_t fixtureIndex) {
+    if (FeatureMask* dirty = at(fixtureIndex)) *dirty |= mask;
+  }
+  FeatureMask dirtyFeatures(std::int64_t fixtureIndex) const {
+    if (fixtureIndex < 0 || static_cast<std::size_t>(fixtureIndex) >= dirtyFeatures_.size()) return 0;
+    return dirtyFeatures_[static_cast<std::size_t>(fixtureIndex)];
+  }
+  void clearDirtyFeatures(std::int64_t fixtureIndex) {
+    if (FeatureMask* mask = at(fixtureIndex)) *mask = 0;
+  }
   // Every feature of every fixture dirty.
   void reset(std::size_t fixtureCount);
   std::size_t count() const { return dirtyFeatures_.size(); }
 
  private:
+  FeatureMask* at(std::int64_t fixtureIndex) {
+    if (fixtureIndex < 0 || static_cast<std::size_t>(fixtureIndex) >= dirtyFeatures_.size()) return nullptr;
+    return &dirtyFeatures_[static_cast<std::size_t>(fixtureIndex)];
+  }
+
   std::vector<FeatureMask> dirtyFeatures_;
 };
 
@@ -151,6 +166,9 @@ class MixerSource : public RunnerMixerSource, public std::enable_shared_from_thi
   // the fixture and feature.
   std::optional<double> opacityOfEveryFeature(const FixtureSpec& spec, FadePhase phase,
                                               double fadeOpacity) const;
+  // Clears the remembered curve point and uniform opacities (a new curve or
+  // a new choice of features for the user opacity).
+  void forgetOpacityPoints();
 
  private:
   struct OutputScratchpad {
@@ -174,6 +192,16 @@ class MixerSource : public RunnerMixerSource, public std::enable_shared_from_thi
     double value = 0;
   };
   mutable CurveValueCache curveValueCache_;
+  // The uniform opacity of the last input built, for lights that do not
+  // fade by themselves [0] and for those that do [1].
+  struct UniformOpacityMemo {
+    bool valid = false;
+    FadePhase phase = FadePhase::active;
+    double fadeOpacity = 0;
+    double userOpacity = 0;
+    std::optional<double> value;
+  };
+  std::array<UniformOpacityMemo, 2> uniformOpacityMemos_;
   bool effectivelyContributingPreviousValue_ = false;
   std::weak_ptr<MixerSource> internalSupersource_;
   bool internalActive_ = false;

@@ -174,6 +174,30 @@ TEST(MixerSource, UserOpacityScalesOnlyItsFeatures) {
   EXPECT_EQ(f.opacity(StandardFeature::color), 0.5);
 }
 
+// A source works its uniform opacity out once per pass; lights that fade by
+// themselves and those that do not must each get their own, and narrowing
+// the user opacity to some features must not leave the shared value behind.
+TEST(MixerSource, SharedOpacityFollowsTheLightAndTheUserOpacityFeatures) {
+  Fixture f;
+  Fixture hue(/*hue=*/true);
+  f.switchOn(2, 0);
+  f.source->advance(*f.session, 1);
+  auto opacityOf = [&](const test::FakeFixtureSpec& spec) {
+    return f.source->mixerInput(spec, f.context)
+        .opacity(*spec.featureBitForFeature(Feature(StandardFeature::color)));
+  };
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_DOUBLE_EQ(opacityOf(*f.spec), 0.5);
+    EXPECT_DOUBLE_EQ(opacityOf(*hue.spec), 1.0);  // given the end value at once
+  }
+  f.source->setUserOpacity(0.5);
+  f.source->advance(*f.session, 1);
+  EXPECT_DOUBLE_EQ(opacityOf(*f.spec), 0.25);
+  f.source->setUserOpacityFeatures(std::unordered_set<Feature>{Feature(StandardFeature::intensity)});
+  EXPECT_DOUBLE_EQ(opacityOf(*f.spec), 0.5);
+  EXPECT_DOUBLE_EQ(f.opacity(StandardFeature::intensity), 0.25);
+}
+
 TEST(MixerSource, NonFiniteUserOpacityCountsAsFullOpacity) {
   for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     Fixture f;

@@ -338,6 +338,51 @@ namespace tarnovel {
 namespace mixer_tests {
 
 // A moving head: pan/tilt offsets and a gobo wheel switched at the half point.
+TEST(Mixer, FurtherEmittersBlendLikeTheColour) {
+  auto patched = test::PatchedFixtures::make({test::builtInEngineProfile(BuiltInFixtureProfiles::kRGBWPAR)});
+  const ColorSpec* colorSpec = patched.specs[0]->color();
+  ASSERT_NE(colorSpec, nullptr);
+  ASSERT_TRUE(colorSpec->supportsAdditionalColors());
+  auto session = std::make_shared<test::TestMixingSession>(patched.specs);
+  ScopedService<MixingSession> current(session);
+  MixingTree tree = session->tree();
+  auto root = DocumentMixerSource::make();
+  root->prepareForSession(*session);
+  auto cue = CompositeMixerSource::make(false, MixingMode::weightedAverage, false, {50, 0});
+  root->addSubsource(cue);
+  test::switchOn(*cue, 0);
+  auto look = [&](MixerSourcePriority priority, double level) {
+    auto source = test::PayloadMixerSource::make(priority, *session);
+    source->edit(0, 3, [level](IntermediateFPContainer& container) {
+      auto node = container.node(FPCNodeSelector::segment(0));
+      ColorPayload payload = node.colorPayload();
+      payload.color = ComponentColor::rgb(level, level, level);
+      payload.coolWhite = payload.warmWhite = payload.amber = payload.lime = payload.ultraviolet = level;
+      node.setColorPayload(payload);
+    });
+    cue->addSubsource(source);
+    test::switchOn(*source, 0);
+    return source;
+  };
+  auto low = look({50, 0}, 0.2);
+  auto high = look({50, 1}, 0.6);
+  root->advance(*session, 0);
+  root->mixTree(*session, tree, 0);
+  const ColorPayload mixed =
+      root->outputStore()->output(0).container->node(FPCNodeSelector::segment(0)).colorPayload();
+  const struct {
+    const char* what;
+    bool supported;
+    double value;
+  } rows[] = {{"cool white", colorSpec->supportsCoolWhite(), mixed.coolWhite},
+              {"warm white", colorSpec->supportsWarmWhite(), mixed.warmWhite},
+              {"amber", colorSpec->supportsAmber(), mixed.amber},
+              {"lime", colorSpec->supportsLime(), mixed.lime},
+              {"ultraviolet", colorSpec->supportsUltraviolet(), mixed.ultraviolet}};
+  for (const auto& row : rows)
+    if (row.supported) EXPECT_NEAR(row.value, 0.4, 1e-9) << row.what;
+}
+
 TEST(Mixer, GoldenMovingHeadPayloads) {
   auto patched =
       test::PatchedFixtures::make({test::builtInEngineProfile(BuiltInFixtureProfiles::kMovingHead)});
