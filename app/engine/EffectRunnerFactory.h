@@ -26,6 +26,7 @@ namespace tarnovel {
 class Effect;
 class FixtureSpec;
 class IntermediateFPContainer;
+class PresetRunState;
 
 class EffectRunner {
  public:
@@ -54,6 +55,9 @@ class EffectRunner {
   virtual void applyToFixture(const FixtureSpec& spec, IntermediateFPContainer& container) = 0;
   // The same runner for another session, continuing in phase.
   virtual std::shared_ptr<EffectRunner> copyForSession(std::optional<std::uint64_t> sessionID) const = 0;
+  // The run state of the preset playing the runner, which hears of its base
+  // times (none: nobody is told). Attaching tells it the current base time.
+  virtual void setRunState(const std::shared_ptr<PresetRunState>&) {}
 };
 
 class EffectRunnerFactory {

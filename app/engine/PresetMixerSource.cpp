@@ -6,6 +6,7 @@
 #include "FixtureSpecs/FixtureSpec.h"
 #include "app/document/PresetInterfaces.h"
 #include "app/document/ZQPresetListNode.h"
+#include "app/playback/PlaybackOutputSession.h"
 #include "platform/log/Assert.h"
 #include "platform/log/Log.h"
 
@@ -66,6 +67,7 @@ std::shared_ptr<EffectRunner> PresetMixerSource::runner(const std::shared_ptr<Ef
   for (auto meta : {MetaModifier::speed, MetaModifier::timeOffset, MetaModifier::beatMultiplier})
     created->enqueueModifierChange(static_cast<std::int32_t>(meta), time);
   created->restart(time);
+  created->setRunState(runState_.lock());
   runnersByEffect_[effect] = created;
   rebuildOrder();
   return created;
@@ -79,6 +81,7 @@ void PresetMixerSource::dropRunners(bool keep, std::optional<std::uint64_t> sess
     if (!keep) continue;
     auto copy = runner->copyForSession(sessionID);
     attach(*copy);
+    copy->setRunState(runState_.lock());
     runnersByEffect_[effect] = copy;
   }
   rebuildOrder();
@@ -138,6 +141,7 @@ void PresetMixerSource::takeOverEffectRunners(
   for (const auto& [effect, runner] : other.runnersByEffect_) {
     auto copy = runner->copyForSession(sessionID);
     attach(*copy);
+    copy->setRunState(runState_.lock());
     auto key = effect;
     if (mapping)
       if (auto found = mapping->find(effect); found != mapping->end() && found->second) key = found->second;
@@ -148,6 +152,35 @@ void PresetMixerSource::takeOverEffectRunners(
 
 void PresetMixerSource::setEffectClocksPaused(bool paused, double time) {
   for (const auto& runner : runnersOrderedByFeature_) runner->setClockPaused(paused, time);
+}
+
+std::shared_ptr<RunStateEffectRunner> PresetMixerSource::effectRunner(
+    const std::shared_ptr<const Effect>& effect, const platform::UUID& sessionID, bool create) {
+  if (!effect) return nullptr;
+  // The request names the session it was made in; once that session has
+  // been replaced it no longer reaches the runners of this one.
+  auto session = currentMixingSession();
+  if (!session) return nullptr;
+  auto* playback = dynamic_cast<const PlaybackOutputSession*>(session.get());
+  if (auto identifier = playback ? playback->sessionIdentifier() : std::nullopt; identifier != sessionID)
+    return nullptr;
+  auto key = std::const_pointer_cast<Effect>(effect);
+  if (auto found = runnersByEffect_.find(key); found != runnersByEffect_.end())
+    return std::dynamic_pointer_cast<RunStateEffectRunner>(found->second);
+  if (!create) return nullptr;
+  auto preset = preset_.lock();
+  if (!preset || !preset->fpStore()) return nullptr;
+  const auto& effects = preset->fpStore()->effects();
+  if (std::find(effects.begin(), effects.end(), key) == effects.end()) return nullptr;
+  return std::dynamic_pointer_cast<RunStateEffectRunner>(runner(key, session->sessionID(), lastFrameTime_));
+}
+
+void PresetMixerSource::markFeatureDirty(std::int64_t fixtureIndex, const Feature& feature) {
+  auto session = currentMixingSession();
+  if (!session || fixtureIndex < 0) return;
+  const auto& specs = session->allFixtureSpecs();
+  if (static_cast<std::size_t>(fixtureIndex) >= specs.size()) return;
+  presetDidChange(PresetChange::featureOf(specs[static_cast<std::size_t>(fixtureIndex)], feature));
 }
 
 void PresetMixerSource::modifierDidChange(Modifier modifier, double time) {
@@ -177,6 +210,7 @@ std::string PresetMixerSource::description() const {
 }
 
 void PresetMixerSource::prepareOutput(const MixingTree& tree, const MixerContext& context) {
+  lastFrameTime_ = context.time;
   auto preset = preset_.lock();
   if (effectsAreDirty_ && preset) {
     for (const auto& effect : preset->fpStore()->effects())

@@ -12,11 +12,17 @@
 //   auto source = std::make_shared<PresetMixerSource>(preset);    // priority (0, 0)
 //   source->presetDidChange(PresetChange::everything());           // on the mixing queue
 //
-// Threads: the mixing queue only.
+// The preset's run state (the effect editors' way to move and pause the
+// effects) reaches the runners through this source; every runner the source
+// makes or copies reports its base times to that run state.
+//
+// Threads: the mixing queue only, apart from setRunState, which the
+// controller calls once before the source is mixed.
 
 #include "FPStorage/MixingSessionStore.h"
 #include "app/engine/EffectRunnerFactory.h"
 #include "app/engine/MixerSource.h"
+#include "app/playback/PresetRunState.h"
 
 #include <map>
 #include <memory>
@@ -44,7 +50,7 @@ struct PresetChange {
   }
 };
 
-class PresetMixerSource final : public MixerSource {
+class PresetMixerSource final : public MixerSource, public RunStateMixerSource {
  public:
   explicit PresetMixerSource(std::weak_ptr<PresetInterface> preset, Priority priority = {0, 0});
   ~PresetMixerSource() override;
@@ -72,6 +78,15 @@ class PresetMixerSource final : public MixerSource {
   void takeOverEffectRunners(
       const PresetMixerSource& other, std::optional<std::uint64_t> sessionID,
       const std::map<std::shared_ptr<Effect>, std::shared_ptr<Effect>>* mapping = nullptr);
+  // The run state the runners report to (held weakly; the controller owns it).
+  void setRunState(const std::shared_ptr<PresetRunState>& runState) { runState_ = runState; }
+  std::shared_ptr<PresetRunState> runState() const { return runState_.lock(); }
+  // The run state's requests. A runner is made only for an effect of the
+  // preset, and only in the session that is current.
+  std::shared_ptr<RunStateEffectRunner> effectRunner(const std::shared_ptr<const Effect>& effect,
+                                                     const platform::UUID& sessionID, bool create) override;
+  void markFeatureDirty(std::int64_t fixtureIndex, const Feature& feature) override;
+
   // The defined features of an immutable store's container for the fixture,
   // cached per store and fixture; none for a store being edited.
   std::optional<FeatureMask> definitions(const FixtureSpec& spec, const PersistentFPStore& store);
@@ -84,6 +99,7 @@ class PresetMixerSource final : public MixerSource {
   FeatureMask definedFeaturesOf(const FixtureSpec& spec, const PersistentFPStore& store) const;
 
   std::weak_ptr<PresetInterface> preset_;
+  std::weak_ptr<PresetRunState> runState_;
   std::map<std::shared_ptr<Effect>, std::shared_ptr<EffectRunner>> runnersByEffect_;
   std::vector<std::shared_ptr<EffectRunner>> runnersOrderedByFeature_;
   std::unordered_set<const Effect*> unsupported_;
@@ -94,6 +110,9 @@ class PresetMixerSource final : public MixerSource {
   std::vector<std::shared_ptr<const PersistentFPContainer>> containerSources_;
   bool effectsAreDirty_ = true;
   std::optional<std::uint64_t> sessionID_;
+  // The time of the last frame prepared: runners the run state asks for
+  // start there.
+  double lastFrameTime_ = 0;
 };
 
 }  // namespace tarnovel

@@ -6,6 +6,7 @@
 #include "app/playback/FadeConfiguration.h"
 #include "app/playback/FadeCurves.h"
 #include "app/playback/Preset.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/log/Assert.h"
 
 namespace tarnovel {
@@ -59,6 +60,9 @@ std::shared_ptr<PresetController> PresetController::make(std::shared_ptr<OutputE
   if (!std::dynamic_pointer_cast<Preset>(preset))
     platform::fatal("A preset controller was made for an object that is no preset.");
   auto controller = std::make_shared<PresetController>(PassKey{}, std::move(engine), preset, designation);
+  // The source is not mixed yet, so its link to the run state can be made
+  // here rather than on the mixing queue.
+  controller->presetSource_->setRunState(controller->runState());
   controller->startTrackingChanges();
   return controller;
 }
@@ -91,6 +95,13 @@ void PresetController::startTrackingChanges() {
       if (auto self = weakSelf.lock()) self->presetSource_->presetDidChange(mixerChangeOf(change));
     });
   });
+}
+
+const std::shared_ptr<PresetRunState>& PresetController::runState() {
+  if (!runState_)
+    runState_ =
+        PresetRunState::make(presetSource_, engine()->mixingQueue(), engine()->scheduler().mainQueue());
+  return runState_;
 }
 
 std::shared_ptr<Preset> PresetController::preset() const {

@@ -10,6 +10,7 @@
 //   auto controller = PresetController::make(engine, preset, OutputDesignation::output);
 //   controller->activate(std::nullopt, 2.0, nullptr);   // fades in over 2 s with the preset's curves
 //   controller->deactivate(std::nullopt, std::nullopt, nullptr);   // off at once
+//   controller->runState()->changeBaseTime(effect, t);   // an effect editor moves an effect
 //
 // Ordinary presets rank (50, activation time), so the later of two wins;
 // the special classes keep their fixed ranks (defaults 20, overrides 60,
@@ -89,6 +90,10 @@ class PresetController final : public AbstractOutputControllerOf<PresetOutputCon
   const std::shared_ptr<PresetMixerSource>& presetMixerSource() const { return presetSource_; }
   // The same source as a step of a running sequence sees it.
   const std::shared_ptr<PresetStepMixerSource>& stepMixerSource() const { return stepSource_; }
+  // The run state the effect editors show and move the preset's effects
+  // through; made on first use (main thread). The mixer source's runners
+  // report their base times to it.
+  const std::shared_ptr<PresetRunState>& runState();
   // 0 until the change tracker is registered.
   ChangeTrackersManager::Token changeTrackerToken() const { return changeTrackerToken_; }
 
@@ -134,6 +139,7 @@ class PresetController final : public AbstractOutputControllerOf<PresetOutputCon
   std::shared_ptr<PresetStepMixerSource> stepSource_;
   std::weak_ptr<ChangeTrackersManager> changeTrackers_;
   ChangeTrackersManager::Token changeTrackerToken_ = 0;
+  std::shared_ptr<PresetRunState> runState_;
 };
 
 // The maker of the controller factory: a PresetController for a Preset,

@@ -369,6 +369,11 @@ void EffectRunnerBase::setClock(const Clock& clock) {
   if (auto state = runState_.lock()) state->setBaseTime(effect_, clock_.baseTime);
 }
 
+void EffectRunnerBase::setRunState(const std::shared_ptr<PresetRunState>& runState) {
+  runState_ = runState;
+  if (runState) runState->setBaseTime(effect_, clock_.baseTime);
+}
+
 void EffectRunnerBase::setClockBaseTime(double wallTime) {
   Clock clock = clock_;
   clock.baseTime = wallTime;

@@ -194,7 +194,9 @@ class EffectRunnerBase : public EffectRunner,
   void setClockBaseTime(double wallTime) override;
   void setPaused(bool paused) override { isPaused_ = paused; }
   std::shared_ptr<PresetRunState> runState() const override { return runState_.lock(); }
-  void setRunState(const std::shared_ptr<PresetRunState>& runState) { runState_ = runState; }
+  // Tells the new run state the clock's base time, so that it knows every
+  // runner it is given (copies included) from the start.
+  void setRunState(const std::shared_ptr<PresetRunState>& runState) override;
 
   // ---- Clock and changes
 
