@@ -438,6 +438,10 @@ void setShiftPressedSource(std::function<bool()> source) {
   shiftPressedSource() = std::move(source);
 }
 
+bool exconShiftIsPressed() {
+  return shiftIsPressed();
+}
+
 MIDITriggerTransceiver::MIDITriggerTransceiver(const std::shared_ptr<Trigger>& trigger)
     : TriggerTransceiver(TransceiverKind::midi, trigger) {}
 

@@ -214,6 +214,8 @@ void setMIDIFeedbackOutput(std::shared_ptr<MIDIFeedbackOutput> output);
 // Whether the controller's shift button is held; the MIDI centre's state by
 // default.
 void setShiftPressedSource(std::function<bool()> source);
+// The shift state from that source.
+bool exconShiftIsPressed();
 
 class MIDITriggerTransceiver final : public TriggerTransceiver {
  public:
