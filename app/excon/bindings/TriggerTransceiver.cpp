@@ -53,7 +53,11 @@ class DMXControlPoint final : public ExconControlPoint {
     const auto* o = dynamic_cast<const DMXControlPoint*>(&other);
     return o && o->universe_ == universe_ && o->channel_ == channel_;
   }
-  std::string description() const override { return fmt::format("DMX {}:{}", universe_, channel_); }
+  // On the control-points queue (it counts the transceivers).
+  std::string description() const override {
+    return fmt::format("[DMXControlPoint: U {} Ch {} ({} transceiver(s))]", universe_, channel_,
+                       transceivers().size());
+  }
 
  private:
   std::int64_t universe_;

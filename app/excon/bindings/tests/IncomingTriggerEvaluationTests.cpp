@@ -425,4 +425,27 @@ TEST_F(LiveEvaluationTest, ADMXTransceiverAnswersForItsChannelOnly) {
                          {"[value 1.000000]", 42.0}, {"mismatch", 0.0}, {"mismatch", 0.0}}));
 }
 
+TEST_F(LiveEvaluationTest, DMXBindingsOnOneChannelShareItsControlPoint) {
+  configuration = project.dmx()->current();
+  auto on = [](std::uint64_t channel) {
+    auto trigger = DMXTrigger::initWithType(TriggerType::button);
+    trigger->setUniverseIndex(1);
+    trigger->setChannel(channel);
+    return Binding::make(trigger, {{"type", "MasterIntensity"}});
+  };
+  auto first = start(on(12));
+  auto second = start(on(12));
+  auto other = start(on(13));
+  auto [a, b, c, text] = exconControlPointsQueue()->sync([&] {
+    return std::tuple(first->controlPoint(), second->controlPoint(), other->controlPoint(),
+                      first->controlPoint()->description());
+  });
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_EQ(text, "[DMXControlPoint: U 1 Ch 12 (2 transceiver(s))]");
+  EXPECT_EQ(exconControlPointsQueue()->sync([&] { return a->designatedFeedbackSender(); }), nullptr)
+      << "DMX never sends feedback";
+}
+
 }  // namespace incoming_trigger_evaluation_tests
