@@ -1,9 +1,11 @@
 #include "app/document/PresetList.h"
+#include "app/excon/actions/ShiftAction.h"
 #include "app/excon/actions/ToggleActions.h"
 #include "app/excon/bindings/ExconLogItem.h"
 #include "app/excon/bindings/IncomingTriggerHandling.h"
 #include "app/excon/bindings/TriggerTransceiver.h"
 #include "app/excon/bindings/tests/support/BindingsTestSupport.h"
+#include "app/excon/midi/MIDICenter.h"
 #include "app/excon/midi/tests/support/MIDITestSupport.h"
 #include "app/playback/Preset.h"
 #include "app/playback/tests/support/PresetTestSupport.h"
@@ -146,6 +148,55 @@ TEST_F(IncomingToggleTest, DMXInputValuesSwitchByRange) {
     EXPECT_FALSE(presetActive()) << value;
   }
   EXPECT_EQ(handleDMXTriggerEvent({2, 12, 255, 8}, nullptr).matches, 0);
+}
+
+TEST_F(IncomingToggleTest, AShiftButtonSwitchesTheLayerOfTheOtherBindings) {
+  MIDICenter& center = layer->center();
+  // The layer's own centre instead of the application's.
+  ActionImplFactory::registerImplementation(
+      "ShiftActionImpl", [this](const Action& action, FeedbackChangeHandler) {
+        return std::make_unique<ShiftActionImpl>(action, nullptr, layer->centerPointer());
+      });
+  setShiftPressedSource([&center] { return center.isShiftPressed(); });
+  auto pads = transport->addSource({.name = "Pads", .displayName = "Pads"});
+  settle();
+  for (std::uint8_t note : {1, 2}) {
+    auto shiftKey = MIDITrigger::initWithType(TriggerType::button);
+    shiftKey->setNote(note);
+    auto binding = Binding::make(shiftKey, {{"type", platform::PropertyValue(std::string("Shift"))}});
+    configuration(kMIDIBindingsCategoryID)->addBinding(binding);
+    startTransceiver(shiftKey);
+  }
+  auto shifted = MIDITrigger::initWithType(TriggerType::button);
+  shifted->setNote(36);
+  shifted->setShift(true);
+  bind(shifted, 0);
+
+  transport->deliver(pads, {0x90, 36, 127}, time.now());
+  settle();
+  EXPECT_FALSE(presetActive()) << "not on the shifted layer yet";
+  transport->deliver(pads, {0x90, 1, 127, 0x90, 2, 127, 0x90, 36, 127}, time.now());
+  settle();
+  EXPECT_TRUE(center.isShiftPressed());
+  EXPECT_TRUE(presetActive());
+  // Releasing either Shift button ends the layer, the other one still held.
+  transport->deliver(pads, {0x80, 1, 0, 0x90, 36, 127}, time.now());
+  settle();
+  EXPECT_FALSE(center.isShiftPressed());
+  EXPECT_TRUE(presetActive());
+  ActionImplFactory::unregisterImplementation("ShiftActionImpl");
+}
+
+TEST(ShiftActionTest, OnlyTheExactTypeAndOnlyButtons) {
+  auto shift = Binding::make(MIDITrigger::initWithType(TriggerType::fader),
+                             {{"type", platform::PropertyValue(std::string("Shift"))}});
+  auto lower = Binding::make(MIDITrigger::initWithType(TriggerType::button),
+                             {{"type", platform::PropertyValue(std::string("shift"))}});
+  EXPECT_THROW(ShiftActionImpl(*lower->action(), nullptr), ActionImplException);
+  ShiftActionImpl impl(*shift->action(), nullptr);
+  EXPECT_FALSE(impl.setValue(0.7, 1)) << "a fader on Shift does nothing";
+  EXPECT_TRUE(impl.isShiftAction());
+  EXPECT_EQ(impl.feedbackState(), 0.0);
 }
 
 }  // namespace incoming_toggle_tests
