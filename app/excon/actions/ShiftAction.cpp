@@ -1,5 +1,6 @@
 #include "app/excon/actions/ShiftAction.h"
 
+#include "app/excon/bindings/TriggerTransceiver.h"
 #include "app/excon/midi/MIDICenter.h"
 #include "app/excon/model/Action.h"
 #include "app/excon/model/ExconTables.h"
@@ -23,11 +24,13 @@ MIDICenter& ShiftActionImpl::center() {
 
 bool ShiftActionImpl::activate(double) {
   center().setIsShiftPressed(true);
+  exconShiftStateDidChange();
   return true;
 }
 
 bool ShiftActionImpl::deactivate(double) {
   center().setIsShiftPressed(false);
+  exconShiftStateDidChange();
   return true;
 }
 

@@ -446,6 +446,13 @@ bool exconShiftIsPressed() {
   return shiftIsPressed();
 }
 
+void exconShiftStateDidChange() {
+  assertMainThread();
+  const auto& live = TriggerTransceiver::liveTransceivers(TransceiverKind::midi);
+  const std::vector<std::shared_ptr<TriggerTransceiver>> transceivers(live.begin(), live.end());
+  for (const auto& transceiver : transceivers) transceiver->updateCanSendFeedback();
+}
+
 MIDITriggerTransceiver::MIDITriggerTransceiver(const std::shared_ptr<Trigger>& trigger)
     : TriggerTransceiver(TransceiverKind::midi, trigger) {}
 

@@ -216,6 +216,10 @@ void setMIDIFeedbackOutput(std::shared_ptr<MIDIFeedbackOutput> output);
 void setShiftPressedSource(std::function<bool()> source);
 // The shift state from that source.
 bool exconShiftIsPressed();
+// Main thread, after the shift state changed: every live MIDI transceiver
+// decides again whether it may send feedback, which hands each control to
+// the bindings of the new layer.
+void exconShiftStateDidChange();
 
 class MIDITriggerTransceiver final : public TriggerTransceiver {
  public:

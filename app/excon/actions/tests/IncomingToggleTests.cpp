@@ -171,6 +171,18 @@ TEST_F(IncomingToggleTest, AShiftButtonSwitchesTheLayerOfTheOtherBindings) {
   shifted->setNote(36);
   shifted->setShift(true);
   bind(shifted, 0);
+  auto plain = MIDITrigger::initWithType(TriggerType::button);
+  plain->setNote(36);
+  bind(plain, 3);  // deactivate: the plain layer never switches the preset on
+  auto sender = [&] {
+    auto transceiver = shifted->transceiverSlot().value();
+    return exconControlPointsQueue()->sync([&] {
+      auto point = transceiver->controlPoint();
+      auto designated = point ? point->designatedFeedbackSender() : nullptr;
+      return designated ? designated->trigger() : nullptr;
+    });
+  };
+  EXPECT_EQ(sender(), plain) << "the plain layer drives the light";
 
   transport->deliver(pads, {0x90, 36, 127}, time.now());
   settle();
@@ -179,11 +191,13 @@ TEST_F(IncomingToggleTest, AShiftButtonSwitchesTheLayerOfTheOtherBindings) {
   settle();
   EXPECT_TRUE(center.isShiftPressed());
   EXPECT_TRUE(presetActive());
+  EXPECT_EQ(sender(), shifted) << "pressing shift hands the control over";
   // Releasing either Shift button ends the layer, the other one still held.
   transport->deliver(pads, {0x80, 1, 0, 0x90, 36, 127}, time.now());
   settle();
   EXPECT_FALSE(center.isShiftPressed());
-  EXPECT_TRUE(presetActive());
+  EXPECT_FALSE(presetActive()) << "the plain layer's binding took the press";
+  EXPECT_EQ(sender(), plain);
   ActionImplFactory::unregisterImplementation("ShiftActionImpl");
 }
 
