@@ -2,6 +2,7 @@
 
 #include "app/document/Document.h"
 #include "app/document/PresetList.h"
+#include "app/excon/actions/BeatActions.h"
 #include "app/excon/actions/ShiftAction.h"
 #include "app/excon/model/Binding.h"
 #include "app/excon/model/ExconTables.h"
