@@ -53,7 +53,11 @@ class DMXControlPoint final : public ExconControlPoint {
     const auto* o = dynamic_cast<const DMXControlPoint*>(&other);
     return o && o->universe_ == universe_ && o->channel_ == channel_;
   }
-  std::string description() const override { return fmt::format("DMX {}:{}", universe_, channel_); }
+  // On the control-points queue (it counts the transceivers).
+  std::string description() const override {
+    return fmt::format("[DMXControlPoint: U {} Ch {} ({} transceiver(s))]", universe_, channel_,
+                       transceivers().size());
+  }
 
  private:
   std::int64_t universe_;
@@ -312,6 +316,7 @@ void TriggerTransceiver::invalidate() {
     // A MIDI transceiver's trigger is read on this queue until here.
     if (self->feedbackSender()) self->trigger_.setValue(nullptr);
   });
+  if (auto* midi = feedbackSender()) midi->cancelPendingNoteOff();
   if (actionImpl_) {
     actionImpl_->invalidate();
     actionImpl_.reset();
@@ -437,6 +442,17 @@ void setShiftPressedSource(std::function<bool()> source) {
   shiftPressedSource() = std::move(source);
 }
 
+bool exconShiftIsPressed() {
+  return shiftIsPressed();
+}
+
+void exconShiftStateDidChange() {
+  assertMainThread();
+  const auto& live = TriggerTransceiver::liveTransceivers(TransceiverKind::midi);
+  const std::vector<std::shared_ptr<TriggerTransceiver>> transceivers(live.begin(), live.end());
+  for (const auto& transceiver : transceivers) transceiver->updateCanSendFeedback();
+}
+
 MIDITriggerTransceiver::MIDITriggerTransceiver(const std::shared_ptr<Trigger>& trigger)
     : TriggerTransceiver(TransceiverKind::midi, trigger) {}
 
@@ -492,6 +508,43 @@ void startTransceiver(const std::shared_ptr<Trigger>& trigger) {
   if (!trigger) return;
   tellConfigurationViews(*trigger);
   trigger->transceiverSlot().setValue(TriggerTransceiver::make(trigger));
+}
+
+void DMXTriggerTransceiver::evaluateDMXEvent(const IncomingDMXEvent& event,
+                                             const StateChangesCompletion& completion) const {
+  auto dmx = std::dynamic_pointer_cast<DMXTrigger>(trigger());
+  auto changes = dmx ? tarnovel::evaluateDMXEvent(*dmx, event) : std::nullopt;
+  if (!changes) return completion(std::nullopt, 0.0);
+  completion(std::move(changes), event.timestamp);
+}
+
+namespace {
+std::shared_ptr<platform::Queue>& noteOffTimerQueue() {
+  static std::shared_ptr<platform::Queue> queue;
+  return queue;
+}
+}  // namespace
+
+void setMIDINoteOffTimerQueue(std::shared_ptr<platform::Queue> queue) {
+  noteOffTimerQueue() = std::move(queue);
+}
+
+void MIDITriggerTransceiver::evaluateMIDIEvent(const IncomingMIDIEvent& event, ExconLogItem* logItem,
+                                               const StateChangesCompletion& completion) {
+  // The trigger itself is let go of on the control-points queue, after
+  // feedback; the action implementation goes at once when stopped.
+  auto midi = std::dynamic_pointer_cast<MIDITrigger>(trigger());
+  if (!midi || !actionImpl()) return completion(std::nullopt, 0.0);
+  if (!noteOffDebouncer_) {
+    auto queue = noteOffTimerQueue() ? noteOffTimerQueue() : platform::Scheduler::real().mainQueue();
+    noteOffDebouncer_ = std::make_unique<MIDINoteOffDebouncer>(std::move(queue));
+  }
+  const bool isShiftAction = actionImpl() && actionImpl()->isShiftAction();
+  tarnovel::evaluateMIDIEvent(*midi, event, isShiftAction, *noteOffDebouncer_, logItem, completion);
+}
+
+void MIDITriggerTransceiver::cancelPendingNoteOff() {
+  if (noteOffDebouncer_) noteOffDebouncer_->cancel();
 }
 
 void stopTransceiver(const std::shared_ptr<Trigger>& trigger) {

@@ -24,6 +24,7 @@
 
 #include "TarnovelBase/Atomic.h"
 #include "app/excon/bindings/ActionImpl.h"
+#include "app/excon/bindings/IncomingTriggerEvaluation.h"
 #include "app/excon/bindings/TriggerState.h"
 #include "app/excon/model/Trigger.h"
 #include "platform/dispatch/Queue.h"
@@ -187,6 +188,9 @@ class DMXTriggerTransceiver final : public TriggerTransceiver {
  public:
   explicit DMXTriggerTransceiver(const std::shared_ptr<Trigger>& trigger)
       : TriggerTransceiver(TransceiverKind::dmx, trigger) {}
+  // Main thread: the completion runs at once, with no list and time 0 for
+  // another channel or once stopped.
+  void evaluateDMXEvent(const IncomingDMXEvent& event, const StateChangesCompletion& completion) const;
 };
 
 class KeyTriggerTransceiver final : public TriggerTransceiver {
@@ -210,6 +214,12 @@ void setMIDIFeedbackOutput(std::shared_ptr<MIDIFeedbackOutput> output);
 // Whether the controller's shift button is held; the MIDI centre's state by
 // default.
 void setShiftPressedSource(std::function<bool()> source);
+// The shift state from that source.
+bool exconShiftIsPressed();
+// Main thread, after the shift state changed: every live MIDI transceiver
+// decides again whether it may send feedback, which hands each control to
+// the bindings of the new layer.
+void exconShiftStateDidChange();
 
 class MIDITriggerTransceiver final : public TriggerTransceiver {
  public:
@@ -228,6 +238,14 @@ class MIDITriggerTransceiver final : public TriggerTransceiver {
   // Queued after an incoming release: the control shows the stored state again.
   void updateControlPointAsync();
 
+  // Main thread: the completion runs exactly once (a note-off on the
+  // sixteenth channel later, from the note-off timer); a mismatch, with no
+  // list and time 0, once stopped.
+  void evaluateMIDIEvent(const IncomingMIDIEvent& event, ExconLogItem* logItem,
+                         const StateChangesCompletion& completion);
+  // Main thread: a pending sixteenth-channel note-off completes without effect.
+  void cancelPendingNoteOff();
+
  protected:
   bool feedbackRightHolds() const override;
 
@@ -236,7 +254,12 @@ class MIDITriggerTransceiver final : public TriggerTransceiver {
   TriggerState feedbackState_;
   std::optional<TriggerFeedbackAuxData> feedbackAuxData_;
   bool didEverSendFeedback_ = false;
+  std::unique_ptr<MIDINoteOffDebouncer> noteOffDebouncer_;
 };
+
+// The queue on which delayed sixteenth-channel note-offs fire: the real
+// main queue unless set (tests give a virtual scheduler's main queue).
+void setMIDINoteOffTimerQueue(std::shared_ptr<platform::Queue> queue);
 
 // The only ways transceivers come and go: start makes the trigger's
 // transceiver (replacing an earlier one), stop invalidates and clears it.
