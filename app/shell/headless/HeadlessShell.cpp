@@ -15,6 +15,8 @@
 #include "app/engine/OutputCoordinator.h"
 #include "app/engine/OutputEngine.h"
 #include "app/engine/OutputSession.h"
+#include "app/excon/actions/BeatActions.h"
+#include "app/excon/actions/ToggleActions.h"
 #include "app/excon/bindings/BindingsTracker.h"
 #include "app/outputlink/OutputLink.h"
 #include "app/playback/BeatClock.h"
@@ -113,6 +115,9 @@ void HeadlessShell::installServices() {
   beatClock_ = BeatClock::make(scheduler(), platform::NotificationCenter::defaultCenter());
   installEffectRunnerFactory(
       EffectRunnerEnvironment::forEngine(*engine_, [clock = beatClock_] { return clock->grid(); }));
+  // External control's actions, its beat actions on the same clock.
+  registerExconActions();
+  setBeatControls(std::make_shared<HeadlessBeatControls>(beatClock_));
   ServiceSlot<MainWindowControllerService>::install(shared_from_this());
   ServiceSlot<DocumentShellServices>::install(shared_from_this());
 }
@@ -126,6 +131,7 @@ void HeadlessShell::removeServices() {
   ServiceSlot<OutputSessionService>::install(nullptr);
   ServiceSlot<OutputControllerFactory>::install(nullptr);
   ServiceSlot<EffectRunnerFactory>::install(nullptr);
+  setBeatControls(nullptr);
   ServiceSlot<DMXOutputCoordinatorService>::install(nullptr);
   ServiceSlot<HueOutputCoordinatorService>::install(nullptr);
 }
