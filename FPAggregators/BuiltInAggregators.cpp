@@ -1,6 +1,7 @@
 // The aggregator classes of this module, registered under their runtime
 // names for the manager to find.
 
+#include "FPAggregators/ColorAggregator.h"
 #include "FPAggregators/FPAggregator.h"
 #include "FPAggregators/IntensityAggregator.h"
 #include "FPAggregators/OnOffAggregator.h"
@@ -25,6 +26,7 @@ void registerAggregator() {
 void registerBuiltInAggregatorFactories() {
   registerAggregator<OnOffAggregator>();
   registerAggregator<IntensityAggregator>();
+  registerAggregator<ColorAggregator>();
   registerAggregator<ZoomAggregator>();
   registerAggregator<FocusAggregator>();
   registerAggregator<IrisAggregator>();

@@ -169,7 +169,8 @@ TEST(AggregatorsManager, BeamSelectionRecomputesOnlyPerBeamFeatures) {
       std::string(FPAggregator::aggregatorValuesDidChangeNotification), FPAggregator::classObject(),
       [&](const platform::Notification& n) { features.push_back(*n.value<std::string>("Feature")); });
   project.selection->setSelectedBeams(range(0, 1), project.fixtures[pixelBar]->uuid());
-  EXPECT_EQ(features, std::vector<std::string>{"Intensity"});
+  // Zoom, focus and the custom features of the spot are left alone.
+  EXPECT_EQ(features, (std::vector<std::string>{"Intensity", "Color"}));
 }
 
 TEST(AggregatorsManager, ReferenceFixtureUnchangedDoesNotRecompute) {
