@@ -182,5 +182,193 @@ TEST(ColorAggregatorSummary, WithoutASelectionKeeperOnlyTheFlagsFollow) {
   EXPECT_EQ(summary(*color), "11100000000 d1 hsb 0.6111,1.0000,1.0000 cw 0 am 0 K 0...0 at 0 gs 0 x 0");
 }
 
+// Every edit from one starting point (the RGB PAR red, the rest undefined),
+// as the table of payloads it leaves; each is undone to the start and redone.
+TEST(ColorAggregatorEdits, GoldenPayloadTablesUndoneAndRedone) {
+  struct Case {
+    const char* name;
+    std::function<void(ColorAggregator&)> edit;
+    const char* payloads;
+  };
+  auto extended = [] {
+    ZQExtendedColor::Fields fields;
+    fields.color = ComponentColor::hsb(0.5, 1, 1).makeZQColor();
+    fields.coolWhite = 0.2;
+    fields.amber = 0.7;
+    fields.colorTemperature = 5000;
+    fields.greenSaturation = 0.1;
+    fields.xfadeToColor = 0.6;
+    return std::make_shared<ZQExtendedColor>(fields);
+  }();
+  const Case cases[] = {
+      {"colour red", [](ColorAggregator& c) { c.applyColor(Color::rgb(1, 0, 0)); },
+       "rgbPar   fx rgb(ff0000)\n"
+       "rgbwPar  fx rgb(ff0000) x1\n"
+       "pixelBar fx rgb(ff0000) x1 | s0 rgb(ff0000) x1 | s1 rgb(ff0000) x1 | s2 rgb(ff0000) x1\n"
+       "wash     fx rgb(ff0000) x1\n"},
+      {"colour white leaves the crossfade", [](ColorAggregator& c) { c.applyColor(Color::rgb(1, 1, 1)); },
+       "rgbPar   fx rgb(ffffff)\n"
+       "rgbwPar  fx rgb(ffffff) x1\n"
+       "pixelBar fx rgb(ffffff) x1 | s0 rgb(ffffff) x1 | s1 rgb(ffffff) x1 | s2 rgb(ffffff) x1\n"
+       "wash     fx rgb(ffffff) x1\n"},
+      {"correction colour becomes the default blue", [](ColorAggregator& c) { c.applyColor(Color::cto()); },
+       "rgbPar   fx rgb(0055ff)\n"
+       "rgbwPar  fx rgb(0055ff) x1\n"
+       "pixelBar fx rgb(0055ff) x1 | s0 rgb(0055ff) x1 | s1 rgb(0055ff) x1 | s2 rgb(0055ff) x1\n"
+       "wash     fx rgb(0055ff) x1\n"},
+      {"brightness 0 keeps hue and saturation", [](ColorAggregator& c) { c.applyBrightness(0); },
+       "rgbPar   fx rgb(000000)\n"
+       "rgbwPar  fx rgb(000000) x1\n"
+       "pixelBar fx rgb(000000) x1 | s0 rgb(000000) x1 | s1 rgb(000000) x1 | s2 rgb(000000) x1\n"
+       "wash     fx rgb(000000) x1\n"},
+      {"cool white defines the rest neutrally", [](ColorAggregator& c) { c.applyCoolWhite(0.5); },
+       "rgbPar   fx rgb(ff0000)\n"
+       "rgbwPar  fx rgb(000000) cw0.5 x1\n"
+       "pixelBar fx rgb(000000) x1 | s0 rgb(000000) x1 | s1 rgb(000000) x1 | s2 rgb(000000) x1\n"
+       "wash     fx rgb(000000) x1\n"},
+      {"temperature", [](ColorAggregator& c) { c.applyColorTemperature(4500); },
+       "rgbPar   fx rgb(ff0000)\n"
+       "rgbwPar  fx rgb(0055ff) x1\n"
+       "pixelBar fx rgb(0055ff) x1 | s0 rgb(0055ff) x1 | s1 rgb(0055ff) x1 | s2 rgb(0055ff) x1\n"
+       "wash     fx rgb(0055ff) K4500 x1\n"},
+      {"extended colour", [&](ColorAggregator& c) { c.applyExtendedColor(*extended); },
+       "rgbPar   fx rgb(00ffff)\n"
+       "rgbwPar  fx rgb(00ffff) cw0.2\n"
+       "pixelBar fx rgb(00ffff) | s0 rgb(00ffff) | s1 rgb(00ffff) | s2 rgb(00ffff)\n"
+       "wash     fx rgb(00ffff) am0.7 K5000 gs0.1 x0.6\n"},
+  };
+  for (const Case& c : cases) {
+    ColorProject project;
+    project.define(rgbPar, FPCNodeSelector::fixture, payload(ComponentColor::rgb(1, 0, 0)));
+    project.select({rgbPar, rgbwPar, spot, pixelBar, wash});
+    if (std::string_view(c.name).starts_with("brightness")) {
+      project.color()->setHue(0.3);
+      project.color()->setSaturation(0.8);
+    }
+    const std::string before = project.payloads();
+    project.edit([&] { c.edit(*project.color()); });
+    EXPECT_EQ(project.payloads(), c.payloads) << c.name;
+    project.undoManager.undo();
+    project.turn();
+    EXPECT_EQ(project.payloads(), before) << c.name << ", undone";
+    project.undoManager.redo();
+    project.turn();
+    EXPECT_EQ(project.payloads(), c.payloads) << c.name << ", redone";
+  }
+}
+
+// Which edits bring the crossfade to colour in (only a tinted colour while the
+// summary crossfade stands exactly at 0), and the hue and saturation the
+// aggregator keeps where the payload cannot carry them.
+TEST(ColorAggregatorEdits, CrossfadeAndRememberedHue) {
+  struct Case {
+    double summaryXfade;
+    std::function<void(ColorAggregator&)> edit;
+    double washXfade;
+    const char* hueAndSaturation;  // after the summary has followed
+  } cases[] = {
+      {0.0, [](ColorAggregator& c) { c.applyColor(Color::rgb(1, 0, 0)); }, 1.0, "0.00,1.00"},
+      {0.5, [](ColorAggregator& c) { c.applyColor(Color::rgb(1, 0, 0)); }, 0.5, "0.00,1.00"},
+      {0.0, [](ColorAggregator& c) { c.applyColor(Color::rgb(1, 1, 1)); }, 0.0, "0.30,0.00"},
+      {0.0, [](ColorAggregator& c) { c.applyColor(Color::cmy(0, 0, 0)); }, 0.0, "0.30,0.00"},
+      {0.0, [](ColorAggregator& c) { c.applyBrightness(0); }, 1.0, "0.30,0.80"},
+      {0.0, [](ColorAggregator& c) { c.applySaturation(0); }, 0.0, "0.30,0.00"},
+      {0.0, [](ColorAggregator& c) { c.applyHue(0.6); }, 1.0, "0.60,0.80"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    ColorProject project;
+    ColorPayload look = payload(ComponentColor::hsb(0.3, 0.8, 1), 0, c.summaryXfade);
+    project.define(wash, FPCNodeSelector::fixture, look);
+    project.select({wash});
+    auto color = project.color();
+    ASSERT_EQ(color->xfadeToColor(), c.summaryXfade);
+    project.edit([&] { c.edit(*color); });
+    EXPECT_EQ(project.node(wash).colorPayload().xfadeToColor, c.washXfade) << "case " << i;
+    EXPECT_EQ(fmt::format("{:.2f},{:.2f}", color->hue(), color->saturation()), c.hueAndSaturation) << "case " << i;
+  }
+}
+
+TEST(ColorAggregatorEdits, BeamSelectionAddressesOnlyTheSelectedPixels) {
+  ColorProject project;
+  project.select({rgbPar, pixelBar});
+  project.selectBeams(pixelBar, 1, 2);
+  project.edit([&] { project.color()->applyColor(Color::rgb(0, 1, 0)); });
+  EXPECT_EQ(project.payloads(),
+            "rgbPar   -\n"
+            "rgbwPar  -\n"
+            "pixelBar fx rgb(0055ff) x1 | s0 rgb(0055ff) x1 | s1 rgb(00ff00) x1 | s2 rgb(00ff00) x1\n"
+            "wash     -\n")
+      << "the PAR has no selected beam while the bar has: it is neither defined nor written";
+  EXPECT_EQ(project.color()->hue(), 1.0 / 3);
+}
+
+TEST(ColorAggregatorEdits, LockedOverridesAndRunningEffectsWriteNothing) {
+  const std::vector<std::function<void(ColorAggregator&)>> edits = {
+      [](ColorAggregator& c) { c.applyColor(Color::rgb(0, 1, 0)); },
+      [](ColorAggregator& c) { c.applyHue(0.5); },
+      [](ColorAggregator& c) { c.applyCoolWhite(0.5); },
+      [](ColorAggregator& c) { c.applyColorTemperature(3500); },
+      [](ColorAggregator& c) { c.applyGreenSaturation(0.5); },
+      [](ColorAggregator& c) { c.applyXfadeToColor(0.5); },
+      [](ColorAggregator& c) { c.applyExtendedColor(ZQExtendedColor()); },
+  };
+  ColorProject project;
+  project.define(rgbwPar, FPCNodeSelector::fixture, payload(ComponentColor::rgb(1, 0, 0), 0.25));
+  project.select({rgbPar, rgbwPar, wash});
+  const std::string before = project.payloads();
+  FPAggregator::setOverridesLocked(true);
+  for (const auto& edit : edits) project.edit([&] { edit(*project.color()); });
+  FPAggregator::setOverridesLocked(false);
+  EXPECT_EQ(project.payloads(), before) << "locked";
+
+  project.overrides->addEffect(MutableEffect::make(EffectClass::curve, Feature::color, {}),
+                               EffectExtent::allBeamsOfFixtures({project.id(rgbwPar)}));
+  project.turn();
+  ASSERT_EQ(project.color()->numberOfEffects(), 1u);
+  for (const auto& edit : edits) project.edit([&] { edit(*project.color()); });
+  EXPECT_EQ(project.payloads(), before) << "effects running";
+}
+
+TEST(ColorAggregatorEdits, ComponentsOutsideTheColourRangeAreKeptWithinIt) {
+  ColorProject project;
+  project.select({rgbPar});
+  project.edit([&] { project.color()->applyColor(ComponentColor::rgb(std::nan(""), 2, -1)); });
+  EXPECT_EQ(project.node(rgbPar).colorPayload().color.components(), (std::array<double, 3>{0, 1, 0}));
+}
+
+// The copy of the selection's colour into another store, and the two stops of
+// a new fanning effect.
+TEST(ColorAggregatorExtras, CopiesTheSummaryAndOffersFanningStops) {
+  ColorProject project;
+  ColorPayload look = payload(ComponentColor::hsb(0.9, 0.5, 1), 0.4, 0.7);
+  project.define(rgbwPar, FPCNodeSelector::fixture, look);
+  project.select({rgbwPar});
+  auto color = project.color();
+
+  auto copy = PersistentFPStore::make(true);
+  copy->setSpeculator(project.speculator());
+  copy->matchFixtures({project.id(rgbwPar)});
+  color->writeIntoContainer(*copy->container(project.id(rgbwPar)), *copy);
+  const ColorPayload copied = copy->container(project.id(rgbwPar))->node(FPCNodeSelector::fixture).colorPayload();
+  EXPECT_EQ(copied.color.description(), ComponentColor::hsb(0.9, 0.5, 1).convertedToRGB().description());
+  EXPECT_EQ(copied.coolWhite, 0.4);
+  EXPECT_EQ(copied.xfadeToColor, 0.0) << "the RGBW PAR has no crossfade: the summary's 0 is copied";
+
+  auto stops = [&](std::optional<platform::UUID> id) {
+    std::string text;
+    for (const std::any& stop : color->defaultFanningStops(id)) {
+      auto extended = std::any_cast<std::shared_ptr<ZQExtendedColor>>(stop);
+      text += ComponentColor::initFromZQColor(*extended->color())->description() + " ";
+    }
+    return text;
+  };
+  EXPECT_EQ(stops(std::nullopt), "rgb(ff0000) hsb(2bffff) ");
+  EXPECT_EQ(stops(project.id(rgbwPar)), "rgb(ff80cc) hsb(1180ff) ") << "stored as RGB, advanced in HSB";
+  project.overrides->addEffect(MutableEffect::make(EffectClass::curve, Feature::color, {}),
+                               EffectExtent::allBeamsOfFixtures({project.id(rgbwPar)}));
+  EXPECT_EQ(stops(project.id(rgbwPar)), "rgb(ff0000) hsb(2bffff) ") << "red while effects drive the colour";
+}
+
 }  // namespace color_aggregator_tests
 }  // namespace tarnovel
