@@ -13,14 +13,18 @@ namespace {
 constexpr double kOneSixth = 0.16666666666666666;
 
 // A colour component as the payload can hold it.
-double storableComponent(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
+double storableComponent(double value) {
+  return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+}
 
 ComponentColor storable(const ComponentColor& color) {
   const auto& c = color.components();
   return {color.model(), storableComponent(c[0]), storableComponent(c[1]), storableComponent(c[2])};
 }
 
-bool isZero(double value) { return value == 0.0; }  // either sign
+bool isZero(double value) {
+  return value == 0.0;
+}  // either sign
 
 // What a fixture shows when an emitter edit first defines its colour: black,
 // no extras, the crossfade fully to colour.
@@ -66,7 +70,8 @@ std::vector<PersistentFPCNode> ColorAggregator::addressedSegmentNodes(const Fixt
     platform::IndexSet kept;
     if (color) {
       for (std::uint64_t segment : segments.indexes()) {
-        std::optional<std::uint16_t> group = color->beamGroupIndexForSegment(static_cast<std::uint16_t>(segment));
+        std::optional<std::uint16_t> group =
+            color->beamGroupIndexForSegment(static_cast<std::uint16_t>(segment));
         if (group && test(color->beamGroupSpec(*group))) kept.insert(segment);
       }
     }
@@ -97,7 +102,9 @@ void ColorAggregator::updateFeatureValues() {
   std::optional<double> hue, saturation, brightness;
   for (const FixtureRef& ref : mainColorSupport_) {
     if (!ref.overrides->featureIsDefined(feature())) continue;
-    const GroupTest mixes = [](const ColorBeamGroupSpec& group) { return group.supportsRGB() || group.supportsCMY(); };
+    const GroupTest mixes = [](const ColorBeamGroupSpec& group) {
+      return group.supportsRGB() || group.supportsCMY();
+    };
     for (const auto& node : addressedSegmentNodes(ref, mixes)) {
       const ComponentColor hsb = node.colorPayload().color.convertedToHSB();
       const auto& c = hsb.components();
@@ -119,15 +126,18 @@ void ColorAggregator::updateFeatureValues() {
 
   auto emitter = [this](const FixtureRefSet& refs, bool (ColorBeamGroupSpec::*flag)() const,
                         double (*field)(const ColorPayload&)) {
-    return smallest(refs, [flag](const ColorBeamGroupSpec& group) { return (group.*flag)(); }, field)
+    return smallest(
+               refs, [flag](const ColorBeamGroupSpec& group) { return (group.*flag)(); }, field)
         .value_or(0.0);
   };
   coolWhite_ = emitter(coolWhiteSupport_, &ColorBeamGroupSpec::supportsCoolWhite,
                        [](const ColorPayload& p) { return p.coolWhite; });
   warmWhite_ = emitter(warmWhiteSupport_, &ColorBeamGroupSpec::supportsWarmWhite,
                        [](const ColorPayload& p) { return p.warmWhite; });
-  amber_ = emitter(amberSupport_, &ColorBeamGroupSpec::supportsAmber, [](const ColorPayload& p) { return p.amber; });
-  lime_ = emitter(limeSupport_, &ColorBeamGroupSpec::supportsLime, [](const ColorPayload& p) { return p.lime; });
+  amber_ = emitter(amberSupport_, &ColorBeamGroupSpec::supportsAmber,
+                   [](const ColorPayload& p) { return p.amber; });
+  lime_ =
+      emitter(limeSupport_, &ColorBeamGroupSpec::supportsLime, [](const ColorPayload& p) { return p.lime; });
   ultraviolet_ = emitter(ultravioletSupport_, &ColorBeamGroupSpec::supportsUltraviolet,
                          [](const ColorPayload& p) { return p.ultraviolet; });
 
@@ -139,11 +149,14 @@ void ColorAggregator::updateFeatureValues() {
   }
   minColorTemperature_ = lower.value_or(0.0);
   maxColorTemperature_ = upper.value_or(0.0);
-  colorTemperature_ =
-      smallest(temperatureSupport_, {}, [](const ColorPayload& p) { return p.colorTemperature; }).value_or(0.0);
-  greenSaturation_ =
-      smallest(greenSaturationSupport_, {}, [](const ColorPayload& p) { return p.greenSaturation; }).value_or(0.0);
-  xfadeToColor_ = smallest(xfadeSupport_, {}, [](const ColorPayload& p) { return p.xfadeToColor; }).value_or(0.0);
+  colorTemperature_ = smallest(temperatureSupport_, {}, [](const ColorPayload& p) {
+                        return p.colorTemperature;
+                      }).value_or(0.0);
+  greenSaturation_ = smallest(greenSaturationSupport_, {}, [](const ColorPayload& p) {
+                       return p.greenSaturation;
+                     }).value_or(0.0);
+  xfadeToColor_ =
+      smallest(xfadeSupport_, {}, [](const ColorPayload& p) { return p.xfadeToColor; }).value_or(0.0);
 }
 
 void ColorAggregator::editAddressed(const FixtureRefSet& refs, const PayloadEdit& edit) const {
@@ -184,7 +197,8 @@ void ColorAggregator::applyComponentColor(ComponentColor color) {
       break;
   }
   // Choosing a colour while the crossfade stands at the white end brings the colour in.
-  if (xfadeToColor_ == 0.0) editAddressed(xfadeSupport_, [](ColorPayload& payload) { payload.xfadeToColor = 1.0; });
+  if (xfadeToColor_ == 0.0)
+    editAddressed(xfadeSupport_, [](ColorPayload& payload) { payload.xfadeToColor = 1.0; });
 }
 
 void ColorAggregator::applyColor(const Color& color) {
@@ -200,7 +214,9 @@ void ColorAggregator::applyColor(const ZQColor& color) {
   applyColor(*converted);
 }
 
-void ColorAggregator::applyHue(double hue) { applyComponentColor(ComponentColor::hsb(hue, saturation_, brightness_)); }
+void ColorAggregator::applyHue(double hue) {
+  applyComponentColor(ComponentColor::hsb(hue, saturation_, brightness_));
+}
 void ColorAggregator::applySaturation(double saturation) {
   applyComponentColor(ComponentColor::hsb(hue_, saturation, brightness_));
 }
@@ -208,7 +224,7 @@ void ColorAggregator::applyBrightness(double brightness) {
   applyComponentColor(ComponentColor::hsb(hue_, saturation_, brightness));
 }
 
-void ColorAggregator::applyEmitter(const FixtureRefSet& refs, double ColorPayload::* field, double value) {
+void ColorAggregator::applyEmitter(const FixtureRefSet& refs, double ColorPayload::*field, double value) {
   if (applyIsBlocked()) return;
   for (const FixtureRef& ref : colorSupport_) {
     if (ref.overrides->featureIsDefined(feature())) continue;
@@ -223,10 +239,18 @@ void ColorAggregator::applyEmitter(const FixtureRefSet& refs, double ColorPayloa
   editAddressed(refs, [&](ColorPayload& payload) { payload.*field = value; });
 }
 
-void ColorAggregator::applyCoolWhite(double value) { applyEmitter(coolWhiteSupport_, &ColorPayload::coolWhite, value); }
-void ColorAggregator::applyWarmWhite(double value) { applyEmitter(warmWhiteSupport_, &ColorPayload::warmWhite, value); }
-void ColorAggregator::applyAmber(double value) { applyEmitter(amberSupport_, &ColorPayload::amber, value); }
-void ColorAggregator::applyLime(double value) { applyEmitter(limeSupport_, &ColorPayload::lime, value); }
+void ColorAggregator::applyCoolWhite(double value) {
+  applyEmitter(coolWhiteSupport_, &ColorPayload::coolWhite, value);
+}
+void ColorAggregator::applyWarmWhite(double value) {
+  applyEmitter(warmWhiteSupport_, &ColorPayload::warmWhite, value);
+}
+void ColorAggregator::applyAmber(double value) {
+  applyEmitter(amberSupport_, &ColorPayload::amber, value);
+}
+void ColorAggregator::applyLime(double value) {
+  applyEmitter(limeSupport_, &ColorPayload::lime, value);
+}
 void ColorAggregator::applyUltraviolet(double value) {
   applyEmitter(ultravioletSupport_, &ColorPayload::ultraviolet, value);
 }
@@ -302,7 +326,8 @@ std::vector<std::any> ColorAggregator::defaultFanningStops(std::optional<platfor
   std::shared_ptr<PersistentFPStore> overrides = overridesStore();
   if (fixtureID && overrides) {
     std::shared_ptr<PersistentFPContainer> container = overrides->container(*fixtureID);
-    if (container && container->featureIsDefined(feature()) && overrides->effects(feature(), *fixtureID).empty())
+    if (container && container->featureIsDefined(feature()) &&
+        overrides->effects(feature(), *fixtureID).empty())
       start = container->node(FPCNodeSelector::fixture).colorPayload().color;
   }
   const ComponentColor hsb = start.convertedToHSB();

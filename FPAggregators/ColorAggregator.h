@@ -108,7 +108,8 @@ class ColorAggregator final : public FPAggregator {
 
   // The segment nodes of the ref that the beam selection addresses, kept to
   // the segments whose beam group passes the test (when there is one).
-  std::vector<PersistentFPCNode> addressedSegmentNodes(const FixtureRef& ref, const GroupTest& test = {}) const;
+  std::vector<PersistentFPCNode> addressedSegmentNodes(const FixtureRef& ref,
+                                                       const GroupTest& test = {}) const;
   // The smallest value over the addressed nodes of the defining refs of a
   // set; none without a node.
   std::optional<double> smallest(const FixtureRefSet& refs, const GroupTest& test,
@@ -116,7 +117,7 @@ class ColorAggregator final : public FPAggregator {
   void editAddressed(const FixtureRefSet& refs, const PayloadEdit& edit) const;
   // The emitter edits: define the colour with the neutral payload where it
   // was not defined, then set the field on the set's addressed segments.
-  void applyEmitter(const FixtureRefSet& refs, double ColorPayload::* field, double value);
+  void applyEmitter(const FixtureRefSet& refs, double ColorPayload::*field, double value);
 
   bool supportsColorComponents_ = false;
   bool supportsAdditionalColors_ = false;

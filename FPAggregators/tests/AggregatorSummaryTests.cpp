@@ -40,7 +40,8 @@ std::string summaryTable() {
     } else if (auto intensity = std::dynamic_pointer_cast<IntensityAggregator>(aggregator)) {
       values = fmt::format("intensity {:.2f}", intensity->intensity());
     } else if (auto color = std::dynamic_pointer_cast<ColorAggregator>(aggregator)) {
-      values = fmt::format("hsb {:.2f},{:.2f},{:.2f}", color->hue(), color->saturation(), color->brightness());
+      values =
+          fmt::format("hsb {:.2f},{:.2f},{:.2f}", color->hue(), color->saturation(), color->brightness());
     } else if (auto onOff = std::dynamic_pointer_cast<OnOffAggregator>(aggregator)) {
       values = fmt::format("on {} common {}", numbers(onOff->onValues()), onOff->commonOn());
     } else if (auto zoom = std::dynamic_pointer_cast<ZoomAggregator>(aggregator)) {

@@ -24,9 +24,11 @@ std::shared_ptr<ZQFixtureProfile> colorWashProfile() {
   ModeBuilder builder;
   std::uint64_t channel = 0;
   for (const char* name : {"Red", "Green", "Blue", "Amber"})
-    builder.addSingle<ZQColorComponentCapability>(channel++, DMXRange::full(), {{"componentName", std::string(name)}});
+    builder.addSingle<ZQColorComponentCapability>(channel++, DMXRange::full(),
+                                                  {{"componentName", std::string(name)}});
   auto filter = builder.add<ZQColorFilterCapability>(channel++);
-  filter->addSettingWithRange({30, 230}, {{"mode", 0}, {"minTemperature", 3000.0}, {"maxTemperature", 7000.0}});
+  filter->addSettingWithRange({30, 230},
+                              {{"mode", 0}, {"minTemperature", 3000.0}, {"maxTemperature", 7000.0}});
   filter->addSettingWithRange({10, 20}, {{"mode", 1}});
   builder.addSingle<ZQGreenSaturationCapability>(channel++);
   builder.addSingle<ZQXfadeToColorCapability>(channel++);
@@ -75,10 +77,10 @@ struct ColorProject : AggregatorRig {
       }
       auto describe = [](const ColorPayload& p) {
         std::string text = p.color.description();
-        const std::pair<const char*, double> extras[] = {
-            {"cw", p.coolWhite}, {"ww", p.warmWhite},       {"am", p.amber},
-            {"li", p.lime},      {"uv", p.ultraviolet},     {"K", p.colorTemperature},
-            {"gs", p.greenSaturation}, {"x", p.xfadeToColor}};
+        const std::pair<const char*, double> extras[] = {{"cw", p.coolWhite},       {"ww", p.warmWhite},
+                                                         {"am", p.amber},           {"li", p.lime},
+                                                         {"uv", p.ultraviolet},     {"K", p.colorTemperature},
+                                                         {"gs", p.greenSaturation}, {"x", p.xfadeToColor}};
         for (const auto& [name, value] : extras)
           if (value != 0) text += fmt::format(" {}{}", name, value);
         return text;
@@ -86,8 +88,9 @@ struct ColorProject : AggregatorRig {
       table += "fx " + describe(node(fixture).colorPayload());
       const std::size_t segments = std::min<std::size_t>(3, specs[fixture]->numberOfSegments());
       for (std::size_t s = 0; s < segments && specs[fixture]->numberOfSegments() > 1; ++s)
-        table += fmt::format(" | s{} ", s) +
-                 describe(node(fixture, FPCNodeSelector::segment(static_cast<std::uint16_t>(s))).colorPayload());
+        table +=
+            fmt::format(" | s{} ", s) +
+            describe(node(fixture, FPCNodeSelector::segment(static_cast<std::uint16_t>(s))).colorPayload());
       table += "\n";
     }
     return table;
@@ -100,13 +103,13 @@ std::string summary(const ColorAggregator& c) {
   std::string flags;
   for (bool flag : {c.supportsColorComponents(), c.supportsAdditionalColors(), c.supportsCoolWhite(),
                     c.supportsWarmWhite(), c.supportsAmber(), c.supportsLime(), c.supportsUltraviolet(),
-                    c.supportsColorTemperature(), c.supportsColorTemperatureOff(), c.supportsGreenSaturation(),
-                    c.supportsXfadeToColor()})
+                    c.supportsColorTemperature(), c.supportsColorTemperatureOff(),
+                    c.supportsGreenSaturation(), c.supportsXfadeToColor()})
     flags += flag ? '1' : '0';
   return fmt::format("{} d{} hsb {:.4f},{:.4f},{:.4f} cw {} am {} K {}...{} at {} gs {} x {}", flags,
                      c.definedState(), c.hue(), c.saturation(), c.brightness(), c.coolWhite(), c.amber(),
-                     c.minColorTemperature(), c.maxColorTemperature(), c.colorTemperature(), c.greenSaturation(),
-                     c.xfadeToColor());
+                     c.minColorTemperature(), c.maxColorTemperature(), c.colorTemperature(),
+                     c.greenSaturation(), c.xfadeToColor());
 }
 
 ColorPayload payload(ComponentColor color, double coolWhite = 0, double xfade = 0) {
@@ -133,7 +136,8 @@ TEST(ColorAggregatorSummary, GoldenRowsForSelections) {
 
   project.define(rgbPar, FPCNodeSelector::fixture, payload(ComponentColor::hsb(0, 1, 1)));
   project.define(rgbwPar, FPCNodeSelector::fixture, payload(ComponentColor::hsb(2.0 / 3, 1, 0.5), 0.4));
-  EXPECT_EQ(summary(*color), "11101001111 d-1 hsb 0.0000,1.0000,0.5000 cw 0.4 am 0 K 3000...7000 at 0 gs 0 x 0")
+  EXPECT_EQ(summary(*color),
+            "11101001111 d-1 hsb 0.0000,1.0000,0.5000 cw 0.4 am 0 K 3000...7000 at 0 gs 0 x 0")
       << "red and dark blue: each component its own minimum";
 
   ColorPayload washLook = payload(ComponentColor::rgb(1, 1, 1), 0, 0.5);
@@ -141,7 +145,8 @@ TEST(ColorAggregatorSummary, GoldenRowsForSelections) {
   washLook.colorTemperature = 4000;
   washLook.greenSaturation = -0.2;
   project.define(wash, FPCNodeSelector::fixture, washLook);
-  EXPECT_EQ(summary(*color), "11101001111 d-1 hsb 0.0000,0.0000,0.5000 cw 0.4 am 0.3 K 3000...7000 at 4000 gs -0.2 x 0.5")
+  EXPECT_EQ(summary(*color),
+            "11101001111 d-1 hsb 0.0000,0.0000,0.5000 cw 0.4 am 0.3 K 3000...7000 at 4000 gs -0.2 x 0.5")
       << "white lowers the saturation; the extras come from the wash alone";
 
   // Beams 2 and 3 of the pixel bar: the other fixtures have no selected beams, so only
@@ -167,7 +172,8 @@ TEST(ColorAggregatorSummary, GreyAndBlackKeepTheHueAndSaturationShown) {
   };
   for (const Case& c : cases) {
     project.define(rgbPar, FPCNodeSelector::fixture, payload(c.color));
-    EXPECT_EQ(fmt::format("{:.4f},{:.4f},{:.4f}", color->hue(), color->saturation(), color->brightness()), c.shown)
+    EXPECT_EQ(fmt::format("{:.4f},{:.4f},{:.4f}", color->hue(), color->saturation(), color->brightness()),
+              c.shown)
         << c.color.description();
   }
 }
@@ -285,7 +291,8 @@ TEST(ColorAggregatorEdits, CrossfadeAndRememberedHue) {
     ASSERT_EQ(color->xfadeToColor(), c.summaryXfade);
     project.edit([&] { c.edit(*color); });
     EXPECT_EQ(project.node(wash).colorPayload().xfadeToColor, c.washXfade) << "case " << i;
-    EXPECT_EQ(fmt::format("{:.2f},{:.2f}", color->hue(), color->saturation()), c.hueAndSaturation) << "case " << i;
+    EXPECT_EQ(fmt::format("{:.2f},{:.2f}", color->hue(), color->saturation()), c.hueAndSaturation)
+        << "case " << i;
   }
 }
 
@@ -350,7 +357,8 @@ TEST(ColorAggregatorExtras, CopiesTheSummaryAndOffersFanningStops) {
   copy->setSpeculator(project.speculator());
   copy->matchFixtures({project.id(rgbwPar)});
   color->writeIntoContainer(*copy->container(project.id(rgbwPar)), *copy);
-  const ColorPayload copied = copy->container(project.id(rgbwPar))->node(FPCNodeSelector::fixture).colorPayload();
+  const ColorPayload copied =
+      copy->container(project.id(rgbwPar))->node(FPCNodeSelector::fixture).colorPayload();
   EXPECT_EQ(copied.color.description(), ComponentColor::hsb(0.9, 0.5, 1).convertedToRGB().description());
   EXPECT_EQ(copied.coolWhite, 0.4);
   EXPECT_EQ(copied.xfadeToColor, 0.0) << "the RGBW PAR has no crossfade: the summary's 0 is copied";
