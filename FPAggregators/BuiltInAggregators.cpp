@@ -5,6 +5,7 @@
 #include "FPAggregators/FPAggregator.h"
 #include "FPAggregators/IntensityAggregator.h"
 #include "FPAggregators/OnOffAggregator.h"
+#include "FPAggregators/ShutterAggregator.h"
 #include "FPAggregators/SingleValueAggregators.h"
 
 namespace tarnovel {
@@ -27,6 +28,7 @@ void registerBuiltInAggregatorFactories() {
   registerAggregator<OnOffAggregator>();
   registerAggregator<IntensityAggregator>();
   registerAggregator<ColorAggregator>();
+  registerAggregator<ShutterAggregator>();
   registerAggregator<ZoomAggregator>();
   registerAggregator<FocusAggregator>();
   registerAggregator<IrisAggregator>();
