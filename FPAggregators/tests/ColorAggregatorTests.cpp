@@ -5,6 +5,8 @@
 
 #include "FPAggregators/ColorAggregator.h"
 #include "FPAggregators/tests/AggregatorTestRig.h"
+#include "FixtureSpecs/HueFixtureSpec.h"
+#include "FixtureSpecs/tests/support/HueTestSupport.h"
 #include "TarnovelBase/ZQColor.h"
 #include "TarnovelBase/ZQExtendedColor.h"
 #include "profiles/ZQColorCapabilities.h"
@@ -376,6 +378,37 @@ TEST(ColorAggregatorExtras, CopiesTheSummaryAndOffersFanningStops) {
   project.overrides->addEffect(MutableEffect::make(EffectClass::curve, Feature::color, {}),
                                EffectExtent::allBeamsOfFixtures({project.id(rgbwPar)}));
   EXPECT_EQ(stops(project.id(rgbwPar)), "rgb(ff0000) hsb(2bffff) ") << "red while effects drive the colour";
+}
+
+TEST(ColorAggregatorEdits, ATemperatureTurnsAHueLightWhite) {
+  test::AggregatorRig rig;
+  rig.add(BuiltInFixtureProfiles::kRGBPAR, 1);
+  auto light =
+      std::make_shared<test::TestHueFixture>(platform::CodingDictionary{{"supportsColor", true},
+                                                                        {"supportsColorTemperature", true},
+                                                                        {"minColorTemperature", 153},
+                                                                        {"maxColorTemperature", 500}});
+  rig.otherSpecs.push_back([light](std::int64_t index, std::uint64_t session) {
+    return std::make_shared<HueFixtureSpec>(light, index, session);
+  });
+  rig.setUp();
+  PersistentFPContainer& hue = *rig.overrides->container(light->uuid());
+  rig.undoManager.disableUndoRegistration();
+  hue.setDefined(true, Feature::color);
+  hue.node(FPCNodeSelector::fixture).setColorPayload(payload(ComponentColor::rgb(1, 0, 0)));
+  rig.undoManager.enableUndoRegistration();
+  rig.selection->selectFixtures({rig.fixtures[0]->uuid(), light->uuid()});
+  auto color = rig.aggregator<ColorAggregator>(Feature::color);
+  ASSERT_TRUE(color->supportsColorTemperature());
+
+  rig.edit([&] { color->applyColorTemperature(4000); });
+  const ColorPayload lit = hue.node(FPCNodeSelector::segment(0)).colorPayload();
+  EXPECT_EQ(lit.color.description(), "rgb(ffffff)");
+  EXPECT_EQ(lit.colorTemperature, 4000);
+  EXPECT_EQ(rig.node(0).colorPayload().color.description(), "rgb(0055ff)") << "the PAR keeps its colour";
+  rig.undoManager.undo();
+  rig.turn();
+  EXPECT_EQ(hue.node(FPCNodeSelector::fixture).colorPayload().color.description(), "rgb(ff0000)");
 }
 
 }  // namespace color_aggregator_tests
