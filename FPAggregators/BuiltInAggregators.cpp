@@ -1,9 +1,11 @@
 // The aggregator classes of this module, registered under their runtime
 // names for the manager to find.
 
+#include "FPAggregators/ColorAggregator.h"
 #include "FPAggregators/FPAggregator.h"
 #include "FPAggregators/IntensityAggregator.h"
 #include "FPAggregators/OnOffAggregator.h"
+#include "FPAggregators/ShutterAggregator.h"
 #include "FPAggregators/SingleValueAggregators.h"
 
 namespace tarnovel {
@@ -25,6 +27,8 @@ void registerAggregator() {
 void registerBuiltInAggregatorFactories() {
   registerAggregator<OnOffAggregator>();
   registerAggregator<IntensityAggregator>();
+  registerAggregator<ColorAggregator>();
+  registerAggregator<ShutterAggregator>();
   registerAggregator<ZoomAggregator>();
   registerAggregator<FocusAggregator>();
   registerAggregator<IrisAggregator>();

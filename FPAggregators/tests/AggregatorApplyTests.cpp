@@ -351,8 +351,8 @@ TEST(AggregatorApply, ABurstOfChangesRecomputesEachTouchedAggregatorOncePerTurn)
     intensity->applyIntensity(0.5);
     project.aggregator<ZoomAggregator>(Feature::zoom)->applyZoomAngle(22);
   });
-  // The spot's shared shutter changed too, but has no aggregator here.
-  EXPECT_EQ(posts, (std::map<std::string, int>{{"Intensity", 1}, {"Zoom", 1}}));
+  // The spot's shared shutter changed too.
+  EXPECT_EQ(posts, (std::map<std::string, int>{{"Intensity", 1}, {"Shutter", 1}, {"Zoom", 1}}));
   EXPECT_EQ(intensityRecomputations, 1);
   EXPECT_EQ(intensity->intensity(), 0.5);
 }

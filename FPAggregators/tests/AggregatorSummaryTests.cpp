@@ -2,9 +2,11 @@
 // for several selections, and how the manager makes, finds and refreshes
 // the aggregators.
 
+#include "FPAggregators/ColorAggregator.h"
 #include "FPAggregators/CustomAggregator.h"
 #include "FPAggregators/IntensityAggregator.h"
 #include "FPAggregators/OnOffAggregator.h"
+#include "FPAggregators/ShutterAggregator.h"
 #include "FPAggregators/SingleValueAggregators.h"
 #include "FPAggregators/tests/AggregatorTestRig.h"
 #include "platform/notify/NotificationCenter.h"
@@ -38,6 +40,11 @@ std::string summaryTable() {
                            custom->optionValue());
     } else if (auto intensity = std::dynamic_pointer_cast<IntensityAggregator>(aggregator)) {
       values = fmt::format("intensity {:.2f}", intensity->intensity());
+    } else if (auto color = std::dynamic_pointer_cast<ColorAggregator>(aggregator)) {
+      values =
+          fmt::format("hsb {:.2f},{:.2f},{:.2f}", color->hue(), color->saturation(), color->brightness());
+    } else if (auto shutter = std::dynamic_pointer_cast<ShutterAggregator>(aggregator)) {
+      values = fmt::format("states {} common {}", numbers(shutter->shutterStates()), shutter->commonState());
     } else if (auto onOff = std::dynamic_pointer_cast<OnOffAggregator>(aggregator)) {
       values = fmt::format("on {} common {}", numbers(onOff->onValues()), onOff->commonOn());
     } else if (auto zoom = std::dynamic_pointer_cast<ZoomAggregator>(aggregator)) {
@@ -95,6 +102,8 @@ TEST(AggregatorSummaries, GoldenTablesForSelections) {
   EXPECT_EQ(summaryTable(),
             "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
             "ZQIntensityAggregator Intensity         no   0 0 | intensity 0.00\n"
+            "ZQColorAggregator     Color             no   0 0 | hsb 0.61,1.00,1.00\n"
+            "ZQShutterAggregator   Shutter           no   0 0 | states {} common -1\n"
             "ZQFocusAggregator     Focus             no   0 0 | 0.00...0.00 at 0.00\n"
             "ZQZoomAggregator      Zoom              no   0 0 | 0.00...0.00 at 0.00\n"
             "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"
@@ -112,6 +121,8 @@ TEST(AggregatorSummaries, GoldenTablesForSelections) {
   EXPECT_EQ(summaryTable(),
             "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
             "ZQIntensityAggregator Intensity         yes  0 0 | intensity 0.00\n"
+            "ZQColorAggregator     Color             no   0 0 | hsb 0.61,1.00,1.00\n"
+            "ZQShutterAggregator   Shutter           yes  0 0 | states {} common -1\n"
             "ZQFocusAggregator     Focus             yes  1 0 | 0.00...1.00 at 0.25\n"
             "ZQZoomAggregator      Zoom              yes  1 0 | 12.00...32.00 at 20.00\n"
             "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"
@@ -129,6 +140,8 @@ TEST(AggregatorSummaries, GoldenTablesForSelections) {
   EXPECT_EQ(summaryTable(),
             "ZQOnOffAggregator     OnOff             yes  1 0 | on {1} common 1\n"
             "ZQIntensityAggregator Intensity         yes -1 0 | intensity 0.30\n"
+            "ZQColorAggregator     Color             yes  0 0 | hsb 0.61,1.00,1.00\n"
+            "ZQShutterAggregator   Shutter           yes  0 0 | states {} common -1\n"
             "ZQFocusAggregator     Focus             yes -1 0 | 0.00...1.00 at 0.25\n"
             "ZQZoomAggregator      Zoom              yes  1 0 | 12.00...32.00 at 14.00\n"
             "ZQIrisAggregator      Iris              yes  1 0 | 0.20...1.00 at 0.60\n"
@@ -148,6 +161,8 @@ TEST(AggregatorSummaries, GoldenTablesForSelections) {
   EXPECT_EQ(summaryTable(),
             "ZQOnOffAggregator     OnOff             yes  1 0 | on {1} common 1\n"
             "ZQIntensityAggregator Intensity         yes -1 0 | intensity 0.30\n"
+            "ZQColorAggregator     Color             yes  0 0 | hsb 0.61,1.00,1.00\n"
+            "ZQShutterAggregator   Shutter           yes  0 0 | states {} common -1\n"
             "ZQFocusAggregator     Focus             yes -1 0 | 0.00...1.00 at 0.25\n"
             "ZQZoomAggregator      Zoom              yes  1 0 | 12.00...32.00 at 20.00\n"
             "ZQIrisAggregator      Iris              yes  1 0 | 0.20...1.00 at 0.60\n"
@@ -166,6 +181,8 @@ TEST(AggregatorSummaries, GoldenTablesForSelections) {
   EXPECT_EQ(summaryTable(),
             "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
             "ZQIntensityAggregator Intensity         yes  1 1 | intensity 0.00\n"
+            "ZQColorAggregator     Color             yes  0 0 | hsb 0.61,1.00,1.00\n"
+            "ZQShutterAggregator   Shutter           no   0 0 | states {} common -1\n"
             "ZQFocusAggregator     Focus             no   0 0 | 0.00...0.00 at 0.00\n"
             "ZQZoomAggregator      Zoom              no   0 0 | 0.00...0.00 at 0.00\n"
             "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"
@@ -184,6 +201,8 @@ TEST(AggregatorSummaries, GoldenTablesForSelections) {
   EXPECT_EQ(summaryTable(),
             "ZQOnOffAggregator     OnOff             no   0 0 | on {} common -1\n"
             "ZQIntensityAggregator Intensity         yes  1 0 | intensity 0.00\n"
+            "ZQColorAggregator     Color             yes  0 0 | hsb 0.61,1.00,1.00\n"
+            "ZQShutterAggregator   Shutter           no   0 0 | states {} common -1\n"
             "ZQFocusAggregator     Focus             no   0 0 | 0.00...0.00 at 0.00\n"
             "ZQZoomAggregator      Zoom              no   0 0 | 0.00...0.00 at 0.00\n"
             "ZQIrisAggregator      Iris              no   0 0 | 0.00...0.00 at 0.00\n"

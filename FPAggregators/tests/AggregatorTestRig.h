@@ -98,6 +98,12 @@ class AggregatorRig {
     }
     std::unordered_set<platform::UUID> ids;
     for (const auto& fixture : fixtures) ids.insert(fixture->uuid());
+    for (const auto& make : otherSpecs) {
+      auto spec = make(static_cast<std::int64_t>(specs.size()), sessionID);
+      specs.push_back(spec);
+      specsByID[*spec->fixtureID()] = spec;
+      ids.insert(*spec->fixtureID());
+    }
     for (auto* store : {&overrides, &defaults, &reference}) {
       *store = PersistentFPStore::make(true);
       (*store)->setSpeculator(speculator());
@@ -176,6 +182,9 @@ class AggregatorRig {
   platform::UndoManager undoManager;
   std::uint64_t sessionID = 7;
   std::vector<std::shared_ptr<FakeDMXFixture>> fixtures;
+  // Specs of fixtures that are not DMX fixtures (Hue lights), made after the
+  // DMX ones from their index and the session ID; add before setUp().
+  std::vector<std::function<std::shared_ptr<const FixtureSpec>(std::int64_t, std::uint64_t)>> otherSpecs;
   FPAggregator::FixtureSpecs specs;
   std::map<platform::UUID, std::shared_ptr<const FixtureSpec>> specsByID;
   std::shared_ptr<PersistentFPStore> overrides, defaults, reference;

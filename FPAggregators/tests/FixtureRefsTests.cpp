@@ -89,11 +89,12 @@ TEST(AggregatorsManager, OneAggregatorPerFeatureFoundByRuntimeName) {
   rig.add(BuiltInFixtureProfiles::kMovingHead, 0);
   rig.setUp();
   // Lamp and command have no class, nor (in this module) the wheels,
-  // colour, pan/tilt, shutter and frost.
-  EXPECT_EQ(classesAndFeatures(),
-            (std::vector<std::string>{"ZQIntensityAggregator Intensity", "ZQFocusAggregator Focus",
-                                      "ZQZoomAggregator Zoom", "ZQFogAggregator Fog",
-                                      "ZQCustomAggregator custom", "ZQCustomAggregator custom"}));
+  // pan/tilt and frost.
+  EXPECT_EQ(
+      classesAndFeatures(),
+      (std::vector<std::string>{"ZQIntensityAggregator Intensity", "ZQShutterAggregator Shutter",
+                                "ZQFocusAggregator Focus", "ZQZoomAggregator Zoom", "ZQFogAggregator Fog",
+                                "ZQCustomAggregator custom", "ZQCustomAggregator custom"}));
   EXPECT_EQ(FPAggregator::runtimeClassNameForFeature(Feature::colorWheel2), "ZQColorWheelAggregator");
   EXPECT_FALSE(FPAggregator::findAggregator(Feature::command));
   // Two fog machines share one fan aggregator.
@@ -169,7 +170,8 @@ TEST(AggregatorsManager, BeamSelectionRecomputesOnlyPerBeamFeatures) {
       std::string(FPAggregator::aggregatorValuesDidChangeNotification), FPAggregator::classObject(),
       [&](const platform::Notification& n) { features.push_back(*n.value<std::string>("Feature")); });
   project.selection->setSelectedBeams(range(0, 1), project.fixtures[pixelBar]->uuid());
-  EXPECT_EQ(features, std::vector<std::string>{"Intensity"});
+  // Zoom, focus and the custom features of the spot are left alone.
+  EXPECT_EQ(features, (std::vector<std::string>{"Intensity", "Color", "Shutter"}));
 }
 
 TEST(AggregatorsManager, ReferenceFixtureUnchangedDoesNotRecompute) {

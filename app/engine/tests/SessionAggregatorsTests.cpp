@@ -1,6 +1,7 @@
 // The aggregators follow the output session: every reset rebuilds them for
 // the new specs, and an edit through them reaches the DMX frames.
 
+#include "FPAggregators/ColorAggregator.h"
 #include "FPAggregators/IntensityAggregator.h"
 #include "FPAggregators/OverridesNotifier.h"
 #include "app/engine/SessionAggregators.h"
@@ -37,7 +38,35 @@ struct AggregatorOutputRig : test::OutputRig {
   platform::UUID fixtureID(std::size_t index) const {
     return *session()->allFixtureSpecs().at(index)->fixtureID();
   }
+  std::shared_ptr<HeadlessFixtureSelection> selection;
 };
+
+// Two PARs under a dim white look, the overrides preset playing above it and
+// the second PAR selected. The engine has no preset controllers yet: the
+// overrides preset plays as the rig plays its looks, and its content changes
+// reach its source as its controller will hand them on, after each delivery
+// of the notifier. Gives the forwarding observer to remove at the end.
+auto playOverridesWithTheSecondPARSelected(AggregatorOutputRig& rig) {
+  rig.selection = installDocumentFixtureSelection(rig.document);
+  rig.patch({{1, 40, 2}});
+  rig.raiseSystemMaster();
+  rig.playLook(0.2, ComponentColor::rgb(1, 1, 1));
+  auto overrides = std::make_shared<PresetMixerSource>(
+      rig.document->detachedPresets()->overridesPresetForOutput(), MixerSourcePriority{60, 0});
+  auto parent = rig.root()->documentMixerSource();
+  rig.engine->mixingQueue()->async([overrides, parent, time = rig.now()] {
+    if (auto session = OutputSession::current()) overrides->prepareForSession(*session);
+    parent->addSubsource(overrides);
+    overrides->setActive(true, {}, time);
+  });
+  auto forwarding = OverridesNotifier::shared()->addObserver([&rig,
+                                                              overrides](const OverridesNotifier::Change&) {
+    rig.engine->mixingQueue()->async([overrides] { overrides->presetDidChange(PresetChange::everything()); });
+  });
+  rig.selection->selectFixtures({rig.fixtureID(1)});
+  rig.advanceBy(2);
+  return forwarding;
+}
 
 TEST(SessionAggregators, EveryResetRebuildsTheAggregatorsForTheNewSpecs) {
   AggregatorOutputRig rig;
@@ -65,26 +94,7 @@ TEST(SessionAggregators, EveryResetRebuildsTheAggregatorsForTheNewSpecs) {
 
 TEST(SessionAggregators, AnIntensityApplyReachesTheDMXBytesAtTheNextTick) {
   AggregatorOutputRig rig;
-  auto selection = installDocumentFixtureSelection(rig.document);
-  rig.patch({{1, 40, 2}});
-  rig.raiseSystemMaster();
-  rig.playLook(0.2, ComponentColor::rgb(1, 1, 1));
-  // The engine has no preset controllers yet: the overrides preset plays as
-  // the rig plays its looks, and its content changes reach its source as
-  // its controller will hand them on, after each delivery of the notifier.
-  auto overrides = std::make_shared<PresetMixerSource>(
-      rig.document->detachedPresets()->overridesPresetForOutput(), MixerSourcePriority{60, 0});
-  auto parent = rig.root()->documentMixerSource();
-  rig.engine->mixingQueue()->async([overrides, parent, time = rig.now()] {
-    if (auto session = OutputSession::current()) overrides->prepareForSession(*session);
-    parent->addSubsource(overrides);
-    overrides->setActive(true, {}, time);
-  });
-  auto forwarding = OverridesNotifier::shared()->addObserver([&](const OverridesNotifier::Change&) {
-    rig.engine->mixingQueue()->async([overrides] { overrides->presetDidChange(PresetChange::everything()); });
-  });
-  selection->selectFixtures({rig.fixtureID(1)});
-  rig.advanceBy(2);
+  auto forwarding = playOverridesWithTheSecondPARSelected(rig);
   ASSERT_EQ(FixtureRefsKeeper::shared().selectedFixtureRefs().size(), 1u);
   const auto before = rig.sink->lastFrame(1);
   ASSERT_TRUE(before);
@@ -100,6 +110,29 @@ TEST(SessionAggregators, AnIntensityApplyReachesTheDMXBytesAtTheNextTick) {
   EXPECT_EQ(test::parBytes(*after, test::kPARFootprint).dimmer, 153) << "the selected PAR";
   EXPECT_EQ(test::parBytes(*after, 0).dimmer, test::parBytes(*before, 0).dimmer) << "the other PAR";
   EXPECT_EQ(intensity->intensity(), 0.6) << "the summary followed within the same turn";
+  OverridesNotifier::shared()->removeObserver(forwarding);
+}
+
+TEST(SessionAggregators, AColourApplyReachesTheDMXBytesAndUndoRestoresThem) {
+  AggregatorOutputRig rig;
+  auto forwarding = playOverridesWithTheSecondPARSelected(rig);
+  const auto before = test::parBytes(*rig.sink->lastFrame(1), test::kPARFootprint);
+  ASSERT_EQ(before, (test::PARBytes{51, 255, 255, 255})) << "the look alone";
+
+  auto color = std::dynamic_pointer_cast<ColorAggregator>(FPAggregator::findAggregator(Feature::color));
+  ASSERT_TRUE(color);
+  platform::UndoManager* undo = rig.document->undoManager();
+  undo->beginUndoGrouping();
+  color->applyColor(Color::rgb(1, 0, 0));
+  undo->endUndoGrouping();
+  rig.advanceBy(0.05);
+  EXPECT_EQ(test::parBytes(*rig.sink->lastFrame(1), test::kPARFootprint), (test::PARBytes{51, 255, 0, 0}));
+  EXPECT_EQ(test::parBytes(*rig.sink->lastFrame(1), 0), (test::PARBytes{51, 255, 255, 255}))
+      << "the other PAR";
+
+  undo->undo();
+  rig.advanceBy(0.05);
+  EXPECT_EQ(test::parBytes(*rig.sink->lastFrame(1), test::kPARFootprint), before) << "undone";
   OverridesNotifier::shared()->removeObserver(forwarding);
 }
 
