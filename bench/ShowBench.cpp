@@ -7,8 +7,10 @@
 // buffer (a client loop runs with nothing on the other end), and the mix of
 // the next frame. Reported as ns of CPU per output channel per frame
 // ("ns_per_channel"), CPU seconds per second of show at 40 Hz
-// ("cpu_per_output_second") and the most heap the measured frames held at
-// once above what was in use before them ("frame_heap_bytes").
+// ("cpu_per_output_second") and the allocations the frame thread made over
+// the run and per frame ("allocations", "allocations_per_frame"; the client
+// thread's sends are not counted): a steady state allocates nothing per
+// frame, so the total stays the same however many frames run.
 //
 // A session holds at most 31 universes, so larger rigs run as several
 // documents side by side, each with its own session and cuelist, four
@@ -34,14 +36,33 @@
 #include "app/playback/CuelistRunner.h"
 #include "app/playback/Preset.h"
 #include "app/playback/ProgressStoreInterface.h"
-#include "tests/support/AllocationMeter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ola/io/Descriptor.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <thread>
+
+namespace {
+
+thread_local std::uint64_t allocationsOnThisThread = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocationsOnThisThread;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
 
 namespace tarnovel {
 namespace {
@@ -122,7 +143,17 @@ struct Show {
   }
   ~Show() {
     OutputSession::tearDown();
+    // Cues hold their controllers, and undo actions the cues they changed:
+    // everything made on the rig's scheduler goes before the scheduler.
     for (const auto& cue : cues) cue->setContents({});
+    for (const auto& document : documents) {
+      document->undoManager()->removeAllActions();
+      document->liveArea()->setControlPanels({});
+    }
+    cues.clear();
+    sessions.clear();
+    documents.clear();
+    rig.document.reset();
     rig.scheduler.runUntilIdle();
   }
 
@@ -180,15 +211,12 @@ void BM_ShowCuelistCrossfade(benchmark::State& run) {
   double t = show.rig.now();
   show.frame(t);  // the first frame lays out the outputs and the client's buffers
   show.handOver->dropped = 0;
-  std::size_t heap = 0;
-  {
-    test::PeakAllocation peak;
-    for (auto _ : run) {
-      t += 1 / kFramesPerSecond;
-      show.frame(t);
-    }
-    heap = peak.bytes();
+  const std::uint64_t before = allocationsOnThisThread;
+  for (auto _ : run) {
+    t += 1 / kFramesPerSecond;
+    show.frame(t);
   }
+  const auto allocations = static_cast<double>(allocationsOnThisThread - before);
   if (show.handOver->dropped != 0) run.SkipWithError("frames were dropped instead of handed over");
   const auto channels = static_cast<double>(show.channels);
   run.counters["ns_per_channel"] = benchmark::Counter(
@@ -196,8 +224,8 @@ void BM_ShowCuelistCrossfade(benchmark::State& run) {
   run.counters["cpu_per_output_second"] = benchmark::Counter(
       1 / kFramesPerSecond, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   run.counters["channels"] = channels;
-  run.counters["frame_heap_bytes"] = static_cast<double>(heap);
-  run.counters["heap_metered"] = test::allocationsAreMetered() ? 1 : 0;
+  run.counters["allocations"] = allocations;
+  run.counters["allocations_per_frame"] = allocations / static_cast<double>(run.iterations());
 }
 BENCHMARK(BM_ShowCuelistCrossfade)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
