@@ -18,16 +18,12 @@
 // hops between the steps are the dispatch layer's and are measured by its
 // own benchmarks; here the steps run back to back on one thread.
 
-#include "app/dmx/WKClient.h"
-#include "app/dmx/WKSelectServer.h"
 #include "app/dmx/ZQDMXFrameSender.h"
 #include "app/document/Document.h"
 #include "app/document/LiveArea.h"
 #include "app/document/PresetList.h"
 #include "app/document/ZQCuelistNode.h"
 #include "app/engine/CuelistOutputController.h"
-#include "app/engine/OutputPulses.h"
-#include "app/engine/OutputSession.h"
 #include "app/engine/tests/support/OutputTestSupport.h"
 #include "app/live/ControlPanel.h"
 #include "app/live/CpanCuelist.h"
@@ -36,33 +32,13 @@
 #include "app/playback/CuelistRunner.h"
 #include "app/playback/Preset.h"
 #include "app/playback/ProgressStoreInterface.h"
+#include "bench/support/FrameCycle.h"
+#include "bench/support/OLAClientLoop.h"
+#include "bench/support/ThreadAllocations.h"
 
 #include <benchmark/benchmark.h>
 
-#include <ola/io/Descriptor.h>
-
 #include <atomic>
-#include <cstdlib>
-#include <new>
-#include <thread>
-
-namespace {
-
-thread_local std::uint64_t allocationsOnThisThread = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++allocationsOnThisThread;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
 
 namespace tarnovel {
 namespace {
@@ -77,19 +53,7 @@ constexpr double kCrossfade = 1e6;
 // loop runs on its own thread with nothing on the other end.
 class OLAHandOver final : public DMXFrameSink {
  public:
-  OLAHandOver() {
-    pipe_.Init();
-    selectServer_->startWithSocket(&pipe_);
-    std::atomic<bool> attached{false};
-    selectServer_->executeBlock([&] { attached = sender_.attach(selectServer_, client_); });
-    thread_ = std::thread([this] { selectServer_->run(); });
-    while (!attached) std::this_thread::yield();
-  }
-  ~OLAHandOver() override {
-    sender_.detach();
-    selectServer_->stop();
-    thread_.join();
-  }
+  ~OLAHandOver() override { sender_.detach(); }
   void sendDMXFrame(const std::uint8_t* bytes, std::uint32_t length, std::int64_t universeIndex) override {
     if (!sender_.submit(bytes, length, universeIndex)) dropped.fetch_add(1, std::memory_order_relaxed);
   }
@@ -97,10 +61,7 @@ class OLAHandOver final : public DMXFrameSink {
 
  private:
   ZQDMXFrameSender sender_;
-  ola::io::PipeDescriptor pipe_;
-  std::shared_ptr<WKSelectServer> selectServer_ = std::make_shared<WKSelectServer>();
-  std::shared_ptr<WKClient> client_ = std::make_shared<WKClient>();
-  std::thread thread_;
+  bench::OLAClientLoop loop_{sender_};
 };
 
 class BenchProgressStores final : public ProgressStoreFactory {
@@ -193,17 +154,7 @@ struct Show {
     rig.advanceBy(0.1);
   }
 
-  void frame(double t) {
-    for (const auto& session : sessions) {
-      auto& pulses = session->pulsesManager();
-      pulses.advanceSequencesAndFades(*session, t);
-      for (const auto& pulse : pulses.allOutputPulses()) {
-        pulse->updateFixtureStates(*session);
-        static_cast<DMXUniverseOutputPulse&>(*pulse).generateAndSend(*session);
-        pulse->prepareNextFrame(*session, t);
-      }
-    }
-  }
+  void frame(double t) { bench::runFrameCycle(sessions, t); }
 };
 
 void BM_ShowCuelistCrossfade(benchmark::State& run) {
@@ -211,12 +162,12 @@ void BM_ShowCuelistCrossfade(benchmark::State& run) {
   double t = show.rig.now();
   show.frame(t);  // the first frame lays out the outputs and the client's buffers
   show.handOver->dropped = 0;
-  const std::uint64_t before = allocationsOnThisThread;
+  const std::uint64_t before = bench::allocationsOnThisThread();
   for (auto _ : run) {
     t += 1 / kFramesPerSecond;
     show.frame(t);
   }
-  const auto allocations = static_cast<double>(allocationsOnThisThread - before);
+  const auto allocations = static_cast<double>(bench::allocationsOnThisThread() - before);
   if (show.handOver->dropped != 0) run.SkipWithError("frames were dropped instead of handed over");
   const auto channels = static_cast<double>(show.channels);
   run.counters["ns_per_channel"] = benchmark::Counter(
