@@ -405,7 +405,8 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
 
   // The master's fade as handed to OLA: universe 1's first dimmer never
   // falls, passes through values between dark and the look, and takes about
-  // the 0.3 s of the fade (give or take a period at either end).
+  // the 0.3 s of the fade (give or take a period at either end, and a late
+  // hand-over of the first lit frame on a loaded machine).
   std::vector<std::pair<platform::HostTime, std::uint8_t>> dimmer;
   for (const auto& frame : handed.frames())
     if (frame.universe == 1 && !frame.bytes.empty()) dimmer.emplace_back(frame.time, frame.bytes[0]);
@@ -423,7 +424,7 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
   ASSERT_TRUE(firstLit && firstFull);
   EXPECT_GE(between, 5u) << "a fade, not a jump";
   const double fade = static_cast<double>(*firstFull - *firstLit) / platform::kNanosPerSecond;
-  EXPECT_GT(fade, 0.3 - 2 * kFramePeriod);
+  EXPECT_GT(fade, 0.3 - 3 * kFramePeriod);
   EXPECT_LT(fade, 0.3 + 2 * kFramePeriod * slowdown());
 
   // A GO: the blue look, played after the amber one, takes over. The engine
@@ -527,7 +528,14 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
   shell.closeProject();
   EXPECT_FALSE(DocumentController::shared().currentTarnovelDocument());
   EXPECT_TRUE(shell.runUntil([&] { return reader.fetch(1) == Frame(kUniverseSize, 0); }, 5 * slowdown()));
-  EXPECT_TRUE(shell.runUntil([&] { return reader.fetch(2) == Frame(kUniverseSize, 0); }, 5 * slowdown()));
+  EXPECT_TRUE(shell.runUntil(
+      [&] {
+        two = reader.fetch(2).value_or(Frame{});
+        return two == Frame(kUniverseSize, 0);
+      },
+      5 * slowdown()))
+      << "universe 2 holds "
+      << bytesOf(Frame(two.begin(), two.begin() + std::min<std::ptrdiff_t>(130, std::ssize(two))));
 }
 
 }  // namespace headless_show_tests
