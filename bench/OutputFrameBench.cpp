@@ -15,9 +15,8 @@
 // benchmarks; here the steps run back to back on one thread.
 
 #include "app/document/Document.h"
-#include "app/engine/OutputPulses.h"
-#include "app/engine/OutputSession.h"
 #include "app/engine/tests/support/OutputTestSupport.h"
+#include "bench/support/FrameCycle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,17 +52,7 @@ struct OutputShow {
     rig.scheduler.runUntilIdle();
   }
 
-  void frame(double t) {
-    for (const auto& session : sessions) {
-      auto& pulses = session->pulsesManager();
-      pulses.advanceSequencesAndFades(*session, t);
-      for (const auto& pulse : pulses.allOutputPulses()) {
-        pulse->updateFixtureStates(*session);
-        static_cast<DMXUniverseOutputPulse&>(*pulse).generateAndSend(*session);
-        pulse->prepareNextFrame(*session, t);
-      }
-    }
-  }
+  void frame(double t) { bench::runFrameCycle(sessions, t); }
 };
 
 void BM_OutputFrameCycleWithCrossfade(benchmark::State& run) {

@@ -51,6 +51,12 @@ OutputRig::OutputRig() {
   document = Document::makeNewProject();
 }
 
+OutputRig::OutputRig(std::shared_ptr<DMXFrameSink> engineSink)
+    : engine(OutputEngine::make(scheduler, std::move(engineSink))) {
+  environment.clock->time = engine->wallNow();
+  document = Document::makeNewProject();
+}
+
 OutputRig::~OutputRig() {
   if (OutputSession::isOutputFrozen()) OutputSession::unfreezeOutput();
   OutputSession::tearDown();

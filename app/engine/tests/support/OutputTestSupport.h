@@ -61,6 +61,8 @@ inline constexpr std::uint64_t kPARFootprint = 4;
 
 struct OutputRig {
   OutputRig();
+  // The engine hands its DMX frames to `engineSink` instead of `sink`.
+  explicit OutputRig(std::shared_ptr<DMXFrameSink> engineSink);
   ~OutputRig();
   OutputRig(const OutputRig&) = delete;
   OutputRig& operator=(const OutputRig&) = delete;

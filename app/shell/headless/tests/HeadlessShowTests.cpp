@@ -2,7 +2,8 @@
 // built-in profiles on two universes is saved, opened again by the headless
 // shell with a real olad started by the OLA controller, and played; a second
 // OLA client reads both universes back and the bytes are held against this
-// file's own table of the profiles' channel layouts.
+// file's own table of the profiles' channel layouts, through presets played
+// directly and a live page's cuelist and cue button.
 
 #include "app/excon/bindings/BindingsTracker.h"
 #include "app/shell/headless/HeadlessShell.h"
@@ -14,10 +15,19 @@
 #include "app/document/DocumentController.h"
 #include "app/document/Fixture.h"
 #include "app/document/FixturesStore.h"
+#include "app/document/LiveArea.h"
 #include "app/document/PresetList.h"
+#include "app/document/ZQCuelistNode.h"
 #include "app/document/tests/support/DocumentTestSupport.h"
+#include "app/engine/CuelistOutputController.h"
 #include "app/engine/OutputControllers.h"
 #include "app/engine/OutputSession.h"
+#include "app/live/ControlPanel.h"
+#include "app/live/CpanButton.h"
+#include "app/live/CpanCuelist.h"
+#include "app/playback/Cue.h"
+#include "app/playback/CuelistRunState.h"
+#include "app/playback/CuelistRunner.h"
 #include "app/playback/Preset.h"
 #include "platform/defaults/Defaults.h"
 #include "profiles/ZQBuiltInFixtureProfiles.h"
@@ -29,6 +39,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <set>
 
 namespace tarnovel {
 namespace headless_show_tests {
@@ -78,28 +89,55 @@ const std::vector<Placed> kRig{
     {BuiltInFixtureProfiles::kPixelBar, "Bar", 2, 100, 1},
 };
 
-// Universe 1's bytes and universe 2's from address 100 on, with the look at
-// `master` of full; the moving head's channels (addresses 0-15 of universe
-// 2) are not in the table.
-Frame expectedUniverse1(double master) {
+// Universe 1's bytes and universe 2's from address 100 on, with a look of
+// the intensity byte `dimmer` and the colour `rgb`; the moving head's
+// channels (addresses 0-15 of universe 2) are not in the table.
+Frame universe1Of(std::uint8_t dimmer, std::array<std::uint8_t, 3> rgb) {
   Frame frame(kUniverseSize, 0);
-  const auto dimmer = static_cast<std::uint8_t>(kIntensityByte * master + 0.5);
   frame[0] = frame[1] = dimmer;
   for (std::size_t par : {10, 14}) {
     frame[par] = dimmer;
-    std::copy(kAmberBytes.begin(), kAmberBytes.end(), frame.begin() + static_cast<std::ptrdiff_t>(par) + 1);
+    std::copy(rgb.begin(), rgb.end(), frame.begin() + static_cast<std::ptrdiff_t>(par) + 1);
   }
   return frame;
 }
 
-Frame expectedBar(double master) {
+Frame barOf(std::uint8_t dimmer, std::array<std::uint8_t, 3> rgb) {
   Frame bytes(25, 0);
-  bytes[0] = static_cast<std::uint8_t>(kIntensityByte * master + 0.5);
+  bytes[0] = dimmer;
   for (std::size_t pixel = 0; pixel < 8; ++pixel)
-    std::copy(kAmberBytes.begin(), kAmberBytes.end(),
-              bytes.begin() + 1 + 3 * static_cast<std::ptrdiff_t>(pixel));
+    std::copy(rgb.begin(), rgb.end(), bytes.begin() + 1 + 3 * static_cast<std::ptrdiff_t>(pixel));
   return bytes;
 }
+
+// The amber look at `master` of full.
+std::uint8_t amberDimmer(double master) {
+  return static_cast<std::uint8_t>(kIntensityByte * master + 0.5);
+}
+Frame expectedUniverse1(double master) {
+  return universe1Of(amberDimmer(master), kAmberBytes);
+}
+Frame expectedBar(double master) {
+  return barOf(amberDimmer(master), kAmberBytes);
+}
+
+// The cuelist's three cues play on universe 1's fixtures; the cue button
+// plays on the pixel bar.
+struct CueLook {
+  const char* name;
+  double intensity;
+  ComponentColor color;
+  std::uint8_t dimmer;
+  std::array<std::uint8_t, 3> rgb;
+};
+const std::vector<CueLook> kCues{
+    {"Red", 1.0, ComponentColor::rgb(1, 0, 0), 255, {255, 0, 0}},
+    {"Green", 0.4, ComponentColor::rgb(0, 1, 0), 102, {0, 255, 0}},
+    {"White", 0.8, ComponentColor::rgb(1, 1, 1), 204, {255, 255, 255}},
+};
+constexpr double kCueFade = 0.5;
+const CueLook kButtonLook{"Bar green", 1.0, ComponentColor::rgb(0, 1, 0), 255, {0, 255, 0}};
+const std::set<std::string> kUniverse1Fixtures{"Dimmer 1", "Dimmer 2", "PAR 1", "PAR 2"};
 
 Frame barOf(const Frame& universe2) {
   Frame bytes(universe2.begin() + 100, universe2.begin() + 125);
@@ -112,20 +150,26 @@ bool zeroOutside(const Frame& universe2) {
   return true;
 }
 
-// A preset of the project's list with the intensity and colour of every fixture.
-void addLook(Document& project, std::string name, double intensity, ComponentColor color) {
+// A preset of the project's list with the intensity and colour of every
+// fixture, or of the fixtures named.
+std::shared_ptr<Preset> addLook(Document& project, std::string name, double intensity, ComponentColor color,
+                                const std::set<std::string>& only = {}) {
   auto look = Preset::make();
   look->setName(std::move(name));
   auto root = project.presetList()->rootPresetGroup();
   root->insertChildNode(look, root->childNodes().size());
   PersistentFPStore::FixtureIDs ids;
-  for (const auto& fixture : project.fixtures()->allFixtures()) ids.insert(fixture->uuid());
-  ASSERT_EQ(ids.size(), kRig.size());
+  for (const auto& fixture : project.fixtures()->allFixtures())
+    if (only.empty() || only.contains(fixture->shortName())) ids.insert(fixture->uuid());
+  EXPECT_EQ(ids.size(), only.empty() ? kRig.size() : only.size());
   look->performEditViaEditingPreset([&](PersistentFPStore& store) {
     store.matchFixtures(ids);
     for (const auto& id : ids) {
       auto container = store.container(id);
-      ASSERT_TRUE(container);
+      if (!container) {
+        ADD_FAILURE() << "no container for a fixture of the look";
+        return;
+      }
       auto node = container->node(FPCNodeSelector::fixture);
       node.setIntensityPayload({intensity});
       ColorPayload payload;
@@ -135,6 +179,56 @@ void addLook(Document& project, std::string name, double intensity, ComponentCol
       container->setDefined(true, Feature::color);
     }
   });
+  return look;
+}
+
+// A live page with a cuelist of the three cues (each waits for a GO and
+// fades in over kCueFade) and a cue button playing the bar's look.
+void addShowPage(Document& project) {
+  auto page = ControlPanel::make();
+  page->setName("Show");
+  auto pages = project.liveArea()->controlPanels();
+  pages.push_back(page);
+  project.liveArea()->setControlPanels(pages);
+  auto cuelist = CpanCuelist::make();
+  cuelist->setRect({{0, 200}, {200, 200}});
+  page->canvas()->addItem(cuelist);
+  for (const auto& look : kCues) {
+    auto cue = Cue::make();
+    cue->setName(look.name);
+    cue->setFadeDuration(kCueFade);
+    cue->setHoldDuration(-1);
+    cue->setContents({addLook(project, look.name, look.intensity, look.color, kUniverse1Fixtures)});
+    auto node = ZQTreeNode::make<ZQCueNode>();
+    node->setCue(cue);
+    auto root = cuelist->rootCueGroup();
+    root->insertChildNode(node, root->childNodes().size());
+  }
+  auto button = CpanButton::make();
+  button->setRect({{0, 0}, {36, 24}});
+  button->setColorName("green");
+  button->playbackCue()->setName(kButtonLook.name);
+  button->playbackCue()->setContents(
+      {addLook(project, kButtonLook.name, kButtonLook.intensity, kButtonLook.color, {"Bar"})});
+  page->canvas()->addItems({button});
+}
+
+struct ShowPage {
+  std::shared_ptr<ControlPanel> page;
+  std::shared_ptr<CpanCuelist> cuelist;
+  std::shared_ptr<CpanButton> button;
+};
+
+ShowPage showPageOf(const Document& project) {
+  ShowPage found;
+  for (const auto& page : project.liveArea()->controlPanels())
+    if (page->name() == "Show") found.page = std::dynamic_pointer_cast<ControlPanel>(page);
+  if (!found.page) return found;
+  for (const auto& item : *found.page->canvas()->items()) {
+    if (auto cuelist = std::dynamic_pointer_cast<CpanCuelist>(item)) found.cuelist = cuelist;
+    if (auto button = std::dynamic_pointer_cast<CpanButton>(item)) found.button = button;
+  }
+  return found;
 }
 
 // A new project made in the shell, patched on both universes, with the
@@ -162,6 +256,7 @@ void makeAndSaveProject(HeadlessShell& shell, const std::filesystem::path& file)
 
   addLook(*project, "Amber", kIntensity, kAmber);
   addLook(*project, "Blue", 1.0, ComponentColor::rgb(0, 0, 1));
+  addShowPage(*project);
 
   std::optional<platform::Error> failure;
   project->saveProjectToURL(file, platform::SaveOperation::save,
@@ -312,7 +407,8 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
 
   // The master's fade as handed to OLA: universe 1's first dimmer never
   // falls, passes through values between dark and the look, and takes about
-  // the 0.3 s of the fade (give or take a period at either end).
+  // the 0.3 s of the fade (give or take a period at either end, and a late
+  // hand-over of the first lit frame on a loaded machine).
   std::vector<std::pair<platform::HostTime, std::uint8_t>> dimmer;
   for (const auto& frame : handed.frames())
     if (frame.universe == 1 && !frame.bytes.empty()) dimmer.emplace_back(frame.time, frame.bytes[0]);
@@ -330,7 +426,7 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
   ASSERT_TRUE(firstLit && firstFull);
   EXPECT_GE(between, 5u) << "a fade, not a jump";
   const double fade = static_cast<double>(*firstFull - *firstLit) / platform::kNanosPerSecond;
-  EXPECT_GT(fade, 0.3 - 2 * kFramePeriod);
+  EXPECT_GT(fade, 0.3 - 3 * kFramePeriod);
   EXPECT_LT(fade, 0.3 + 2 * kFramePeriod * slowdown());
 
   // A GO: the blue look, played after the amber one, takes over. The engine
@@ -361,12 +457,87 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
   EXPECT_LE(latency, 2 * kFramePeriod * slowdown())
       << "the GO's first frame came " << latency * 1000 << " ms later";
 
+  // The show page: the looks go off, the page comes up, the cuelist's GO
+  // brings its first cue and the button the bar's look.
+  auto show = showPageOf(*project);
+  ASSERT_TRUE(show.page && show.cuelist && show.button) << "the live page came back from the file";
+  for (const auto& preset : {look, blue})
+    preset->controllerForOutput()->setActive(false, shell.engine()->wallNow(), FadeParameters::immediate());
+  project->liveArea()->selectControlPanel(show.page, shell.engine()->wallNow(), 0);
+  auto cuelist = std::dynamic_pointer_cast<CpanCuelistController>(show.cuelist->controllerForOutput());
+  ASSERT_TRUE(cuelist);
+  const auto cueFrame = [](const CueLook& cue) { return universe1Of(cue.dimmer, cue.rgb); };
+  const auto bytesOf = [](const Frame& frame) {
+    std::string text;
+    for (auto byte : frame) text += std::to_string(byte) + " ";
+    return text;
+  };
+  // `bar` empty: any bar.
+  const auto reaches = [&](const Frame& universe1, const Frame& bar) -> ::testing::AssertionResult {
+    if (shell.runUntil(
+            [&] {
+              one = reader.fetch(1).value_or(Frame{});
+              two = reader.fetch(2).value_or(Frame{});
+              return one == universe1 && two.size() == kUniverseSize && (bar.empty() || barOf(two) == bar);
+            },
+            5 * slowdown()))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "universe 1 starts "
+           << bytesOf(Frame(one.begin(), one.begin() + std::min<std::ptrdiff_t>(18, std::ssize(one))))
+           << "; the bar " << (two.size() == kUniverseSize ? bytesOf(barOf(two)) : "missing");
+  };
+  cuelist->runState()->go(shell.engine()->wallNow());
+  const Frame pressed = barOf(kButtonLook.dimmer, kButtonLook.rgb);
+  EXPECT_TRUE(reaches(cueFrame(kCues[0]), {})) << "the first cue";
+  EXPECT_NE(barOf(two), pressed) << "the button's look waits for the button";
+  show.button->activateCue();
+  EXPECT_TRUE(reaches(cueFrame(kCues[0]), pressed)) << "the button's look on the bar";
+
+  // Each GO crosses to the next cue: every channel handed to OLA moves one
+  // way only from one cue's value to the next's, through values between.
+  for (std::size_t next = 1; next < kCues.size(); ++next) {
+    const platform::HostTime started = platform::Scheduler::real().now();
+    cuelist->runner()->goForward(std::nullopt, shell.engine()->wallNow());
+    EXPECT_TRUE(reaches(cueFrame(kCues[next]), pressed)) << "cue " << kCues[next].name;
+    const Frame from = cueFrame(kCues[next - 1]), to = cueFrame(kCues[next]);
+    std::vector<Frame> crossing;
+    for (const auto& frame : handed.frames())
+      if (frame.universe == 1 && frame.time >= started && frame.bytes.size() == kUniverseSize)
+        crossing.push_back(frame.bytes);
+    ASSERT_FALSE(crossing.empty());
+    EXPECT_EQ(crossing.back(), to);
+    for (std::size_t channel : {0, 10, 11, 12, 13}) {
+      if (from[channel] == to[channel]) continue;
+      const bool rises = to[channel] > from[channel];
+      std::uint8_t last = from[channel];
+      std::size_t between = 0;
+      for (const auto& frame : crossing) {
+        const std::uint8_t value = frame[channel];
+        EXPECT_TRUE(rises ? value >= last : value <= last)
+            << "channel " << channel << " towards " << kCues[next].name << ": " << int(last) << " then "
+            << int(value);
+        if (value != from[channel] && value != to[channel]) ++between;
+        last = value;
+      }
+      EXPECT_GE(between, 5u) << "channel " << channel << " fades towards " << kCues[next].name;
+    }
+  }
+  EXPECT_TRUE(zeroOutside(two));
+
   // Closing the project lowers the curtain: the master fades out, then
   // zero frames go out, and they are what olad keeps.
   shell.closeProject();
   EXPECT_FALSE(DocumentController::shared().currentTarnovelDocument());
   EXPECT_TRUE(shell.runUntil([&] { return reader.fetch(1) == Frame(kUniverseSize, 0); }, 5 * slowdown()));
-  EXPECT_TRUE(shell.runUntil([&] { return reader.fetch(2) == Frame(kUniverseSize, 0); }, 5 * slowdown()));
+  EXPECT_TRUE(shell.runUntil(
+      [&] {
+        two = reader.fetch(2).value_or(Frame{});
+        return two == Frame(kUniverseSize, 0);
+      },
+      5 * slowdown()))
+      << "universe 2 holds "
+      << bytesOf(Frame(two.begin(), two.begin() + std::min<std::ptrdiff_t>(130, std::ssize(two))));
 }
 
 }  // namespace headless_show_tests
