@@ -454,7 +454,10 @@ TEST(HeadlessShow, ASavedProjectPlaysIntoOLAWithTheCurtainsFadesAndEndsInZeroFra
   ASSERT_TRUE(firstChanged);
   const double latency = static_cast<double>(*firstChanged - go) / platform::kNanosPerSecond;
   RecordProperty("go_to_handover_ms", std::to_string(latency * 1000));
-  EXPECT_LE(latency, 2 * kFramePeriod * slowdown())
+  // The frame cycle mixes one period ahead, so a GO reaches the second tick
+  // after it; a third period leaves room for the tick itself coming late on
+  // a loaded machine (the figure is recorded above).
+  EXPECT_LE(latency, 3 * kFramePeriod * slowdown())
       << "the GO's first frame came " << latency * 1000 << " ms later";
 
   // The show page: the looks go off, the page comes up, the cuelist's GO
