@@ -2,8 +2,8 @@
 
 // The runner factory of the effect runtime: a pattern runner for pattern
 // effects (and any class it does not know), a fanning runner for fanning
-// effects and, until their runners exist, a runner that writes nothing for
-// movement and curve effects.
+// effects, a movement runner for movement effects and, until its runner
+// exists, a runner that writes nothing for curve effects.
 //
 //   installEffectRunnerFactory(EffectRunnerEnvironment::forEngine(engine, beatGrid));
 //

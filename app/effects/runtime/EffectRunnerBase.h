@@ -150,6 +150,7 @@ class EffectRunnerBase : public EffectRunner,
   static std::shared_ptr<Runner> make(Arguments&&... arguments) {
     auto runner = std::make_shared<Runner>(std::forward<Arguments>(arguments)...);
     runner->startObservingEffect();
+    static_cast<EffectRunnerBase&>(*runner).didMake();
     return runner;
   }
 
@@ -211,6 +212,7 @@ class EffectRunnerBase : public EffectRunner,
   void changeTimingDuration(Timing& timing, double newDuration, double now);
   void enqueueModifierChanges();
   void enqueueParameterChange(std::string key);
+  void enqueueMovementPathChange() { pendingChanges_.push_back(Change::movementPath()); }
   // Drops the ordered pixels, queues their rebuild and restarts the effect.
   void invalidatePixels();
   const std::vector<Change>& pendingChanges() const { return pendingChanges_; }
@@ -239,6 +241,9 @@ class EffectRunnerBase : public EffectRunner,
   virtual std::shared_ptr<EffectRunnerBase> makeSimilarRunner(std::shared_ptr<Effect> effect,
                                                               std::uint64_t sessionID) const = 0;
   virtual std::string_view className() const = 0;
+  // Called once the runner is owned (weak_from_this works): runners that
+  // follow notifications of their own register here.
+  virtual void didMake() {}
 
   // Takes in the pending changes: resolves "relative" again on
   // initialization and parameter changes, rebuilds the pixels on a pixel
