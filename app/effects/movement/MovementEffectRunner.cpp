@@ -14,20 +14,6 @@ namespace tarnovel {
 
 namespace {
 
-// A stored value of another type, or a NaN, reads as 0 / false.
-double numberParameter(const Effect& effect, std::string_view key) {
-  auto value = effectParameterValue(effect, key);
-  if (!value) return 0;
-  auto number = value->doubleValue();
-  return number && !std::isnan(*number) ? *number : 0;
-}
-
-bool boolParameter(const Effect& effect, std::string_view key) {
-  auto value = effectParameterValue(effect, key);
-  if (!value || value->kind() != platform::ArchiveValue::Kind::boolean) return false;
-  return value->boolValue().value_or(false);
-}
-
 std::optional<std::string> textParameter(const Effect& effect, std::string_view key) {
   auto value = effectParameterValue(effect, key);
   if (!value) return std::nullopt;
@@ -86,7 +72,7 @@ void MovementEffectRunner::applyChange(const Change& change, double frameTime, b
     case Change::Kind::parameter:
       if (change.key == "duration") {
         Timing timing = timing_;
-        changeTimingDuration(timing, numberParameter(*effect(), "duration"), frameTime);
+        changeTimingDuration(timing, patternDoubleParameter(*effect(), "duration"), frameTime);
         timing_ = std::get<ClockTiming>(timing);
         return;
       }
@@ -107,12 +93,12 @@ void MovementEffectRunner::applyChange(const Change& change, double frameTime, b
 
 void MovementEffectRunner::readParameters() {
   const Effect& effect = *this->effect();
-  timing_.duration = numberParameter(effect, "duration");
-  phasing_ = numberParameter(effect, "phasing");
-  panOffset_ = numberParameter(effect, "panOffset") * std::numbers::pi / 180;
-  tiltOffset_ = numberParameter(effect, "tiltOffset") * std::numbers::pi / 180;
-  mirrorPan_ = boolParameter(effect, "mirrorPan");
-  mirrorTilt_ = boolParameter(effect, "mirrorTilt");
+  timing_.duration = patternDoubleParameter(effect, "duration");
+  phasing_ = patternDoubleParameter(effect, "phasing");
+  panOffset_ = patternDoubleParameter(effect, "panOffset") * std::numbers::pi / 180;
+  tiltOffset_ = patternDoubleParameter(effect, "tiltOffset") * std::numbers::pi / 180;
+  mirrorPan_ = patternBoolParameter(effect, "mirrorPan");
+  mirrorTilt_ = patternBoolParameter(effect, "mirrorTilt");
   // An identifier that names nothing (or a deleted user path) keeps the
   // path found before, if any.
   auto text = textParameter(effect, "movementPathIdentifier");

@@ -1,5 +1,6 @@
 #include "app/effects/patterns/EffectRunnerFactories.h"
 
+#include "app/effects/curves/CurveEffectRunner.h"
 #include "app/effects/movement/MovementEffectRunner.h"
 #include "app/effects/patterns/PatternEffectRunner.h"
 #include "app/effects/runtime/FanningEffectRunner.h"
@@ -17,7 +18,7 @@ std::shared_ptr<EffectRunnerBase> StoredEffectRunnerFactory::makeRunnerForEffect
     case EffectClass::movement:
       return EffectRunnerBase::make<MovementEffectRunner>(effect, sessionID, environment_);
     case EffectClass::curve:
-      return EffectRunnerBase::make<InertEffectRunner>(effect, sessionID, environment_);
+      return EffectRunnerBase::make<CurveEffectRunner>(effect, sessionID, environment_);
     case EffectClass::fanning:
       return EffectRunnerBase::make<FanningEffectRunner>(effect, sessionID, environment_);
     case EffectClass::pattern:

@@ -1,3 +1,4 @@
+#include "app/effects/curves/CurveEffectRunner.h"
 #include "app/effects/movement/MovementEffectRunner.h"
 #include "app/effects/patterns/EffectRunnerFactories.h"
 #include "app/effects/patterns/PatternEffectRunner.h"
@@ -296,9 +297,8 @@ TEST(EffectRunnerFactories, EachClassGetsItsRunnerAndEveryCallANewOne) {
       factory.makeRunner(MutableEffect::make(EffectClass::fanning, Feature::intensity, {}), 1)->get()));
   EXPECT_TRUE(dynamic_cast<MovementEffectRunner*>(
       factory.makeRunner(MutableEffect::make(EffectClass::movement, Feature::panTilt, {}), 1)->get()));
-  auto curve = factory.makeRunner(MutableEffect::make(EffectClass::curve, Feature::intensity, {}), 1);
-  ASSERT_TRUE(curve);
-  EXPECT_TRUE(dynamic_cast<InertEffectRunner*>(curve->get()));
+  EXPECT_TRUE(dynamic_cast<CurveEffectRunner*>(
+      factory.makeRunner(MutableEffect::make(EffectClass::curve, Feature::intensity, {}), 1)->get()));
 }
 
 }  // namespace pattern_runner_tests
