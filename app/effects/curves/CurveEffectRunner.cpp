@@ -10,22 +10,6 @@
 
 namespace tarnovel {
 
-namespace {
-
-// Multipliers and factors from a damaged file are brought into 0...2^32
-// before scaling, which brings the result into 2...288 anyway.
-std::uint64_t nonNegativeWhole(double value) {
-  if (!(value > 0)) return 0;
-  return static_cast<std::uint64_t>(std::min(value, 4294967296.0));
-}
-
-bool standsStill(const EffectRunnerBase::Timing& timing) {
-  if (const auto* clock = std::get_if<EffectRunnerBase::ClockTiming>(&timing)) return !(clock->speed > 0);
-  return !(std::get<EffectRunnerBase::BeatTiming>(timing).period > 0);
-}
-
-}  // namespace
-
 CurveEffectRunner::CurveEffectRunner(std::shared_ptr<Effect> effect, std::uint64_t sessionID,
                                      EffectRunnerEnvironment environment)
     : EffectRunnerBase(effect, sessionID, std::move(environment)), feature_(effect->feature()) {}
@@ -34,12 +18,6 @@ bool CurveEffectRunner::changeRestartsClock(std::string_view key) {
   if (key.starts_with("wrappedCurve") || key.starts_with("shift")) return false;
   return key != "colorModel" && key != "duration" && key != "mirrorPan" && key != "mirrorTilt" &&
          key != "relative";
-}
-
-std::uint64_t CurveEffectRunner::effectiveBeatMultiplier() const {
-  return scaleBeatMultiplier(
-      nonNegativeWhole(static_cast<double>(patternIntegerParameter(*effect(), "beatMultiplier"))),
-      nonNegativeWhole(std::trunc(modifierValue(Modifier::beatMultiplier, 0))));
 }
 
 // ---- Changes
@@ -56,7 +34,8 @@ void CurveEffectRunner::readTiming() {
   const double duration = patternDoubleParameter(*effect(), "duration");
   if (patternBoolParameter(*effect(), "beatControlled")) {
     if (!std::holds_alternative<BeatTiming>(timing_)) timing_ = BeatTiming{0, 0, 0, 0, 0};
-    std::get<BeatTiming>(timing_).effectiveBeatMultiplier = effectiveBeatMultiplier();
+    std::get<BeatTiming>(timing_).effectiveBeatMultiplier =
+        effectiveBeatMultiplier(*effect(), modifierValue(Modifier::beatMultiplier, 0));
     return;
   }
   if (!std::holds_alternative<ClockTiming>(timing_))
@@ -82,9 +61,11 @@ void CurveEffectRunner::applyChange(const Change& change, double frameTime, bool
       return;
     case Change::Kind::modifier:
       if (change.modifier == MetaModifier::speed) {
-        if (!isBeat) changeSpeed(change.time);
+        if (!isBeat) changeClockSpeed(std::get<ClockTiming>(timing_), change.time);
       } else if (change.modifier == MetaModifier::beatMultiplier) {
-        if (isBeat) std::get<BeatTiming>(timing_).effectiveBeatMultiplier = effectiveBeatMultiplier();
+        if (isBeat)
+          std::get<BeatTiming>(timing_).effectiveBeatMultiplier =
+              effectiveBeatMultiplier(*effect(), modifierValue(Modifier::beatMultiplier, 0));
       } else if (change.modifier == MetaModifier::timeOffset) {
         rebuild = true;
       }
@@ -93,29 +74,6 @@ void CurveEffectRunner::applyChange(const Change& change, double frameTime, bool
     case Change::Kind::movementPath:
       return;
   }
-}
-
-void CurveEffectRunner::changeSpeed(double t) {
-  auto& timing = std::get<ClockTiming>(timing_);
-  const double newSpeed = modifierValue(Modifier::effectSpeed, 1.0);
-  const double oldSpeed = timing.speed;
-  const double duration = timing.duration;
-  const Clock& clock = this->clock();
-  double base = clock.baseTime;
-  if (speedHasBeenInitialized_ && duration > 0 && newSpeed > 0 && std::abs(oldSpeed - newSpeed) >= 0.001) {
-    const double newPeriod = duration / newSpeed;
-    if (oldSpeed > 0) {
-      const double oldPeriod = duration / oldSpeed;
-      const double elapsed = clock.time(t);
-      base = t - std::floor(elapsed / oldPeriod) * newPeriod -
-             (std::fmod(elapsed, oldPeriod) / oldPeriod) * newPeriod;
-    } else {
-      base = t - (lastPeriodCounter_ + lastPhase_) * newPeriod;
-    }
-  }
-  speedHasBeenInitialized_ = true;
-  timing.speed = newSpeed;
-  if (std::isfinite(base)) setClockBaseTime(base);
 }
 
 void CurveEffectRunner::rebuildApplier() {

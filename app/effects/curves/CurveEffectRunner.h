@@ -50,9 +50,7 @@ class CurveEffectRunner final : public EffectRunnerBase {
  private:
   void applyChange(const Change& change, double frameTime, bool& rebuild, bool& restart);
   void readTiming();
-  void changeSpeed(double time);
   void rebuildApplier();
-  std::uint64_t effectiveBeatMultiplier() const;
 
   const Feature feature_;
   Timing timing_ = ClockTiming{0, 0, 0, 0};

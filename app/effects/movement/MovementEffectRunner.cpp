@@ -80,7 +80,7 @@ void MovementEffectRunner::applyChange(const Change& change, double frameTime, b
       if (changeRestartsClock(change.key)) restart = true;
       return;
     case Change::Kind::modifier:
-      if (change.modifier == MetaModifier::speed) changeSpeed(change.time);
+      if (change.modifier == MetaModifier::speed) changeClockSpeed(timing_, change.time);
       return;
     case Change::Kind::fixturesOrPixelOrder:
       return;
@@ -110,30 +110,6 @@ void MovementEffectRunner::readParameters() {
   auto path = pathForIdentifier(*identifier, document.get());
   if (!path || path->keyPositions.size() < 2) return;
   movementPathInterpolator_.emplace(std::move(*path));
-}
-
-void MovementEffectRunner::changeSpeed(double t) {
-  const double newSpeed = modifierValue(Modifier::effectSpeed, 1.0);
-  const double oldSpeed = timing_.speed;
-  const double duration = timing_.duration;
-  const Clock& clock = this->clock();
-  double base = clock.baseTime;
-  if (speedHasBeenInitialized_ && duration > 0 && newSpeed > 0 && std::abs(oldSpeed - newSpeed) >= 0.001) {
-    const double newPeriod = duration / newSpeed;
-    if (oldSpeed > 0) {
-      const double oldPeriod = duration / oldSpeed;
-      // Elapsed up to the paused instant when paused, else to the change.
-      const double elapsed = clock.time(t);
-      const double cycles = std::floor(elapsed / oldPeriod);
-      const double fraction = std::fmod(elapsed, oldPeriod) / oldPeriod;
-      base = t - cycles * newPeriod - fraction * newPeriod;
-    } else {
-      base = t - lastPeriodCounter_ * newPeriod - lastPhase_ * newPeriod;
-    }
-  }
-  speedHasBeenInitialized_ = true;
-  timing_.speed = newSpeed;
-  if (std::isfinite(base)) setClockBaseTime(base);
 }
 
 // ---- Frames

@@ -58,7 +58,6 @@ class MovementEffectRunner final : public EffectRunnerBase {
  private:
   void applyChange(const Change& change, double frameTime, bool& restart);
   void readParameters();
-  void changeSpeed(double time);
   void takeOverStateOf(const MovementEffectRunner& original);
 
   ClockTiming timing_{0, 0, 0, 0};

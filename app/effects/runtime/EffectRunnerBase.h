@@ -145,6 +145,12 @@ class EffectRunnerBase : public EffectRunner,
   // duration that is not a positive finite number, leaves the clock alone).
   // Beat timing is a programming error.
   static void changeDuration(Timing& timing, double newDuration, Clock& clock, double now);
+  // Clock timing that does not advance (speed not above 0), or beat timing
+  // without a period.
+  static bool standsStill(const Timing& timing);
+  // "beatMultiplier" scaled by the modifier factor; a negative or damaged
+  // multiplier or factor counts as 0 first, so the result lies in 2...288.
+  static std::uint64_t effectiveBeatMultiplier(const Effect& effect, double modifierFactor);
 
   template <class Runner, class... Arguments>
   static std::shared_ptr<Runner> make(Arguments&&... arguments) {
@@ -210,6 +216,10 @@ class EffectRunnerBase : public EffectRunner,
   // changeDuration on the runner's own clock, so that the run state hears of
   // the moved base time.
   void changeTimingDuration(Timing& timing, double newDuration, double now);
+  // A new effect speed from the modifiers (1 without them) at the time:
+  // after the first one, the clock's base moves so that the effect keeps
+  // its cycle and phase (from the last counters when it stood still).
+  void changeClockSpeed(ClockTiming& timing, double time);
   void enqueueModifierChanges();
   void enqueueParameterChange(std::string key);
   void enqueueMovementPathChange() { pendingChanges_.push_back(Change::movementPath()); }
