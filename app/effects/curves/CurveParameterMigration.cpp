@@ -5,6 +5,7 @@
 #include "app/document/ServiceSlot.h"
 #include "app/effects/curves/CurveApplier.h"
 #include "app/effects/curves/LegacyCurves.h"
+#include "app/effects/curves/ZQCurveInterpolatorWrapper.h"
 #include "app/effects/runtime/EffectParameterDefaults.h"
 
 #include <memory>
@@ -38,13 +39,10 @@ double defaultDouble(const std::string& key, const Feature& feature) {
 class LegacyCurveCatalogue final : public CurveVariablesCatalogue {
  public:
   std::int64_t variablesForCurve(std::int64_t curveType) const override {
-    auto type = curveFromRawValue(curveType);
-    return type ? tarnovel::variablesForCurve(*type) : 0;
+    return ZQCurveInterpolatorWrapper::variablesForCurve(curveType);
   }
   double defaultValueForVariable(std::int64_t variable, std::int64_t curveType) const override {
-    auto type = curveFromRawValue(curveType);
-    if (!type || variable < 0) return 0;
-    return tarnovel::defaultValueForVariable(*type, static_cast<std::size_t>(variable));
+    return ZQCurveInterpolatorWrapper::defaultValueForVariable(variable, curveType);
   }
 };
 

@@ -1,4 +1,5 @@
 #include "app/effects/curves/LegacyCurves.h"
+#include "app/effects/curves/ZQCurveInterpolatorWrapper.h"
 
 #include "TarnovelBase/CurveValue.h"
 
@@ -181,6 +182,25 @@ TEST(LegacyCurves, RepetitionAndPhase) {
   auto made = curveTemplate(1100, {}, 0.5, 0.1, 2, 0.5);
   ASSERT_TRUE(made);
   EXPECT_NEAR(curveValueAt(*made, 0.1), 0.25 + 0.5 * 0.2 + 0.1, 1e-12);
+}
+
+}  // namespace legacy_curves_tests
+
+namespace legacy_curves_tests {
+
+TEST(CurveInterpolatorWrapper, PhasesAndValues) {
+  const auto wrapped = [](double phase, double amplitude) {
+    return ZQCurveInterpolatorWrapper::initWithCurve(1100, 2, 1, phase, amplitude, 0, 0, {});
+  };
+  EXPECT_EQ(wrapped(-1.25, 1)->phase(), 0.75);
+  EXPECT_EQ(wrapped(1.5, 1)->phase(), 1.5);
+  EXPECT_NEAR(wrapped(1.5, 1)->interpolateValueForTime(0, 0), 0.5, 1e-12);
+  EXPECT_EQ(wrapped(0, 1)->interpolateValueForTime(1, 0), 0.5);
+  EXPECT_EQ(wrapped(0, 0.5)->interpolateValueForTime(1, 0), 0.5);
+  EXPECT_EQ(wrapped(0, 0.5)->interpolateValueForTime(0.5, 0), 0.375);
+  EXPECT_EQ(ZQCurveInterpolatorWrapper::variablesForCurve(5000), 0);
+  EXPECT_EQ(ZQCurveInterpolatorWrapper::defaultValueForVariable(1, 42), 0);
+  EXPECT_DEATH(ZQCurveInterpolatorWrapper::initWithCurve(1100, 0, 1, 0, 1, 0, 0, {}), "duration above 0");
 }
 
 }  // namespace legacy_curves_tests
