@@ -7,6 +7,7 @@
 #include "TarnovelBase/WrappedCurve.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/Scheduler.h"
+#include "tests/support/AllocationMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,24 @@ TEST_F(CurveEffectTest, StillEffectsBadCurvesAndFeaturesWithoutWriters) {
   auto gobo = runnerFor(MutableEffect::make(EffectClass::curve, Feature::goboWheel0, {}));
   prepare(*gobo, start);
   EXPECT_FALSE(gobo->applier());
+}
+
+TEST_F(CurveEffectTest, TheFrameWalkAllocatesNothing) {
+  auto effect = MutableEffect::make(EffectClass::curve, Feature::color, {{"shift0", 0.1}});
+  effect->setExtent(project.allOf({"PAR"}));
+  auto runner = runnerFor(effect);
+  prepare(*runner, runner->clock().baseTime + 1.7);
+  ASSERT_TRUE(runner->applier());
+  auto spec = project.fixture("PAR")->spec();
+  auto container = IntermediateFPContainer::makeForFixtureSpec(*spec);
+  {
+    test::PeakAllocation peak;
+    for (int frame = 0; frame < 100; ++frame) runner->applyToFixture(*spec, *container);
+    if (test::allocationsAreMetered()) EXPECT_EQ(peak.bytes(), 0u);
+  }
+  // The default sines at 0.17 of the cycle: a lit, non-grey colour.
+  EXPECT_NE(IntermediateFPCNode(*container, FPCNodeSelector::fixture).colorPayload().color,
+            ComponentColor::black());
 }
 
 }  // namespace curve_runner_tests

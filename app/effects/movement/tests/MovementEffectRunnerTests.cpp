@@ -7,6 +7,7 @@
 #include "FixtureSpecs/FixtureSpec.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/Scheduler.h"
+#include "tests/support/AllocationMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,22 @@ TEST_F(MovementRunnerTest, TheFactoryMakesMovementRunnersThatCopyTheirState) {
   EXPECT_EQ(copy->movementPathInterpolator()->movementPath().identifier,
             MovementPath::Identifier::builtin(42));
   EXPECT_EQ(copy->clock().baseTime, runner->clock().baseTime);
+}
+
+TEST_F(MovementRunnerTest, TheFrameWalkAllocatesNothing) {
+  auto runner = runnerFor(movementEffect({{"phasing", 0.125}, {"movementPathIdentifier", "builtin.011"}}));
+  prepare(*runner, runner->clock().baseTime + 1.3);
+  auto spec = project.fixture(names[3])->spec();
+  auto container = IntermediateFPContainer::makeForFixtureSpec(*spec);
+  IntermediateFPCNode node(*container, FPCNodeSelector::fixture);
+  {
+    test::PeakAllocation peak;
+    for (int frame = 0; frame < 100; ++frame) runner->applyToFixture(*spec, *container);
+    if (test::allocationsAreMetered()) EXPECT_EQ(peak.bytes(), 0u);
+  }
+  // The offsets added up over the hundred walks.
+  EXPECT_NEAR(node.panTiltPayload().panAngle, 100 * runner->pixelOffset(3).panAngle, 1e-9);
+  EXPECT_NE(node.panTiltPayload().panAngle, 0);
 }
 
 }  // namespace movement_runner_tests
