@@ -73,8 +73,8 @@ void MovementPathInterpolator::forEachPosition(std::size_t first, std::size_t en
   if (reversed && first != 0)
     platform::fatal("A reversed walk over a movement path starts at its first position.");
   const double product = segmentsLength(first, end) * density;
-  if (!std::isfinite(product) || product < -9.2e18 || product > 9.2e18)
-    platform::fatal(fmt::format("Cannot sample {} positions of a movement path.", product));
+  // A path from a damaged file can measure NaN or infinity: nothing is sampled.
+  if (!std::isfinite(product) || product < -9.2e18 || product > 9.2e18) return;
   const auto count = static_cast<std::int64_t>(product);
   if (count <= 0 || !interpolator_) return;
   const double total = interpolator_->totalTime();

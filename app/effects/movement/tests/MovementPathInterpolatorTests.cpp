@@ -182,6 +182,9 @@ TEST(MovementPathInterpolator, NonFinitePositionsAreSkipped) {
   constexpr double inf = std::numeric_limits<double>::infinity();
   MovementPathInterpolator broken(pathOf(MovementPath::InterpolationMethod::linear, {{0, 0}, {inf, 0}}));
   EXPECT_EQ(broken.segmentsLength(0, 1), inf);
+  int unmeasured = 0;
+  broken.forEachPosition(0, 2, false, 30, [&](double, double, double, bool&) { ++unmeasured; });
+  EXPECT_EQ(unmeasured, 0);
   // A finite measure over bad points: the samples come out NaN and are skipped.
   MovementPathInterpolator nan(pathOf(MovementPath::InterpolationMethod::linear,
                                       {{0, 0}, {1, 0}, {std::numeric_limits<double>::quiet_NaN(), 1}}));
