@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <string>
 
 using namespace tarnovel;
 
@@ -79,6 +81,20 @@ TEST(MovementPathRenderer, PointsAreDotsAndColouredImagesAreNoTemplates) {
   canvas.fill(Qt::transparent);
   QPainter painter(&canvas);
   EXPECT_FALSE(nothing.drawPath(painter, QRectF(0, 0, 16, 16), MovementPathInterpolator(broken)));
+}
+
+// Writes the built-in paths' images where TARNOVEL_SCREENSHOT_DIR points,
+// for a look by eye; checks only that each path gives an image.
+TEST(MovementPathRenderer, EveryBuiltInPathGivesAnImage) {
+  const char* directory = std::getenv("TARNOVEL_SCREENSHOT_DIR");
+  for (const auto& path : BuiltInMovementPathsStore::shared().movementPaths()) {
+    auto image = MovementPathRenderer{path, QColor(Qt::black)}.renderImage(64, 64);
+    ASSERT_TRUE(image) << path.identifier.stringValue();
+    EXPECT_GT(inkedInColumns(image->image, 0, 63), 0) << path.identifier.stringValue();
+    if (directory)
+      image->image.save(
+          QString::fromStdString(std::string(directory) + "/" + path.identifier.stringValue() + ".png"));
+  }
 }
 
 }  // namespace movement_path_renderer_tests
