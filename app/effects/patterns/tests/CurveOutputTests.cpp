@@ -3,6 +3,7 @@
 // a running engine, the DMX bytes compared with the wave worked out here.
 
 #include "app/effects/patterns/EffectRunnerFactories.h"
+#include "app/effects/patterns/tests/EffectOutputSupport.h"
 #include "app/effects/runtime/EffectParameterDefaults.h"
 #include "app/effects/runtime/EffectStageGeometry.h"
 #include "app/engine/PresetOutputController.h"
@@ -24,12 +25,6 @@
 namespace tarnovel {
 namespace curve_output_tests {
 
-class PublishedStage final : public EffectStageGeometry {
- public:
-  std::shared_ptr<const EffectStageSnapshot> snapshot(const Document&) const override { return published; }
-  std::shared_ptr<EffectStageSnapshot> published = std::make_shared<EffectStageSnapshot>();
-};
-
 platform::ArchiveValue curveValue(std::vector<Curve::Point> points,
                                   std::vector<Curve::SegmentType> segments) {
   return platform::ArchiveValue(
@@ -42,21 +37,14 @@ TEST(CurveOutput, ARedSquareWaveSweepsOverThePARs) {
   installEffectParameterServices();
   ScopedService<EffectRunnerFactory> factory{std::make_shared<StoredEffectRunnerFactory>(
       EffectRunnerEnvironment::forEngine(*rig.engine, [] { return BeatGrid(); }))};
-  auto stage = std::make_shared<PublishedStage>();
+  auto stage = std::make_shared<effect_output_test::PublishedStage>();
   ScopedService<EffectStageGeometry> stageSlot{stage};
 
   constexpr int kPARs = 3;
   rig.patch({{1, 40, kPARs}});
   rig.raiseSystemMaster();
   rig.advanceBy(0.5);
-  EffectExtent extent;
-  for (const auto& fixture : rig.document->fixtures()->allFixtures()) {
-    const double x = static_cast<double>(fixture->shortName().back() - '1');
-    EffectStageItem item;
-    item.rect = platform::Rect{{x - 0.25, -0.25}, {0.5, 0.5}};
-    stage->published->itemsByFixtureID[fixture->uuid()].push_back(item);
-    extent.setBeamsForFixture(EffectExtent::BeamsExtent::all(), fixture->uuid());
-  }
+  const EffectExtent extent = effect_output_test::standInARow(rig, *stage);
 
   // Red for the first half of a 4-second cycle, green and blue off; each
   // PAR a quarter cycle behind its left neighbour.
@@ -69,15 +57,7 @@ TEST(CurveOutput, ARedSquareWaveSweepsOverThePARs) {
                                                                   {S::straight, S::straight, S::straight})},
                                      {"wrappedCurve1", curveValue({{0, 0}, {1, 0}}, {S::straight})},
                                      {"wrappedCurve2", curveValue({{0, 0}, {1, 0}}, {S::straight})}});
-  auto look = rig.makeLook(1.0, ComponentColor::black());
-  look->store = PersistentFPStore::copy(look->store, true);
-  look->store->addEffect(effect, extent);
-  auto preset = Preset::make();
-  preset->setName("wave");
-  rig.document->presetList()->rootPresetGroup()->insertChildNode(preset, 0);
-  preset->setContentStore(*look, nullptr);
-  rig.scheduler.runUntilIdle();
-  auto controller = std::dynamic_pointer_cast<PresetController>(preset->controllerForOutput());
+  auto controller = effect_output_test::presetPlaying(rig, effect, extent, "wave");
   ASSERT_TRUE(controller);
 
   const double start = rig.now();

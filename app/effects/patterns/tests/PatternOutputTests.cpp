@@ -3,6 +3,7 @@
 // DMX bytes of each PAR compared with the chase worked out here.
 
 #include "app/effects/patterns/EffectRunnerFactories.h"
+#include "app/effects/patterns/tests/EffectOutputSupport.h"
 #include "app/effects/runtime/EffectParameterDefaults.h"
 #include "app/effects/runtime/EffectStageGeometry.h"
 #include "app/engine/PresetOutputController.h"
@@ -22,19 +23,13 @@
 namespace tarnovel {
 namespace pattern_output_tests {
 
-class Stage final : public EffectStageGeometry {
- public:
-  std::shared_ptr<const EffectStageSnapshot> snapshot(const Document&) const override { return published; }
-  std::shared_ptr<EffectStageSnapshot> published = std::make_shared<EffectStageSnapshot>();
-};
-
 TEST(PatternOutput, AColourChaseReachesTheDMXBytesOfEachPAR) {
   test::OutputRig rig;
   ScopedPresetsScheduler presets{rig.scheduler};
   installEffectParameterServices();
   ScopedService<EffectRunnerFactory> factory{std::make_shared<StoredEffectRunnerFactory>(
       EffectRunnerEnvironment::forEngine(*rig.engine, [] { return BeatGrid(); }))};
-  auto stage = std::make_shared<Stage>();
+  auto stage = std::make_shared<effect_output_test::PublishedStage>();
   ScopedService<EffectStageGeometry> stageSlot{stage};
 
   constexpr int kPARs = 3;
@@ -42,14 +37,7 @@ TEST(PatternOutput, AColourChaseReachesTheDMXBytesOfEachPAR) {
   rig.raiseSystemMaster();
   rig.advanceBy(0.5);
   // PAR 1.n at address 4(n − 1), standing left to right in that order.
-  EffectExtent extent;
-  for (const auto& fixture : rig.document->fixtures()->allFixtures()) {
-    const double x = static_cast<double>(fixture->shortName().back() - '1');
-    EffectStageItem item;
-    item.rect = platform::Rect{{x - 0.25, -0.25}, {0.5, 0.5}};
-    stage->published->itemsByFixtureID[fixture->uuid()].push_back(item);
-    extent.setBeamsForFixture(EffectExtent::BeamsExtent::all(), fixture->uuid());
-  }
+  const EffectExtent extent = effect_output_test::standInARow(rig, *stage);
 
   // Full intensity in black, and a chase of red, green and blue over it:
   // one step a second, each PAR a step behind its left neighbour.
@@ -63,15 +51,7 @@ TEST(PatternOutput, AColourChaseReachesTheDMXBytesOfEachPAR) {
                                      {"duration", 3.0},
                                      {"chaseShift", 1.0},
                                      {"chaseStepsPerValue", 1}});
-  auto look = rig.makeLook(1.0, ComponentColor::black());
-  look->store = PersistentFPStore::copy(look->store, true);
-  look->store->addEffect(effect, extent);
-  auto preset = Preset::make();
-  preset->setName("chase");
-  rig.document->presetList()->rootPresetGroup()->insertChildNode(preset, 0);
-  preset->setContentStore(*look, nullptr);
-  rig.scheduler.runUntilIdle();
-  auto controller = std::dynamic_pointer_cast<PresetController>(preset->controllerForOutput());
+  auto controller = effect_output_test::presetPlaying(rig, effect, extent, "chase");
   ASSERT_TRUE(controller);
 
   const double start = rig.now();
