@@ -1,5 +1,7 @@
 #include "app/effects/patterns/EffectRunnerFactories.h"
 
+#include "app/effects/curves/CurveEffectRunner.h"
+#include "app/effects/movement/MovementEffectRunner.h"
 #include "app/effects/patterns/PatternEffectRunner.h"
 #include "app/effects/runtime/FanningEffectRunner.h"
 
@@ -14,8 +16,9 @@ std::shared_ptr<EffectRunnerBase> StoredEffectRunnerFactory::makeRunnerForEffect
     const std::shared_ptr<Effect>& effect, std::uint64_t sessionID) const {
   switch (effect->effectClass()) {
     case EffectClass::movement:
+      return EffectRunnerBase::make<MovementEffectRunner>(effect, sessionID, environment_);
     case EffectClass::curve:
-      return EffectRunnerBase::make<InertEffectRunner>(effect, sessionID, environment_);
+      return EffectRunnerBase::make<CurveEffectRunner>(effect, sessionID, environment_);
     case EffectClass::fanning:
       return EffectRunnerBase::make<FanningEffectRunner>(effect, sessionID, environment_);
     case EffectClass::pattern:

@@ -1,9 +1,8 @@
 #pragma once
 
 // The runner factory of the effect runtime: a pattern runner for pattern
-// effects (and any class it does not know), a fanning runner for fanning
-// effects and, until their runners exist, a runner that writes nothing for
-// movement and curve effects.
+// effects (and any class it does not know), and the fanning, movement and
+// curve runners for their classes.
 //
 //   installEffectRunnerFactory(EffectRunnerEnvironment::forEngine(engine, beatGrid));
 //
@@ -17,7 +16,8 @@
 
 namespace tarnovel {
 
-// Keeps the effect's clock and takes in its changes, but writes nothing.
+// Keeps the effect's clock and takes in its changes, but writes nothing
+// (kept for runners that stand in while an effect class has none).
 class InertEffectRunner final : public EffectRunnerBase {
  public:
   using EffectRunnerBase::EffectRunnerBase;

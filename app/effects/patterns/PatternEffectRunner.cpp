@@ -11,22 +11,6 @@
 
 namespace tarnovel {
 
-namespace {
-
-// Multipliers and factors from a damaged file are brought into 0...2^32
-// before scaling, which clamps the result to 2...288 anyway.
-std::uint64_t nonNegativeWhole(double value) {
-  if (!(value > 0)) return 0;
-  return static_cast<std::uint64_t>(std::min(value, 4294967296.0));
-}
-
-bool isStatic(const EffectRunnerBase::Timing& timing) {
-  if (const auto* clock = std::get_if<EffectRunnerBase::ClockTiming>(&timing)) return !(clock->speed > 0);
-  return !(std::get<EffectRunnerBase::BeatTiming>(timing).period > 0);
-}
-
-}  // namespace
-
 PatternEffectRunner::PatternEffectRunner(std::shared_ptr<Effect> effect, std::uint64_t sessionID,
                                          EffectRunnerEnvironment environment)
     : EffectRunnerBase(effect, sessionID, std::move(environment)),
@@ -38,9 +22,8 @@ EffectRunnerBase::Timing PatternEffectRunner::makeTiming(const Effect& effect,
   if (patternBoolParameter(effect, "beatControlled")) {
     BeatTiming beat;
     beat.effectiveBeatMultiplier = 0;
-    beat.effectiveBeatMultiplier = scaleBeatMultiplier(
-        nonNegativeWhole(static_cast<double>(patternIntegerParameter(effect, "beatMultiplier"))),
-        nonNegativeWhole(std::trunc(modifiers ? modifiers->modifierValue(Modifier::beatMultiplier, 0) : 0)));
+    beat.effectiveBeatMultiplier = EffectRunnerBase::effectiveBeatMultiplier(
+        effect, modifiers ? modifiers->modifierValue(Modifier::beatMultiplier, 0) : 0);
     return beat;
   }
   ClockTiming clock;
@@ -50,9 +33,7 @@ EffectRunnerBase::Timing PatternEffectRunner::makeTiming(const Effect& effect,
 }
 
 std::uint64_t PatternEffectRunner::effectiveBeatMultiplier() const {
-  return scaleBeatMultiplier(
-      nonNegativeWhole(static_cast<double>(patternIntegerParameter(*effect(), "beatMultiplier"))),
-      nonNegativeWhole(std::trunc(modifierValue(Modifier::beatMultiplier, 0))));
+  return EffectRunnerBase::effectiveBeatMultiplier(*effect(), modifierValue(Modifier::beatMultiplier, 0));
 }
 
 bool PatternEffectRunner::parameterChangeRestarts(std::string_view key) {
@@ -116,7 +97,7 @@ void PatternEffectRunner::handleChange(const Change& change, double frameTime, b
     }
     case Change::Kind::modifier:
       if (change.modifier == MetaModifier::speed) {
-        if (!isBeat) changeSpeed(change.time);
+        if (!isBeat) changeClockSpeed(std::get<ClockTiming>(timing_), change.time);
       } else if (change.modifier == MetaModifier::beatMultiplier) {
         if (isBeat) std::get<BeatTiming>(timing_).effectiveBeatMultiplier = effectiveBeatMultiplier();
       } else if (applier_ && applier_->needsRebuild(change.modifier)) {
@@ -136,31 +117,6 @@ void PatternEffectRunner::handleChange(const Change& change, double frameTime, b
   }
 }
 
-void PatternEffectRunner::changeSpeed(double t) {
-  auto& timing = std::get<ClockTiming>(timing_);
-  const double newSpeed = modifierValue(Modifier::effectSpeed, 1.0);
-  const double oldSpeed = timing.speed;
-  const double duration = timing.duration;
-  const Clock& clock = this->clock();
-  double base = clock.baseTime;
-  if (speedHasBeenInitialized_ && duration > 0 && newSpeed > 0 && std::abs(oldSpeed - newSpeed) >= 0.001) {
-    const double newPeriod = duration / newSpeed;
-    if (oldSpeed > 0) {
-      const double oldPeriod = duration / oldSpeed;
-      // The paused instant when paused, else the change's.
-      const double elapsed = clock.time(t);
-      const double cycles = std::floor(elapsed / oldPeriod);
-      const double within = elapsed - cycles * oldPeriod;
-      base = t - cycles * newPeriod - (within / oldPeriod) * newPeriod;
-    } else {
-      base = t - lastPeriodCounter_ * newPeriod - lastPhase_ * newPeriod;
-    }
-  }
-  speedHasBeenInitialized_ = true;
-  timing.speed = newSpeed;
-  if (std::isfinite(base)) setClockBaseTime(base);
-}
-
 // ---- Frames
 
 void PatternEffectRunner::prepare(std::int64_t mixingTreeID, std::uint64_t sessionID, double frameTime) {
@@ -171,7 +127,7 @@ void PatternEffectRunner::prepare(std::int64_t mixingTreeID, std::uint64_t sessi
   if (auto prepared = applier_->prepare(timing_); !prepared)
     logErrorOnce("preparing", prepared.error().description());
   auto& flag = outputFlags_[static_cast<std::size_t>(mixingTreeID - 1)];
-  if (!(flag && isStatic(timing_))) needsUpdate_ = true;
+  if (!(flag && standsStill(timing_))) needsUpdate_ = true;
   flag = true;
 }
 

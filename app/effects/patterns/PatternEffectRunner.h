@@ -54,7 +54,6 @@ class PatternEffectRunner final : public EffectRunnerBase {
 
  private:
   void handleChange(const Change& change, double frameTime, bool& rebuild, bool& restart);
-  void changeSpeed(double time);
   void rebuildApplier();
   void takeOverStateOf(const PatternEffectRunner& original);
   std::uint64_t effectiveBeatMultiplier() const;

@@ -17,6 +17,7 @@
 #include "FPStorage/Effect.h"
 #include "TarnovelBase/ExtendedComponentColor.h"
 #include "TarnovelBase/TarnovelError.h"
+#include "app/effects/runtime/EffectParameterDefaults.h"
 #include "app/effects/runtime/EffectRunnerBase.h"
 #include "app/engine/values/MetaModifier.h"
 #include "app/playback/SeedableRandomNumberGenerator.h"
@@ -410,8 +411,5 @@ std::expected<GenericPatternGenerator<S>, PatternSetupError> makePatternGenerato
 // effects. A missing list or an element of the wrong kind is a bad "values".
 template <class S>
 std::expected<std::vector<S>, PatternGeneratorError> readPatternSamples(const Effect& effect);
-double patternDoubleParameter(const Effect& effect, std::string_view key, double fallback = 0);
-std::int64_t patternIntegerParameter(const Effect& effect, std::string_view key, std::int64_t fallback = 0);
-bool patternBoolParameter(const Effect& effect, std::string_view key, bool fallback = false);
 
 }  // namespace tarnovel

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace tarnovel {
@@ -324,6 +325,30 @@ void installEffectParameterServices() {
   auto defaults = std::make_shared<RuntimeParameterDefaults>();
   ServiceSlot<EffectParameterDefaults>::install(defaults);
   ServiceSlot<EffectSampleColors>::install(defaults);
+}
+
+// ---- Typed parameter reading
+
+double patternDoubleParameter(const Effect& effect, std::string_view key, double fallback) {
+  auto value = effectParameterValue(effect, key);
+  if (!value) return fallback;
+  auto number = value->doubleValue();
+  return number && !std::isnan(*number) ? *number : fallback;
+}
+
+std::int64_t patternIntegerParameter(const Effect& effect, std::string_view key, std::int64_t fallback) {
+  auto value = effectParameterValue(effect, key);
+  if (!value) return fallback;
+  if (auto integer = value->integerValue()) return *integer;
+  auto number = value->doubleValue();
+  if (!number || !std::isfinite(*number)) return fallback;
+  return static_cast<std::int64_t>(std::clamp(*number, -9.0e18, 9.0e18));
+}
+
+bool patternBoolParameter(const Effect& effect, std::string_view key, bool fallback) {
+  auto value = effectParameterValue(effect, key);
+  if (!value || value->kind() != platform::ArchiveValue::Kind::boolean) return fallback;
+  return value->boolValue().value_or(fallback);
 }
 
 }  // namespace tarnovel

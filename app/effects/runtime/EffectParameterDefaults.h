@@ -94,4 +94,11 @@ EffectExtent subtractingExtent(const EffectExtent& extent, const EffectExtent& r
 // sample colours services. Called once at start-up; again is harmless.
 void installEffectParameterServices();
 
+// A parameter read as a number, an integer or a boolean (stored or default);
+// missing, of another kind or NaN, it reads as the fallback. Integers from
+// stored doubles are truncated and kept within the signed 64-bit range.
+double patternDoubleParameter(const Effect& effect, std::string_view key, double fallback = 0);
+std::int64_t patternIntegerParameter(const Effect& effect, std::string_view key, std::int64_t fallback = 0);
+bool patternBoolParameter(const Effect& effect, std::string_view key, bool fallback = false);
+
 }  // namespace tarnovel

@@ -1,5 +1,7 @@
 #include "app/effects/runtime/EffectRunnerBase.h"
 
+#include "TarnovelBase/BaseFunctions.h"
+
 #include "FixtureSpecs/FeatureSpec.h"
 #include "FixtureSpecs/FixtureSpec.h"
 #include "app/document/Document.h"
@@ -412,6 +414,47 @@ void EffectRunnerBase::logErrorOnce(std::string_view stage, std::string_view err
   platform::Logger::main().fault("*** Caught error while {} {}. This warning appears only once per effect.",
                                  stage, className());
   platform::Logger::main().fault("*** Here's the error: {}", error);
+}
+
+// ---- Shared timing rules of the runner classes
+
+bool EffectRunnerBase::standsStill(const Timing& timing) {
+  if (const auto* clock = std::get_if<ClockTiming>(&timing)) return !(clock->speed > 0);
+  return !(std::get<BeatTiming>(timing).period > 0);
+}
+
+std::uint64_t EffectRunnerBase::effectiveBeatMultiplier(const Effect& effect, double modifierFactor) {
+  // Damaged values are brought into 0...2^32 before scaling.
+  auto nonNegativeWhole = [](double value) -> std::uint64_t {
+    if (!(value > 0)) return 0;
+    return static_cast<std::uint64_t>(std::min(value, 4294967296.0));
+  };
+  return scaleBeatMultiplier(
+      nonNegativeWhole(static_cast<double>(patternIntegerParameter(effect, "beatMultiplier"))),
+      nonNegativeWhole(std::trunc(modifierFactor)));
+}
+
+void EffectRunnerBase::changeClockSpeed(ClockTiming& timing, double t) {
+  const double newSpeed = modifierValue(Modifier::effectSpeed, 1.0);
+  const double oldSpeed = timing.speed;
+  const double duration = timing.duration;
+  double base = clock_.baseTime;
+  if (speedHasBeenInitialized_ && duration > 0 && newSpeed > 0 && std::abs(oldSpeed - newSpeed) >= 0.001) {
+    const double newPeriod = duration / newSpeed;
+    if (oldSpeed > 0) {
+      const double oldPeriod = duration / oldSpeed;
+      // The paused instant when paused, else the change's.
+      const double elapsed = clock_.time(t);
+      const double cycles = std::floor(elapsed / oldPeriod);
+      const double within = elapsed - cycles * oldPeriod;
+      base = t - cycles * newPeriod - (within / oldPeriod) * newPeriod;
+    } else {
+      base = t - lastPeriodCounter_ * newPeriod - lastPhase_ * newPeriod;
+    }
+  }
+  speedHasBeenInitialized_ = true;
+  timing.speed = newSpeed;
+  if (std::isfinite(base)) setClockBaseTime(base);
 }
 
 }  // namespace tarnovel

@@ -145,11 +145,18 @@ class EffectRunnerBase : public EffectRunner,
   // duration that is not a positive finite number, leaves the clock alone).
   // Beat timing is a programming error.
   static void changeDuration(Timing& timing, double newDuration, Clock& clock, double now);
+  // Clock timing that does not advance (speed not above 0), or beat timing
+  // without a period.
+  static bool standsStill(const Timing& timing);
+  // "beatMultiplier" scaled by the modifier factor; a negative or damaged
+  // multiplier or factor counts as 0 first, so the result lies in 2...288.
+  static std::uint64_t effectiveBeatMultiplier(const Effect& effect, double modifierFactor);
 
   template <class Runner, class... Arguments>
   static std::shared_ptr<Runner> make(Arguments&&... arguments) {
     auto runner = std::make_shared<Runner>(std::forward<Arguments>(arguments)...);
     runner->startObservingEffect();
+    static_cast<EffectRunnerBase&>(*runner).didMake();
     return runner;
   }
 
@@ -211,8 +218,13 @@ class EffectRunnerBase : public EffectRunner,
   // changeDuration on the runner's own clock, so that the run state hears of
   // the moved base time.
   void changeTimingDuration(Timing& timing, double newDuration, double now);
+  // A new effect speed from the modifiers (1 without them) at the time:
+  // after the first one, the clock's base moves so that the effect keeps
+  // its cycle and phase (from the last counters when it stood still).
+  void changeClockSpeed(ClockTiming& timing, double time);
   void enqueueModifierChanges();
   void enqueueParameterChange(std::string key);
+  void enqueueMovementPathChange() { pendingChanges_.push_back(Change::movementPath()); }
   // Drops the ordered pixels, queues their rebuild and restarts the effect.
   void invalidatePixels();
   const std::vector<Change>& pendingChanges() const { return pendingChanges_; }
@@ -241,6 +253,9 @@ class EffectRunnerBase : public EffectRunner,
   virtual std::shared_ptr<EffectRunnerBase> makeSimilarRunner(std::shared_ptr<Effect> effect,
                                                               std::uint64_t sessionID) const = 0;
   virtual std::string_view className() const = 0;
+  // Called once the runner is owned (weak_from_this works): runners that
+  // follow notifications of their own register here.
+  virtual void didMake() {}
 
   // Takes in the pending changes: resolves "relative" again on
   // initialization and parameter changes, rebuilds the pixels on a pixel

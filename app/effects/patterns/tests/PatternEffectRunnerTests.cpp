@@ -1,3 +1,5 @@
+#include "app/effects/curves/CurveEffectRunner.h"
+#include "app/effects/movement/MovementEffectRunner.h"
 #include "app/effects/patterns/EffectRunnerFactories.h"
 #include "app/effects/patterns/PatternEffectRunner.h"
 #include "app/effects/runtime/FanningEffectRunner.h"
@@ -293,11 +295,10 @@ TEST(EffectRunnerFactories, EachClassGetsItsRunnerAndEveryCallANewOne) {
   EXPECT_TRUE(dynamic_cast<PatternEffectRunner*>(first->get()));
   EXPECT_TRUE(dynamic_cast<FanningEffectRunner*>(
       factory.makeRunner(MutableEffect::make(EffectClass::fanning, Feature::intensity, {}), 1)->get()));
-  for (auto effectClass : {EffectClass::movement, EffectClass::curve}) {
-    auto runner = factory.makeRunner(MutableEffect::make(effectClass, Feature::intensity, {}), 1);
-    ASSERT_TRUE(runner);
-    EXPECT_TRUE(dynamic_cast<InertEffectRunner*>(runner->get()));
-  }
+  EXPECT_TRUE(dynamic_cast<MovementEffectRunner*>(
+      factory.makeRunner(MutableEffect::make(EffectClass::movement, Feature::panTilt, {}), 1)->get()));
+  EXPECT_TRUE(dynamic_cast<CurveEffectRunner*>(
+      factory.makeRunner(MutableEffect::make(EffectClass::curve, Feature::intensity, {}), 1)->get()));
 }
 
 }  // namespace pattern_runner_tests
