@@ -5,6 +5,7 @@
 #include "app/document/ServiceSlot.h"
 #include "app/effects/BuiltInMovementPathsStore.h"
 #include "app/effects/EffectTemplate.h"
+#include "app/effects/curves/CurveParameterMigration.h"
 #include "app/effects/runtime/EffectParameterDefaults.h"
 #include "app/excon/model/BindingsCategory.h"
 #include "app/live/ControlPanel.h"
@@ -49,6 +50,11 @@ void installModelServices() {
     };
     conversions.legacyGradientParameter = [](const EffectParameters& parameters, const std::string& feature) {
       return ZQMigrateLegacyGradientParameter(parameters, feature);
+    };
+    installCurveVariablesCatalogue();
+    conversions.curveEffectParameters = [](const EffectParameters& parameters, const std::string& feature) {
+      auto known = Feature::initFromString(feature);
+      return known ? migrateCurveEffectParameters(parameters, *known) : parameters;
     };
     conversions.compaction = [](const EffectParameters& parameters, EffectClass effectClass,
                                 const std::string& feature) {
