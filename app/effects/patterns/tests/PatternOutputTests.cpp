@@ -4,6 +4,7 @@
 // same chase moved, paused and frozen through the preset's run state.
 
 #include "app/effects/patterns/EffectRunnerFactories.h"
+#include "app/effects/patterns/tests/EffectOutputSupport.h"
 #include "app/effects/runtime/EffectParameterDefaults.h"
 #include "app/effects/runtime/EffectStageGeometry.h"
 #include "app/engine/PresetOutputController.h"
@@ -27,12 +28,6 @@
 namespace tarnovel {
 namespace pattern_output_tests {
 
-class Stage final : public EffectStageGeometry {
- public:
-  std::shared_ptr<const EffectStageSnapshot> snapshot(const Document&) const override { return published; }
-  std::shared_ptr<EffectStageSnapshot> published = std::make_shared<EffectStageSnapshot>();
-};
-
 constexpr int kPARs = 3;
 const ComponentColor kSamples[] = {ComponentColor::rgb(1, 0, 0), ComponentColor::rgb(0, 1, 0),
                                    ComponentColor::rgb(0, 0, 1)};
@@ -48,14 +43,7 @@ class PatternOutput : public ::testing::Test {
     rig.raiseSystemMaster();
     rig.advanceBy(0.5);
     // PAR 1.n at address 4(n − 1), standing left to right in that order.
-    EffectExtent extent;
-    for (const auto& fixture : rig.document->fixtures()->allFixtures()) {
-      const double x = static_cast<double>(fixture->shortName().back() - '1');
-      EffectStageItem item;
-      item.rect = platform::Rect{{x - 0.25, -0.25}, {0.5, 0.5}};
-      stage->published->itemsByFixtureID[fixture->uuid()].push_back(item);
-      extent.setBeamsForFixture(EffectExtent::BeamsExtent::all(), fixture->uuid());
-    }
+    const EffectExtent extent = effect_output_test::standInARow(rig, *stage);
     platform::ArchiveValue::Array values;
     for (const auto& color : kSamples)
       values.emplace_back(ExtendedComponentColor(color).makeZQExtendedColor());
@@ -65,18 +53,10 @@ class PatternOutput : public ::testing::Test {
                                         {"duration", 3.0},
                                         {"chaseShift", 1.0},
                                         {"chaseStepsPerValue", 1}});
-    auto look = rig.makeLook(1.0, ComponentColor::black());
-    look->store = PersistentFPStore::copy(look->store, true);
-    look->store->addEffect(pattern, extent);
-    preset = Preset::make();
-    preset->setName("chase");
-    rig.document->presetList()->rootPresetGroup()->insertChildNode(preset, 0);
-    preset->setContentStore(*look, nullptr);
-    rig.scheduler.runUntilIdle();
-    controller = std::dynamic_pointer_cast<PresetController>(preset->controllerForOutput());
-    // The preset keeps its own copy of the effect: the one its runner plays.
-    const auto effects = preset->fpStore()->effects();
+    controller = effect_output_test::presetPlaying(rig, pattern, extent, "chase");
     ASSERT_TRUE(controller);
+    // The preset keeps its own copy of the effect: the one its runner plays.
+    const auto effects = controller->preset()->fpStore()->effects();
     ASSERT_EQ(effects.size(), 1u);
     effect = effects.front();
     runState = controller->runState();
@@ -112,10 +92,10 @@ class PatternOutput : public ::testing::Test {
   ScopedPresetsScheduler presets{rig.scheduler};
   ScopedService<EffectRunnerFactory> factory{std::make_shared<StoredEffectRunnerFactory>(
       EffectRunnerEnvironment::forEngine(*rig.engine, [] { return BeatGrid(); }))};
-  std::shared_ptr<Stage> stage = std::make_shared<Stage>();
+  std::shared_ptr<effect_output_test::PublishedStage> stage =
+      std::make_shared<effect_output_test::PublishedStage>();
   ScopedService<EffectStageGeometry> stageSlot{stage};
   std::shared_ptr<Effect> effect;
-  std::shared_ptr<Preset> preset;
   std::shared_ptr<PresetController> controller;
   std::shared_ptr<PresetRunState> runState;
 };
