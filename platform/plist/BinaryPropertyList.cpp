@@ -115,11 +115,16 @@ class BinaryWriter {
     return 8;
   }
 
-  // Equal texts are written once: keys repeat in every record of a list.
+  // Equal texts are shared: keys repeat in every record of a list. A reader
+  // copies a shared text once per reference and refuses a file whose copies
+  // pass kBytesPerFileByte times its size, so one written copy serves at most
+  // that many references and whatever is written here can be read back.
   std::uint64_t addText(const std::string& text) {
-    auto [found, inserted] = texts_.try_emplace(text, objects_.size());
-    if (inserted) objects_.push_back(Object{nullptr, &text, {}});
-    return found->second;
+    auto [found, inserted] = texts_.try_emplace(text, SharedText{objects_.size(), 0});
+    if (!inserted && found->second.references == kBytesPerFileByte)
+      found->second = SharedText{objects_.size(), 0};
+    if (found->second.references++ == 0) objects_.push_back(Object{nullptr, &text, {}});
+    return found->second.index;
   }
 
   // Equal numbers, booleans, dates and references are written once too;
@@ -273,7 +278,11 @@ class BinaryWriter {
 
   const WriteOptions& options_;
   std::vector<Object> objects_;
-  std::unordered_map<std::string_view, std::uint64_t> texts_;
+  struct SharedText {
+    std::uint64_t index = 0;
+    std::uint64_t references = 0;
+  };
+  std::unordered_map<std::string_view, SharedText> texts_;
   struct ScalarHash {
     std::size_t operator()(const std::pair<int, std::uint64_t>& key) const noexcept {
       return std::hash<std::uint64_t>{}(key.second * 0x9E3779B97F4A7C15ULL +

@@ -326,6 +326,22 @@ TEST(PropertyList, SharedTextsAreCopiedOnlyInProportionToTheFile) {
   ASSERT_TRUE(modest) << modest.error().debugDescription();
 }
 
+// What we write we read back, however often a long text repeats: a text
+// shared by every record of a long list would ask the reader for more copies
+// than the file's size allows, so the writer shares each copy only so far.
+TEST(PropertyList, ALongTextInEveryRecordIsReadBack) {
+  for (const std::string& text : {std::string(2000, 'n'), std::string(700, 'x') + "\u00e9\u6c34"}) {
+    plist::Array records;
+    for (int i = 0; i < 2000; ++i) records.push_back(plist::Dict{{"notes", text}, {text.substr(0, 40), i}});
+    const Node tree = std::move(records);
+    auto written = plist::writeBinary(tree);
+    ASSERT_TRUE(written);
+    auto read = plist::read(*written);
+    ASSERT_TRUE(read) << read.error().debugDescription();
+    EXPECT_TRUE(*read == tree);
+  }
+}
+
 // Every outcome is a value or an error: never a crash, a hang or an
 // unbounded allocation (the sanitizer builds run this too).
 TEST(PropertyList, EveryTruncationAndByteFlipOfAFileIsHandled) {
